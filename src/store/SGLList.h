@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/Exception.h"
+
+#include <cstdint>
+
+// The program's list: a circular doubly-linked list with a cached cursor.
+// Elements never move, so a pointer to one stays valid until Clear; walking
+// the indexes up or down costs one step each.
+template <typename T>
+struct TNode {
+    T Data{};
+    TNode *Next = nullptr;
+    TNode *Prev = nullptr;
+};
+
+template <typename T>
+class SGLList {
+public:
+    SGLList() = default;
+    ~SGLList() { Clear(); }
+    SGLList(const SGLList &) = delete;
+    SGLList &operator=(const SGLList &) = delete;
+
+    void Clear()
+    {
+        Cursor = Head;
+        CursorIndex = 0;
+        while (CursorIndex < NodeCount) {
+            TNode<T> *next = Cursor->Next;
+            delete Cursor;
+            Cursor = next;
+            ++CursorIndex;
+        }
+        NodeCount = 0;
+        CursorIndex = 0;
+        Head = Tail = Cursor = nullptr;
+    }
+
+    void Add(const T &value)
+    {
+        auto *node = new TNode<T>{value, nullptr, nullptr};  // copied before linking
+        Link(node);
+    }
+
+    // Index past the end appends value-initialised elements up to it.
+    T &Get(uint32_t i)
+    {
+        if (i >= NodeCount) {
+            if (static_cast<int32_t>(i) < 0)
+                throw Exception(QStringLiteral("List index out of bounds (%1)").arg(static_cast<int32_t>(i)));
+            do
+                Link(new TNode<T>());
+            while (CursorIndex != i);
+            return Cursor->Data;
+        }
+        if (i == CursorIndex)
+            return Cursor->Data;
+        if (i == CursorIndex + 1) {
+            Cursor = Cursor->Next;
+            ++CursorIndex;
+            return Cursor->Data;
+        }
+        if (i + 1 == CursorIndex) {
+            Cursor = Cursor->Prev;
+            --CursorIndex;
+            return Cursor->Data;
+        }
+        Cursor = Head;
+        CursorIndex = 0;
+        while (CursorIndex != i) {
+            Cursor = Cursor->Next;
+            ++CursorIndex;
+        }
+        return Cursor->Data;
+    }
+
+    uint32_t Count() const { return NodeCount; }
+
+    uint32_t NodeCount = 0;
+    uint32_t CursorIndex = 0;
+    TNode<T> *Head = nullptr;
+    TNode<T> *Tail = nullptr;
+    TNode<T> *Cursor = nullptr;
+
+private:
+    void Link(TNode<T> *node)
+    {
+        if (NodeCount == 0) {
+            node->Next = node->Prev = node;
+            Head = node;
+        } else {
+            node->Prev = Tail;
+            Tail->Next = node;
+            node->Next = Head;
+            Head->Prev = node;
+        }
+        Tail = Cursor = node;
+        CursorIndex = NodeCount;
+        ++NodeCount;
+    }
+};

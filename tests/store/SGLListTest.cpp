@@ -1,0 +1,70 @@
+#include "SGLList.h"
+#include "ListRecords.h"
+
+#include <gtest/gtest.h>
+
+TEST(SGLList, GetPastTheEndAppendsDefaultsUpToTheIndex)
+{
+    SGLList<int> list;
+    EXPECT_EQ(list.Count(), 0u);
+    list.Get(0) = 7;
+    EXPECT_EQ(list.Count(), 1u);
+    list.Add(8);
+    int &fifth = list.Get(5);
+    EXPECT_EQ(list.Count(), 6u);
+    EXPECT_EQ(fifth, 0);
+    EXPECT_EQ(list.CursorIndex, 5u);
+    EXPECT_EQ(list.Get(0), 7);
+    EXPECT_EQ(list.Get(1), 8);
+    for (uint32_t i = 2; i < 6; ++i)
+        EXPECT_EQ(list.Get(i), 0);
+}
+
+TEST(SGLList, ChainStaysCircularAndAddressesStable)
+{
+    SGLList<TTreeNodeInfo> list;
+    list.Add(TTreeNodeInfo{.ID = 1, .Title = "one"});
+    EXPECT_EQ(list.Head, list.Head->Next);
+    EXPECT_EQ(list.Head, list.Head->Prev);
+    TTreeNodeInfo *first = &list.Get(0);
+    for (int i = 2; i <= 1000; ++i) {
+        list.Add(TTreeNodeInfo{.ID = i});
+        EXPECT_EQ(list.Get(list.CursorIndex).ID, i);
+    }
+    EXPECT_EQ(first, &list.Get(0));
+    EXPECT_EQ(first->Title, "one");
+    EXPECT_EQ(list.Tail->Next, list.Head);
+    EXPECT_EQ(list.Head->Prev, list.Tail);
+}
+
+TEST(SGLList, SequentialAccessMovesTheCursorOneStep)
+{
+    SGLList<int> list;
+    for (int i = 0; i < 10; ++i)
+        list.Add(i);
+    for (uint32_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(list.Get(i), int(i));
+        EXPECT_EQ(list.CursorIndex, i);
+    }
+    for (uint32_t i = 10; i-- > 0;)
+        EXPECT_EQ(list.Get(i), int(i));
+    list.Get(7);
+    EXPECT_EQ(list.Get(0), 0);
+    EXPECT_EQ(list.Cursor, list.Head);
+}
+
+TEST(SGLList, ClearZeroesEveryFieldAndNegativeIndexThrows)
+{
+    SGLList<TAlarmInfo> list;
+    list.Clear();
+    EXPECT_EQ(list.Head, nullptr);
+    list.Add(TAlarmInfo{.ID = 1, .Notes = "x"});
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0u);
+    EXPECT_EQ(list.Head, nullptr);
+    EXPECT_EQ(list.Tail, nullptr);
+    EXPECT_EQ(list.Cursor, nullptr);
+    EXPECT_EQ(list.CursorIndex, 0u);
+    EXPECT_THROW(list.Get(static_cast<uint32_t>(-1)), Exception);
+    EXPECT_EQ(list.Count(), 0u);
+}
