@@ -1,0 +1,50 @@
+#include "Actions.h"
+
+TAction::TAction(const QString &name, const QString &caption, QObject *parent) : QAction(caption, parent)
+{
+    setObjectName(name);
+}
+
+TMenuItem::TMenuItem(const QString &name, QAction *command, QObject *parent) : QAction(parent), Action(command)
+{
+    setObjectName(name);
+    Mirror();
+    connect(command, &QAction::changed, this, &TMenuItem::Mirror);
+    connect(this, &QAction::triggered, command, [command] { command->trigger(); });
+}
+
+TMenuItem::TMenuItem(const QString &name, const QString &caption, QObject *parent) : QAction(caption, parent)
+{
+    setObjectName(name);
+}
+
+void TMenuItem::SetCaption(const QString &caption)
+{
+    OwnCaption = caption;
+    if (Action)
+        Mirror();
+    else
+        setText(caption);
+}
+
+void TMenuItem::Mirror()
+{
+    // The menu shows the command's shortcut as text after a tab; the item
+    // itself owns no shortcut, so nothing can clash with the command's.
+    QString text = OwnCaption.isEmpty() ? Action->text() : OwnCaption;
+    if (!Action->shortcut().isEmpty())
+        text += QLatin1Char('\t') + Action->shortcut().toString(QKeySequence::NativeText);
+    setText(text);
+    setToolTip(Action->toolTip());
+    setStatusTip(Action->statusTip());
+    setIcon(Action->icon());
+    setEnabled(Action->isEnabled());
+    setCheckable(Action->isCheckable());
+    setChecked(Action->isChecked());
+}
+
+TSubmenuItem::TSubmenuItem(const QString &name, const QString &caption, QWidget *parent) : QMenu(caption, parent)
+{
+    setObjectName(name);
+    menuAction()->setObjectName(name);
+}

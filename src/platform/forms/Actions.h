@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPointer>
+
+// A command: caption, hint, category, image and shortcut. The shortcut lives
+// here and nowhere else, so it fires whether or not an item shows it.
+class TAction : public QAction {
+    Q_OBJECT
+public:
+    TAction(const QString &name, const QString &caption, QObject *parent);
+
+    QString Category;
+    int ImageIndex = -1;
+};
+
+// One menu or toolbar item over a command. Its own visibility is its own:
+// hiding the item neither hides nor disables the command or its shortcut.
+// It mirrors the command's caption, hint, image, enabled and checked state.
+class TMenuItem : public QAction {
+    Q_OBJECT
+public:
+    TMenuItem(const QString &name, QAction *command, QObject *parent);
+    // An item with no command, only a caption (the handler is connected by
+    // the window).
+    TMenuItem(const QString &name, const QString &caption, QObject *parent);
+
+    QAction *Command() const { return Action; }
+    // A translated caption: the item keeps it over the command's caption.
+    void SetCaption(const QString &caption);
+
+private:
+    void Mirror();
+
+    QPointer<QAction> Action;
+    QString OwnCaption;
+};
+
+// A submenu whose item can be hidden on its own.
+class TSubmenuItem : public QMenu {
+    Q_OBJECT
+public:
+    TSubmenuItem(const QString &name, const QString &caption, QWidget *parent);
+    void SetItemVisible(bool visible) { menuAction()->setVisible(visible); }
+    bool ItemVisible() const { return menuAction()->isVisible(); }
+};

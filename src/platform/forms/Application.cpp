@@ -1,0 +1,105 @@
+#include "Application.h"
+
+#include "Dialogs.h"
+#include "core/Exception.h"
+
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int terminatePipe[2] = {-1, -1};
+
+void onTerminateSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] ssize_t written = ::write(terminatePipe[0], &byte, 1);
+}
+
+QString &title()
+{
+    static QString text;
+    return text;
+}
+
+QString messageOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+}  // namespace
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setQuitOnLastWindowClosed(false);  // the main window decides when the program ends
+}
+
+void TApplication::SetEndSessionHandler(std::function<void()> handler)
+{
+    EndSessionHandler = std::move(handler);
+    connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { EndSession(); },
+            Qt::UniqueConnection);
+    if (TerminateNotifier || ::socketpair(AF_UNIX, SOCK_STREAM, 0, terminatePipe) != 0)
+        return;
+    // A signal handler may only write to a descriptor; the loop reads it.
+    TerminateNotifier = new QSocketNotifier(terminatePipe[1], QSocketNotifier::Read, this);
+    connect(TerminateNotifier, &QSocketNotifier::activated, this, [this] {
+        char byte;
+        [[maybe_unused]] ssize_t got = ::read(terminatePipe[1], &byte, 1);
+        EndSession();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void TApplication::EndSession()
+{
+    if (!EndSessionHandler)
+        return;
+    try {
+        EndSessionHandler();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowException(std::current_exception());
+        return false;
+    }
+}
+
+QString TApplication::Title()
+{
+    return title().isEmpty() ? QApplication::applicationName() : title();
+}
+
+void TApplication::SetTitle(const QString &text)
+{
+    title() = text;
+    QApplication::setApplicationDisplayName(text);
+}
+
+void TApplication::ShowException(std::exception_ptr error)
+{
+    QString text = messageOf(error);
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    MessageDlg(text, Title(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+}

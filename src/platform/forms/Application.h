@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QApplication>
+#include <exception>
+#include <functional>
+#include <utility>
+
+class QSocketNotifier;
+
+// The application object: any exception that escapes a handler is shown in
+// the standard error box and the program carries on.
+class TApplication : public QApplication {
+public:
+    TApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // The application title, used as the caption of the error box.
+    static QString Title();
+    static void SetTitle(const QString &title);
+
+    // Shows the exception: its message with a full stop added when missing,
+    // titled with the application title, stop icon, OK button.
+    static void ShowException(std::exception_ptr error);
+
+    // Called when the desktop session ends: the session manager asks the
+    // program to save its work, or the process is sent SIGTERM.
+    void SetEndSessionHandler(std::function<void()> handler);
+
+private:
+    void EndSession();
+
+    std::function<void()> EndSessionHandler;
+    QSocketNotifier *TerminateNotifier = nullptr;
+};
+
+// Wraps a handler so that an exception never travels through Qt's frames:
+// it is caught and shown, and the program goes on.
+template <typename F>
+auto Guarded(F handler)
+{
+    return [handler = std::move(handler)](auto &&...args) {
+        try {
+            handler(std::forward<decltype(args)>(args)...);
+        } catch (...) {
+            TApplication::ShowException(std::current_exception());
+        }
+    };
+}

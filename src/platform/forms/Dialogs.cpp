@@ -1,0 +1,70 @@
+#include "Dialogs.h"
+
+#include <QDialog>
+#include <QMessageBox>
+
+namespace {
+MessageScript &messageScript()
+{
+    static MessageScript script;
+    return script;
+}
+
+ModalScript &modalScript()
+{
+    static ModalScript script;
+    return script;
+}
+
+QMessageBox::Icon iconOf(TMsgDlgType type)
+{
+    switch (type) {
+    case TMsgDlgType::mtWarning: return QMessageBox::Warning;
+    case TMsgDlgType::mtError: return QMessageBox::Critical;
+    case TMsgDlgType::mtInformation: return QMessageBox::Information;
+    case TMsgDlgType::mtConfirmation: return QMessageBox::Question;
+    case TMsgDlgType::mtCustom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonMap {
+    int Flag;
+    QMessageBox::StandardButton Button;
+};
+constexpr ButtonMap Buttons[] = {
+    {mbYes, QMessageBox::Yes}, {mbNo, QMessageBox::No}, {mbOK, QMessageBox::Ok}, {mbCancel, QMessageBox::Cancel}};
+}  // namespace
+
+int MessageDlg(const QString &text, const QString &caption, TMsgDlgType type, int buttons, QWidget *parent)
+{
+    if (messageScript())
+        return messageScript()(TMessageRecord{text, caption, type, buttons});
+    QMessageBox box(iconOf(type), caption, text, QMessageBox::NoButton, parent);
+    for (const ButtonMap &map : Buttons)
+        if (buttons & map.Flag)
+            box.addButton(map.Button);
+    box.exec();
+    const auto pressed = box.standardButton(box.clickedButton());
+    for (const ButtonMap &map : Buttons)
+        if (map.Button == pressed)
+            return map.Flag;
+    return buttons & mbCancel ? mbCancel : mbNone;
+}
+
+int ShowModal(QDialog *dialog)
+{
+    if (modalScript())
+        return modalScript()(dialog);
+    return dialog->exec();
+}
+
+void SetMessageScript(MessageScript script)
+{
+    messageScript() = std::move(script);
+}
+
+void SetModalScript(ModalScript script)
+{
+    modalScript() = std::move(script);
+}
