@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ini/TextFile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,10 +10,19 @@
 // are matched without regard to case and the first match wins. A read never
 // creates anything; a write keeps every other line where it was and creates
 // the file and the section when needed. A failed write throws
-// Exception("Unable to write to <path>").
+// Exception("Unable to write to <path>"). Values are stored as they are,
+// without quoting or escapes; a value, key or section that could not be read
+// back as written (a line break, a key holding "=") is refused the same way.
+// Files are written in UTF-8 with their own line endings; a file from
+// elsewhere that is not valid UTF-8 is read in the fallback code page.
 class TIniFile {
 public:
-    explicit TIniFile(const QString &fileName);
+    using Fallback = TextFallback;
+
+    explicit TIniFile(const QString &fileName, Fallback fallback = Fallback::Cp1252);
+
+    // Windows-1251 for a file whose name says Russian or Ukrainian.
+    static Fallback FallbackFor(const QString &fileName);
 
     const QString &FileName() const { return Path; }
 
@@ -34,7 +45,10 @@ public:
     QStringList ReadSectionValues(const QString &section) const;  // "key=value" lines
     void EraseSection(const QString &section);
     void DeleteKey(const QString &section, const QString &key);
+    // Writes an empty section header when the section is missing.
+    void EnsureSection(const QString &section);
 
 private:
     QString Path;
+    Fallback CodePage;
 };

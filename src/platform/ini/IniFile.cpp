@@ -1,0 +1,372 @@
+#include "IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+
+namespace {
+// Longest text a read returns, as the Windows profile functions cut it.
+constexpr qsizetype MaxValueLength = 2047;
+
+struct Line {
+    QString Text;
+    QString End;  // "\r\n", "\n", or empty for a last line without a break
+};
+
+// The file as lines, each with its own break, so that a write puts every
+// line it does not change back as it was.
+struct Document {
+    QList<Line> Lines;
+    QString NewLineEnd = QStringLiteral("\n");
+    bool Utf8Bom = false;
+};
+
+struct Section {
+    qsizetype Header;
+    qsizetype End;  // one past its last line
+};
+
+struct Entry {
+    QString Key;
+    QString Value;
+    qsizetype ValueStart;  // where the value begins in the raw line
+};
+
+bool Same(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+Document Load(const QString &path, TextFallback fallback)
+{
+    Document doc;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return doc;
+    const QByteArray bytes = file.readAll();
+    doc.Utf8Bom = bytes.startsWith("\xEF\xBB\xBF");
+    const QString text = DecodeText(bytes, fallback);
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype lf = text.indexOf(u'\n', start);
+        if (lf < 0) {
+            doc.Lines.append({text.mid(start), QString()});
+            break;
+        }
+        const bool crlf = lf > start && text[lf - 1] == u'\r';
+        doc.Lines.append({text.mid(start, (crlf ? lf - 1 : lf) - start), crlf ? "\r\n" : "\n"});
+        start = lf + 1;
+    }
+    if (!doc.Lines.isEmpty() && !doc.Lines.first().End.isEmpty())
+        doc.NewLineEnd = doc.Lines.first().End;
+    return doc;
+}
+
+void Save(const Document &doc, const QString &path)
+{
+    QString text;
+    for (const Line &line : doc.Lines)
+        text += line.Text + line.End;
+    WriteFileSafely(path, (doc.Utf8Bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8());
+}
+
+std::optional<QString> HeaderName(const QString &text)
+{
+    const QString line = text.trimmed();
+    const qsizetype close = line.lastIndexOf(u']');
+    if (!line.startsWith(u'[') || close < 0)
+        return std::nullopt;
+    return line.mid(1, close - 1).trimmed();
+}
+
+bool IsComment(const QString &text)
+{
+    return text.trimmed().startsWith(u';');
+}
+
+std::optional<Entry> EntryOf(const QString &text)
+{
+    const qsizetype equals = text.indexOf(u'=');
+    if (equals < 0 || IsComment(text) || text.trimmed().startsWith(u'['))
+        return std::nullopt;
+    qsizetype valueStart = equals + 1;
+    while (valueStart < text.size() && text[valueStart].isSpace())
+        ++valueStart;
+    return Entry{text.left(equals).trimmed(), text.mid(valueStart).trimmed(), valueStart};
+}
+
+std::optional<Section> FindSection(const Document &doc, const QString &name)
+{
+    for (qsizetype i = 0; i < doc.Lines.size(); ++i) {
+        const auto header = HeaderName(doc.Lines[i].Text);
+        if (!header || !Same(*header, name.trimmed()))
+            continue;
+        qsizetype end = i + 1;
+        while (end < doc.Lines.size() && !HeaderName(doc.Lines[end].Text))
+            ++end;
+        return Section{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<qsizetype> FindKey(const Document &doc, const Section &section, const QString &key)
+{
+    for (qsizetype i = section.Header + 1; i < section.End; ++i) {
+        const auto entry = EntryOf(doc.Lines[i].Text);
+        if (entry && Same(entry->Key, key.trimmed()))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Lookup(const Document &doc, const QString &section, const QString &key)
+{
+    const auto found = FindSection(doc, section);
+    if (!found)
+        return std::nullopt;
+    const auto line = FindKey(doc, *found, key);
+    if (!line)
+        return std::nullopt;
+    return EntryOf(doc.Lines[*line].Text)->Value;
+}
+
+// The entries of the first section of that name, each key once.
+QList<Entry> Entries(const Document &doc, const QString &section)
+{
+    QList<Entry> entries;
+    const auto found = FindSection(doc, section);
+    for (qsizetype i = found ? found->Header + 1 : 0; found && i < found->End; ++i) {
+        const auto entry = EntryOf(doc.Lines[i].Text);
+        if (entry && FindKey(doc, *found, entry->Key) == i)
+            entries.append(*entry);
+    }
+    return entries;
+}
+
+QString Cut(const QString &value)
+{
+    QString text = value.left(MaxValueLength);
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1);
+    return text;
+}
+
+int DigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return 99;
+}
+
+// Decimal, or hexadecimal after "0x" up to 32 bits; nothing else.
+std::optional<int> ParseInteger(QStringView text)
+{
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        text = text.mid(1);
+    const bool hex = text.startsWith(u"0x", Qt::CaseInsensitive);
+    if (hex)
+        text = text.mid(2);
+    const int base = hex ? 16 : 10;
+    const qint64 limit = hex ? 0xFFFFFFFFLL : (negative ? 2147483648LL : 2147483647LL);
+    if (text.isEmpty())
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        const int digit = DigitValue(c);
+        if (digit >= base)
+            return std::nullopt;
+        value = value * base + digit;
+        if (value > limit)
+            return std::nullopt;
+    }
+    const quint32 bits = static_cast<quint32>(value);
+    return static_cast<int>(negative ? 0u - bits : bits);
+}
+
+void TerminateLastLine(Document &doc)
+{
+    if (!doc.Lines.isEmpty() && doc.Lines.last().End.isEmpty())
+        doc.Lines.last().End = doc.NewLineEnd;
+}
+
+Section EnsureSection(Document &doc, const QString &name)
+{
+    if (const auto found = FindSection(doc, name))
+        return *found;
+    TerminateLastLine(doc);
+    if (!doc.Lines.isEmpty() && !doc.Lines.last().Text.trimmed().isEmpty())
+        doc.Lines.append({QString(), doc.NewLineEnd});
+    doc.Lines.append({u'[' + name.trimmed() + u']', doc.NewLineEnd});
+    return Section{doc.Lines.size() - 1, doc.Lines.size()};
+}
+
+// After the section's last line that is neither blank nor a comment, so a
+// new key joins its section rather than the comment above the next one.
+qsizetype InsertionPoint(const Document &doc, const Section &section)
+{
+    qsizetype at = section.Header + 1;
+    for (qsizetype i = at; i < section.End; ++i) {
+        const QString &text = doc.Lines[i].Text;
+        if (!text.trimmed().isEmpty() && !IsComment(text))
+            at = i + 1;
+    }
+    return at;
+}
+
+void SetValue(Document &doc, const QString &section, const QString &key, const QString &value)
+{
+    const Section found = EnsureSection(doc, section);
+    if (const auto line = FindKey(doc, found, key)) {
+        QString &text = doc.Lines[*line].Text;
+        text = text.left(EntryOf(text)->ValueStart) + value;
+        return;
+    }
+    const qsizetype at = InsertionPoint(doc, found);
+    if (at == doc.Lines.size())
+        TerminateLastLine(doc);
+    doc.Lines.insert(at, {key.trimmed() + u'=' + value, doc.NewLineEnd});
+}
+
+bool HasLineBreak(const QString &text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+// Stored raw, a line break would start a new line (a key or a section of its
+// own) and a key holding "=" or starting like a section or a comment would
+// not be read back: such writes are refused rather than corrupting the file.
+bool Storable(const QString &section, const QString &key, const QString &value)
+{
+    const QString trimmedKey = key.trimmed();
+    return !HasLineBreak(section) && !HasLineBreak(key) && !HasLineBreak(value) && !key.contains(u'=') &&
+           !trimmedKey.startsWith(u'[') && !trimmedKey.startsWith(u';');
+}
+}  // namespace
+
+TIniFile::TIniFile(const QString &fileName, Fallback fallback) : Path(fileName), CodePage(fallback) {}
+
+TIniFile::Fallback TIniFile::FallbackFor(const QString &fileName)
+{
+    const QString name = QFileInfo(fileName).completeBaseName();
+    const bool cyrillic = name.contains("russian", Qt::CaseInsensitive) || name.contains("ukrainian", Qt::CaseInsensitive);
+    return cyrillic ? Fallback::Cp1251 : Fallback::Cp1252;
+}
+
+QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
+{
+    const auto value = Lookup(Load(Path, CodePage), section, key);
+    return value ? Cut(*value) : def;
+}
+
+int TIniFile::ReadInteger(const QString &section, const QString &key, int def) const
+{
+    const auto value = Lookup(Load(Path, CodePage), section, key);
+    return value ? ParseInteger(*value).value_or(def) : def;
+}
+
+bool TIniFile::ReadBool(const QString &section, const QString &key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    if (!Storable(section, key, value))
+        ThrowUnableToWrite(Path);
+    Document doc = Load(Path, CodePage);
+    SetValue(doc, section, key, value);
+    Save(doc, Path);
+}
+
+void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TIniFile::WriteBool(const QString &section, const QString &key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TIniFile::SectionExists(const QString &section) const
+{
+    return FindSection(Load(Path, CodePage), section).has_value();
+}
+
+bool TIniFile::ValueExists(const QString &section, const QString &key) const
+{
+    return Lookup(Load(Path, CodePage), section, key).has_value();
+}
+
+QStringList TIniFile::ReadSections() const
+{
+    const Document doc = Load(Path, CodePage);
+    QStringList names;
+    for (const Line &line : doc.Lines) {
+        const auto name = HeaderName(line.Text);
+        if (name && !names.contains(*name, Qt::CaseInsensitive))
+            names.append(*name);
+    }
+    return names;
+}
+
+QStringList TIniFile::ReadSection(const QString &section) const
+{
+    QStringList keys;
+    for (const Entry &entry : Entries(Load(Path, CodePage), section))
+        keys.append(entry.Key);
+    return keys;
+}
+
+QStringList TIniFile::ReadSectionValues(const QString &section) const
+{
+    QStringList lines;
+    for (const Entry &entry : Entries(Load(Path, CodePage), section))
+        lines.append(entry.Key + u'=' + Cut(entry.Value));
+    return lines;
+}
+
+void TIniFile::EraseSection(const QString &section)
+{
+    Document doc = Load(Path, CodePage);
+    bool erased = false;
+    // Every section of that name goes, so that none shows through afterwards.
+    while (const auto found = FindSection(doc, section)) {
+        doc.Lines.remove(found->Header, found->End - found->Header);
+        erased = true;
+    }
+    if (erased)
+        Save(doc, Path);
+}
+
+void TIniFile::DeleteKey(const QString &section, const QString &key)
+{
+    Document doc = Load(Path, CodePage);
+    const auto found = FindSection(doc, section);
+    bool deleted = false;
+    for (qsizetype i = found ? found->End - 1 : -1; found && i > found->Header; --i) {
+        const auto entry = EntryOf(doc.Lines[i].Text);
+        if (entry && Same(entry->Key, key.trimmed())) {
+            doc.Lines.remove(i);
+            deleted = true;
+        }
+    }
+    if (deleted)
+        Save(doc, Path);
+}
+
+void TIniFile::EnsureSection(const QString &section)
+{
+    if (HasLineBreak(section))
+        ThrowUnableToWrite(Path);
+    Document doc = Load(Path, CodePage);
+    if (FindSection(doc, section))
+        return;
+    ::EnsureSection(doc, section);
+    Save(doc, Path);
+}

@@ -1,0 +1,46 @@
+#include "TextFile.h"
+
+#include "core/Exception.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+QString DecodeCodePage(const QByteArray &bytes, TextFallback fallback)
+{
+    QStringDecoder decoder(fallback == TextFallback::Cp1251 ? "windows-1251" : "windows-1252");
+    // Qt built without ICU knows no Windows code pages; Latin-1 is the nearest.
+    return decoder.isValid() ? QString(decoder(bytes)) : QString::fromLatin1(bytes);
+}
+}  // namespace
+
+QString DecodeText(const QByteArray &bytes, TextFallback fallback)
+{
+    if (const auto marked = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*marked);
+        return decoder(bytes);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? DecodeCodePage(bytes, fallback) : text;
+}
+
+void WriteFileSafely(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo existing(path);
+    QSaveFile file(path);
+    // The explicit flush matters: a short write while flushing (disk full,
+    // size limit) is not always reported by commit(), which would then put a
+    // truncated file in place.
+    const bool written = !(existing.exists() && !existing.isWritable()) && file.open(QIODevice::WriteOnly) &&
+                         file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size() &&
+                         file.commit();
+    if (!written)
+        ThrowUnableToWrite(path);
+}
+
+void ThrowUnableToWrite(const QString &path)
+{
+    throw Exception(QString("Unable to write to %1").arg(path));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files that come from outside are UTF-8 when they decode as such; older
+// ones are in a Windows code page, Windows-1251 for Cyrillic texts.
+enum class TextFallback { Cp1252, Cp1251 };
+
+// A byte-order mark decides when present; otherwise UTF-8 when valid, else
+// the fallback code page.
+QString DecodeText(const QByteArray &bytes, TextFallback fallback);
+
+// Replaces the file through a temporary file in its own folder, so a crash
+// never leaves it half written. A read-only file is left alone. Throws
+// Exception("Unable to write to <path>") and leaves the file as it was.
+void WriteFileSafely(const QString &path, const QByteArray &bytes);
+
+// The one message of a failed write.
+[[noreturn]] void ThrowUnableToWrite(const QString &path);

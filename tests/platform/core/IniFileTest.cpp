@@ -1,0 +1,258 @@
+#include "core/Exception.h"
+#include "ini/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+class IniFileTest : public ::testing::Test {
+protected:
+    QString PathOf(const QString &name) const { return Dir.filePath(name); }
+
+    QString Put(const QByteArray &bytes, const QString &name = "Test.ini") const
+    {
+        QFile file(PathOf(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    static QByteArray Bytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir Dir;
+};
+
+// Hand-edited: comments, blank lines, odd spacing, CRLF, and a second
+// section whose name differs only in case.
+const QByteArray HandEdited = "; Settings written by hand\r\n"
+                              "\r\n"
+                              "[General]\r\n"
+                              "  Language = German  \r\n"
+                              "Autosort=1\r\n"
+                              "; about the options\r\n"
+                              "\r\n"
+                              "[ Options ]\r\n"
+                              "Theme=Aluminum\r\n"
+                              "\r\n"
+                              "[general]\r\n"
+                              "Language=French\r\n"
+                              "Extra=only here\r\n";
+
+const QString OddValue = R"(C:\a b\x,y;z "q" 'r' = s)";
+
+struct ValueCase {
+    const char *Key;
+    int Integer;       // ReadInteger with default 5
+    bool Bool;         // ReadBool with default false
+    const char *Text;  // ReadString with default "default"
+};
+
+class IniValueTable : public IniFileTest, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(IniValueTable, ReadsAsWindowsDoes)
+{
+    const TIniFile ini(Put("[Values]\n"
+                           "Dec=42\nNeg=-17\nHex=0x0A\nHexUpper=0XfF\nHexWide=0xFFFFFFFF\n"
+                           "Word=true\nMixed=12abc\nEmpty=\nSpaced =  7  \nTwo=2\nZero=0\n"
+                           "Big=99999999999\nBare0x=0x\nPlus=+3\n"));
+    const ValueCase &c = GetParam();
+    EXPECT_EQ(ini.ReadInteger("values", c.Key, 5), c.Integer);
+    EXPECT_EQ(ini.ReadBool("VALUES", c.Key, false), c.Bool);
+    EXPECT_EQ(ini.ReadString("Values", c.Key, "default"), c.Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, IniValueTable,
+    ::testing::Values(ValueCase{"Dec", 42, true, "42"}, ValueCase{"Neg", -17, true, "-17"},
+                      ValueCase{"Hex", 10, true, "0x0A"}, ValueCase{"HexUpper", 255, true, "0XfF"},
+                      ValueCase{"HexWide", -1, true, "0xFFFFFFFF"}, ValueCase{"Word", 5, false, "true"},
+                      ValueCase{"Mixed", 5, false, "12abc"}, ValueCase{"Empty", 5, false, ""},
+                      ValueCase{"spaced", 7, true, "7"}, ValueCase{"Two", 2, true, "2"},
+                      ValueCase{"Zero", 0, false, "0"}, ValueCase{"Big", 5, false, "99999999999"},
+                      ValueCase{"Bare0x", 5, false, "0x"}, ValueCase{"Plus", 3, true, "+3"},
+                      ValueCase{"Missing", 5, false, "default"}));
+
+TEST_F(IniFileTest, NonNumberKeepsATrueDefault)
+{
+    const TIniFile ini(Put("[General]\nAutosort=true\n"));
+    EXPECT_TRUE(ini.ReadBool("General", "Autosort", true));
+}
+
+TEST_F(IniFileTest, LongTextIsCutAt2047)
+{
+    TIniFile ini(PathOf("Long.ini"));
+    ini.WriteString("Tips", "Tip0", QString(3000, u'x'));
+    EXPECT_EQ(ini.ReadString("Tips", "Tip0", ""), QString(2047, u'x'));
+    EXPECT_EQ(ini.ReadSectionValues("Tips"), QStringList{"Tip0=" + QString(2047, u'x')});
+}
+
+TEST_F(IniFileTest, FirstSectionOfANameWins)
+{
+    const TIniFile ini(Put(HandEdited));
+    EXPECT_EQ(ini.ReadString("GENERAL", "language", ""), "German");
+    EXPECT_EQ(ini.ReadString("General", "Extra", "none"), "none");
+    EXPECT_EQ(ini.ReadString("options", "theme", ""), "Aluminum");
+    EXPECT_EQ(ini.ReadSections(), (QStringList{"General", "Options"}));
+    EXPECT_EQ(ini.ReadSection("general"), (QStringList{"Language", "Autosort"}));
+    EXPECT_EQ(ini.ReadSectionValues("General"), (QStringList{"Language=German", "Autosort=1"}));
+    EXPECT_TRUE(ini.ValueExists("General", "AUTOSORT"));
+    EXPECT_FALSE(ini.ValueExists("General", "Extra"));
+}
+
+TEST_F(IniFileTest, WritesInPlaceAndKeepsEveryOtherByte)
+{
+    TIniFile ini(Put(HandEdited));
+    ini.WriteString("general", "LANGUAGE", "English");
+    ini.WriteInteger("General", "Mode", 2);
+    ini.WriteString("Databases", "Database0", OddValue);
+
+    EXPECT_EQ(Bytes(ini.FileName()), "; Settings written by hand\r\n"
+                                     "\r\n"
+                                     "[General]\r\n"
+                                     "  Language = English\r\n"
+                                     "Autosort=1\r\n"
+                                     "Mode=2\r\n"
+                                     "; about the options\r\n"
+                                     "\r\n"
+                                     "[ Options ]\r\n"
+                                     "Theme=Aluminum\r\n"
+                                     "\r\n"
+                                     "[general]\r\n"
+                                     "Language=French\r\n"
+                                     "Extra=only here\r\n"
+                                     "\r\n"
+                                     "[Databases]\r\n" +
+                                         ("Database0=" + OddValue).toUtf8() + "\r\n");
+    EXPECT_EQ(ini.ReadString("Databases", "Database0", ""), OddValue);
+}
+
+TEST_F(IniFileTest, FirstWriteCreatesFileAndSection)
+{
+    TIniFile ini(PathOf("Tandrel.ini"));
+    ini.WriteBool("General", "Autosort", true);
+    ini.WriteBool("General", "Maximized", false);
+    EXPECT_EQ(Bytes(ini.FileName()), "[General]\nAutosort=1\nMaximized=0\n");
+}
+
+TEST_F(IniFileTest, AppendsToALastLineWithoutBreak)
+{
+    TIniFile ini(Put("[A]\nx=1"));
+    ini.WriteString("A", "y", "2");
+    ini.WriteString("B", "z", "3");
+    EXPECT_EQ(Bytes(ini.FileName()), "[A]\nx=1\ny=2\n\n[B]\nz=3\n");
+}
+
+TEST_F(IniFileTest, ReadingAMissingFileCreatesNothing)
+{
+    const QString path = PathOf("NoFolder/Tandrel.ini");
+    const TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("General", "Language", "x"), "x");
+    EXPECT_EQ(ini.ReadInteger("Options", "RemindBirthday", 2), 2);
+    EXPECT_FALSE(ini.SectionExists("General"));
+    EXPECT_TRUE(ini.ReadSections().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(PathOf("NoFolder")));
+}
+
+void ExpectUnableToWrite(TIniFile &ini, const QString &key, const QString &value)
+{
+    try {
+        ini.WriteString("General", key, value);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), "Unable to write to " + ini.FileName());
+    }
+}
+
+TEST_F(IniFileTest, WriteIntoMissingFolderFails)
+{
+    TIniFile ini(PathOf("NoFolder/Tandrel.ini"));
+    ExpectUnableToWrite(ini, "Language", "English");
+    EXPECT_FALSE(QFileInfo::exists(PathOf("NoFolder")));
+}
+
+TEST_F(IniFileTest, WriteToReadOnlyPlaceLeavesFileAlone)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkdir("locked"));
+    TIniFile ini(Put("[General]\nLanguage=German\n", "locked/Tandrel.ini"));
+    QFile::setPermissions(ini.FileName(), QFile::ReadOwner);
+    QFile::setPermissions(PathOf("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    QFile probe(PathOf("locked/probe"));
+    if (probe.open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "permissions are not enforced for this user";
+
+    ExpectUnableToWrite(ini, "Language", "English");
+    EXPECT_EQ(Bytes(ini.FileName()), "[General]\nLanguage=German\n");
+    QFile::setPermissions(PathOf("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A write that fails half way (here: the file size limit) must leave the
+// old settings whole.
+TEST_F(IniFileTest, FailedWriteLeavesFileAsItWas)
+{
+    TIniFile ini(Put("[General]\nLanguage=German\n"));
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+
+    ExpectUnableToWrite(ini, "Big", QString(10000, u'x'));
+
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(Bytes(ini.FileName()), "[General]\nLanguage=German\n");
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"Test.ini"});
+}
+
+TEST_F(IniFileTest, RefusesWhatCouldNotBeReadBack)
+{
+    TIniFile ini(Put("[General]\nLanguage=German\n"));
+    ExpectUnableToWrite(ini, "Language", "x\n[Options]\nXMinimize=1");
+    ExpectUnableToWrite(ini, "a=b", "c");
+    ExpectUnableToWrite(ini, "[Options]", "c");
+    EXPECT_EQ(Bytes(ini.FileName()), "[General]\nLanguage=German\n");
+}
+
+TEST_F(IniFileTest, DeleteKeyAndEraseSection)
+{
+    TIniFile ini(Put(HandEdited));
+    ini.DeleteKey("GENERAL", "autosort");
+    ini.EraseSection("General");
+    EXPECT_EQ(Bytes(ini.FileName()), "; Settings written by hand\r\n"
+                                     "\r\n"
+                                     "[ Options ]\r\n"
+                                     "Theme=Aluminum\r\n"
+                                     "\r\n");
+    EXPECT_FALSE(ini.SectionExists("general"));
+
+    TIniFile missing(PathOf("Missing.ini"));
+    missing.EraseSection("General");
+    missing.DeleteKey("General", "Language");
+    EXPECT_FALSE(QFileInfo::exists(missing.FileName()));
+}
+
+TEST_F(IniFileTest, OutsideFilesInOldCodePages)
+{
+    const QString western = Put("[Strings]\nName=Caf\xE9\n", "German.lng");
+    const QString cyrillic = Put("[Strings]\nName=\xCF\xF0\xE8\xE2\xE5\xF2\n", "Russian.lng");
+    const QString utf8 = Put("\xEF\xBB\xBF[Strings]\nName=\xD0\x9F\xD1\x80\xD0\xB8\n", "Ukrainian.lng");
+
+    EXPECT_EQ(TIniFile(western, TIniFile::FallbackFor(western)).ReadString("Strings", "Name", ""), u"Café");
+    EXPECT_EQ(TIniFile(cyrillic, TIniFile::FallbackFor(cyrillic)).ReadString("Strings", "Name", ""), u"Привет");
+    EXPECT_EQ(TIniFile(utf8, TIniFile::FallbackFor(utf8)).ReadString("Strings", "Name", ""), u"При");
+
+    TIniFile rewritten(western);
+    rewritten.WriteString("Strings", "Other", "x");
+    EXPECT_EQ(Bytes(western), "[Strings]\nName=Caf\xC3\xA9\nOther=x\n");
+}
+}  // namespace
