@@ -1,0 +1,271 @@
+#include "db/Connection.h"
+
+#include "core/Exception.h"
+#include "db/DataSet.h"
+#include "db/JetSql.h"
+#include "db/Statement.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <sqlcipher/sqlite3.h>
+
+namespace db {
+
+const QString Connection::IndexTable = QStringLiteral("SysIndexes");
+
+namespace {
+
+int CompareNoCase(void *, int length1, const void *text1, int length2, const void *text2)
+{
+    const QString a = QString::fromUtf8(static_cast<const char *>(text1), length1);
+    const QString b = QString::fromUtf8(static_cast<const char *>(text2), length2);
+    return a.compare(b, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    Close();
+    for (DataSet *dataSet : DataSets)
+        dataSet->ConnectionGone();
+}
+
+void Connection::SetConnectionString(const QString &text)
+{
+    if (Connected())
+        throw Exception(QStringLiteral("Cannot change the connection string of an open connection"));
+    ConnectionText = text;
+}
+
+// Properties are separated by ';'. A piece without '=' belongs to the value
+// before it, so a path that holds ';' stays whole.
+QString Connection::DataSource() const
+{
+    QString source;
+    bool inSource = false;
+    for (const QString &piece : ConnectionText.split(u';')) {
+        const int equals = int(piece.indexOf(u'='));
+        if (equals < 0 || piece.left(equals).contains(u'/')) {
+            if (inSource)
+                source += u';' + piece;
+            continue;
+        }
+        inSource = piece.left(equals).trimmed().compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0;
+        if (inSource)
+            source = piece.mid(equals + 1).trimmed();
+    }
+    if (source.size() >= 2 && (source.startsWith(u'"') || source.startsWith(u'\'')) && source.endsWith(source[0]))
+        source = source.mid(1, source.size() - 2);
+    return source.trimmed();
+}
+
+void Connection::SetKey(const QString &key)
+{
+    DatabaseKey = key;
+}
+
+void Connection::SetConnected(bool connected)
+{
+    if (connected)
+        Open();
+    else
+        Close();
+}
+
+void Connection::Open()
+{
+    if (Connected())
+        return;
+    if (BeforeConnect)
+        BeforeConnect(*this);
+    const QString path = DataSource();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        throw Exception(QStringLiteral("The database file \"%1\" does not exist").arg(path));
+    // SQLite takes an empty file as an empty database; it is no database here.
+    if (!info.isFile() || info.size() == 0)
+        throw Exception(QStringLiteral("\"%1\" is not a database file").arg(path));
+    Connect(SQLITE_OPEN_READWRITE);
+}
+
+void Connection::CreateDatabase()
+{
+    Close();
+    if (BeforeConnect)
+        BeforeConnect(*this);
+    const QString path = DataSource();
+    if (path.isEmpty())
+        throw Exception(QStringLiteral("No database file is named"));
+    if (DatabaseKey.isEmpty())
+        throw Exception(QStringLiteral("No database key is set"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        throw Exception(QFileInfo::exists(path)
+                            ? QStringLiteral("Cannot create \"%1\": the file already exists").arg(path)
+                            : QStringLiteral("Cannot create \"%1\": %2").arg(path, file.errorString()));
+    }
+    file.close();
+    try {
+        Connect(SQLITE_OPEN_READWRITE);
+        Execute(QStringLiteral("CREATE TABLE %1(\"TableName\" TEXT, \"IndexName\" TEXT, \"Columns\" TEXT, "
+                               "\"IsPrimary\" INTEGER)")
+                    .arg(jet::QuoteName(IndexTable)));
+    } catch (...) {
+        Disconnect();
+        QFile::remove(path);
+        throw;
+    }
+}
+
+void Connection::Connect(int openFlags)
+{
+    const QString path = DataSource();
+    if (DatabaseKey.isEmpty())
+        throw Exception(QStringLiteral("No database key is set"));
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, openFlags, nullptr);
+    Db = db;
+    try {
+        if (rc != SQLITE_OK)
+            RaiseError(db);
+        const QByteArray key = DatabaseKey.toUtf8();
+        if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
+            RaiseError(db);
+        Execute(QStringLiteral("PRAGMA cipher_page_size = 4096"));
+        // The first read decrypts page 1: a foreign or wrongly keyed file fails here.
+        Statement probe(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        probe.Step();
+        if (sqlite3_db_readonly(db, "main") == 1)
+            throw Exception(QStringLiteral("The database file \"%1\" is read-only").arg(path));
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_create_collation(db, jet::NoCaseCollation, SQLITE_UTF8, nullptr, CompareNoCase);
+    } catch (const Exception &error) {
+        Disconnect();
+        throw Exception(QStringLiteral("Cannot open \"%1\": %2").arg(path, error.message()));
+    }
+}
+
+void Connection::Disconnect()
+{
+    if (Db)
+        sqlite3_close_v2(Db);
+    Db = nullptr;
+    Level = 0;
+    NoteWrite();
+}
+
+void Connection::Close()
+{
+    if (!Connected())
+        return;
+    for (DataSet *dataSet : QList<DataSet *>(DataSets))
+        dataSet->Close();
+    Disconnect();
+}
+
+sqlite3 *Connection::Handle() const
+{
+    if (!Db)
+        throw Exception(QStringLiteral("The database connection is closed"));
+    return Db;
+}
+
+QStringList Connection::GetTableNames() const
+{
+    Statement query(Handle(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                             "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' AND name <> ? ORDER BY rowid"));
+    query.Bind(1, IndexTable);
+    QStringList names;
+    while (query.Step())
+        names.append(query.Column(0).toString());
+    return names;
+}
+
+FieldDefs Connection::GetFieldDefs(const QString &table) const
+{
+    // A pragma takes no parameters; the name is quoted as an identifier.
+    Statement info(Handle(), QStringLiteral("PRAGMA table_info(%1)").arg(jet::QuoteName(table)));
+    FieldDefs defs;
+    while (info.Step())
+        defs.append(FieldDefFromDeclared(info.Column(1).toString(), info.Column(2).toString(), info.ColumnInt64(5) == 1));
+    if (defs.isEmpty())
+        throw Exception(QStringLiteral("The table \"%1\" does not exist").arg(table));
+    return defs;
+}
+
+bool Connection::HasIndexTable() const
+{
+    Statement query(Handle(), QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    query.Bind(1, IndexTable);
+    return query.Step();
+}
+
+QStringList Connection::GetIndexNames(const QString &table) const
+{
+    if (!HasIndexTable())
+        return {};
+    Statement query(Handle(), QStringLiteral("SELECT IndexName FROM %1 WHERE TableName = ? COLLATE NOCASE ORDER BY rowid")
+                                  .arg(jet::QuoteName(IndexTable)));
+    query.Bind(1, table);
+    QStringList names;
+    while (query.Step())
+        names.append(query.Column(0).toString());
+    return names;
+}
+
+bool Connection::IsPrimaryIndex(const QString &table, const QString &index) const
+{
+    if (!HasIndexTable())
+        return false;
+    Statement query(Handle(), QStringLiteral("SELECT IsPrimary FROM %1 WHERE TableName = ? COLLATE NOCASE "
+                                             "AND IndexName = ? COLLATE NOCASE")
+                                  .arg(jet::QuoteName(IndexTable)));
+    query.BindAll({table, index});
+    return query.Step() && query.ColumnInt64(0) == 1;
+}
+
+int Connection::BeginTrans()
+{
+    Execute(QStringLiteral("SAVEPOINT tr%1").arg(Level + 1));
+    return ++Level;
+}
+
+void Connection::CommitTrans()
+{
+    if (Level == 0)
+        throw Exception(QStringLiteral("No transaction is active"));
+    Execute(QStringLiteral("RELEASE tr%1").arg(Level));
+    --Level;
+}
+
+void Connection::RollbackTrans()
+{
+    if (Level == 0)
+        throw Exception(QStringLiteral("No transaction is active"));
+    Execute(QStringLiteral("ROLLBACK TO tr%1").arg(Level));
+    Execute(QStringLiteral("RELEASE tr%1").arg(Level));
+    --Level;
+}
+
+void Connection::Execute(const QString &sql, const QVariantList &values)
+{
+    Statement statement(Handle(), sql);
+    statement.Execute(values);
+    NoteWrite();
+}
+
+void Connection::Attach(DataSet *dataSet)
+{
+    if (!DataSets.contains(dataSet))
+        DataSets.append(dataSet);
+}
+
+void Connection::Detach(DataSet *dataSet)
+{
+    DataSets.removeAll(dataSet);
+}
+
+}  // namespace db

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "db/FieldDef.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+struct sqlite3;
+
+namespace db {
+
+class DataSet;
+
+// One open database file. Every file is encrypted with Key; opening never
+// creates a file, and probes it, so a missing, foreign or wrongly keyed file
+// fails to connect with an Exception.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // "Provider=...; Data Source=<path>": only Data Source is used.
+    QString ConnectionString() const { return ConnectionText; }
+    void SetConnectionString(const QString &text);
+    QString DataSource() const;  // the path named by the connection string
+
+    QString Key() const { return DatabaseKey; }
+    void SetKey(const QString &key);
+
+    void Open();
+    void Close();  // closes the data sets on this connection first
+    bool Connected() const { return Db != nullptr; }
+    void SetConnected(bool connected);
+
+    // Makes a new, empty, encrypted file at DataSource and stays connected to
+    // it. Fails, touching nothing, when a file of that name exists.
+    void CreateDatabase();
+
+    // User tables, in the order they were created.
+    QStringList GetTableNames() const;
+    FieldDefs GetFieldDefs(const QString &table) const;
+    // Index names as the definitions gave them, and whether one is primary.
+    QStringList GetIndexNames(const QString &table) const;
+    bool IsPrimaryIndex(const QString &table, const QString &index) const;
+
+    // Nested transactions; a rollback undoes everything since its BeginTrans.
+    int BeginTrans();  // returns the new nesting level
+    void CommitTrans();
+    void RollbackTrans();
+    int TransactionLevel() const { return Level; }
+    bool InTransaction() const { return Level > 0; }
+
+    // Runs SQLite text with bound values (no result rows).
+    void Execute(const QString &sql, const QVariantList &values = {});
+
+    // Raised just before a connection is made, so an owner can supply the key.
+    std::function<void(Connection &)> BeforeConnect;
+
+    // For the data-access classes.
+    sqlite3 *Handle() const;  // raises when not connected
+    // Changes with every write to the table, so cached rows can be checked.
+    quint64 DataVersion(const QString &table) const { return Version + TableVersions.value(table.toLower()); }
+    void NoteWrite() { ++Version; }
+    void NoteWrite(const QString &table) { ++TableVersions[table.toLower()]; }
+    void Attach(DataSet *dataSet);
+    void Detach(DataSet *dataSet);
+    bool HasIndexTable() const;
+
+    // The name of the table that keeps index definitions; never listed.
+    static const QString IndexTable;
+
+private:
+    void Connect(int openFlags);
+    void Disconnect();
+
+    QString ConnectionText;
+    QString DatabaseKey;
+    sqlite3 *Db = nullptr;
+    int Level = 0;
+    quint64 Version = 0;
+    QHash<QString, quint64> TableVersions;
+    QList<DataSet *> DataSets;
+};
+
+}  // namespace db

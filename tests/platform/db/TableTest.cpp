@@ -1,0 +1,338 @@
+#include "DbTestSupport.h"
+
+#include "core/Exception.h"
+#include "db/DataSource.h"
+#include "db/Query.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+class TableTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        CreateSampleFile();
+        People.SetConnection(&Conn);
+        People.SetTableName(QStringLiteral("People"));
+        People.Open();
+    }
+
+    db::Field *F(const char *name) { return People.FieldByName(QString::fromLatin1(name)); }
+
+    void Reopen()
+    {
+        People.Close();
+        Conn.Close();
+        Connect(Conn, Path);
+        People.Open();
+    }
+
+    db::Table People;
+};
+
+TEST_F(TableTest, EveryKindRoundTripsThroughAReopen)
+{
+    QByteArray photo(5 * 1024 * 1024, Qt::Uninitialized);
+    for (char &byte : photo)
+        byte = char(QRandomGenerator::global()->generate());
+    const QString atLimit = QStringLiteral("Ærøskøbing");  // ten characters, non-ASCII
+    const QString remarks = QStringLiteral("Ünïcödé 日本語 — ") + QString(5000, u'x');
+
+    People.Append();
+    F("Name")->SetAsString(atLimit);
+    F("Age")->SetAsInteger(-2147483647 - 1);
+    F("Born")->SetAsDateTime(45356.75);
+    F("Day")->SetAsDateTime(-18335.0);  // 1849-10-23, before the epoch
+    F("At")->SetAsDateTime(0.5);
+    F("Active")->SetAsBoolean(true);
+    F("Photo")->SetAsBytes(photo);
+    F("Score")->SetAsFloat(3.25);
+    F("Remarks")->SetAsString(remarks);
+    People.Post();
+    const int id = F("ID")->AsInteger();
+    EXPECT_GT(id, 0);
+    People.Append();
+    People.Post();  // an all-empty row
+
+    Reopen();
+    ASSERT_TRUE(People.Locate(QStringLiteral("ID"), id));
+    EXPECT_EQ(F("Name")->AsString(), atLimit);
+    EXPECT_EQ(F("Age")->AsInteger(), -2147483647 - 1);
+    EXPECT_EQ(F("Born")->AsDateTime(), 45356.75);
+    EXPECT_EQ(F("Day")->AsDateTime(), -18335.0);
+    EXPECT_EQ(F("At")->AsDateTime(), 0.5);
+    EXPECT_TRUE(F("Active")->AsBoolean());
+    EXPECT_EQ(F("Active")->AsString(), QStringLiteral("True"));
+    EXPECT_EQ(F("Photo")->AsBytes(), photo);
+    EXPECT_EQ(F("Score")->AsFloat(), 3.25);
+    EXPECT_EQ(F("Remarks")->AsString(), remarks);
+
+    People.Next();
+    for (int i = 1; i < People.FieldCount(); ++i)
+        EXPECT_TRUE(People.Fields(i)->IsNull()) << People.Fields(i)->FieldName().toStdString();
+    EXPECT_EQ(F("Name")->AsString(), QString());
+    EXPECT_EQ(F("Age")->AsInteger(), 0);
+    EXPECT_FALSE(F("Active")->AsBoolean());
+    EXPECT_EQ(F("Active")->AsString(), QString());
+}
+
+TEST_F(TableTest, TextOverItsLimitIsRefusedAndNothingChanges)
+{
+    AddPeople(People, {QStringLiteral("Short")});
+    People.Edit();
+    F("Age")->SetAsInteger(7);
+    F("Name")->SetAsString(QStringLiteral("Elevenchars"));
+    try {
+        People.Post();
+        FAIL() << "posted a text over its limit";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("Name is too long"))) << error.what();
+    }
+    EXPECT_EQ(People.State(), db::DataSetState::Edit);
+    People.Cancel();
+    People.Append();
+    F("Name")->SetAsString(QString(11, u'é'));
+    EXPECT_THROW(People.Post(), Exception);
+    People.Cancel();
+
+    Reopen();
+    EXPECT_EQ(People.RecordCount(), 1);
+    EXPECT_EQ(F("Name")->AsString(), QStringLiteral("Short"));
+    EXPECT_TRUE(F("Age")->IsNull());
+}
+
+TEST_F(TableTest, ValuesThatDoNotFitAreRefusedWhenSet)
+{
+    People.Append();
+    EXPECT_THROW(F("Age")->SetAsString(QStringLiteral("twelve")), Exception);
+    EXPECT_THROW(F("Age")->SetValue(qint64(1) << 40), Exception);
+    EXPECT_THROW(F("Nothing"), Exception);
+    People.Cancel();
+    EXPECT_THROW(F("Age")->SetAsInteger(1), Exception);  // not in edit state
+}
+
+TEST_F(TableTest, NavigationFollowsTheStaticCursor)
+{
+    EXPECT_TRUE(People.Bof());
+    EXPECT_TRUE(People.Eof());
+    EXPECT_EQ(People.RecNo(), 0);
+    AddPeople(People, {"A", "B", "C"});
+    People.First();
+    EXPECT_TRUE(People.Bof());
+    EXPECT_FALSE(People.Eof());
+    People.Prior();
+    EXPECT_TRUE(People.Bof());
+    EXPECT_EQ(F("Name")->AsString(), QStringLiteral("A"));
+    People.Next();
+    EXPECT_FALSE(People.Bof());
+    EXPECT_EQ(People.RecNo(), 2);
+    People.Last();
+    EXPECT_TRUE(People.Eof());
+    People.Next();
+    EXPECT_EQ(F("Name")->AsString(), QStringLiteral("C"));
+    EXPECT_EQ(People.MoveBy(-5), -2);
+    EXPECT_TRUE(People.Bof());
+    EXPECT_EQ(People.RecordCount(), 3);
+}
+
+TEST_F(TableTest, InsertPlacesTheRowBeforeTheCurrentOneAndKeepsItCurrent)
+{
+    AddPeople(People, {"A", "C"});
+    People.Last();
+    People.Insert();
+    F("Name")->SetAsString(QStringLiteral("B"));
+    People.Post();
+    EXPECT_EQ(F("Name")->AsString(), QStringLiteral("B"));
+    EXPECT_EQ(People.RecNo(), 2);
+    EXPECT_EQ(F("ID")->AsInteger(), 3);
+    EXPECT_EQ(NamesInOrder(People), (QStringList{"A", "B", "C"}));
+    People.Requery();  // a new snapshot comes in key order
+    EXPECT_EQ(NamesInOrder(People), (QStringList{"A", "C", "B"}));
+}
+
+TEST_F(TableTest, MovingTheCursorPostsAPendingEditAndDropsAnUntouchedInsert)
+{
+    AddPeople(People, {"A", "B"});
+    People.First();
+    People.Edit();
+    F("Name")->SetAsString(QStringLiteral("A2"));
+    People.Next();
+    EXPECT_EQ(People.State(), db::DataSetState::Browse);
+    People.Append();
+    People.First();  // nothing was set: the new row is dropped
+    EXPECT_EQ(People.RecordCount(), 2);
+    People.Edit();
+    F("Name")->SetAsString(QStringLiteral("lost"));
+    People.Close();  // closing discards the edit
+    Reopen();
+    EXPECT_EQ(NamesInOrder(People), (QStringList{"A2", "B"}));
+}
+
+TEST_F(TableTest, LocateFindsExactValuesIgnoringCase)
+{
+    AddPeople(People, {"Anna", "Åsa", "Bob", "anna"});
+    People.Last();
+    EXPECT_TRUE(People.Locate(QStringLiteral("name"), QStringLiteral("ANNA")));
+    EXPECT_EQ(People.RecNo(), 1);
+    EXPECT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("åSA")));
+    EXPECT_EQ(People.RecNo(), 2);
+    EXPECT_FALSE(People.Locate(QStringLiteral("Name"), QStringLiteral("An")));
+    EXPECT_EQ(People.RecNo(), 2);  // a miss leaves the cursor where it was
+    EXPECT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Bo"), db::loPartialKey));
+    EXPECT_TRUE(People.Locate(QStringLiteral("ID"), 4));
+    EXPECT_EQ(F("Name")->AsString(), QStringLiteral("anna"));
+    EXPECT_FALSE(People.Locate(QStringLiteral("ID"), 99));
+}
+
+TEST_F(TableTest, DeleteMakesTheNextRowCurrentAndCountersAreNeverReused)
+{
+    AddPeople(People, {"A", "B", "C"});
+    std::vector<std::string> events;
+    People.BeforeDelete = [&](db::DataSet &) { events.push_back("before " + F("Name")->AsString().toStdString()); };
+    People.AfterDelete = [&](db::DataSet &) { events.push_back("after " + F("Name")->AsString().toStdString()); };
+    People.First();
+    People.Next();
+    People.Delete();
+    EXPECT_EQ(F("Name")->AsString(), QStringLiteral("C"));
+    EXPECT_FALSE(People.Eof());
+    People.Delete();  // the last row: the new last row is current
+    EXPECT_EQ(F("Name")->AsString(), QStringLiteral("A"));
+    EXPECT_TRUE(People.Eof());
+    EXPECT_EQ(events, (std::vector<std::string>{"before B", "after C", "before C", "after A"}));
+
+    Reopen();
+    AddPeople(People, {"D"});
+    EXPECT_EQ(F("ID")->AsInteger(), 4);
+    People.Delete();
+    People.Delete();
+    EXPECT_TRUE(People.IsEmpty());
+    EXPECT_THROW(People.Delete(), Exception);
+    AddPeople(People, {"E"});
+    EXPECT_EQ(F("ID")->AsInteger(), 5);
+}
+
+TEST_F(TableTest, AnExplicitCounterValueIsKept)
+{
+    People.Append();
+    F("ID")->SetAsInteger(40);
+    F("Name")->SetAsString(QStringLiteral("Forty"));
+    People.Post();
+    EXPECT_EQ(F("ID")->AsInteger(), 40);
+    AddPeople(People, {"Next"});
+    EXPECT_EQ(F("ID")->AsInteger(), 41);
+    People.Append();
+    F("ID")->SetAsInteger(40);  // taken
+    EXPECT_THROW(People.Post(), Exception);
+    People.Cancel();
+    People.Edit();
+    EXPECT_THROW(F("ID")->SetAsInteger(7), Exception);
+}
+
+TEST_F(TableTest, FilterNarrowsTheRowsUntilSwitchedOff)
+{
+    AddPeople(People, {"Ann", "Bob", "Cid", "Dan"});
+    People.First();
+    People.Edit();
+    F("Age")->SetAsInteger(30);
+    People.Post();
+    People.Last();
+    People.Edit();
+    F("Age")->SetAsInteger(30);
+    People.Post();
+
+    People.SetFilter(QStringLiteral("ID=2"));
+    EXPECT_EQ(People.RecordCount(), 4);  // not yet switched on
+    People.SetFiltered(true);
+    EXPECT_EQ(NamesInOrder(People), QStringList{QStringLiteral("Bob")});
+    People.SetFilter(QStringLiteral("Age = 30 AND (Name='dan' OR Name = 'x')"));
+    EXPECT_EQ(NamesInOrder(People), QStringList{QStringLiteral("Dan")});
+    People.SetFilter(QStringLiteral("Age IS NULL OR Name LIKE 'A*'"));
+    EXPECT_EQ(NamesInOrder(People), (QStringList{"Ann", "Bob", "Cid"}));
+    EXPECT_THROW(People.SetFilter(QStringLiteral("Nope=1")), Exception);
+    EXPECT_THROW(People.SetFilter(QStringLiteral("Name='x'; drop table People")), Exception);
+    EXPECT_EQ(People.Filter(), QStringLiteral("Age IS NULL OR Name LIKE 'A*'"));
+    People.SetFilter(QStringLiteral("Name = 'it''s'"));
+    EXPECT_EQ(People.RecordCount(), 0);
+    People.SetFiltered(false);
+    EXPECT_EQ(People.RecordCount(), 4);
+    EXPECT_EQ(Conn.GetTableNames(), QStringList{QStringLiteral("People")});
+}
+
+TEST_F(TableTest, EventsRunInTheOrderTheProgramRelies)
+{
+    std::vector<std::string> events;
+    People.AfterInsert = [&](db::DataSet &set) {
+        events.push_back("insert");
+        set.FieldByName(QStringLiteral("Age"))->SetAsInteger(1);
+        set.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("default"));
+    };
+    People.AfterPost = [&](db::DataSet &set) {
+        events.push_back("post " + set.FieldByName(QStringLiteral("ID"))->AsString().toStdString());
+    };
+    People.Append();
+    F("Name")->SetAsString(QStringLiteral("mine"));
+    People.Append();  // the first row was modified by its defaults: it is posted
+    People.Post();
+    EXPECT_EQ(events, (std::vector<std::string>{"insert", "post 1", "insert", "post 2"}));
+    EXPECT_EQ(NamesInOrder(People), (QStringList{"mine", "default"}));
+}
+
+TEST_F(TableTest, DataSourceFollowsTheCursorAndTheState)
+{
+    db::DataSource source(&People);
+    int rows = 0, states = 0, fields = 0;
+    QObject::connect(&source, &db::DataSource::DataChanged, [&] { ++rows; });
+    QObject::connect(&source, &db::DataSource::StateChanged, [&] { ++states; });
+    QObject::connect(&source, &db::DataSource::FieldChanged, [&] { ++fields; });
+    AddPeople(People, {"A", "B"});
+    rows = states = fields = 0;
+    People.First();
+    EXPECT_EQ(rows, 1);
+    People.Edit();
+    F("Name")->SetAsString(QStringLiteral("Z"));
+    EXPECT_EQ(states, 1);
+    EXPECT_EQ(fields, 1);
+    EXPECT_EQ(source.State(), db::DataSetState::Edit);
+    People.DisableControls();
+    People.Next();
+    People.Prior();
+    EXPECT_EQ(rows, 1);
+    People.EnableControls();
+    EXPECT_EQ(rows, 2);
+}
+
+TEST_F(TableTest, TwoCursorsOnOneTableSeeEachOthersWrites)
+{
+    AddPeople(People, {"A"});
+    db::Table other(&Conn);
+    other.SetTableName(QStringLiteral("People"));
+    other.Open();
+    EXPECT_EQ(other.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("A"));
+    People.Edit();
+    F("Name")->SetAsString(QStringLiteral("B"));
+    People.Post();
+    EXPECT_EQ(other.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("B"));
+}
+
+TEST_F(TableTest, QueryReadsRowsWithBoundParameters)
+{
+    AddPeople(People, {"Ann", "Bob", "Cid"});
+    db::Query query(&Conn);
+    query.SetSQL(QStringLiteral("SELECT ID, Name FROM People WHERE Name <> :skip ORDER BY Name DESC"));
+    query.SetParameter(QStringLiteral("skip"), QStringLiteral("Bob"));
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 2);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Cid"));
+    EXPECT_EQ(query.FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+    EXPECT_TRUE(query.Locate(QStringLiteral("Name"), QStringLiteral("ann")));
+    EXPECT_THROW(query.Edit(), Exception);
+    query.SetFilter(QStringLiteral("ID=1"));
+    query.SetFiltered(true);
+    EXPECT_EQ(query.RecordCount(), 1);
+    Conn.Close();
+    EXPECT_FALSE(query.Active());
+    EXPECT_FALSE(People.Active());
+}
+
+}  // namespace
