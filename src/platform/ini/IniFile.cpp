@@ -26,13 +26,14 @@ struct Section {
     qsizetype End;  // one past its last line
 };
 
+// Views into the line it was read from.
 struct Entry {
-    QString Key;
-    QString Value;
+    QStringView Key;
+    QStringView Value;
     qsizetype ValueStart;  // where the value begins in the raw line
 };
 
-bool Same(const QString &a, const QString &b)
+bool Same(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -69,21 +70,23 @@ void Save(const Document &doc, const QString &path)
     WriteFileSafely(path, (doc.Utf8Bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8());
 }
 
-std::optional<QString> HeaderName(const QString &text)
+std::optional<QStringView> HeaderName(QStringView text)
 {
-    const QString line = text.trimmed();
+    const QStringView line = text.trimmed();
+    if (!line.startsWith(u'['))
+        return std::nullopt;
     const qsizetype close = line.lastIndexOf(u']');
-    if (!line.startsWith(u'[') || close < 0)
+    if (close < 0)
         return std::nullopt;
     return line.mid(1, close - 1).trimmed();
 }
 
-bool IsComment(const QString &text)
+bool IsComment(QStringView text)
 {
     return text.trimmed().startsWith(u';');
 }
 
-std::optional<Entry> EntryOf(const QString &text)
+std::optional<Entry> EntryOf(QStringView text)
 {
     const qsizetype equals = text.indexOf(u'=');
     if (equals < 0 || IsComment(text) || text.trimmed().startsWith(u'['))
@@ -94,11 +97,12 @@ std::optional<Entry> EntryOf(const QString &text)
     return Entry{text.left(equals).trimmed(), text.mid(valueStart).trimmed(), valueStart};
 }
 
-std::optional<Section> FindSection(const Document &doc, const QString &name)
+std::optional<Section> FindSection(const Document &doc, QStringView name)
 {
+    const QStringView wanted = name.trimmed();
     for (qsizetype i = 0; i < doc.Lines.size(); ++i) {
         const auto header = HeaderName(doc.Lines[i].Text);
-        if (!header || !Same(*header, name.trimmed()))
+        if (!header || !Same(*header, wanted))
             continue;
         qsizetype end = i + 1;
         while (end < doc.Lines.size() && !HeaderName(doc.Lines[end].Text))
@@ -108,11 +112,12 @@ std::optional<Section> FindSection(const Document &doc, const QString &name)
     return std::nullopt;
 }
 
-std::optional<qsizetype> FindKey(const Document &doc, const Section &section, const QString &key)
+std::optional<qsizetype> FindKey(const Document &doc, const Section &section, QStringView key)
 {
+    const QStringView wanted = key.trimmed();
     for (qsizetype i = section.Header + 1; i < section.End; ++i) {
         const auto entry = EntryOf(doc.Lines[i].Text);
-        if (entry && Same(entry->Key, key.trimmed()))
+        if (entry && Same(entry->Key, wanted))
             return i;
     }
     return std::nullopt;
@@ -126,7 +131,7 @@ std::optional<QString> Lookup(const Document &doc, const QString &section, const
     const auto line = FindKey(doc, *found, key);
     if (!line)
         return std::nullopt;
-    return EntryOf(doc.Lines[*line].Text)->Value;
+    return EntryOf(doc.Lines[*line].Text)->Value.toString();
 }
 
 // The entries of the first section of that name, each key once.
@@ -310,24 +315,26 @@ QStringList TIniFile::ReadSections() const
     for (const Line &line : doc.Lines) {
         const auto name = HeaderName(line.Text);
         if (name && !names.contains(*name, Qt::CaseInsensitive))
-            names.append(*name);
+            names.append(name->toString());
     }
     return names;
 }
 
 QStringList TIniFile::ReadSection(const QString &section) const
 {
+    const Document doc = Load(Path, CodePage);
     QStringList keys;
-    for (const Entry &entry : Entries(Load(Path, CodePage), section))
-        keys.append(entry.Key);
+    for (const Entry &entry : Entries(doc, section))
+        keys.append(entry.Key.toString());
     return keys;
 }
 
 QStringList TIniFile::ReadSectionValues(const QString &section) const
 {
+    const Document doc = Load(Path, CodePage);
     QStringList lines;
-    for (const Entry &entry : Entries(Load(Path, CodePage), section))
-        lines.append(entry.Key + u'=' + Cut(entry.Value));
+    for (const Entry &entry : Entries(doc, section))
+        lines.append(entry.Key.toString() + u'=' + Cut(entry.Value.toString()));
     return lines;
 }
 
