@@ -11,7 +11,9 @@ public:
     // The backing file: <settingsDir>/Registry.ini.
     explicit TRegistry(const QString &settingsDir);
 
-    bool OpenKey(const QString &key, bool canCreate);  // false when missing and not created
+    // An absolute key ("\A\B") or one below the key open now. False when the
+    // key is missing and may not, or cannot, be created.
+    bool OpenKey(const QString &key, bool canCreate);
     void CloseKey();
     QString CurrentPath() const { return Current; }
 
@@ -19,7 +21,7 @@ public:
     QString ReadString(const QString &name) const;  // empty when missing
     // Throw Exception with a clear message when the value cannot be stored.
     void WriteString(const QString &name, const QString &value);
-    bool DeleteValue(const QString &name);
+    bool DeleteValue(const QString &name);  // false when it was not there or stays
 
 private:
     QString File;
