@@ -1,0 +1,58 @@
+#include "ContactsFile.h"
+
+#include "Datamodule.h"
+#include "Schema.h"
+#include "db/Statement.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int ContactCount = 100000;
+constexpr int PhotoEvery = 10;
+constexpr int PhotoBytes = 50 * 1024;
+
+void Generate(const QString &path)
+{
+    TDM module;
+    CreateDatabaseFile(module.TempConnection, module.TempCommand, path, BenchKey);
+    db::Connection &c = module.TempConnection;
+    c.SetConnectionString(DatabaseConnectionString(path));
+    c.Open();
+    c.BeginTrans();
+    db::Statement item(c.Handle(), QStringLiteral(
+        "INSERT INTO Items(ID, Title, CreationDate, ModificationDate, Mode, State, Flags, OwnerID, LinkID) "
+        "VALUES (?, ?, ?, ?, 2, 0, ?, 0, ?)"));
+    db::Statement contact(c.Handle(), QStringLiteral(
+        "INSERT INTO Contacts(ID, FirstName, LastName, PersonalPhone, PersonalEmail, Birthday, BirthdayFlag, "
+        "PhotoType, Photo, OwnerID) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"));
+    QByteArray photo(PhotoBytes, Qt::Uninitialized);
+    QRandomGenerator random(42);
+    for (int i = 1; i <= ContactCount; ++i) {
+        const QString first = QStringLiteral("First%1").arg(i);
+        const QString last = QStringLiteral("Last%1").arg(random.bounded(100000));
+        const bool withPhoto = i % PhotoEvery == 0;
+        if (withPhoto)
+            random.fillRange(reinterpret_cast<quint32 *>(photo.data()), PhotoBytes / 4);
+        item.Execute({i, first + u' ' + last, 45000.5, 45000.5, i, i});
+        contact.Execute({i, first, last, QStringLiteral("+1 555 %1").arg(i), QStringLiteral("p%1@example.org").arg(i),
+                         30000.0 + random.bounded(20000), withPhoto ? 2 : 0,
+                         withPhoto ? QVariant(photo) : QVariant(), i});
+    }
+    c.CommitTrans();
+    c.Close();
+}
+
+}  // namespace
+
+const QString &ContactsFile100k()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("contacts.mdb"));
+        Generate(file);
+        return file;
+    }();
+    return path;
+}
