@@ -1,10 +1,22 @@
-#include <QApplication>
-#include <QMainWindow>
+// The entry point: creates every window once, in order, and runs the loop.
+#include "Main.h"
+#include "forms/Application.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.show();
-    return app.exec();
+    TApplication application(argc, argv);
+    TApplication::setApplicationName(QStringLiteral("Tandrel"));
+    TApplication::setOrganizationName(QStringLiteral("Corvessa Software"));
+    int result = 0;
+    try {
+        auto *mainForm = new TMainForm;
+        mainForm->show();
+        result = application.exec();
+        // Windows go in the reverse order of their creation, the main window
+        // last, so the settings file is open while the others are destroyed.
+        delete mainForm;
+    } catch (...) {
+        TApplication::ShowException(std::current_exception());
+    }
+    return result;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 class QSocketNotifier;
@@ -10,6 +11,7 @@ class QSocketNotifier;
 // The application object: any exception that escapes a handler is shown in
 // the standard error box and the program carries on.
 class TApplication : public QApplication {
+    Q_OBJECT
 public:
     TApplication(int &argc, char **argv);
 
@@ -35,13 +37,17 @@ private:
 };
 
 // Wraps a handler so that an exception never travels through Qt's frames:
-// it is caught and shown, and the program goes on.
+// it is caught and shown, and the program goes on. Signal arguments the
+// handler does not take are dropped.
 template <typename F>
 auto Guarded(F handler)
 {
     return [handler = std::move(handler)](auto &&...args) {
         try {
-            handler(std::forward<decltype(args)>(args)...);
+            if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
+                handler(std::forward<decltype(args)>(args)...);
+            else
+                handler();
         } catch (...) {
             TApplication::ShowException(std::current_exception());
         }

@@ -1,0 +1,229 @@
+#pragma once
+
+#include "ListRecords.h"
+#include "SGLList.h"
+#include "forms/Actions.h"
+#include "forms/Components.h"
+#include "theme/TreeFont.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace db {
+class Table;
+}
+class QFileDialog;
+class QMenuBar;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TIniFile;
+class TImageList;
+class TRegistry;
+class TTrayComp;
+
+// Item kinds: the low bits of Items.Mode and the kind of the right-hand pane.
+enum TItemKind : int32_t { ikFolder = 0, ikNote = 1, ikContact = 2, ikAlarm = 3, ikLink = 4 };
+constexpr int32_t ItemFolderFlag = 0x8000;
+
+constexpr int LeadTimeCount = 25;
+
+// The main window: it owns the settings file, the message texts, the lists
+// the rest of the program shares, and the commands of its menus.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Life cycle.
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void FormDestroy();
+    // The end of the desktop session: closes the window as Exit does.
+    void WMQueryEndSession();
+
+    // Handlers of this window.
+    void ExitActionExecute(QObject *sender);
+    void HelpActionExecute(QObject *sender);
+    void HomepageMenuItem2Click(QObject *sender);
+    void HomepageMenuItemClick(QObject *sender);
+    void SplitterMoved();
+    void TrayCompMinimize(QObject *sender);
+    void TrayCompRestore(QObject *sender);
+    void TrayPopupMenuPopup(QObject *sender);
+    void LanguageMenuItemClick(const QString &caption);
+    void LoadLanguage(const QString &name);
+
+    // Operations of the database and tree units; they join as those units land.
+    void ReadDatabaseList();
+    void OpenDatabase(const QString &path);
+    void CloseDatabase();
+    void SwitchPane(int32_t oldKind, int32_t newKind);
+    void TreeViewChange(QObject *sender, QTreeWidgetItem *node);
+
+    // Components.
+    QWidget *MainMenuDock = nullptr;
+    QMenuBar *MainMenu = nullptr;
+    QWidget *TreeViewPane = nullptr;
+    QWidget *TreeViewToolbarPanel = nullptr;
+    QWidget *TreeViewToolbarDock = nullptr;
+    QToolBar *TreeViewToolbar = nullptr;
+    QTreeWidget *TreeView = nullptr;
+    QSplitter *Splitter = nullptr;
+    QWidget *DockPanel = nullptr;
+    QTreeWidget *ListView = nullptr;
+    QObject *ActionList = nullptr;
+    QMenu *PopupMenu = nullptr;
+    TTrayComp *TrayComp = nullptr;
+    QMenu *TrayPopupMenu = nullptr;
+    QTimer *Timer = nullptr;
+    QFileDialog *OpenDialog = nullptr;
+    QFileDialog *SaveDialog = nullptr;
+    std::unique_ptr<TImageList> ImageList;
+    std::unique_ptr<TImageList> ToolbarImageList;
+    std::unique_ptr<TImageList> TrayImageList;
+
+    // Commands.
+    TAction *ExitAction, *HelpAction;
+    TAction *NotebookAction, *ContactBookAction, *OrganizerAction, *BookmarkManagerAction, *ViewAction;
+    TAction *TrayNotebookAction, *TrayContactBookAction, *TrayOrganizerAction, *TrayBookmarkManagerAction;
+    TAction *ShowAlarmsAction, *CardfileImportAction, *RenameTreeItemAction;
+    TAction *AutosortAction, *CollapseAction, *ExpandAction;
+    TAction *AddGlobalAction, *AddFolderAction, *AddAction, *AddNoteAction, *AddContactAction, *AddBookmarkAction;
+    TAction *DeleteAction, *RenameAction, *MoveUpAction, *MoveDownAction, *EmptyRecycleBinAction;
+    TAction *DatabaseManagerAction, *NewDatabaseAction, *AddDatabaseAction, *DeleteDatabaseAction;
+    TAction *CompressAction, *BackupAction, *RestoreAction;
+    TAction *BackAction, *ForwardAction, *StopAction, *RefreshAction, *HomeAction, *ShellAction;
+    TAction *IESaveAction, *IEPrintAction;
+    TAction *QuickPersonalPhoneAction, *QuickPersonalMobileAction, *QuickPersonalEmailAction, *QuickPersonalWebAction;
+    TAction *QuickBusinessPhoneAction, *QuickBusinessMobileAction, *QuickBusinessEmailAction, *QuickBusinessWebAction;
+    TAction *InsertDateAction, *InsertTimeAction, *WordWebAction, *CalcAction, *ExplorerAction, *DialerAction;
+    TAction *CalendarAction, *PropertiesAction, *SetPasswordAction, *FindAction;
+    TAction *ImportOutlookContactsAction, *TreePadImportAction, *KeyNoteImportAction;
+    TAction *ImportIEBookmarksAction, *ExportIEBookmarksAction, *SyncBookmarksAction;
+    TAction *OptionsAction, *TipOfTheDayAction, *AboutAction;
+
+    // Menu items that other units show, hide or translate by name.
+    TMenuItem *TBXItem18, *TBXItem16, *AddMenuItem2, *AddSubfolder3, *AddChildMenuItem2;
+    TMenuItem *AddNoteItem, *AddBookmarkItem, *TreePadMenuItem2, *KeyNoteMenuItem2, *TBXItem7;
+    TMenuItem *ExportBookmarksMenuItem, *RichTextExportMenuItem;
+    TMenuItem *TBXItem1, *TBXItem2, *TBXItem3, *ShowAlarmsMenuItem, *FindMenuItem2, *WordWeb1;
+    TMenuItem *InsertDateMenuItem, *InsertTimeMenuItem, *HomepageMenuItem2, *TrayDatabaseManagerItem;
+    TMenuItem *PopupMoveUpItem, *PopupMoveDownItem;
+    QAction *Separator2, *FileImportSeparator, *RichTextExportSeparator, *ToolsDialerSeparator;
+    QAction *TreeMoveSeparator, *PopupMoveSeparator, *TraySeparator;
+    TSubmenuItem *FileMenuItem, *TreeMenuItem, *ToolsMenuItem, *HelpMenuItem;
+    TSubmenuItem *EditMenuItem2, *ViewMenuItem2, *FontMenuItem2, *ParagraphMenuItem, *FormatMenuItem, *Insert1, *Table1;
+    TSubmenuItem *ImportSubmenuItem, *ImportNotesSubmenuItem, *ImportContactsSubmenuItem, *ImportBookmarksSubmenuItem;
+    TSubmenuItem *ExportSubmenuItem, *ExportNotesSubmenuItem, *ExportContactsSubmenuItem, *ExportBookmarksSubmenuItem;
+    TSubmenuItem *LanguageSubmenuItem;
+
+    // State shared with the rest of the program.
+    int32_t PaneKind = ikFolder;
+    SGLList<TTreeNodeInfo> NodeInfos;
+    SGLList<TAlarmInfo> AlarmInfos;
+    bool SwitchingPane = false;
+    bool BuildingTree = false;
+    bool ChangingSelection = false;
+    QString HelpFile;
+    db::Table *CurrentTable = nullptr;
+    QWidget *CurrentPage = nullptr;
+    QString Language;
+    QString Theme;
+    bool StartupWithWindows = false;
+    bool RunMinimized = false;
+    bool MinimizeToTray = true;
+    bool ShowActualAlarmsOnStartup = true;
+    bool ShiftAtMouseDown = false;
+    std::unique_ptr<TRegistry> Registry;
+    QString LanguageFileMask;
+
+    // Message texts, English until a language file replaces them.
+    QString NotesString, ContactsString, AlarmsString, LinksString, ErrorString, WarningString;
+    QString InformationString, QuestionString, VersionString, BuildString, CopyrightString;
+    QString ItemAbsentString, RecordAbsentString, DeleteQueryString, NoAlarmsString, TrashString;
+    QString SearchingString, FoundString, CloseString, StringNotFoundString, ActualAlarmsString;
+    QString FromString, FileExistsString, DateOfCreationString, NumberOfDocumentsString;
+    QString AccessDeniedString, SuccessBackupString, SuccessRestoreString, SuccessCompressString;
+    QString TodayString, RecycleBinString;
+    QString BackupFailedString, RestoreFailedString, SaveFailedString, FindFailedString;
+    QString BadFormatString, TreePadImportString, KeyNoteImportString;
+
+    bool Maximized = false;
+    bool Starting = false;
+    QString VersionText;
+    QString BuildText;
+    QString LegalCopyright;
+    QString ActiveDatabasePath;
+    bool ShowTipsOnStartup = true;
+    bool ShowThisMessage = false;
+    int32_t LeadTimes[LeadTimeCount] = {};
+    bool Autosort = true;
+    SGLList<TActivePassword> ActivePasswords;
+    QString SoundFile;
+    bool PlaySoundOnAlarm = true;
+    int LocateOptions = 0;  // always empty
+    SGLList<TQuillmateDatabase> DatabaseList;
+    int32_t ActiveDatabaseIndex = 0;
+    bool DatabaseOpen = false;
+    TTreeNodeInfo RootInfo;
+    TTreeNodeInfo RecycleBinInfo;
+    int32_t TimerTicks = 0;
+    int32_t DraggedCount = 0;
+    SGLList<TTreeNode *> DraggedNodes;
+    int32_t KindImages[6] = {};
+    int32_t TipWindowOpen = 0;
+    int32_t ClosingDatabase = 0;
+    bool XMinimize = false;
+    bool ExitRequested = false;
+    QString Company;
+    QString ProductTitle;
+    QString IniPath;
+    QString ExeDir;
+    QString SettingsDir;
+    std::unique_ptr<TIniFile> IniFile;
+    int32_t RemindBirthday = 2;
+    TTreeFont TreeFont;  // as stored, so the options dialog writes it back unchanged
+    int TreeBackgroundColor = 0xFFFFFF;
+
+    // The program folder for tests; empty means next to the binary.
+    static QString ProgramFolderOverride;
+
+    TComponents Components;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateComponents();
+    void CreateActions();
+    void CreateMenus();
+    void ConnectHandlers();
+    void SetDefaultMessageTexts();
+    void ReadVersionBlock();
+    void ReadOptions();
+    void ApplyPlacement();
+    void LayoutControls();
+    void ReadTreeFont();
+    void FillLeadTimes();
+    void BuildLanguageSubmenu();
+    void ReadSetupLanguage();
+    void TrimWorkingSet();
+    void RegisterComponents();
+
+    bool Shown = false;
+    bool Destroyed = false;
+};
+
+extern TMainForm *MainForm;
+
+// The decimal text of a value, with a leading "-" when negative.
+QString IntToText(int value);

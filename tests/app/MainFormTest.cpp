@@ -1,0 +1,324 @@
+// The main window's start-up, settings, menus and closing, driven headless
+// on a private home folder.
+#include "Main.h"
+#include "forms/Dialogs.h"
+#include "ini/IniFile.h"
+#include "registry/Registry.h"
+#include "shell/Shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QStringList visibleCaptions(QWidget *menu)
+{
+    QStringList captions;
+    for (QAction *action : menu->actions())
+        if (action->isVisible() && !action->isSeparator())
+            captions << action->text().section(QLatin1Char('\t'), 0, 0);
+    return captions;
+}
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Home.isValid());
+        setenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))).constData(), 1);
+        setenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral("config"))).constData(), 1);
+        SettingsDir = Home.filePath(QStringLiteral("data/Corvessa Software/Tandrel/"));
+        ExeDir = Home.filePath(QStringLiteral("program/"));
+        QDir().mkpath(ExeDir + QStringLiteral("Languages"));
+        TMainForm::ProgramFolderOverride = ExeDir;
+        SetMessageScript([this](const TMessageRecord &record) {
+            Messages.push_back(record);
+            return int(mbOK);
+        });
+        SetModalScript([](QDialog *) { return 0; });
+        Shell::SetRecorder([this](const Shell::Request &request) {
+            Opened.push_back(request.Url);
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        Form.reset();
+        SetMessageScript({});
+        SetModalScript({});
+        Shell::SetRecorder({});
+        TMainForm::ProgramFolderOverride.clear();
+    }
+
+    void WriteSettings(const QByteArray &text)
+    {
+        QDir().mkpath(SettingsDir);
+        QFile file(IniPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QString IniPath() const { return SettingsDir + QStringLiteral("Tandrel.ini"); }
+    QString Setting(const char *section, const char *key) const
+    {
+        return TIniFile(IniPath()).ReadString(QString::fromLatin1(section), QString::fromLatin1(key), QStringLiteral("<missing>"));
+    }
+
+    TMainForm &Start()
+    {
+        Form = std::make_unique<TMainForm>();
+        Form->show();
+        return *Form;
+    }
+
+    // Exit, then let the window go as the entry point does.
+    void ExitAndDestroy()
+    {
+        Form->ExitAction->trigger();
+        Form.reset();
+    }
+
+    QTemporaryDir Home;
+    QString SettingsDir;
+    QString ExeDir;
+    std::unique_ptr<TMainForm> Form;
+    std::vector<TMessageRecord> Messages;
+    std::vector<QUrl> Opened;
+};
+
+TEST_F(MainFormTest, FirstRunStartsWithDefaultsAndWritesSettingsAtExit)
+{
+    TMainForm &form = Start();
+    EXPECT_FALSE(form.Starting);
+    EXPECT_EQ(form.size(), QSize(600, 450));
+    EXPECT_FALSE(form.isMaximized());
+    EXPECT_EQ(form.Splitter->sizes().value(1), 0);  // the editor pane opens by dragging
+    EXPECT_FALSE(form.XMinimize);
+    EXPECT_TRUE(form.MinimizeToTray);
+    EXPECT_EQ(form.RemindBirthday, 2);
+    EXPECT_EQ(form.SoundFile, "ding.wav");
+    EXPECT_EQ(form.VersionText, "2.1");
+    EXPECT_EQ(form.BuildText, "4100");
+    ASSERT_EQ(form.DatabaseList.Count(), 1u);
+    EXPECT_EQ(form.DatabaseList.Get(0).Path, "sample.mdb");
+    EXPECT_EQ(form.ActiveDatabasePath, "sample.mdb");
+    EXPECT_EQ(form.Language, "English");
+    EXPECT_EQ(form.LeadTimes[17], 43200);
+    EXPECT_EQ(form.LeadTimes[24], 1209600);
+    EXPECT_EQ(Setting("General", "Language"), "");
+    EXPECT_EQ(Setting("MainForm", "Width"), "<missing>");
+
+    ExitAndDestroy();
+    EXPECT_EQ(Setting("MainForm", "Width"), "600");
+    EXPECT_EQ(Setting("MainForm", "Height"), "450");
+    EXPECT_EQ(Setting("MainForm", "Maximized"), "0");
+    EXPECT_EQ(Setting("MainForm", "TreeViewWidth"), "597");
+    EXPECT_EQ(Setting("General", "Mode"), "0");
+    EXPECT_EQ(Setting("General", "Autosort"), "1");
+    EXPECT_NE(Setting("MainForm", "Left"), "<missing>");
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(MainFormTest, StoredPlacementIsRestoredAndMaximisedKeepsNormalBounds)
+{
+    WriteSettings("[MainForm]\nLeft=40\nTop=30\nWidth=700\nHeight=500\nTreeViewWidth=250\nMaximized=1\n"
+                  "[General]\nLanguage=English\nAutosort=0\n");
+    TMainForm &form = Start();
+    EXPECT_TRUE(form.isMaximized());
+    EXPECT_FALSE(form.Autosort);
+    EXPECT_FALSE(form.AutosortAction->isChecked());
+    EXPECT_EQ(form.normalGeometry().size(), QSize(700, 500));
+    ExitAndDestroy();
+    // Closed maximised: the normal bounds stay as they were.
+    EXPECT_EQ(Setting("MainForm", "Width"), "700");
+    EXPECT_EQ(Setting("MainForm", "Left"), "40");
+    EXPECT_EQ(Setting("MainForm", "Maximized"), "1");
+    EXPECT_EQ(Setting("General", "Autosort"), "0");
+}
+
+TEST_F(MainFormTest, GarbageAndOffScreenSettingsGiveTheDefaults)
+{
+    const QByteArray garbage = "\x01\x02 not an ini line\n[MainForm]\nLeft=-30000\nTop=-30000\nWidth=abc\n"
+                               "[Options]\nRemindBirthday=0x0A\nXMinimize=true\nMinimizeToTray=0\n"
+                               "TreeFontSize=huge\n[General]\nLanguage=English\nAutosort=2\n";
+    WriteSettings(garbage);
+    TMainForm &form = Start();
+    EXPECT_EQ(form.pos(), QPoint(10, 10));
+    EXPECT_EQ(form.size(), QSize(600, 450));
+    EXPECT_EQ(form.RemindBirthday, 10);
+    EXPECT_FALSE(form.XMinimize);
+    EXPECT_FALSE(form.MinimizeToTray);
+    EXPECT_TRUE(form.Autosort);
+    ExitAndDestroy();
+    QFile file(IniPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("\x01\x02 not an ini line\n[MainForm]\n"));
+    EXPECT_EQ(Setting("Options", "RemindBirthday"), "0x0A");
+}
+
+struct LanguageCase {
+    const char *Stored;       // nullptr: no key
+    const char *SetupValue;   // nullptr: no registry value
+    const char *LanguageFile; // file present in the Languages folder
+    const char *Written;      // General/Language after start
+    const char *Language;     // the member after start
+    bool Loaded;              // the file's texts were applied
+};
+
+class LanguageChoiceTest : public MainFormTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LanguageChoiceTest, FirstShowingPicksTheLanguage)
+{
+    const LanguageCase &c = GetParam();
+    if (c.Stored)
+        WriteSettings(QByteArray("[General]\nLanguage=") + c.Stored + "\n[Options]\nShowTipsOnStartup=0\n");
+    if (c.SetupValue) {
+        QDir().mkpath(SettingsDir);
+        TRegistry registry(SettingsDir);
+        ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\Software\\Corvessa Software\\Tandrel"), true));
+        registry.WriteString(QStringLiteral("Setup Language"), QString::fromLatin1(c.SetupValue));
+    }
+    if (c.LanguageFile) {
+        QFile file(ExeDir + QStringLiteral("Languages/") + QString::fromLatin1(c.LanguageFile) + QStringLiteral(".lng"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Strings]\nErrorString=Fehler\n[MainForm]\nMainForm=Hauptfenster\nTreeMenuItem=Baum\n");
+    }
+    TMainForm &form = Start();
+    EXPECT_EQ(Setting("General", "Language"), c.Written);
+    EXPECT_EQ(form.Language, c.Language);
+    EXPECT_EQ(form.ErrorString, c.Loaded ? "Fehler" : "Error");
+    EXPECT_EQ(form.TreeMenuItem->title(), c.Loaded ? "Baum" : "&Tree");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LanguageChoiceTest,
+    ::testing::Values(LanguageCase{"German", "French", "German", "German", "German", true},
+                      LanguageCase{nullptr, "French", "French", "French", "French", true},
+                      LanguageCase{nullptr, nullptr, nullptr, "", "English", false},
+                      LanguageCase{"english", nullptr, "english", "english", "english", true},
+                      LanguageCase{"German", nullptr, nullptr, "German", "German", false}));
+
+TEST_F(MainFormTest, LanguageSubmenuListsTheLanguageFiles)
+{
+    for (const char *name : {"German.lng", "x.lng", "notes.txt"})
+        QFile(ExeDir + QStringLiteral("Languages/") + QString::fromLatin1(name)).open(QIODevice::WriteOnly);
+    TMainForm &form = Start();
+    QStringList captions = visibleCaptions(form.LanguageSubmenuItem);
+    captions.sort();
+    EXPECT_EQ(captions, QStringList({"German", "x"}));
+}
+
+TEST_F(MainFormTest, CloseMinimisesWithXMinimizeAndExitEnds)
+{
+    WriteSettings("[Options]\nXMinimize=1\n[General]\nLanguage=English\n");
+    TMainForm &form = Start();
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isMinimized());
+    EXPECT_EQ(Setting("MainForm", "Width"), "<missing>");
+    EXPECT_TRUE(form.close() == false);
+
+    form.ExitAction->trigger();
+    EXPECT_FALSE(form.isVisible());
+    Form.reset();
+    EXPECT_EQ(Setting("MainForm", "Width"), "600");  // a minimised window keeps its normal bounds
+}
+
+TEST_F(MainFormTest, EndOfSessionClosesEvenWhenCloseMinimises)
+{
+    WriteSettings("[Options]\nXMinimize=1\n[General]\nLanguage=English\n");
+    TMainForm &form = Start();
+    form.WMQueryEndSession();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.DatabaseOpen);
+    Form.reset();
+    EXPECT_EQ(Setting("General", "Autosort"), "1");
+}
+
+TEST_F(MainFormTest, MenusShowTheirItemsAfterTheFirstShowing)
+{
+    TMainForm &form = Start();
+    EXPECT_EQ(visibleCaptions(form.MainMenu), QStringList({"&File", "&Tree", "T&ools", "&Help"}));
+    EXPECT_EQ(visibleCaptions(form.FileMenuItem),
+              QStringList({"Database Manager", "Import", "Compress", "Backup", "Restore", "Exit"}));
+    EXPECT_EQ(visibleCaptions(form.ImportSubmenuItem), QStringList({"Contacts"}));
+    EXPECT_EQ(visibleCaptions(form.ImportContactsSubmenuItem), QStringList({"Import Contacts from *.csv File"}));
+    EXPECT_EQ(visibleCaptions(form.TreeMenuItem),
+              QStringList({"Add Folder", "Add Contact", "Delete", "Rename", "Collapse All", "Expand All", "Autosort",
+                           "Move Up", "Move Down", "Set Password", "Document Properties", "Empty Recycle Bin"}));
+    EXPECT_EQ(visibleCaptions(form.ToolsMenuItem), QStringList({"Calendar", "Search", "Options...", "Language"}));
+    EXPECT_EQ(visibleCaptions(form.HelpMenuItem),
+              QStringList({"Contents", "Visit Hompage", "&Tip of the Day", "About..."}));
+    EXPECT_EQ(visibleCaptions(form.TreeViewToolbar), QStringList({"Add Folder", "Add Contact", "Delete", "Calendar", "Search"}));
+    EXPECT_EQ(visibleCaptions(form.PopupMenu),
+              QStringList({"Add Folder", "Add Note", "Add Contact", "Add Bookmark", "Delete", "Rename", "Collapse All",
+                           "Expand All", "Autosort", "Set Password", "Document Properties", "Empty Recycle Bin"}));
+    EXPECT_EQ(visibleCaptions(form.TrayPopupMenu), QStringList({"Exit"}));
+    EXPECT_EQ(form.ActionList->findChildren<TAction *>().size(), 70);
+}
+
+TEST_F(MainFormTest, ShortcutsFireWhileTheirItemsAreHidden)
+{
+    TMainForm &form = Start();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct Key {
+        TAction *Command;
+        QKeyCombination Combination;
+    };
+    for (const Key &key : {Key{form.AddNoteAction, QKeyCombination(Qt::Key_Insert)},
+                           Key{form.RenameAction, QKeyCombination(Qt::Key_F2)},
+                           Key{form.FindAction, QKeyCombination(Qt::ControlModifier, Qt::Key_F)},
+                           Key{form.InsertDateAction, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_D)}}) {
+        key.Command->setEnabled(true);
+        int fired = 0;
+        QObject::connect(key.Command, &QAction::triggered, [&fired] { ++fired; });
+        QTest::keyClick(form.TreeView, key.Combination.key(), key.Combination.keyboardModifiers());
+        EXPECT_EQ(fired, 1) << key.Command->objectName().toStdString();
+    }
+    // No two commands of the window share a key.
+    QSet<QKeySequence> seen;
+    for (TAction *action : form.ActionList->findChildren<TAction *>()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        EXPECT_FALSE(seen.contains(action->shortcut())) << action->objectName().toStdString();
+        seen.insert(action->shortcut());
+    }
+}
+
+TEST_F(MainFormTest, UnwritableSettingsFolderIsReportedAndTheProgramRuns)
+{
+    // A file where the maker's folder should be: nothing below it can exist.
+    QDir().mkpath(Home.filePath(QStringLiteral("data")));
+    QFile(Home.filePath(QStringLiteral("data/Corvessa Software"))).open(QIODevice::WriteOnly);
+    TMainForm &form = Start();
+    EXPECT_FALSE(form.Starting);
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_TRUE(Messages[0].Text.startsWith("Unable to write to " + IniPath()));
+    EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtError);
+    ExitAndDestroy();
+}
+
+TEST_F(MainFormTest, HelpAndHomepageOpenThroughTheDesktop)
+{
+    TMainForm &form = Start();
+    form.HelpAction->trigger();
+    form.HomepageMenuItem2->trigger();
+    ASSERT_EQ(Opened.size(), 2u);
+    EXPECT_EQ(Opened[0], QUrl::fromLocalFile(ExeDir + "Help.html"));
+    EXPECT_EQ(Opened[1].scheme(), "https");
+    EXPECT_TRUE(Opened[1].path().endsWith("index.html"));
+}
+
+}  // namespace
