@@ -45,10 +45,12 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 
 void TApplication::SetEndSessionHandler(std::function<void()> handler)
 {
+    const bool first = !EndSessionHandler;
     EndSessionHandler = std::move(handler);
-    connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { EndSession(); },
-            Qt::UniqueConnection);
-    if (TerminateNotifier || ::socketpair(AF_UNIX, SOCK_STREAM, 0, terminatePipe) != 0)
+    if (!first)
+        return;
+    connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { EndSession(); });
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, terminatePipe) != 0)
         return;
     // A signal handler may only write to a descriptor; the loop reads it.
     TerminateNotifier = new QSocketNotifier(terminatePipe[1], QSocketNotifier::Read, this);
