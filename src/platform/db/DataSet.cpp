@@ -98,7 +98,6 @@ void DataSet::Close()
 {
     if (!Active())
         return;
-    CurrentState = DataSetState::Browse;
     ReleaseSnapshot();
     Cur = -1;
     AtBof = AtEof = true;
