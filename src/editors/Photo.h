@@ -1,0 +1,111 @@
+#pragma once
+
+#include "forms/Components.h"
+#include "image/ImageDecoder.h"
+#include "image/PhotoFit.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+
+namespace db {
+class DataSet;
+}
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QToolBar;
+class TAction;
+class TMenuItem;
+
+// Contacts.PhotoType: how the bytes in Contacts.Photo are decoded. An empty
+// value reads as ptNone.
+enum TPhotoType : int32_t { ptNone = 0, ptBitmap = 1, ptJpeg = 2 };
+
+// The card's photo panel as created; a photo is fitted into PhotoBox of it,
+// the panel less its bevels.
+constexpr QSize CardPhotoPanelSize(138, 170);
+QSize PhotoBox(QSize panel);
+
+// The type a file gets from its extension alone, in any case: ".bmp" a
+// bitmap, ".jpg" and ".jpeg" a JPEG picture, anything else ptNone.
+TPhotoType PhotoTypeOfFile(const QString &path);
+
+// Operations on the current row of the Contacts table.
+bool HasPhoto(db::DataSet &contacts);  // PhotoType is not ptNone
+// The stored photo; null when there is none or it cannot be decoded. target
+// and fullSize as for DecodePhoto: pass the box it is shown in, and fit by
+// fullSize.
+QImage CurrentPhoto(db::DataSet &contacts, QSize target = QSize(), QSize *fullSize = nullptr);
+// Reads and decodes the file first; only a picture that decodes is stored,
+// type and bytes in one post. Otherwise nothing changes and *error says why.
+bool AddPhotoFromFile(db::DataSet &contacts, const QString &path, QString *error);
+void DeletePhoto(db::DataSet &contacts);
+
+// The photo file dialog: gives an existing dialog the photo filter.
+void SetUpPhotoOpenDialog(QFileDialog *dialog);
+// Add Photo: runs the dialog modally and stores the chosen file as the
+// current row's photo. Returns false when the dialog was cancelled or the
+// file was refused; a refusal is shown in an error box.
+bool AddPhotoWithDialog(QFileDialog *dialog, db::DataSet &contacts);
+
+// The photo viewer: a small modal window sized to the current contact's
+// photo, scaled down only when the photo does not fit the screen.
+class TPhotoForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPhotoForm(QWidget *parent = nullptr);
+    ~TPhotoForm() override;
+
+    QWidget *TBXDock1;
+    QToolBar *TBXToolbar1;
+    TAction *OpenPhotoAction;
+    TAction *ClearPhotoAction;
+    TMenuItem *OpenPhotoToolButton;
+    TMenuItem *ClearPhotoButton;
+    QFrame *PhotoPanel;
+    QLabel *PhotoImage;
+    QPushButton *OKButton;
+
+    // The card's photo dialog; while it is unset the viewer uses one of its own.
+    QFileDialog *OpenDialog = nullptr;
+
+    // The picture shown; null when the contact has none or it was cleared.
+    const QImage &Picture() const { return ShownPicture; }
+    // The viewer takes a new size only while this is set: from the start of
+    // each showing until a photo is shown.
+    bool ResizeAllowed = false;
+
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+    bool FormCanResize() const;
+    void FormClose();
+    void OKButtonClick();
+    void OpenPhotoActionExecute();
+    void ClearPhotoActionExecute();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void ShowPicture(const QImage &picture, QSize fullSize);
+    void FitToPicture(QSize pictureSize);
+    void ApplyResizeRule();
+
+    QImage ShownPicture;
+    bool PhotoCleared = false;
+    TComponents Components;
+};
+
+extern TPhotoForm *PhotoForm;
+
+// View Photo: shows the viewer modally for the current contact, creating it
+// at first use.
+void ShowPhotoForm();
