@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "Datamodule.h"
 #include "TrayComp.h"
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
@@ -559,6 +560,7 @@ void TMainForm::FormCreate()
     LocateOptions = 0;
     ExeDir = programFolder();
     IniPath = SettingsDir + QStringLiteral("Tandrel.ini");
+    FirstRun = !QFileInfo::exists(IniPath);
     IniFile = std::make_unique<TIniFile>(IniPath);
 
     LanguageFileMask = ExeDir + QStringLiteral("Languages/*.lng");
@@ -604,6 +606,7 @@ void TMainForm::ReadOptions()
     ShowTipsOnStartup = IniFile->ReadBool(options, QStringLiteral("ShowTipsOnStartup"), true);
     ShowThisMessage = IniFile->ReadBool(options, QStringLiteral("ShowThisMessage"), false);
     RemindBirthday = IniFile->ReadInteger(options, QStringLiteral("RemindBirthday"), 2);
+    DatabaseKey = IniFile->ReadString(options, QStringLiteral("DatabaseKey"), QStringLiteral("Tandrel"));
 }
 
 void TMainForm::SetDefaultMessageTexts()
@@ -745,20 +748,48 @@ void TMainForm::FormShow()
     if (Language != QLatin1String("English"))
         LoadLanguage(Language);
 
-    // The tip window, the docked pages and the database join as their units land.
+    DM->AlarmInfos = &AlarmInfos;
+    DM->LeadTimes = LeadTimes;
+    DM->DatabaseKey = DatabaseKey;
+    DM->Connection.SetConnected(false);
     ReadDatabaseList();
-    if (DatabaseList.Count() > 0) {
-        ActiveDatabasePath = DatabaseList.Get(std::max(0, ActiveDatabaseIndex)).Path;
-        OpenDatabase(ActiveDatabasePath);
-    } else {
-        CloseDatabase();
-        PaneKind = ikFolder;
-    }
+    CreateFirstDatabase();
+    OpenActiveDatabase();
     Starting = false;
     SwitchPane(ikFolder, PaneKind);
     if (QTreeWidgetItem *selected = TreeView->currentItem())
         TreeViewChange(this, selected);
     TrimWorkingSet();
+}
+
+void TMainForm::CreateFirstDatabase()
+{
+    // What an installer would have done: an empty default database.
+    const QString sample = SettingsDir + QStringLiteral("sample.mdb");
+    if (!FirstRun || QFileInfo::exists(sample))
+        return;
+    try {
+        CreateDatabaseFile(sample);
+    } catch (...) {
+        TApplication::ShowException(std::current_exception());
+    }
+}
+
+void TMainForm::OpenActiveDatabase()
+{
+    if (DatabaseList.Count() == 0) {
+        CloseDatabase();
+        PaneKind = ikFolder;
+        return;
+    }
+    ActiveDatabasePath = DatabaseList.Get(ActiveDatabaseIndex).Path;
+    try {
+        OpenDatabase(ActiveDatabasePath);
+    } catch (...) {
+        // A file that fails to open past connecting (a failed upgrade) is
+        // reported; the program still starts, with no database open.
+        TApplication::ShowException(std::current_exception());
+    }
 }
 
 void TMainForm::ReadSetupLanguage()
@@ -789,16 +820,6 @@ void TMainForm::ReadDatabaseList()
     ActiveDatabaseIndex = IniFile->ReadInteger(section, QStringLiteral("ActiveDatabase"), 0);
     if (ActiveDatabaseIndex < 0 || ActiveDatabaseIndex >= static_cast<int>(DatabaseList.Count()))
         ActiveDatabaseIndex = 0;
-}
-
-void TMainForm::OpenDatabase(const QString &path)
-{
-    ActiveDatabasePath = path;
-}
-
-void TMainForm::CloseDatabase()
-{
-    DatabaseOpen = false;
 }
 
 void TMainForm::SwitchPane(int32_t oldKind, int32_t newKind)

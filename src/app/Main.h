@@ -61,10 +61,18 @@ public:
     void LanguageMenuItemClick(const QString &caption);
     void LoadLanguage(const QString &name);
 
-    // Operations of the database and tree units; they join as those units land.
+    // Database files.
     void ReadDatabaseList();
     void OpenDatabase(const QString &path);
     void CloseDatabase();
+    void CreateDatabaseFile(const QString &path);
+    // A bare file name stands for a file of the settings folder.
+    QString DatabaseFullPath(const QString &path) const;
+    void LoadAlarmInfos();
+
+    // The item tree.
+    void BuildTree();
+    void SaveTreeState();
     void SwitchPane(int32_t oldKind, int32_t newKind);
     void TreeViewChange(QObject *sender, QTreeWidgetItem *node);
 
@@ -190,6 +198,7 @@ public:
     QString SettingsDir;
     std::unique_ptr<TIniFile> IniFile;
     int32_t RemindBirthday = 2;
+    QString DatabaseKey;  // [Options] DatabaseKey: the key of every database file
     TTreeFont TreeFont;  // as stored, so the options dialog writes it back unchanged
     int TreeBackgroundColor = 0xFFFFFF;
 
@@ -217,9 +226,14 @@ private:
     void BuildLanguageSubmenu();
     void ReadSetupLanguage();
     void TrimWorkingSet();
+    void CreateFirstDatabase();
+    void OpenActiveDatabase();
+    void WriteCheckStamps();
+    void ClearTreeAndList();
     void RegisterComponents();
 
     bool Shown = false;
+    bool FirstRun = false;  // no settings file at start
     bool Destroyed = false;
 };
 

@@ -1,4 +1,5 @@
 // The entry point: creates every window once, in order, and runs the loop.
+#include "Datamodule.h"
 #include "Main.h"
 #include "forms/Application.h"
 
@@ -10,10 +11,13 @@ int main(int argc, char **argv)
     int result = 0;
     try {
         auto *mainForm = new TMainForm;
+        DM = new TDM;
         mainForm->show();
         result = application.exec();
         // Windows go in the reverse order of their creation, the main window
         // last, so the settings file is open while the others are destroyed.
+        delete DM;
+        DM = nullptr;
         delete mainForm;
     } catch (...) {
         TApplication::ShowException(std::current_exception());

@@ -1,13 +1,11 @@
 // The main window's start-up, settings, menus and closing, driven headless
 // on a private home folder.
-#include "Main.h"
-#include "forms/Dialogs.h"
-#include "ini/IniFile.h"
+#include "MainFormFixture.h"
 #include "registry/Registry.h"
-#include "shell/Shell.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -31,73 +29,6 @@ QStringList visibleCaptions(QWidget *menu)
     return captions;
 }
 
-class MainFormTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Home.isValid());
-        setenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))).constData(), 1);
-        setenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral("config"))).constData(), 1);
-        SettingsDir = Home.filePath(QStringLiteral("data/Corvessa Software/Tandrel/"));
-        ExeDir = Home.filePath(QStringLiteral("program/"));
-        QDir().mkpath(ExeDir + QStringLiteral("Languages"));
-        TMainForm::ProgramFolderOverride = ExeDir;
-        SetMessageScript([this](const TMessageRecord &record) {
-            Messages.push_back(record);
-            return int(mbOK);
-        });
-        SetModalScript([](QDialog *) { return 0; });
-        Shell::SetRecorder([this](const Shell::Request &request) {
-            Opened.push_back(request.Url);
-            return true;
-        });
-    }
-
-    void TearDown() override
-    {
-        Form.reset();
-        SetMessageScript({});
-        SetModalScript({});
-        Shell::SetRecorder({});
-        TMainForm::ProgramFolderOverride.clear();
-    }
-
-    void WriteSettings(const QByteArray &text)
-    {
-        QDir().mkpath(SettingsDir);
-        QFile file(IniPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-
-    QString IniPath() const { return SettingsDir + QStringLiteral("Tandrel.ini"); }
-    QString Setting(const char *section, const char *key) const
-    {
-        return TIniFile(IniPath()).ReadString(QString::fromLatin1(section), QString::fromLatin1(key), QStringLiteral("<missing>"));
-    }
-
-    TMainForm &Start()
-    {
-        Form = std::make_unique<TMainForm>();
-        Form->show();
-        return *Form;
-    }
-
-    // Exit, then let the window go as the entry point does.
-    void ExitAndDestroy()
-    {
-        Form->ExitAction->trigger();
-        Form.reset();
-    }
-
-    QTemporaryDir Home;
-    QString SettingsDir;
-    QString ExeDir;
-    std::unique_ptr<TMainForm> Form;
-    std::vector<TMessageRecord> Messages;
-    std::vector<QUrl> Opened;
-};
-
 TEST_F(MainFormTest, FirstRunStartsWithDefaultsAndWritesSettingsAtExit)
 {
     TMainForm &form = Start();
@@ -114,6 +45,8 @@ TEST_F(MainFormTest, FirstRunStartsWithDefaultsAndWritesSettingsAtExit)
     ASSERT_EQ(form.DatabaseList.Count(), 1u);
     EXPECT_EQ(form.DatabaseList.Get(0).Path, "sample.mdb");
     EXPECT_EQ(form.ActiveDatabasePath, "sample.mdb");
+    EXPECT_TRUE(QFileInfo::exists(SettingsDir + "sample.mdb"));
+    EXPECT_TRUE(form.DatabaseOpen);
     EXPECT_EQ(form.Language, "English");
     EXPECT_EQ(form.LeadTimes[17], 43200);
     EXPECT_EQ(form.LeadTimes[24], 1209600);

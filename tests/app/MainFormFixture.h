@@ -1,0 +1,89 @@
+#pragma once
+
+// A main window on a private home folder, with the message boxes, modal
+// windows and the desktop opener recorded instead of shown.
+#include "Datamodule.h"
+#include "Main.h"
+#include "forms/Dialogs.h"
+#include "ini/IniFile.h"
+#include "shell/Shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Home.isValid());
+        setenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))).constData(), 1);
+        setenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral("config"))).constData(), 1);
+        SettingsDir = Home.filePath(QStringLiteral("data/Corvessa Software/Tandrel/"));
+        ExeDir = Home.filePath(QStringLiteral("program/"));
+        QDir().mkpath(ExeDir + QStringLiteral("Languages"));
+        TMainForm::ProgramFolderOverride = ExeDir;
+        DM = new TDM;
+        SetMessageScript([this](const TMessageRecord &record) {
+            Messages.push_back(record);
+            return int(mbOK);
+        });
+        SetModalScript([](QDialog *) { return 0; });
+        Shell::SetRecorder([this](const Shell::Request &request) {
+            Opened.push_back(request.Url);
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        Form.reset();
+        delete DM;
+        DM = nullptr;
+        SetMessageScript({});
+        SetModalScript({});
+        Shell::SetRecorder({});
+        TMainForm::ProgramFolderOverride.clear();
+    }
+
+    void WriteSettings(const QByteArray &text)
+    {
+        QDir().mkpath(SettingsDir);
+        QFile file(IniPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QString IniPath() const { return SettingsDir + QStringLiteral("Tandrel.ini"); }
+    QString Setting(const char *section, const char *key) const
+    {
+        return TIniFile(IniPath()).ReadString(QString::fromLatin1(section), QString::fromLatin1(key), QStringLiteral("<missing>"));
+    }
+
+    TMainForm &Start()
+    {
+        Form = std::make_unique<TMainForm>();
+        Form->show();
+        return *Form;
+    }
+
+    // Exit, then let the window go as the entry point does.
+    void ExitAndDestroy()
+    {
+        Form->ExitAction->trigger();
+        Form.reset();
+    }
+
+    QTemporaryDir Home;
+    QString SettingsDir;
+    QString ExeDir;
+    std::unique_ptr<TMainForm> Form;
+    std::vector<TMessageRecord> Messages;
+    std::vector<QUrl> Opened;
+};
+

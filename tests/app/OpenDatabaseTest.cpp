@@ -1,0 +1,143 @@
+// Opening and closing database files through the main window.
+#include "EarlierFormat.h"
+#include "MainFormFixture.h"
+#include "core/DateTime.h"
+#include "core/Exception.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QTreeWidget>
+
+namespace {
+
+const QDateTime FixedNow(QDate(2026, 12, 12), QTime(9, 30, 5));
+QDateTime fixedClock()
+{
+    return FixedNow;
+}
+
+class OpenDatabaseTest : public MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        DateTime::SetClock(fixedClock);
+        WriteSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n[Databases]\nDatabaseCount=0\n");
+        Start();
+    }
+    void TearDown() override
+    {
+        MainFormTest::TearDown();
+        DateTime::SetClock(nullptr);
+    }
+
+    QString NewFile(const QString &name)
+    {
+        const QString path = SettingsDir + name;
+        Form->CreateDatabaseFile(path);
+        return path;
+    }
+
+    // A Plans row with a reminder, added through the open database.
+    int AddReminder()
+    {
+        db::Table &plans = DM->PlansTable;
+        plans.Append();
+        plans.FieldByName("Color")->SetAsInteger(3);
+        plans.Post();
+        return plans.FieldByName("ID")->AsInteger();
+    }
+
+    QString StampOf(int id)
+    {
+        DM->PlansTable.Locate("ID", id, 0);
+        return DM->PlansTable.FieldByName("Subject")->AsString();
+    }
+};
+
+TEST_F(OpenDatabaseTest, FailuresToConnectSayWhichFileAndCreateNothing)
+{
+    QFile text(SettingsDir + "notes.mdb");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some text, not a database\n");
+    text.close();
+    db::Connection other;
+    other.SetConnectionString(DatabaseConnectionString(SettingsDir + "other-key.mdb"));
+    other.SetKey("another key");
+    other.CreateDatabase();
+    other.Close();
+
+    for (const QString &name : {QStringLiteral("missing.mdb"), QStringLiteral("notes.mdb"), QStringLiteral("other-key.mdb")}) {
+        SCOPED_TRACE(name.toStdString());
+        Messages.clear();
+        Form->OpenDatabase(name);  // a bare name is a file of the settings folder
+        EXPECT_FALSE(Form->DatabaseOpen);
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0].Text, "Cannot connect to \"" + SettingsDir + name + "\"");
+        EXPECT_EQ(Messages[0].Caption, "Error");
+        EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtError);
+    }
+    EXPECT_FALSE(QFileInfo::exists(SettingsDir + "missing.mdb"));
+    EXPECT_EQ(Form->TreeView->topLevelItemCount(), 0);
+}
+
+TEST_F(OpenDatabaseTest, EmptyPathClosesTheOpenDatabase)
+{
+    Form->OpenDatabase(NewFile("a.mdb"));
+    ASSERT_TRUE(Form->DatabaseOpen);
+    Form->OpenDatabase(QString());
+    EXPECT_FALSE(Form->DatabaseOpen);
+    EXPECT_FALSE(DM->Connection.Connected());
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(OpenDatabaseTest, ClosingWritesCheckStampsOnceAndReopeningReadsThem)
+{
+    const QString path = NewFile("stamps.mdb");
+    Form->OpenDatabase(path);
+    const int id = AddReminder();
+    DM->PlansTable.Append();  // no reminder: never stamped
+    DM->PlansTable.Post();
+    const int silent = DM->PlansTable.FieldByName("ID")->AsInteger();
+    ASSERT_EQ(Form->AlarmInfos.Count(), 2u);
+
+    Form->OpenDatabase(path);  // the open file: closed (stamped) and opened again
+    EXPECT_EQ(StampOf(id), "2026-12-12-09-30-05");
+    EXPECT_EQ(StampOf(silent), "");
+    ASSERT_EQ(Form->AlarmInfos.Count(), 2u);
+    EXPECT_EQ(DateTime::ToDateTime(Form->AlarmInfos.Get(0).LastCheck), FixedNow);
+
+    Form->CloseDatabase();
+    DM->Connection.SetConnectionString(DatabaseConnectionString(path));
+    DM->Connection.Open();
+    DM->PlansTable.Open();
+    DM->PlansTable.Locate("ID", id, 0);
+    DM->PlansTable.Edit();
+    DM->PlansTable.FieldByName("Subject")->SetAsString("untouched");
+    DM->PlansTable.Post();
+    DM->PlansTable.Close();
+    DM->Connection.Close();
+    Form->CloseDatabase();  // closed already: writes nothing
+    Form->OpenDatabase(path);
+    EXPECT_EQ(StampOf(id), "untouched");
+    EXPECT_EQ(Form->AlarmInfos.Get(0).LastCheck, DateTime::Now());  // not a stamp: now
+}
+
+TEST_F(OpenDatabaseTest, EarlierFormatIsUpgradedOnOpenAndAFailedUpgradeLeavesItClosed)
+{
+    const QString old = SettingsDir + "old.mdb";
+    MakeEarlierFormatFile(old, Form->DatabaseKey);
+    Form->OpenDatabase(old);
+    EXPECT_TRUE(Form->DatabaseOpen);
+    EXPECT_TRUE(DM->Connection.GetTableNames().contains("Plans"));
+    EXPECT_TRUE(QFileInfo::exists(old + ".bak"));
+
+    const QString odd = SettingsDir + "odd.mdb";
+    MakeEarlierFormatFile(odd, Form->DatabaseKey, {QStringLiteral("create table plans([ID] counter)")});
+    EXPECT_THROW(Form->OpenDatabase(odd), Exception);
+    EXPECT_FALSE(Form->DatabaseOpen);
+    Form->CloseDatabase();
+    EXPECT_FALSE(DM->Connection.Connected());
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "Datamodule.h"
+#include "EarlierFormat.h"
+#include "Upgrade.h"
+#include "core/DateTime.h"
+#include "core/Exception.h"
+#include "core/FormatSettings.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime FixedNow(QDate(2026, 12, 12), QTime(15, 0));
+QDateTime fixedClock()
+{
+    return FixedNow;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+struct AlarmRow {
+    int ID;
+    int OwnerID;
+    QDate StartDate;  // null: empty
+    QTime StartTime;
+    QDate FinishDate;
+    QTime FinishTime;
+    const char *Memo;
+};
+
+struct Expected {
+    QDateTime Start;
+    QDateTime End;
+    const char *Recurrency;
+    QString Notes;
+};
+
+class UpgradeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DateTime::SetClock(fixedClock);
+        Module.DatabaseKey = Key;
+    }
+    void TearDown() override { DateTime::SetClock(nullptr); }
+
+    void Connect()
+    {
+        Module.Connection.SetConnectionString(DatabaseConnectionString(Path));
+        Module.Connection.Open();
+    }
+
+    void AddAlarms(const std::vector<AlarmRow> &rows)
+    {
+        db::Table &alarms = Module.AlarmsTable;
+        alarms.Open();
+        auto date = [](const QDate &d) { return d.isNull() ? 0.0 : DateTime::FromDate(d); };
+        auto time = [](const QTime &t) { return t.isNull() ? 0.0 : DateTime::FromTime(t); };
+        for (const AlarmRow &row : rows) {
+            alarms.Append();
+            alarms.FieldByName("ID")->SetAsInteger(row.ID);
+            alarms.FieldByName("OwnerID")->SetAsInteger(row.OwnerID);
+            alarms.FieldByName("StartDate")->SetAsDateTime(date(row.StartDate));
+            alarms.FieldByName("StartTime")->SetAsDateTime(time(row.StartTime));
+            alarms.FieldByName("FinishDate")->SetAsDateTime(date(row.FinishDate));
+            alarms.FieldByName("FinishTime")->SetAsDateTime(time(row.FinishTime));
+            alarms.FieldByName("Memo")->SetAsString(QString::fromUtf8(row.Memo));
+            alarms.Post();
+        }
+        alarms.Close();
+    }
+
+    QTemporaryDir Dir;
+    QString Path = Dir.filePath(QStringLiteral("old.mdb"));
+    QString Key = QStringLiteral("upgrade key");
+    TDM Module;
+};
+
+TEST_F(UpgradeTest, MigratesEveryAlarmsRowAndKeepsASafetyCopy)
+{
+    MakeEarlierFormatFile(Path, Key);
+    Connect();
+    const QDate today = FixedNow.date();
+    AddAlarms({
+        {1, 10, QDate(1850, 7, 4), QTime(13, 0), {}, QTime(14, 0), "Grandfather"},
+        {2, 11, QDate(2003, 12, 24), {}, {}, {}, "Christmas"},
+        {3, 12, {}, {}, {}, {}, "Dentist"},
+        {4, 13, {}, QTime(14, 30), {}, {}, "Call Ann"},
+        {5, 14, {}, {}, QDate(2005, 5, 5), QTime(9, 0), "Orphan finish"},
+        {6, 15, QDate(2004, 1, 10), QTime(9, 0), QDate(2004, 1, 11), QTime(11, 0), "Conference"},
+    });
+    Module.Connection.Close();
+    const QByteArray before = fileHash(Path);
+    QFile::copy(Path, Path + ".bak");  // an older copy: the new one goes to .bak2
+
+    Connect();
+    UpgradeDatabase(Module, Path);
+    EXPECT_EQ(fileHash(Path + ".bak2"), before);
+
+    const QString shortDate = FormatSettings().ShortDateFormat;
+    const Expected expected[] = {
+        {QDateTime(QDate(2000, 7, 4), QTime(8, 0)), QDateTime(QDate(2000, 7, 4), QTime(10, 0)), "RRULE:FREQ=YEARLY",
+         QDate(1850, 7, 4).toString(shortDate) + ": Grandfather"},
+        {QDateTime(QDate(2003, 12, 24), QTime(8, 0)), QDateTime(QDate(2003, 12, 24), QTime(10, 0)), "RRULE:FREQ=YEARLY",
+         QDate(2003, 12, 24).toString(shortDate) + ": Christmas"},
+        {QDateTime(today, QTime(8, 0)), QDateTime(today, QTime(10, 0)), "", "Dentist"},
+        {QDateTime(today, QTime(14, 30)), QDateTime(today, QTime(20, 0)), "", "Call Ann"},
+        {QDateTime(today, QTime(8, 0)), QDateTime(today, QTime(10, 0)), "", "Orphan finish"},
+        {QDateTime(QDate(2004, 1, 10), QTime(9, 0)), QDateTime(QDate(2004, 1, 11), QTime(11, 0)), "", "Conference"},
+    };
+    db::Table &plans = Module.PlansTable;
+    plans.Open();
+    plans.First();
+    ASSERT_EQ(plans.RecordCount(), 6);
+    for (int row = 0; row < 6; ++row, plans.Next()) {
+        SCOPED_TRACE(row + 1);
+        const Expected &e = expected[row];
+        EXPECT_EQ(plans.FieldByName("ID")->AsInteger(), row + 1);
+        EXPECT_EQ(plans.FieldByName("OwnerID")->AsInteger(), row + 10);
+        EXPECT_EQ(plans.FieldByName("Key")->AsString().size(), 38);
+        EXPECT_EQ(DateTime::ToDateTime(plans.FieldByName("StartTime")->AsDateTime()), e.Start);
+        EXPECT_EQ(DateTime::ToDateTime(plans.FieldByName("MinTime")->AsDateTime()), e.Start);
+        EXPECT_EQ(DateTime::ToDateTime(plans.FieldByName("EndTime")->AsDateTime()), e.End);
+        EXPECT_EQ(DateTime::ToDateTime(plans.FieldByName("MaxTime")->AsDateTime()), e.End);
+        EXPECT_EQ(plans.FieldByName("Recurrency")->AsString(), e.Recurrency);
+        EXPECT_EQ(plans.FieldByName("Notes")->AsString(), e.Notes);
+        EXPECT_EQ(plans.FieldByName("Color")->AsInteger(), 0);
+    }
+    EXPECT_NE(Module.Connection.GetFieldDefs("Contacts").size(), 0u);
+    Module.ContactsTable.Open();
+    EXPECT_NE(Module.ContactsTable.FindField("Anniversary"), nullptr);
+    EXPECT_TRUE(Module.Connection.IsPrimaryIndex("Plans", "PrimaryIndex"));
+    Module.AlarmsTable.Open();
+    EXPECT_EQ(Module.AlarmsTable.RecordCount(), 6);
+}
+
+TEST_F(UpgradeTest, FailureHalfWayLeavesTheFileAsItWas)
+{
+    // A table "plans" in another case is not the Plans table, so the file is
+    // upgraded; creating Plans then fails after the Contacts columns were added.
+    MakeEarlierFormatFile(Path, Key, {QStringLiteral("create table plans([ID] counter, [Note] text(10))")});
+    Connect();
+    AddAlarms({{1, 2, {}, {}, {}, {}, "kept"}});
+    const auto contactColumns = Module.Connection.GetFieldDefs("Contacts").size();
+    EXPECT_THROW(UpgradeDatabase(Module, Path), Exception);
+    EXPECT_EQ(Module.Connection.GetFieldDefs("Contacts").size(), contactColumns);
+    EXPECT_FALSE(Module.Connection.GetTableNames().contains("Plans"));
+    Module.AlarmsTable.Open();
+    EXPECT_EQ(Module.AlarmsTable.RecordCount(), 1);
+    EXPECT_TRUE(QFile::exists(Path + ".bak"));
+}
+
+TEST_F(UpgradeTest, NoSafetyCopyNoUpgrade)
+{
+    MakeEarlierFormatFile(Path, Key);
+    // A dangling link where the copy would go: the copy cannot be written.
+    ASSERT_TRUE(QFile::link(Dir.filePath("missing/folder/x"), Path + ".bak"));
+    Connect();
+    try {
+        UpgradeDatabase(Module, Path);
+        FAIL() << "the upgrade went on without a safety copy";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains("safety copy"));
+    }
+    EXPECT_FALSE(Module.Connection.GetTableNames().contains("Plans"));
+}
+
+}  // namespace
