@@ -1,0 +1,74 @@
+#include "Password.h"
+
+#include "forms/Dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TPasswordForm *PasswordForm = nullptr;
+
+TPasswordForm::TPasswordForm(QWidget *parent)
+    : QDialog(parent),
+      PasswordEdit(new QLineEdit(this)),
+      OKButton(new QPushButton(QStringLiteral("OK"), this)),
+      CancelButton(new QPushButton(QStringLiteral("Cancel"), this))
+{
+    setObjectName(QStringLiteral("PasswordForm"));
+    setWindowTitle(QStringLiteral("Enter password"));
+    setFixedSize(292, 103);
+
+    PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
+    PasswordEdit->setEchoMode(QLineEdit::Password);
+    PasswordEdit->setAccessibleName(QStringLiteral("Password"));
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PasswordEdit);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    // Both buttons only close: the caller reads the text either way.
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    Components.RegisterWidget(PasswordEdit, QStringLiteral("TEdit"));
+    Components.RegisterWidget(OKButton, QStringLiteral("TButton"));
+    Components.RegisterWidget(CancelButton, QStringLiteral("TButton"));
+    RegisterTranslatableWindow(objectName(), this, &Components);
+}
+
+TPasswordForm::~TPasswordForm()
+{
+    UnregisterTranslatableWindow(this);
+}
+
+void TPasswordForm::FormShow()
+{
+    PasswordEdit->clear();
+    PasswordEdit->setFocus();
+}
+
+void TPasswordForm::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+QString AskPassword()
+{
+    if (!PasswordForm)
+        PasswordForm = new TPasswordForm;
+    // A scripted prompt is never shown, so empty the box here as well: no
+    // answer may carry over from the previous prompt.
+    PasswordForm->FormShow();
+    ShowModal(PasswordForm);
+    return PasswordForm->PasswordEdit->text();
+}

@@ -1,0 +1,96 @@
+#include "Password.h"
+#include "forms/Dialogs.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+// Shows the prompt the way the user meets it and lets a step act on it.
+class PasswordPrompt : public ::testing::Test {
+protected:
+    PasswordPrompt() { PasswordForm = new TPasswordForm; }
+    ~PasswordPrompt() override
+    {
+        SetModalScript({});
+        delete PasswordForm;
+        PasswordForm = nullptr;
+    }
+
+    // Runs AskPassword with the user typing `typed` and then doing `close`.
+    QString Ask(const QString &typed, const std::function<void(TPasswordForm *)> &close)
+    {
+        SetModalScript([&](QDialog *dialog) {
+            EXPECT_EQ(dialog, PasswordForm);
+            dialog->show();
+            BoxWasEmpty = PasswordForm->PasswordEdit->text().isEmpty();
+            QTest::keyClicks(PasswordForm->PasswordEdit, typed);
+            close(PasswordForm);
+            EXPECT_FALSE(dialog->isVisible());
+            return dialog->result();
+        });
+        return AskPassword();
+    }
+
+    bool BoxWasEmpty = false;
+};
+
+void ClickOK(TPasswordForm *form) { QTest::mouseClick(form->OKButton, Qt::LeftButton); }
+void ClickCancel(TPasswordForm *form) { QTest::mouseClick(form->CancelButton, Qt::LeftButton); }
+void PressEnter(TPasswordForm *form) { QTest::keyClick(form->PasswordEdit, Qt::Key_Return); }
+void PressEsc(TPasswordForm *form) { QTest::keyClick(form->PasswordEdit, Qt::Key_Escape); }
+void CloseBox(TPasswordForm *form) { form->close(); }
+}  // namespace
+
+TEST_F(PasswordPrompt, EveryWayOfClosingHandsOverTheTypedText)
+{
+    const std::pair<const char *, void (*)(TPasswordForm *)> ways[] = {
+        {"OK", ClickOK}, {"Cancel", ClickCancel}, {"Enter", PressEnter}, {"Esc", PressEsc}, {"close box", CloseBox}};
+    for (const auto &[name, close] : ways) {
+        EXPECT_EQ(Ask(QStringLiteral("Secret 1"), close), "Secret 1") << name;
+        EXPECT_TRUE(BoxWasEmpty) << name;
+    }
+    EXPECT_EQ(Ask(QString(), ClickCancel), QString());
+}
+
+TEST_F(PasswordPrompt, EnterActsAsOKAndEscAsCancel)
+{
+    Ask(QStringLiteral("x"), PressEnter);
+    EXPECT_EQ(PasswordForm->result(), QDialog::Accepted);
+    Ask(QStringLiteral("x"), PressEsc);
+    EXPECT_EQ(PasswordForm->result(), QDialog::Rejected);
+}
+
+TEST_F(PasswordPrompt, ScriptedPromptStartsEmptyToo)
+{
+    // A script that answers without showing the window must not see the
+    // previous answer still standing in the box.
+    Ask(QStringLiteral("first"), ClickOK);
+    QString seen = QStringLiteral("unset");
+    SetModalScript([&seen](QDialog *) {
+        seen = PasswordForm->PasswordEdit->text();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(AskPassword(), QString());
+    EXPECT_EQ(seen, QString());
+}
+
+TEST_F(PasswordPrompt, LanguageFilesReachItsComponents)
+{
+    const TTranslatableWindow *window = nullptr;
+    for (const TTranslatableWindow &w : TranslatableWindows())
+        if (w.Window == PasswordForm)
+            window = &w;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Name, "PasswordForm");
+    const TComponents::Entry *cancel = window->Components->Find(QStringLiteral("CancelButton"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->Kind, "TButton");
+    cancel->Apply(QStringLiteral("Abbrechen"));
+    EXPECT_EQ(PasswordForm->CancelButton->text(), "Abbrechen");
+    EXPECT_NE(window->Components->Find(QStringLiteral("PasswordEdit")), nullptr);
+    EXPECT_NE(window->Components->Find(QStringLiteral("OKButton")), nullptr);
+    EXPECT_EQ(PasswordForm->PasswordEdit->echoMode(), QLineEdit::Password);
+}
