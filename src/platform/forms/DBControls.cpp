@@ -1,0 +1,258 @@
+#include "forms/DBControls.h"
+
+#include "db/DataSource.h"
+#include "forms/Application.h"
+#include "richtext/RichText.h"
+
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+// Qt's own limit of a line edit, for fields without a text size.
+constexpr int UnlimitedLength = 32767;
+
+int TextLimit(const db::Field *field)
+{
+    if (field && field->DataType() == db::FieldType::Text && field->Size() > 0)
+        return field->Size();
+    return UnlimitedLength;
+}
+
+}  // namespace
+
+// ---- TFieldDataLink ----
+
+TFieldDataLink::TFieldDataLink(QObject *parent) : QObject(parent) {}
+
+void TFieldDataLink::SetDataSource(db::DataSource *source)
+{
+    if (Source == source)
+        return;
+    if (Source)
+        Source->disconnect(this);
+    Source = source;
+    if (Source) {
+        connect(Source, &db::DataSource::DataChanged, this, Guarded([this] { DataChanged(); }));
+        connect(Source, &db::DataSource::FieldChanged, this, Guarded([this](db::Field *field) { FieldChanged(field); }));
+    }
+    DataChanged();
+}
+
+void TFieldDataLink::SetDataField(const QString &name)
+{
+    FieldName = name;
+    DataChanged();
+}
+
+db::Field *TFieldDataLink::Field() const
+{
+    if (!Source || FieldName.isEmpty())
+        return nullptr;
+    db::DataSet *set = Source->GetDataSet();
+    if (!set || !set->Active())
+        return nullptr;
+    return set->FindField(FieldName);
+}
+
+void TFieldDataLink::Write(const std::function<void(db::Field &)> &set)
+{
+    db::Field *field = Field();
+    if (!field)
+        return;
+    struct WritingScope {
+        bool &Flag;
+        explicit WritingScope(bool &flag) : Flag(flag) { Flag = true; }
+        ~WritingScope() { Flag = false; }
+    } scope(Writing);
+    Source->GetDataSet()->Edit();
+    set(*Source->GetDataSet()->FieldByName(FieldName));
+}
+
+void TFieldDataLink::DataChanged()
+{
+    if (!Writing && OnDataChange)
+        OnDataChange();
+}
+
+void TFieldDataLink::FieldChanged(db::Field *field)
+{
+    if (field == Field())
+        DataChanged();
+}
+
+// ---- TDBEdit ----
+
+TDBEdit::TDBEdit(QWidget *parent) : TDataAware<QLineEdit>(parent)
+{
+    Link.OnDataChange = [this] { Fill(); };
+    connect(this, &QLineEdit::textEdited, this, Guarded([this](const QString &text) {
+                Link.Write([&text](db::Field &field) { field.SetAsString(text); });
+            }));
+}
+
+void TDBEdit::Fill()
+{
+    const db::Field *field = Field();
+    const QString value = field ? field->AsString() : QString();
+    const QSignalBlocker blocker(this);
+    setMaxLength(TextLimit(field));
+    if (text() != value)
+        setText(value);
+}
+
+// ---- TDBMemo ----
+
+TDBMemo::TDBMemo(QWidget *parent) : TDataAware<QPlainTextEdit>(parent)
+{
+    Link.OnDataChange = [this] { Fill(); };
+    connect(this, &QPlainTextEdit::textChanged, this, Guarded([this] { UserChanged(); }));
+}
+
+int TDBMemo::MaxLength() const
+{
+    return TextLimit(Field());
+}
+
+void TDBMemo::Fill()
+{
+    const db::Field *field = Field();
+    const QString value = field ? field->AsString() : QString();
+    if (toPlainText() == value)
+        return;
+    const QSignalBlocker blocker(this);
+    setPlainText(value);
+}
+
+void TDBMemo::UserChanged()
+{
+    if (!Field())
+        return;
+    const int excess = int(toPlainText().size()) - MaxLength();
+    if (excess > 0 && Field()->DataType() == db::FieldType::Text) {
+        // Typed or pasted text beyond the column's size goes, as in a line edit.
+        const QSignalBlocker blocker(this);
+        QTextCursor cursor = textCursor();
+        cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, std::min(excess, cursor.position()));
+        cursor.removeSelectedText();
+    }
+    const QString value = toPlainText();
+    Link.Write([&value](db::Field &field) { field.SetAsString(value); });
+}
+
+// ---- TDBCheckBox ----
+
+TDBCheckBox::TDBCheckBox(QWidget *parent) : TDataAware<QCheckBox>(parent)
+{
+    Link.OnDataChange = [this] { Fill(); };
+    connect(this, &QCheckBox::clicked, this, Guarded([this](bool checked) {
+                const QString value = checked ? ValueChecked : ValueUnchecked;
+                Link.Write([&value](db::Field &field) { field.SetAsString(value); });
+            }));
+}
+
+void TDBCheckBox::Fill()
+{
+    const db::Field *field = Field();
+    const QSignalBlocker blocker(this);
+    setChecked(field && !field->IsNull() && field->AsString().compare(ValueChecked, Qt::CaseInsensitive) == 0);
+}
+
+// ---- TDBRichEdit ----
+
+TDBRichEdit::TDBRichEdit(QWidget *parent) : TDataAware<QTextEdit>(parent)
+{
+    setAcceptRichText(true);
+    Link.OnDataChange = [this] { Fill(); };
+    ConnectDocument();
+}
+
+void TDBRichEdit::SetDocument(QTextDocument *document)
+{
+    setDocument(document);
+    ConnectDocument();
+    ShownValid = false;
+    Fill();
+}
+
+void TDBRichEdit::ConnectDocument()
+{
+    disconnect(DocumentConnection);
+    DocumentConnection =
+        connect(document(), &QTextDocument::contentsChanged, this, Guarded([this] { ContentsChanged(); }));
+}
+
+void TDBRichEdit::Fill()
+{
+    const db::Field *field = Field();
+    if (!field && DataField().isEmpty())
+        return;  // an editor that only shows a document bound elsewhere
+    const QByteArray value = field ? field->AsBytes() : QByteArray();
+    // A post rereads the row; the document already shows what was typed, and
+    // reloading it would lose the caret and the undo history.
+    if (ShownValid && value == Shown)
+        return;
+    Filling = true;
+    struct Done {
+        bool &Flag;
+        ~Done() { Flag = false; }
+    } done{Filling};
+    RichText::LoadDocument(*document(), value);
+    Shown = value;
+    ShownValid = true;
+}
+
+void TDBRichEdit::ContentsChanged()
+{
+    if (Filling || !Field())
+        return;
+    const QByteArray value = RichText::SaveDocument(*document());
+    Shown = value;
+    ShownValid = true;
+    Link.Write([&value](db::Field &field) { field.SetAsBytes(value); });
+}
+
+namespace {
+
+bool IsFormatKey(const QKeyEvent *event)
+{
+    return event->matches(QKeySequence::Bold) || event->matches(QKeySequence::Italic)
+           || event->matches(QKeySequence::Underline);
+}
+
+}  // namespace
+
+bool TDBRichEdit::event(QEvent *event)
+{
+    // The editor's own formatting keys win over any window shortcut.
+    if (event->type() == QEvent::ShortcutOverride && !isReadOnly() && IsFormatKey(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return TDataAware<QTextEdit>::event(event);
+}
+
+void TDBRichEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (isReadOnly() || !IsFormatKey(event)) {
+        TDataAware<QTextEdit>::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::Bold))
+        setFontWeight(fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
+    else if (event->matches(QKeySequence::Italic))
+        setFontItalic(!fontItalic());
+    else
+        setFontUnderline(!fontUnderline());
+    event->accept();
+}
+
+// ---- TComboBox ----
+
+void TComboBox::showPopup()
+{
+    emit DropDown();
+    QComboBox::showPopup();
+}

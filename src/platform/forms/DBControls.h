@@ -1,0 +1,139 @@
+#pragma once
+
+#include "db/DataSource.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <functional>
+
+// Data-aware controls: each shows one field of the current row of a data
+// source's data set. A user's change puts the data set in edit state and
+// sets the field; the pending edit is posted by whoever moves the cursor or
+// leaves the editor. A fill from data never writes data, and several
+// controls on one field keep in step.
+
+// The binding of one control to one field.
+class TFieldDataLink : public QObject {
+    Q_OBJECT
+public:
+    explicit TFieldDataLink(QObject *parent = nullptr);
+
+    void SetDataSource(db::DataSource *source);
+    db::DataSource *DataSource() const { return Source; }
+    void SetDataField(const QString &name);
+    const QString &DataField() const { return FieldName; }
+
+    // The bound field of the current row; null while unbound or the data set
+    // is closed.
+    db::Field *Field() const;
+    // Puts the data set in edit state and lets set change the field. The
+    // link's own control is not refilled by the change it made.
+    void Write(const std::function<void(db::Field &)> &set);
+
+    // Called to refill the control: the row moved or was reread, or another
+    // control changed the field.
+    std::function<void()> OnDataChange;
+
+private:
+    void DataChanged();
+    void FieldChanged(db::Field *field);
+
+    QPointer<db::DataSource> Source;
+    QString FieldName;
+    bool Writing = false;
+};
+
+// What every data-aware control adds to its Qt widget.
+template <class Widget>
+class TDataAware : public Widget {
+public:
+    using Widget::Widget;
+
+    void SetDataSource(db::DataSource *source) { Link.SetDataSource(source); }
+    db::DataSource *DataSource() const { return Link.DataSource(); }
+    void SetDataField(const QString &name) { Link.SetDataField(name); }
+    const QString &DataField() const { return Link.DataField(); }
+    db::Field *Field() const { return Link.Field(); }
+
+protected:
+    TFieldDataLink Link{this};
+};
+
+// One-line text; its length is capped at the column's text size.
+class TDBEdit : public TDataAware<QLineEdit> {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget *parent = nullptr);
+
+private:
+    void Fill();
+};
+
+// Plain text over several lines.
+class TDBMemo : public TDataAware<QPlainTextEdit> {
+    Q_OBJECT
+public:
+    explicit TDBMemo(QWidget *parent = nullptr);
+
+private:
+    void Fill();
+    void UserChanged();
+    int MaxLength() const;
+};
+
+// A check box over a yes/no column or a text: checked stores ValueChecked,
+// unchecked ValueUnchecked.
+class TDBCheckBox : public TDataAware<QCheckBox> {
+    Q_OBJECT
+public:
+    explicit TDBCheckBox(QWidget *parent = nullptr);
+
+    QString ValueChecked = QStringLiteral("True");
+    QString ValueUnchecked = QStringLiteral("False");
+
+private:
+    void Fill();
+};
+
+// A rich-text editor whose document is stored through the rich-text codec.
+// Editors may share one document (SetDocument); bind only one of them.
+// Ctrl+B, Ctrl+I and Ctrl+U set bold, italic and underline.
+class TDBRichEdit : public TDataAware<QTextEdit> {
+    Q_OBJECT
+public:
+    explicit TDBRichEdit(QWidget *parent = nullptr);
+
+    // Shows document, which the caller owns and keeps until this editor goes.
+    void SetDocument(QTextDocument *document);
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void Fill();
+    void ContentsChanged();
+    void ConnectDocument();
+
+    bool Filling = false;
+    QByteArray Shown;  // the stored value the document shows
+    bool ShownValid = false;
+    QMetaObject::Connection DocumentConnection;
+};
+
+// A combo box that announces its drop-down before the list opens, so the
+// list can be built then.
+class TComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TComboBox(QWidget *parent = nullptr) : QComboBox(parent) {}
+
+    void showPopup() override;
+
+signals:
+    void DropDown();
+};
