@@ -98,6 +98,8 @@ private:
     void ShowPicture(const QImage &picture, QSize fullSize);
     void FitToPicture(QSize pictureSize);
     void ApplyResizeRule();
+    QRect AvailableArea() const;
+    QSize LargestPicture() const;  // the most the screen leaves for a photo
 
     QImage ShownPicture;
     bool PhotoCleared = false;

@@ -142,8 +142,6 @@ QImage DecodeWithQt(const QByteArray &bytes, const char *format, QString *error,
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
-    if (fullSize)
-        *fullSize = size;
     if (size.isValid() && !WithinLimits(size.width(), size.height())) {
         SetError(error, TooLargeText(size.width(), size.height()));
         return QImage();
@@ -183,7 +181,7 @@ QImage DecodeJpeg(const QByteArray &bytes, QString *error, QSize target, QSize *
     const bool decoded = RunJpegDecode(session, bytes, target);
     jpeg_destroy_decompress(&session.Info);
     if (fullSize)
-        *fullSize = session.FullSize;
+        *fullSize = decoded ? session.FullSize : QSize();
     if (decoded)
         return session.Image;
     if (session.TooLarge)

@@ -17,7 +17,8 @@ constexpr qint64 MaxPicturePixels = 100'000'000;
 // and the picture is at least twice as large, the picture is decoded at 1/2,
 // 1/4 or 1/8 of its size, never smaller than it will be shown.
 // fullSize, when set, receives the picture's own size (for the photo fit,
-// which works on that size whatever scale was decoded).
+// which works on that size whatever scale was decoded), or an invalid size
+// when nothing was decoded.
 QImage DecodeJpeg(const QByteArray &bytes, QString *error, QSize target = QSize(), QSize *fullSize = nullptr);
 
 // Decodes a picture by its type: "jpg" or "jpeg" through libjpeg, "bmp" and

@@ -144,7 +144,7 @@ TEST(PhotoDecode, AbsurdDimensionsAreRefusedFromTheHeader)
         QSize fullSize;
         EXPECT_TRUE(DecodeJpeg(WithHeaderSize(jpeg, size.width(), size.height()), &error, QSize(), &fullSize).isNull());
         EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
-        EXPECT_EQ(fullSize, size);
+        EXPECT_FALSE(fullSize.isValid());
     }
     // A bitmap header asking for more than the limit is refused the same way.
     QByteArray bitmap = Fixture("tiny.bmp");

@@ -1,0 +1,386 @@
+#include "Photo.h"
+
+#include "Datamodule.h"
+#include "Main.h"
+#include "db/DataSet.h"
+#include "forms/Actions.h"
+#include "forms/Application.h"
+#include "forms/Dialogs.h"
+#include "theme/ImageList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <algorithm>
+
+TPhotoForm *PhotoForm = nullptr;
+
+namespace {
+
+const QString PhotoTypeField = QStringLiteral("PhotoType");
+const QString PhotoField = QStringLiteral("Photo");
+
+// The decoder's name for a stored type; other codes are recognised by content.
+QString DecoderType(int32_t type)
+{
+    switch (type) {
+    case ptBitmap: return QStringLiteral("bmp");
+    case ptJpeg: return QStringLiteral("jpg");
+    default: return QString();
+    }
+}
+
+void SetError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QString ErrorCaption()
+{
+    return MainForm ? MainForm->ErrorString : QStringLiteral("Error");
+}
+
+}  // namespace
+
+// ---- the photo of a Contacts row ----
+
+QSize PhotoBox(QSize panel)
+{
+    return panel - QSize(4, 4);
+}
+
+TPhotoType PhotoTypeOfFile(const QString &path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == QLatin1String("bmp"))
+        return ptBitmap;
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
+        return ptJpeg;
+    return ptNone;
+}
+
+bool HasPhoto(db::DataSet &contacts)
+{
+    return contacts.Active() && !contacts.IsEmpty() && contacts.FieldByName(PhotoTypeField)->AsInteger() != ptNone;
+}
+
+QImage CurrentPhoto(db::DataSet &contacts, QSize target, QSize *fullSize)
+{
+    if (fullSize)
+        *fullSize = QSize();
+    if (!HasPhoto(contacts))
+        return QImage();
+    return DecodePhoto(contacts.FieldByName(PhotoField)->AsBytes(),
+                       DecoderType(contacts.FieldByName(PhotoTypeField)->AsInteger()), nullptr, target, fullSize);
+}
+
+bool AddPhotoFromFile(db::DataSet &contacts, const QString &path, QString *error)
+{
+    const QString shownPath = QDir::toNativeSeparators(path);
+    const TPhotoType type = PhotoTypeOfFile(path);
+    if (type == ptNone) {
+        SetError(error, QStringLiteral("%1\n\nOnly JPEG (.jpg, .jpeg) and bitmap (.bmp) pictures can be a photo.").arg(shownPath));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        SetError(error, QStringLiteral("Cannot open file %1: %2.").arg(shownPath, file.errorString()));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        SetError(error, QStringLiteral("Cannot read file %1: %2.").arg(shownPath, file.errorString()));
+        return false;
+    }
+    // Decoding at the smallest scale still reads every byte of the picture,
+    // without holding all of its pixels.
+    QString reason;
+    if (DecodePhoto(bytes, DecoderType(type), &reason, QSize(1, 1)).isNull()) {
+        SetError(error, QStringLiteral("%1\n\n%2").arg(shownPath, reason));
+        return false;
+    }
+    contacts.Edit();
+    contacts.FieldByName(PhotoTypeField)->SetAsInteger(type);
+    contacts.FieldByName(PhotoField)->SetAsBytes(bytes);
+    contacts.Post();
+    return true;
+}
+
+void DeletePhoto(db::DataSet &contacts)
+{
+    contacts.Edit();
+    contacts.FieldByName(PhotoTypeField)->SetAsInteger(ptNone);
+    contacts.FieldByName(PhotoField)->Clear();
+    contacts.Post();
+}
+
+void SetUpPhotoOpenDialog(QFileDialog *dialog)
+{
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters({QStringLiteral("Graphic files (*.jpg *.jpeg *.bmp)"), QStringLiteral("All files (*)")});
+}
+
+bool AddPhotoWithDialog(QFileDialog *dialog, db::DataSet &contacts)
+{
+    if (ShowModal(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return false;
+    QString error;
+    if (AddPhotoFromFile(contacts, dialog->selectedFiles().constFirst(), &error))
+        return true;
+    MessageDlg(error, ErrorCaption(), TMsgDlgType::mtError, mbOK);
+    return false;
+}
+
+// ---- the viewer ----
+
+namespace {
+
+// The viewer's client area: the toolbar, the photo panel below it, and a
+// strip for the OK button.
+constexpr int ToolbarHeight = 27;
+constexpr int ButtonStripHeight = 40;
+constexpr int ButtonBottomMargin = 8;
+// The panel's bevels take 3 pixels in each direction.
+constexpr int PanelExtra = 3;
+// Narrow photos still leave room for the toolbar and the OK button.
+constexpr int MinimumClientWidth = 180;
+
+db::DataSet &Contacts()
+{
+    return DM->ContactsTable;
+}
+
+QIcon MainImage(int index)
+{
+    return MainForm && MainForm->ImageList ? MainForm->ImageList->Icon(index) : QIcon();
+}
+
+}  // namespace
+
+TPhotoForm::TPhotoForm(QWidget *parent)
+    : QDialog(parent),
+      TBXDock1(new QWidget(this)),
+      TBXToolbar1(new QToolBar(TBXDock1)),
+      OpenPhotoAction(new TAction(QStringLiteral("OpenPhotoAction"), QStringLiteral("&Open photo"), this)),
+      ClearPhotoAction(new TAction(QStringLiteral("ClearPhotoAction"), QStringLiteral("&Clear photo"), this)),
+      OpenPhotoToolButton(new TMenuItem(QStringLiteral("OpenPhotoToolButton"), OpenPhotoAction, this)),
+      ClearPhotoButton(new TMenuItem(QStringLiteral("ClearPhotoButton"), ClearPhotoAction, this)),
+      PhotoPanel(new QFrame(this)),
+      PhotoImage(new QLabel(PhotoPanel)),
+      OKButton(new QPushButton(QStringLiteral("OK"), this))
+{
+    setObjectName(QStringLiteral("PhotoForm"));
+    setWindowTitle(QStringLiteral("Photo"));
+
+    TBXDock1->setObjectName(QStringLiteral("TBXDock1"));
+    TBXDock1->setGeometry(0, 0, MinimumClientWidth, ToolbarHeight);
+    TBXToolbar1->setObjectName(QStringLiteral("TBXToolbar1"));
+    TBXToolbar1->setMovable(false);
+    TBXToolbar1->setFloatable(false);
+    TBXToolbar1->setIconSize(QSize(16, 16));
+    TBXToolbar1->setGeometry(0, 0, MinimumClientWidth, ToolbarHeight);
+    OpenPhotoAction->setToolTip(QStringLiteral("Open photo"));
+    OpenPhotoAction->ImageIndex = Img::OpenPhoto;
+    OpenPhotoAction->setIcon(MainImage(Img::OpenPhoto));
+    ClearPhotoAction->setToolTip(QStringLiteral("Clear photo"));
+    ClearPhotoAction->ImageIndex = Img::ClearPhoto;
+    ClearPhotoAction->setIcon(MainImage(Img::ClearPhoto));
+    TBXToolbar1->addAction(OpenPhotoToolButton);
+    TBXToolbar1->addAction(ClearPhotoButton);
+
+    PhotoPanel->setObjectName(QStringLiteral("PhotoPanel"));
+    PhotoPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PhotoPanel->setLineWidth(1);
+    PhotoPanel->setAutoFillBackground(true);
+    QPalette white = PhotoPanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    PhotoPanel->setPalette(white);
+    PhotoImage->setObjectName(QStringLiteral("PhotoImage"));
+    PhotoImage->setScaledContents(true);
+    PhotoImage->setAccessibleName(QStringLiteral("Photo"));
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setFixedSize(75, 25);
+    OKButton->setDefault(true);
+
+    connect(OKButton, &QPushButton::clicked, this, Guarded([this] { OKButtonClick(); }));
+    connect(OpenPhotoAction, &QAction::triggered, this, Guarded([this] { OpenPhotoActionExecute(); }));
+    connect(ClearPhotoAction, &QAction::triggered, this, Guarded([this] { ClearPhotoActionExecute(); }));
+
+    Components.Register(OpenPhotoToolButton->objectName(), QStringLiteral("TTBXItem"), [this](const QString &text) {
+        OpenPhotoToolButton->SetCaption(text);
+        OpenPhotoToolButton->setToolTip(text);
+    });
+    Components.Register(ClearPhotoButton->objectName(), QStringLiteral("TTBXItem"), [this](const QString &text) {
+        ClearPhotoButton->SetCaption(text);
+        ClearPhotoButton->setToolTip(text);
+    });
+    Components.RegisterWidget(OKButton, QStringLiteral("TButton"));
+    RegisterTranslatableWindow(objectName(), this, &Components);
+
+    FormCreate();
+    FitToPicture(QSize(0, 0));
+}
+
+TPhotoForm::~TPhotoForm()
+{
+    UnregisterTranslatableWindow(this);
+}
+
+void TPhotoForm::FormCreate()
+{
+    // Qt paints every widget double-buffered already; nothing to switch on.
+}
+
+void TPhotoForm::FormShow()
+{
+    ResizeAllowed = true;
+    PhotoCleared = false;
+    QSize fullSize;
+    const QImage picture = CurrentPhoto(Contacts(), LargestPicture(), &fullSize);
+    ShowPicture(picture, fullSize);
+}
+
+void TPhotoForm::FormResize()
+{
+    PhotoPanel->move(std::max(0, (width() - PhotoPanel->width()) / 2), ToolbarHeight);
+    OKButton->move((width() - OKButton->width()) / 2, height() - ButtonBottomMargin - OKButton->height());
+    TBXDock1->resize(width(), ToolbarHeight);
+    TBXToolbar1->resize(width(), ToolbarHeight);
+}
+
+bool TPhotoForm::FormCanResize() const
+{
+    return ResizeAllowed;
+}
+
+void TPhotoForm::FormClose()
+{
+    // The card shows the row again as it now is, photo included.
+    if (!MainForm)
+        return;
+    if (auto *tree = MainForm->findChild<QTreeWidget *>(QStringLiteral("TreeView")))
+        MainForm->TreeViewChange(this, tree->currentItem());
+}
+
+void TPhotoForm::OKButtonClick()
+{
+    // Only a photo the user cleared is deleted: one that merely failed to
+    // decode stays stored.
+    if (PhotoCleared && HasPhoto(Contacts()))
+        DeletePhoto(Contacts());
+    accept();
+}
+
+void TPhotoForm::OpenPhotoActionExecute()
+{
+    if (!OpenDialog) {
+        OpenDialog = new QFileDialog(this);
+        SetUpPhotoOpenDialog(OpenDialog);
+    }
+    if (!AddPhotoWithDialog(OpenDialog, Contacts()))
+        return;
+    PhotoCleared = false;
+    QSize fullSize;
+    const QImage picture = CurrentPhoto(Contacts(), LargestPicture(), &fullSize);
+    ShowPicture(picture, fullSize);
+}
+
+void TPhotoForm::ClearPhotoActionExecute()
+{
+    ShownPicture = QImage();
+    PhotoImage->clear();
+    PhotoCleared = true;
+}
+
+void TPhotoForm::done(int result)
+{
+    QDialog::done(result);
+    Guarded([this] { FormClose(); })();
+}
+
+void TPhotoForm::showEvent(QShowEvent *event)
+{
+    Guarded([this] { FormShow(); })();
+    QDialog::showEvent(event);
+}
+
+void TPhotoForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+QSize TPhotoForm::LargestPicture() const
+{
+    const QSize window = frameGeometry().size() - geometry().size();
+    const QSize chrome(window.width() + PanelExtra, window.height() + ToolbarHeight + ButtonStripHeight + PanelExtra);
+    return (AvailableArea().size() - chrome).expandedTo(QSize(1, 1));
+}
+
+QRect TPhotoForm::AvailableArea() const
+{
+    return screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void TPhotoForm::ShowPicture(const QImage &picture, QSize fullSize)
+{
+    ShownPicture = picture;
+    if (picture.isNull()) {
+        PhotoImage->clear();
+    } else {
+        PhotoImage->setPixmap(QPixmap::fromImage(picture));
+        ResizeAllowed = false;
+    }
+    FitToPicture(picture.isNull() ? QSize(0, 0) : fullSize);
+}
+
+void TPhotoForm::FitToPicture(QSize pictureSize)
+{
+    // A photo larger than the screen leaves is scaled down, aspect kept, so
+    // the whole window fits the screen's available area.
+    const QSize largest = LargestPicture();
+    QSize shown = pictureSize;
+    if (shown.width() > largest.width() || shown.height() > largest.height())
+        shown.scale(largest, Qt::KeepAspectRatio);
+    const QSize panel = shown + QSize(PanelExtra, PanelExtra);
+
+    // Sizing the window to its photo is ours, not the user's: the resize rule
+    // applies again afterwards.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    PhotoPanel->resize(panel);
+    PhotoImage->setGeometry(1, 1, shown.width(), shown.height());
+    resize(std::max(panel.width(), MinimumClientWidth), ToolbarHeight + panel.height() + ButtonStripHeight);
+    const QRect area = AvailableArea();
+    const QSize outer = frameGeometry().size() - geometry().size() + size();
+    move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+    FormResize();
+    ApplyResizeRule();
+}
+
+void TPhotoForm::ApplyResizeRule()
+{
+    if (FormCanResize()) {
+        setMinimumSize(MinimumClientWidth, ToolbarHeight + ButtonStripHeight + PanelExtra);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        setFixedSize(size());
+    }
+}
+
+void ShowPhotoForm()
+{
+    if (!PhotoForm)
+        PhotoForm = new TPhotoForm;
+    ShowModal(PhotoForm);
+}
