@@ -153,7 +153,12 @@ constexpr int ButtonBottomMargin = 8;
 // The panel's bevels take 3 pixels in each direction.
 constexpr int PanelExtra = 3;
 // Narrow photos still leave room for the toolbar and the OK button.
-constexpr int MinimumClientWidth = 180;
+constexpr int MinimumClientWidth = 120;
+
+int MinimumWidth(const QToolBar *toolbar)
+{
+    return std::max(MinimumClientWidth, toolbar->sizeHint().width());
+}
 
 db::DataSet &Contacts()
 {
@@ -183,12 +188,10 @@ TPhotoForm::TPhotoForm(QWidget *parent)
     setWindowTitle(QStringLiteral("Photo"));
 
     TBXDock1->setObjectName(QStringLiteral("TBXDock1"));
-    TBXDock1->setGeometry(0, 0, MinimumClientWidth, ToolbarHeight);
     TBXToolbar1->setObjectName(QStringLiteral("TBXToolbar1"));
     TBXToolbar1->setMovable(false);
     TBXToolbar1->setFloatable(false);
     TBXToolbar1->setIconSize(QSize(16, 16));
-    TBXToolbar1->setGeometry(0, 0, MinimumClientWidth, ToolbarHeight);
     OpenPhotoAction->setToolTip(QStringLiteral("Open photo"));
     OpenPhotoAction->ImageIndex = Img::OpenPhoto;
     OpenPhotoAction->setIcon(MainImage(Img::OpenPhoto));
@@ -360,7 +363,7 @@ void TPhotoForm::FitToPicture(QSize pictureSize)
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     PhotoPanel->resize(panel);
     PhotoImage->setGeometry(1, 1, shown.width(), shown.height());
-    resize(std::max(panel.width(), MinimumClientWidth), ToolbarHeight + panel.height() + ButtonStripHeight);
+    resize(std::max(panel.width(), MinimumWidth(TBXToolbar1)), ToolbarHeight + panel.height() + ButtonStripHeight);
     const QRect area = AvailableArea();
     const QSize outer = frameGeometry().size() - geometry().size() + size();
     move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
@@ -371,7 +374,7 @@ void TPhotoForm::FitToPicture(QSize pictureSize)
 void TPhotoForm::ApplyResizeRule()
 {
     if (FormCanResize()) {
-        setMinimumSize(MinimumClientWidth, ToolbarHeight + ButtonStripHeight + PanelExtra);
+        setMinimumSize(MinimumWidth(TBXToolbar1), ToolbarHeight + ButtonStripHeight + PanelExtra);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     } else {
         setFixedSize(size());
