@@ -124,6 +124,8 @@ signals:
     void Change(QTreeWidgetItem *node);
     // The focus entered (true) or left (false) the tree and its caption editor.
     void FocusChanged(bool hasFocus);
+    // Any mouse press, before the tree acts on it; position in viewport
+    // coordinates (itemAt). A right click selects nothing by itself.
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &position);
 
 protected:

@@ -4,10 +4,13 @@
 #include "theme/ImageList.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
@@ -341,6 +344,56 @@ TEST_F(SampleTree, DropIsLeftToTheProgram)
     Tree.dropEvent(&alien);
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(dropped.size(), 1u);
+}
+
+TEST_F(SampleTree, MouseDragStartsTheProgramsDragOfTheSelection)
+{
+    std::vector<std::pair<Qt::MouseButton, bool>> presses;
+    QObject::connect(&Tree, &TTreeView::MouseDown,
+                     [&](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &position) {
+                         presses.emplace_back(button, modifiers.testFlag(Qt::ShiftModifier));
+                         EXPECT_EQ(Tree.itemAt(position), B1);
+                     });
+    QTest::mouseClick(Tree.viewport(), Qt::RightButton, Qt::ShiftModifier, Tree.visualItemRect(B1).center());
+    EXPECT_TRUE(Tree.ShiftAtMouseDown());
+    EXPECT_EQ(Tree.SelectionCount(), 0);  // the program decides what a right click selects
+
+    std::vector<QStringList> dragged;
+    Tree.OnStartDrag = [&] {
+        dragged.push_back(Selection());
+        QTimer::singleShot(0, [] { QDrag::cancel(); });
+    };
+    const QPoint start = Tree.visualItemRect(B1).center();
+    QTest::mousePress(Tree.viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    EXPECT_FALSE(Tree.ShiftAtMouseDown());
+    for (const int distance : {2, 40}) {  // Qt arms the drag, then starts it
+        const QPoint to = start + QPoint(0, distance);
+        QMouseEvent move(QEvent::MouseMove, to, Tree.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(Tree.viewport(), &move);
+    }
+    EXPECT_EQ(dragged, std::vector<QStringList>{QStringList({"b1"})});
+    EXPECT_EQ(ChildCaptions(B), QStringList({"b1"}));
+    EXPECT_EQ(presses.size(), 2u);
+}
+
+TEST_F(TreeView, DraggingNearAnEdgeScrolls)
+{
+    for (int i = 0; i < 200; ++i)
+        Add(nullptr, QString::number(i));
+    Tree.OnDragOver = [](QTreeWidgetItem *, QDropEvent *) { return true; };
+    std::unique_ptr<QMimeData> own(Tree.NodesMimeData());
+    const auto hover = [&](int y) {
+        QDragMoveEvent event(QPoint(50, y), Qt::MoveAction, own.get(), Qt::LeftButton, Qt::NoModifier);
+        Tree.dragMoveEvent(&event);
+        return Tree.verticalScrollBar()->value();
+    };
+    const int middle = Tree.viewport()->height() / 2;
+    EXPECT_EQ(hover(middle), 0);
+    EXPECT_EQ(hover(Tree.viewport()->height() - 1), 1);
+    EXPECT_EQ(hover(Tree.viewport()->height() - 1), 2);
+    EXPECT_EQ(hover(middle), 2);
+    EXPECT_EQ(hover(0), 1);
 }
 
 TEST_F(SampleTree, MoveToKeepsSelectionFocusAndOpenFolders)
