@@ -1,0 +1,797 @@
+#include "Contacts.h"
+
+#include "Datamodule.h"
+#include "Main.h"
+#include "Photo.h"
+#include "TreeView.h"
+#include "core/DateTime.h"
+#include "core/Exception.h"
+#include "forms/Actions.h"
+#include "forms/Application.h"
+#include "ini/IniFile.h"
+#include "shell/Shell.h"
+#include "theme/ImageList.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QUrl>
+#include <array>
+
+TContactsForm *ContactsForm = nullptr;
+
+namespace {
+
+const QString ContactsSection = QStringLiteral("ContactsForm");
+const QString ActivePageKey = QStringLiteral("ActivePage");
+
+// Left margin of the columns and the gap between them.
+constexpr int PageMargin = 8;
+constexpr int ColumnGap = 18;
+constexpr int PanelGap = 6;
+
+const QStringList SalutationItems{QString(), QStringLiteral("Mr."), QStringLiteral("Mrs."), QStringLiteral("Ms."),
+                                  QStringLiteral("Miss.")};
+const QStringList FieldKindItems{QString(),
+                                 QStringLiteral("Phone 2"),
+                                 QStringLiteral("Mobile 2"),
+                                 QStringLiteral("Fax 2"),
+                                 QStringLiteral("E-mail 2"),
+                                 QStringLiteral("Web 2"),
+                                 QStringLiteral("Pager"),
+                                 QStringLiteral("Radio-telephone"),
+                                 QStringLiteral("Car-phone"),
+                                 QStringLiteral("ISDN Phone"),
+                                 QStringLiteral("Telex"),
+                                 QStringLiteral("IP Phone"),
+                                 QStringLiteral("ICQ"),
+                                 QStringLiteral("AOL Messenger"),
+                                 QStringLiteral("MSN Messenger")};
+
+db::Field *ContactsField(const QString &name)
+{
+    return DM->ContactsTable.FieldByName(name);
+}
+
+// Puts the Contacts row in edit state, lets set change it, and posts; a
+// pending edit of the bound controls goes with it.
+template <class F>
+void WriteThrough(F set)
+{
+    DM->ContactsTable.Edit();
+    set();
+    DM->ContactsTable.Post();
+}
+
+// The column width of a page's two equal columns; never negative on a page
+// too narrow for them.
+int ColumnWidth(const QWidget *page)
+{
+    return std::max(0, (page->width() - ColumnGap) / 2 - PageMargin);
+}
+
+int PanelHeight(const QWidget *panel, int designHeight)
+{
+    return std::max(designHeight, panel->sizeHint().height());
+}
+
+// Two panels side by side at top, the columns' width each; returns the y
+// below them.
+int PlaceRow(QWidget *left, QWidget *right, int top, int width, int designHeight)
+{
+    const int height = std::max(PanelHeight(left, designHeight), PanelHeight(right, designHeight));
+    left->setGeometry(PageMargin, top, width, height);
+    right->setGeometry(width + ColumnGap + PageMargin, top, width, height);
+    return top + height + PanelGap;
+}
+
+// The editor at the bottom of a page takes what is left of it.
+void FillBelow(QWidget *editor, const QWidget *page, int top)
+{
+    editor->setGeometry(PageMargin, top, std::max(0, page->width() - 2 * PageMargin),
+                        std::max(40, page->height() - top - PageMargin));
+}
+
+// A text as the user reads it beside a control.
+QString ReadableText(const QString &caption)
+{
+    QString text = caption;
+    return text.remove(QLatin1Char('&'));
+}
+
+TTreeNodeInfo *SelectedEntry()
+{
+    if (!MainForm || !MainForm->TreeView)
+        return nullptr;
+    const QTreeWidgetItem *node = MainForm->TreeView->currentItem();
+    return node ? TTreeView::Data(node) : nullptr;
+}
+
+}  // namespace
+
+// ---- quick commands ----
+
+bool QuickDial(const QString &number)
+{
+    if (number.isEmpty())
+        return false;
+    QUrl url;
+    url.setScheme(QStringLiteral("tel"));
+    url.setPath(number.trimmed(), QUrl::DecodedMode);
+    Shell::OpenUrl(url);
+    return true;
+}
+
+bool QuickEmail(const QString &address)
+{
+    if (address.isEmpty())
+        return false;
+    // Taken literally: a "?" or "%" in the field cannot add headers or
+    // recipients to the message.
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address.trimmed(), QUrl::DecodedMode);
+    Shell::OpenUrl(url);
+    return true;
+}
+
+QUrl QuickWebUrl(const QString &address)
+{
+    const QString text = address.trimmed();
+    if (text.isEmpty() || text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1Char('~'))
+        || text.startsWith(QLatin1Char('.')) || text.contains(QLatin1Char('\\')))
+        return {};
+    const QUrl url = QUrl::fromUserInput(text);
+    static const QStringList allowed{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp")};
+    if (!url.isValid() || url.host().isEmpty() || !allowed.contains(url.scheme().toLower()))
+        return {};
+    return url;
+}
+
+bool QuickWeb(const QString &address)
+{
+    const QUrl url = QuickWebUrl(address);
+    if (!url.isValid())
+        return false;
+    Shell::OpenUrl(url);
+    return true;
+}
+
+// ---- creation ----
+
+TContactsForm::TContactsForm(QWidget *parent) : QWidget(parent)
+{
+    ContactsForm = this;
+    setupUi(this);
+    NoteDocument = new QTextDocument(this);  // made after the editors, so it outlives them
+    CreateActions();
+    CreateBackgroundLabels();
+    FillLists();
+    BindFields();
+    NameControls();
+    ConnectHandlers();
+    RegisterComponents();
+    Guarded([this] { FormCreate(); })();
+}
+
+TContactsForm::~TContactsForm()
+{
+    Guarded([this] { FormDestroy(); })();
+    UnregisterTranslatableWindow(this);
+    if (ContactsForm == this)
+        ContactsForm = nullptr;
+}
+
+void TContactsForm::CreateActions()
+{
+    const TImageList *images = MainForm ? MainForm->ImageList.get() : nullptr;
+    auto action = [this, images](const char *name, const char *caption, const char *hint, int image) {
+        auto *created = new TAction(QString::fromLatin1(name), QString::fromUtf8(caption), this);
+        created->setToolTip(QString::fromUtf8(hint));
+        created->ImageIndex = image;
+        if (images && image >= 0)
+            created->setIcon(images->Icon(image));
+        return created;
+    };
+    AddPhotoAction = action("AddPhotoAction", "Add Photo", "Add Photo", Img::OpenPhoto);
+    DeletePhotoAction = action("DeletePhotoAction", "Delete Photo", "Delete Photo", Img::ClearPhoto);
+    ViewPhotoAction = action("ViewPhotoAction", "View Photo", "View Photo", Img::Contact);
+    PreviewReportAction = action("PreviewReportAction", "Preview Report", "Preview Report", Img::Search);
+    PrintReportAction = action("PrintReportAction", "Print Report", "Print Report", Img::Print);
+    SwitchToPersonAction = action("SwitchToPersonAction", "Person", "Person", Img::Contact);
+    SwitchToPersonAction->setCheckable(true);
+    SwitchToPersonAction->setChecked(true);
+    SwitchToCompanyAction = action("SwitchToCompanyAction", "Company", "Company", Img::Contacts);
+
+    const std::array<std::tuple<TAction **, const char *, const char *, int, QToolButton *>, 8> quick{{
+        {&PersonalPhoneAction, "PersonalPhoneAction", "Personal Phone", Img::Phone, SmallPersonalPhoneSpeedButton},
+        {&PersonalMobileAction, "PersonalMobileAction", "Personal Mobile", Img::Mobile, SmallPersonalMobileSpeedButton},
+        {&PersonalEmailAction, "PersonalEmailAction", "Personal E-mail", Img::Email, SmallPersonalEmailSpeedButton},
+        {&PersonalWebAction, "PersonalWebAction", "Personal Web", Img::Web, SmallPersonalWebSpeedButton},
+        {&BusinessPhoneAction, "BusinessPhoneAction", "Business Phone", Img::Phone, SmallBusinessPhoneSpeedButton},
+        {&BusinessMobileAction, "BusinessMobileAction", "Business Mobile", Img::Mobile, SmallBusinessMobileSpeedButton},
+        {&BusinessEmailAction, "BusinessEmailAction", "Business Email", Img::Email, SpeedButtonSmallBusinessEmail},
+        {&BusinessWebAction, "BusinessWebAction", "Business Web", Img::Web, SpeedButtonSmallBusinessWeb},
+    }};
+    for (const auto &[member, name, hint, image, button] : quick) {
+        *member = action(name, "", hint, image);
+        (*member)->Category = QStringLiteral("Quick");
+        button->setDefaultAction(*member);
+        button->setToolTip(QString());  // the speed buttons show no hints
+        if ((*member)->icon().isNull())
+            button->setText(QStringLiteral("…"));
+    }
+
+    PersonTBXItem = new TMenuItem(QStringLiteral("PersonTBXItem"), SwitchToPersonAction, this);
+    CompanyTBXItem = new TMenuItem(QStringLiteral("CompanyTBXItem"), SwitchToCompanyAction, this);
+    TBXToolbar->setIconSize(QSize(24, 24));
+    TBXToolbar->setFloatable(false);
+    TBXToolbar->setMovable(false);
+    TBXToolbar->addAction(PersonTBXItem);
+    TBXToolbar->addAction(CompanyTBXItem);
+    PersonCompanySeparator = TBXToolbar->addSeparator();
+    for (QAction *hidden : {static_cast<QAction *>(PersonTBXItem), static_cast<QAction *>(CompanyTBXItem),
+                            PersonCompanySeparator})
+        hidden->setVisible(false);
+    TBXToolbar->addAction(ViewPhotoAction);
+    TBXToolbar->addSeparator();
+    TBXToolbar->addAction(PreviewReportAction);
+    TBXToolbar->addAction(PrintReportAction);
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    OpenMenuItem = new TMenuItem(QStringLiteral("OpenMenuItem"), AddPhotoAction, PopupMenu);
+    ClearMenuItem = new TMenuItem(QStringLiteral("ClearMenuItem"), DeletePhotoAction, PopupMenu);
+    ViewMenuItem = new TMenuItem(QStringLiteral("ViewMenuItem"), ViewPhotoAction, PopupMenu);
+    PopupMenu->addActions({OpenMenuItem, ClearMenuItem, ViewMenuItem});
+    PhotoImage->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    OpenDialog = new QFileDialog(this);
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    SetUpPhotoOpenDialog(OpenDialog);
+}
+
+void TContactsForm::CreateBackgroundLabels()
+{
+    // A symbol each panel is known by, large and light grey behind its fields.
+    const std::array<std::tuple<QLabel **, const char *, QWidget *, int, char16_t>, 11> labels{{
+        {&GeneralPanelBackgroundLabel, "GeneralPanelBackgroundLabel", GeneralPanel, 173, u'\u263A'},
+        {&SmallPersonalBackgroundLabel, "SmallPersonalBackgroundLabel", SmallPersonalPanel, 93, u'\u260E'},
+        {&SmallBusinessBackgroundLabel, "SmallBusinessBackgroundLabel", SmallBusinessPanel, 93, u'\u260F'},
+        {&PersonalAddressGroupLabel, "PersonalAddressGroupLabel", PersonalAddressGroup, 147, u'\u2302'},
+        {&PersonalInfoGroupLabel, "PersonalInfoGroupLabel", PersonalInfoGroup, 147, u'\u2665'},
+        {&PhoneBackgroundLabel, "PhoneBackgroundLabel", PhonePanel, 120, u'\u260E'},
+        {&CustomPersonalBackgroundLabel, "CustomPersonalBackgroundLabel", CustomPersonalPanel, 120, u'\u260E'},
+        {&CompanyAddressBackgroundLabel, "CompanyAddressBackgroundLabel", CompanyAddressGroup, 147, u'\u2709'},
+        {&BusinessBackgroundLabel, "BusinessBackgroundLabel", BusinessPanel, 120, u'\u260F'},
+        {&CompanyInfoGroupLabel, "CompanyInfoGroupLabel", CompanyInfoGroup, 147, u'\u2692'},
+        {&CustomBusinessBackgroundLabel, "CustomBusinessBackgroundLabel", CustomBusinessPanel, 120, u'\u260F'},
+    }};
+    for (const auto &[member, name, panel, size, symbol] : labels) {
+        auto *label = new QLabel(QString(QChar(symbol)), panel);
+        label->setObjectName(QString::fromLatin1(name));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(size);
+        label->setFont(font);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor(0xCC, 0xCC, 0xCC));
+        label->setPalette(palette);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setGeometry(0, 0, size, size);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->lower();
+        *member = label;
+    }
+}
+
+void TContactsForm::FillLists()
+{
+    SalutationComboBox->addItems(SalutationItems);
+    for (QComboBox *list : {Personal01ComboBox, Personal02ComboBox, Personal03ComboBox, Personal04ComboBox,
+                            Business01ComboBox, Business02ComboBox, Business03ComboBox, Business04ComboBox,
+                            CustomComboBox, Custom2ComboBox}) {
+        list->addItems(FieldKindItems);
+        list->setFixedWidth(87);
+    }
+    for (QComboBox *names : {DisplayAsComboBox, DisplayAsCompanyComboBox}) {
+        names->lineEdit()->setMaxLength(255);  // Items.Title is text(255)
+        names->setInsertPolicy(QComboBox::NoInsert);
+    }
+    BirthdayDateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    BirthdayDateTimePicker->setMinimumDate(QDate(100, 1, 1));
+}
+
+void TContactsForm::BindFields()
+{
+    const std::initializer_list<std::pair<QWidget *, const char *>> bindings{
+        {FirstNameDBEdit, "FirstName"},
+        {LastNameDBEdit, "LastName"},
+        {MiddleNameDBEdit, "MiddleName"},
+        {NicknameDBEdit, "Nickname"},
+        {BirthdayDBCheckBox, "BirthdayFlag"},
+        {SmallPersonalPhoneDBEdit, "PersonalPhone"},
+        {SmallPersonalMobileDBEdit, "PersonalMobile"},
+        {SmallPersonalEmailDBEdit, "PersonalEmail"},
+        {SmallPersonalWebDBEdit, "PersonalWeb"},
+        {SmallBusinessPhoneDBEdit, "BusinessPhone"},
+        {SmallBusinessMobileDBEdit, "BusinessMobile"},
+        {SmallBusinessEmailDBEdit, "BusinessEmail"},
+        {SmallBusinessWebDBEdit, "BusinessWeb"},
+        {GeneralDBRichViewEdit, "Memo"},
+        {PersonalAddressDBMemo, "PersonalAddress"},
+        {PersonalCityDBEdit, "PersonalCity"},
+        {PersonalStateDBEdit, "PersonalState"},
+        {PersonalZIPDBEdit, "PersonalZIP"},
+        {PersonalCountryDBEdit, "PersonalCountry"},
+        {PersonalPhoneDBEdit, "PersonalPhone"},
+        {PersonalMobileDBEdit, "PersonalMobile"},
+        {PersonalICQDBEdit, "PersonalICQ"},
+        {PersonalEmailDBEdit, "PersonalEmail"},
+        {PersonalWebDBEdit, "PersonalWeb"},
+        {FamilyDBMemo, "Family"},
+        {SpouseDBEdit, "Spouse"},
+        {ChildrenDBEdit, "Children"},
+        {Personal01DBEdit, "Personal01"},
+        {Personal02DBEdit, "Personal02"},
+        {Personal03DBEdit, "Personal03"},
+        {Personal04DBEdit, "Personal04"},
+        {PersonalDBMemo, "PersonalMemo"},
+        {BusinessAddressDBMemo, "BusinessAddress"},
+        {BusinessCityDBEdit, "BusinessCity"},
+        {BusinessStateDBEdit, "BusinessState"},
+        {BusinessZIPDBEdit, "BusinessZIP"},
+        {BusinessCountryDBEdit, "BusinessCountry"},
+        {BusinessPhoneDBEdit, "BusinessPhone"},
+        {BusinessMobileDBEdit, "BusinessMobile"},
+        {BusinessFaxDBEdit, "BusinessFax"},
+        {BusinessEmailDBEdit, "BusinessEmail"},
+        {BusinessWebDBEdit, "BusinessWeb"},
+        {CompanyDBMemo, "Company"},
+        {DepartmentDBEdit, "Department"},
+        {PositionDBEdit, "Position"},
+        {Business01DBEdit, "Business01"},
+        {Business02DBEdit, "Business02"},
+        {Business03DBEdit, "Business03"},
+        {Business04DBEdit, "Business04"},
+        {BusinessDBMemo, "BusinessMemo"},
+        {Company2DBMemo, "Company"},
+        {Address2DBMemo, "BusinessAddress"},
+        {City2DBEdit, "BusinessCity"},
+        {State2DBEdit, "BusinessState"},
+        {Zip2DBEdit, "BusinessZIP"},
+        {Country2DBEdit, "BusinessCountry"},
+        {Phone2DBEdit, "BusinessPhone"},
+        {Mobile2DBEdit, "BusinessMobile"},
+        {Fax2DBEdit, "BusinessFax"},
+        {Email2DBEdit, "BusinessEmail"},
+        {Web2DBEdit, "BusinessWeb"},
+        {CustomDBEdit, "Business01"},
+        {Custom2DBEdit, "Business02"},
+    };
+    GeneralDBRichViewEdit->SetDocument(NoteDocument);
+    DBRichViewEdit->SetDocument(NoteDocument);  // the same note; the General editor stores it
+    db::DataSource *source = DM ? &DM->Contacts : nullptr;
+    auto bind = [source](auto *control, const char *field) {
+        control->SetDataField(QString::fromLatin1(field));
+        control->SetDataSource(source);
+    };
+    for (const auto &[widget, field] : bindings) {
+        if (auto *edit = qobject_cast<TDBEdit *>(widget))
+            bind(edit, field);
+        else if (auto *memo = qobject_cast<TDBMemo *>(widget))
+            bind(memo, field);
+        else if (auto *check = qobject_cast<TDBCheckBox *>(widget))
+            bind(check, field);
+        else if (auto *rich = qobject_cast<TDBRichEdit *>(widget))
+            bind(rich, field);
+    }
+}
+
+// Accessible names are what the user reads beside each control.
+void TContactsForm::NameControls()
+{
+    for (QLabel *label : findChildren<QLabel *>())
+        if (label->buddy())
+            label->buddy()->setAccessibleName(ReadableText(label->text()));
+    BirthdayDBCheckBox->setAccessibleName(QStringLiteral("Birthday reminder"));
+    const std::array<std::pair<QComboBox *, QLineEdit *>, 10> customRows{{
+        {Personal01ComboBox, Personal01DBEdit}, {Personal02ComboBox, Personal02DBEdit},
+        {Personal03ComboBox, Personal03DBEdit}, {Personal04ComboBox, Personal04DBEdit},
+        {Business01ComboBox, Business01DBEdit}, {Business02ComboBox, Business02DBEdit},
+        {Business03ComboBox, Business03DBEdit}, {Business04ComboBox, Business04DBEdit},
+        {CustomComboBox, CustomDBEdit},         {Custom2ComboBox, Custom2DBEdit},
+    }};
+    for (size_t i = 0; i < customRows.size(); ++i) {
+        const QString name = QStringLiteral("Custom field %1").arg(i % 4 + 1);
+        customRows[i].first->setAccessibleName(name + QStringLiteral(" kind"));
+        customRows[i].second->setAccessibleName(name);
+    }
+    for (QToolButton *button : {SmallPersonalPhoneSpeedButton, SmallPersonalMobileSpeedButton,
+                                SmallPersonalEmailSpeedButton, SmallPersonalWebSpeedButton,
+                                SmallBusinessPhoneSpeedButton, SmallBusinessMobileSpeedButton,
+                                SpeedButtonSmallBusinessEmail, SpeedButtonSmallBusinessWeb})
+        button->setAccessibleName(button->defaultAction()->toolTip());
+    PhotoImage->setAccessibleName(QStringLiteral("Photo"));
+    GeneralDBRichViewEdit->setAccessibleName(QStringLiteral("Note"));
+    DBRichViewEdit->setAccessibleName(QStringLiteral("Note"));
+    PersonalDBMemo->setAccessibleName(QStringLiteral("Home notes"));
+    BusinessDBMemo->setAccessibleName(QStringLiteral("Work notes"));
+}
+
+void TContactsForm::ConnectHandlers()
+{
+    connect(DisplayAsComboBox, &TComboBox::DropDown, this, Guarded([this] { DisplayAsComboBoxDropDown(); }));
+    connect(DisplayAsComboBox->lineEdit(), &QLineEdit::textEdited, this, Guarded([this] { DisplayAsComboBoxChange(); }));
+    connect(DisplayAsComboBox, &QComboBox::activated, this, Guarded([this] { DisplayAsComboBoxChange(); }));
+    connect(DisplayAsCompanyComboBox, &TComboBox::DropDown, this,
+            Guarded([this] { DisplayAsCompanyComboBoxDropDown(); }));
+    connect(DisplayAsCompanyComboBox->lineEdit(), &QLineEdit::textEdited, this,
+            Guarded([this] { DisplayAsCompanyComboBoxChange(); }));
+    connect(DisplayAsCompanyComboBox, &QComboBox::activated, this,
+            Guarded([this] { DisplayAsCompanyComboBoxChange(); }));
+    for (QComboBox *list : {SalutationComboBox, Personal01ComboBox, Personal02ComboBox, Personal03ComboBox,
+                            Personal04ComboBox, Business01ComboBox, Business02ComboBox, Business03ComboBox,
+                            Business04ComboBox, CustomComboBox, Custom2ComboBox})
+        connect(list, &QComboBox::activated, this, Guarded([this, list] { ListComboBoxChange(list); }));
+    connect(BirthdayDBCheckBox, &QCheckBox::clicked, this,
+            Guarded([this] { BirthdayDBCheckBoxClick(BirthdayDBCheckBox); }));
+    connect(BirthdayDateTimePicker, &QDateEdit::dateChanged, this,
+            Guarded([this] { BirthdayDateTimePickerChange(BirthdayDateTimePicker); }));
+    for (QWidget *page : {GeneralTabSheet, PersonalTabSheet, BusinessTabSheet})
+        page->installEventFilter(this);
+    for (TAction *quick : {PersonalPhoneAction, PersonalMobileAction, PersonalEmailAction, PersonalWebAction,
+                           BusinessPhoneAction, BusinessMobileAction, BusinessEmailAction, BusinessWebAction})
+        connect(quick, &QAction::triggered, this, Guarded([this, quick] { QuickActionExecute(quick); }));
+    connect(SwitchToPersonAction, &QAction::triggered, this,
+            Guarded([this] { SwitchToPersonActionExecute(SwitchToPersonAction); }));
+    connect(SwitchToCompanyAction, &QAction::triggered, this,
+            Guarded([this] { SwitchToCompanyActionExecute(SwitchToCompanyAction); }));
+    connect(AddPhotoAction, &QAction::triggered, this, Guarded([this] { AddPhotoActionExecute(AddPhotoAction); }));
+    connect(DeletePhotoAction, &QAction::triggered, this,
+            Guarded([this] { DeletePhotoActionExecute(DeletePhotoAction); }));
+    connect(ViewPhotoAction, &QAction::triggered, this, Guarded([this] { ViewPhotoActionExecute(ViewPhotoAction); }));
+    PhotoImage->installEventFilter(this);
+    connect(PhotoImage, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &position) { PopupMenu->popup(PhotoImage->mapToGlobal(position)); });
+    connect(qApp, &QApplication::focusChanged, this, Guarded([this](QWidget *old, QWidget *now) { FocusChanged(old, now); }));
+}
+
+void TContactsForm::RegisterComponents()
+{
+    for (QLabel *label : findChildren<QLabel *>())
+        if (label->buddy())
+            Components.RegisterWidget(label, QStringLiteral("TLabel"));
+    for (QWidget *page : {GeneralTabSheet, PersonalTabSheet, BusinessTabSheet, CompanyTabSheet, CommentTabSheet})
+        Components.Register(page->objectName(), QStringLiteral("TTabSheet"), [this, page](const QString &text) {
+            PageControl->setTabText(PageControl->indexOf(page), text);
+        });
+    for (QToolButton *button : findChildren<QToolButton *>())
+        if (!button->objectName().isEmpty())
+            Components.RegisterWidget(button, QStringLiteral("TSpeedButton"));
+    for (TMenuItem *item : {PersonTBXItem, CompanyTBXItem})
+        Components.Register(item->objectName(), QStringLiteral("TTBXItem"), [item](const QString &text) {
+            item->SetCaption(text);
+            item->setToolTip(text);
+        });
+    for (TMenuItem *item : {OpenMenuItem, ClearMenuItem, ViewMenuItem})
+        Components.Register(item->objectName(), QStringLiteral("TMenuItem"),
+                            [item](const QString &text) { item->SetCaption(text); });
+    RegisterTranslatableWindow(QStringLiteral("ContactsForm"), this, &Components);
+}
+
+void TContactsForm::FormCreate()
+{
+    const QString page = MainForm && MainForm->IniFile
+                             ? MainForm->IniFile->ReadString(ContactsSection, ActivePageKey, QStringLiteral("General"))
+                             : QStringLiteral("General");
+    if (page == QLatin1String("Personal"))
+        PageControl->setCurrentWidget(PersonalTabSheet);
+    else if (page == QLatin1String("Work"))
+        PageControl->setCurrentWidget(BusinessTabSheet);
+    else
+        PageControl->setCurrentWidget(GeneralTabSheet);
+    PhotoPanelBounds = PhotoPanel->geometry();
+    PageControl->setTabVisible(PageControl->indexOf(CompanyTabSheet), false);
+    CompanyTabSheet->setEnabled(false);
+}
+
+void TContactsForm::FormDestroy()
+{
+    if (!MainForm || !MainForm->IniFile)
+        return;
+    QString page;
+    if (PageControl->currentWidget() == GeneralTabSheet)
+        page = QStringLiteral("General");
+    else if (PageControl->currentWidget() == PersonalTabSheet)
+        page = QStringLiteral("Personal");
+    else if (PageControl->currentWidget() == BusinessTabSheet)
+        page = QStringLiteral("Work");
+    MainForm->IniFile->WriteString(ContactsSection, ActivePageKey, page);
+}
+
+void TContactsForm::FormDeactivate()
+{
+    // An insert is not the card's to finish; only its own pending edit goes.
+    if (DM && DM->ContactsTable.State() == db::DataSetState::Edit)
+        DM->ContactsTable.CheckBrowseMode();
+}
+
+void TContactsForm::FocusChanged(QWidget *old, QWidget *now)
+{
+    if (old && isAncestorOf(old) && !(now && isAncestorOf(now)))
+        FormDeactivate();
+}
+
+bool TContactsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == GeneralTabSheet)
+            Guarded([this] { GeneralTabSheetResize(); })();
+        else if (watched == PersonalTabSheet)
+            Guarded([this] { PersonalTabSheetResize(); })();
+        else if (watched == BusinessTabSheet)
+            Guarded([this] { BusinessTabSheetResize(); })();
+    } else if (event->type() == QEvent::MouseButtonDblClick && watched == PhotoImage) {
+        Guarded([this] { PhotoImageDblClick(PhotoImage); })();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- filling from the row ----
+
+void TContactsForm::FillFromCurrentRow(const QString &caption)
+{
+    db::Table &contacts = DM->ContactsTable;
+    if (contacts.FieldByName(QStringLiteral("ContactType"))->AsInteger() == 0)
+        SwitchToPersonActionExecute(this);
+    else
+        SwitchToCompanyActionExecute(this);
+
+    for (QComboBox *names : {DisplayAsComboBox, DisplayAsCompanyComboBox}) {
+        const QSignalBlocker blocker(names);
+        names->clear();
+        names->addItem(caption);
+        names->setEditText(caption);
+    }
+
+    const std::array<std::pair<QComboBox *, const char *>, 11> lists{{
+        {SalutationComboBox, "Saluation"},
+        {CustomComboBox, "Business01Type"},
+        {Custom2ComboBox, "Business02Type"},
+        {Business01ComboBox, "Business01Type"},
+        {Business02ComboBox, "Business02Type"},
+        {Business03ComboBox, "Business03Type"},
+        {Business04ComboBox, "Business04Type"},
+        {Personal01ComboBox, "Personal01Type"},
+        {Personal02ComboBox, "Personal02Type"},
+        {Personal03ComboBox, "Personal03Type"},
+        {Personal04ComboBox, "Personal04Type"},
+    }};
+    for (const auto &[list, column] : lists) {
+        const int index = ContactsField(QString::fromLatin1(column))->AsInteger();
+        const QSignalBlocker blocker(list);
+        list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+    }
+
+    ShowPhoto();
+
+    const QSignalBlocker blocker(BirthdayDateTimePicker);
+    const bool birthday = ContactsField(QStringLiteral("BirthdayFlag"))->AsBoolean();
+    BirthdayDateTimePicker->setEnabled(birthday);
+    const db::Field *date = ContactsField(QStringLiteral("Birthday"));
+    BirthdayDateTimePicker->setDate(birthday && !date->IsNull() ? DateTime::ToDate(date->AsDateTime())
+                                                                 : DateTime::ToDate(DateTime::Now()));
+}
+
+void TContactsForm::ShowPhoto()
+{
+    const QSize box = PhotoBox(PhotoPanelBounds.size());
+    QSize fullSize;
+    const QImage photo = CurrentPhoto(DM->ContactsTable, box, &fullSize);
+    if (photo.isNull()) {
+        PhotoImage->clear();
+        return;
+    }
+    PhotoImage->setGeometry(PlacePhoto(fullSize, box, PhotoPanel->size()));
+    PhotoImage->setPixmap(QPixmap::fromImage(photo));
+}
+
+// ---- display name ----
+
+void TContactsForm::DisplayAsComboBoxDropDown()
+{
+    const QString current = DisplayAsComboBox->currentText();
+    const QString first = FirstNameDBEdit->text();
+    const QString middle = MiddleNameDBEdit->text();
+    const QString last = LastNameDBEdit->text();
+    QStringList names{current};
+    if (!first.isEmpty() && !last.isEmpty()) {
+        names << last + QLatin1Char(' ') + first << first + QLatin1Char(' ') + last;
+        if (!middle.isEmpty())
+            names << first + QLatin1Char(' ') + middle + QLatin1Char(' ') + last
+                  << last + QLatin1Char(' ') + first + QLatin1Char(' ') + middle;
+    }
+    if (!first.isEmpty())
+        names << first;
+    if (!last.isEmpty())
+        names << last;
+    const QSignalBlocker blocker(DisplayAsComboBox);
+    DisplayAsComboBox->clear();
+    DisplayAsComboBox->addItems(names);
+    DisplayAsComboBox->setCurrentIndex(0);
+}
+
+void TContactsForm::DisplayAsComboBoxChange()
+{
+    WriteDisplayName(DisplayAsComboBox->currentText());
+}
+
+void TContactsForm::DisplayAsCompanyComboBoxDropDown()
+{
+    const QString current = DisplayAsCompanyComboBox->currentText();
+    const QSignalBlocker blocker(DisplayAsCompanyComboBox);
+    DisplayAsCompanyComboBox->clear();
+    DisplayAsCompanyComboBox->addItems({DisplayAsComboBox->currentText(), Company2DBMemo->toPlainText()});
+    DisplayAsCompanyComboBox->setEditText(current);
+}
+
+void TContactsForm::DisplayAsCompanyComboBoxChange()
+{
+    WriteDisplayName(DisplayAsCompanyComboBox->currentText());
+}
+
+// The selected item's title: its Items row, found by its ID (whatever row
+// the table is on), its entry, its node and the window caption.
+void TContactsForm::WriteDisplayName(const QString &title)
+{
+    TTreeNodeInfo *entry = SelectedEntry();
+    if (!entry)
+        return;
+    db::Table &items = DM->ItemsTable;
+    if (!items.Locate(QStringLiteral("ID"), entry->ID, MainForm->LocateOptions))
+        throw Exception(MainForm->RecordAbsentString);
+    items.Edit();
+    items.FieldByName(QStringLiteral("Title"))->SetAsString(title);
+    items.Post();
+    entry->Title = title;
+    if (entry->Node)
+        entry->Node->setText(0, title);
+    MainForm->setWindowTitle(title + QStringLiteral(" - ") + MainForm->ProductTitle);
+}
+
+// ---- fixed lists and birthday ----
+
+void TContactsForm::ListComboBoxChange(QObject *sender)
+{
+    static const std::array<std::pair<const char *, const char *>, 11> columns{{
+        {"SalutationComboBox", "Saluation"},
+        {"Personal01ComboBox", "Personal01Type"},
+        {"Personal02ComboBox", "Personal02Type"},
+        {"Personal03ComboBox", "Personal03Type"},
+        {"Personal04ComboBox", "Personal04Type"},
+        {"Business01ComboBox", "Business01Type"},
+        {"Business02ComboBox", "Business02Type"},
+        {"Business03ComboBox", "Business03Type"},
+        {"Business04ComboBox", "Business04Type"},
+        {"CustomComboBox", "Business01Type"},
+        {"Custom2ComboBox", "Business02Type"},
+    }};
+    auto *list = qobject_cast<QComboBox *>(sender);
+    if (!list || list->currentIndex() < 0)
+        return;
+    for (const auto &[name, column] : columns)
+        if (list->objectName() == QLatin1String(name))
+            WriteThrough([&] { ContactsField(QString::fromLatin1(column))->SetAsInteger(list->currentIndex()); });
+}
+
+void TContactsForm::BirthdayDBCheckBoxClick(QObject *)
+{
+    const bool on = BirthdayDBCheckBox->isChecked();
+    BirthdayDateTimePicker->setEnabled(on);
+    // The reminder is for the date the user sees, not an older stored one.
+    if (on)
+        StoreBirthday();
+}
+
+void TContactsForm::BirthdayDateTimePickerChange(QObject *)
+{
+    StoreBirthday();
+}
+
+void TContactsForm::StoreBirthday()
+{
+    if (!DM->ContactsTable.Active())
+        return;
+    WriteThrough([this] {
+        ContactsField(QStringLiteral("Birthday"))->SetAsDateTime(DateTime::FromDate(BirthdayDateTimePicker->date()));
+    });
+}
+
+// ---- page layout ----
+
+void TContactsForm::GeneralTabSheetResize()
+{
+    QWidget *page = GeneralTabSheet;
+    const int photoLeft = page->width() - PhotoPanelBounds.width() - PageMargin;
+    PhotoPanel->move(photoLeft, PageMargin);
+    const int top = PageMargin;
+    const int generalHeight = std::max(PanelHeight(GeneralPanel, PhotoPanelBounds.height()), PhotoPanel->height());
+    GeneralPanel->setGeometry(PageMargin, top, std::max(0, photoLeft - 2 * PageMargin), generalHeight);
+    const int below = PlaceRow(SmallPersonalPanel, SmallBusinessPanel, top + generalHeight + PanelGap,
+                               ColumnWidth(page), 96);
+    FillBelow(GeneralDBRichViewEdit, page, below);
+}
+
+void TContactsForm::PersonalTabSheetResize()
+{
+    const int width = ColumnWidth(PersonalTabSheet);
+    int top = PlaceRow(PersonalAddressGroup, PersonalInfoGroup, PageMargin, width, 147);
+    top = PlaceRow(PhonePanel, CustomPersonalPanel, top, width, 120);
+    FillBelow(PersonalDBMemo, PersonalTabSheet, top);
+}
+
+void TContactsForm::BusinessTabSheetResize()
+{
+    const int width = ColumnWidth(BusinessTabSheet);
+    int top = PlaceRow(CompanyAddressGroup, CompanyInfoGroup, PageMargin, width, 147);
+    top = PlaceRow(BusinessPanel, CustomBusinessPanel, top, width, 120);
+    FillBelow(BusinessDBMemo, BusinessTabSheet, top);
+}
+
+// ---- commands ----
+
+void TContactsForm::QuickActionExecute(QObject *sender)
+{
+    if (sender == PersonalPhoneAction)
+        QuickDial(PersonalPhoneDBEdit->text());
+    else if (sender == PersonalMobileAction)
+        QuickDial(PersonalMobileDBEdit->text());
+    else if (sender == PersonalEmailAction)
+        QuickEmail(PersonalEmailDBEdit->text());
+    else if (sender == PersonalWebAction)
+        QuickWeb(PersonalWebDBEdit->text());
+    else if (sender == BusinessPhoneAction)
+        QuickDial(BusinessPhoneDBEdit->text());
+    else if (sender == BusinessMobileAction)
+        QuickDial(BusinessMobileDBEdit->text());
+    else if (sender == BusinessEmailAction)
+        QuickEmail(BusinessEmailDBEdit->text());
+    else if (sender == BusinessWebAction)
+        QuickWeb(BusinessWebDBEdit->text());
+}
+
+// Contacts are all shown as persons; the company page stays hidden.
+void TContactsForm::SwitchToPersonActionExecute(QObject *) {}
+
+void TContactsForm::SwitchToCompanyActionExecute(QObject *) {}
+
+void TContactsForm::AddPhotoActionExecute(QObject *)
+{
+    if (AddPhotoWithDialog(OpenDialog, DM->ContactsTable))
+        ShowPhoto();
+}
+
+void TContactsForm::DeletePhotoActionExecute(QObject *)
+{
+    PhotoImage->clear();
+    DeletePhoto(DM->ContactsTable);
+}
+
+void TContactsForm::ViewPhotoActionExecute(QObject *)
+{
+    ShowPhotoForm();
+}
+
+void TContactsForm::PhotoImageDblClick(QObject *)
+{
+    if (HasPhoto(DM->ContactsTable))
+        ShowPhotoForm();
+    else
+        AddPhotoAction->trigger();
+}

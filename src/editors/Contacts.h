@@ -1,0 +1,111 @@
+#pragma once
+
+#include "forms/Components.h"
+#include "ui_Contacts.h"
+
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QTextDocument;
+class QUrl;
+class TAction;
+class TMenuItem;
+
+// The contact card: the editor page of contacts. Its bound controls edit the
+// data module's current Contacts row directly; its unbound lists and the
+// birthday date write through at once. The main window fills the unbound
+// controls on every selection (FillFromCurrentRow).
+class TContactsForm : public QWidget, public Ui::TContactsForm {
+    Q_OBJECT
+public:
+    explicit TContactsForm(QWidget *parent = nullptr);
+    ~TContactsForm() override;
+
+    // Fills the unbound controls from the current Contacts row: the display
+    // name lists (with the tree node's caption), the salutation and field-kind
+    // lists, the photo and the birthday. Writes nothing.
+    void FillFromCurrentRow(const QString &caption);
+    // Shows the current row's photo, fitted into the photo panel.
+    void ShowPhoto();
+
+    // Life cycle.
+    void FormCreate();
+    void FormDestroy();
+    // Posts the pending edit of the Contacts row when the card loses activation.
+    void FormDeactivate();
+
+    // Handlers.
+    void DisplayAsComboBoxDropDown();
+    void DisplayAsComboBoxChange();
+    void DisplayAsCompanyComboBoxDropDown();
+    void DisplayAsCompanyComboBoxChange();
+    // Every fixed list (salutation and field kinds) writes its index through.
+    void ListComboBoxChange(QObject *sender);
+    void BirthdayDBCheckBoxClick(QObject *sender);
+    void BirthdayDateTimePickerChange(QObject *sender);
+    void GeneralTabSheetResize();
+    void PersonalTabSheetResize();
+    void BusinessTabSheetResize();
+    void QuickActionExecute(QObject *sender);
+    void SwitchToPersonActionExecute(QObject *sender);
+    void SwitchToCompanyActionExecute(QObject *sender);
+    void AddPhotoActionExecute(QObject *sender);
+    void DeletePhotoActionExecute(QObject *sender);
+    void ViewPhotoActionExecute(QObject *sender);
+    void PhotoImageDblClick(QObject *sender);
+
+    // Actions.
+    TAction *AddPhotoAction, *DeletePhotoAction, *ViewPhotoAction, *PreviewReportAction, *PrintReportAction;
+    TAction *SwitchToPersonAction, *SwitchToCompanyAction;
+    TAction *PersonalPhoneAction, *PersonalMobileAction, *PersonalEmailAction, *PersonalWebAction;
+    TAction *BusinessPhoneAction, *BusinessMobileAction, *BusinessEmailAction, *BusinessWebAction;
+    TMenuItem *PersonTBXItem, *CompanyTBXItem;
+    QAction *PersonCompanySeparator;
+    QMenu *PopupMenu;
+    TMenuItem *OpenMenuItem, *ClearMenuItem, *ViewMenuItem;
+    QFileDialog *OpenDialog;
+
+    // The large symbols drawn behind the panels' fields.
+    QLabel *GeneralPanelBackgroundLabel, *SmallPersonalBackgroundLabel, *SmallBusinessBackgroundLabel;
+    QLabel *PersonalAddressGroupLabel, *PersonalInfoGroupLabel, *PhoneBackgroundLabel, *CustomPersonalBackgroundLabel;
+    QLabel *CompanyAddressBackgroundLabel, *BusinessBackgroundLabel, *CompanyInfoGroupLabel;
+    QLabel *CustomBusinessBackgroundLabel;
+
+    // The photo panel's bounds as created; the photo is fitted to its size.
+    QRect PhotoPanelBounds;
+    // The note, shown by both note editors.
+    QTextDocument *NoteDocument;
+
+    TComponents Components;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateActions();
+    void CreateBackgroundLabels();
+    void ConnectHandlers();
+    void BindFields();
+    void FillLists();
+    void NameControls();
+    void RegisterComponents();
+    void WriteDisplayName(const QString &title);
+    void StoreBirthday();
+    void FocusChanged(QWidget *old, QWidget *now);
+};
+
+extern TContactsForm *ContactsForm;
+
+// The quick commands of a contact, shared with the main window's. An empty
+// text does nothing; each returns whether a request was made.
+bool QuickDial(const QString &number);
+bool QuickEmail(const QString &address);
+// Opens http, https and ftp addresses only (a bare host name counts as
+// http); a local path or any other scheme is refused.
+bool QuickWeb(const QString &address);
+// The address QuickWeb would open; an invalid URL when it is refused.
+QUrl QuickWebUrl(const QString &address);

@@ -1,0 +1,486 @@
+// The contact card on a real database file: bound fields, the unbound lists
+// that write through, the display name, the birthday, the quick commands and
+// the active page.
+#include "Contacts.h"
+#include "Datamodule.h"
+#include "Main.h"
+#include "Schema.h"
+#include "TreeView.h"
+#include "core/DateTime.h"
+#include "forms/Dialogs.h"
+#include "ini/IniFile.h"
+#include "richtext/RichText.h"
+#include "shell/Shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QDateTime Today(QDate(2026, 3, 5), QTime(17, 4, 9));
+QDateTime FixedClock()
+{
+    return Today;
+}
+
+// Types text as a user does, key by key; a line break is the Return key.
+void TypeText(QWidget *widget, const QString &text)
+{
+    for (const QChar character : text) {
+        const bool newLine = character == QLatin1Char('\n');
+        QKeyEvent press(QEvent::KeyPress, newLine ? Qt::Key_Return : 0, Qt::NoModifier,
+                        newLine ? QStringLiteral("\r") : QString(character));
+        QCoreApplication::sendEvent(widget, &press);
+    }
+}
+
+QString TextOf(QWidget *control)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        return edit->text();
+    return qobject_cast<QPlainTextEdit *>(control)->toPlainText();
+}
+
+class ContactsFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Home.isValid());
+        setenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))).constData(), 1);
+        TMainForm::ProgramFolderOverride = Home.filePath(QStringLiteral("program/"));
+        SetMessageScript([this](const TMessageRecord &record) {
+            Messages.push_back(record);
+            return int(mbOK);
+        });
+        SetModalScript([](QDialog *) { return 0; });
+        Shell::SetRecorder([this](const Shell::Request &request) {
+            Opened.push_back(request.Url);
+            return true;
+        });
+        DateTime::SetClock(FixedClock);
+        DM = new TDM;
+        CreateDatabaseFile(DM->TempConnection, DM->TempCommand, Path, QStringLiteral("card key"));
+        DM->DatabaseKey = QStringLiteral("card key");
+        DM->Connection.SetConnectionString(DatabaseConnectionString(Path));
+        OpenDatabase();
+        Main = std::make_unique<TMainForm>();  // created, not shown: no database of its own opens
+        Card = std::make_unique<TContactsForm>();
+        Card->resize(582, 489);
+    }
+
+    void TearDown() override
+    {
+        Card.reset();
+        Main.reset();
+        delete DM;
+        DM = nullptr;
+        DateTime::SetClock(nullptr);
+        SetMessageScript({});
+        SetModalScript({});
+        Shell::SetRecorder({});
+        TMainForm::ProgramFolderOverride.clear();
+    }
+
+    void OpenDatabase()
+    {
+        DM->Connection.Open();
+        DM->ItemsTable.Open();
+        DM->ContactsTable.Open();
+    }
+
+    void Reopen()
+    {
+        DM->ContactsTable.Close();
+        DM->ItemsTable.Close();
+        DM->Connection.Close();
+        OpenDatabase();
+    }
+
+    db::Field *Contact(const QString &column) { return DM->ContactsTable.FieldByName(column); }
+    db::Field *Item(const char *column) { return DM->ItemsTable.FieldByName(QString::fromLatin1(column)); }
+
+    // A contact item under the root with its Contacts row; returns the item ID.
+    int32_t AddContact(const QString &title)
+    {
+        DM->ContactsTable.Append();
+        DM->ContactsTable.Post();
+        const int32_t link = Contact(QStringLiteral("ID"))->AsInteger();
+        DM->ItemsTable.Append();
+        Item("Title")->SetAsString(title);
+        Item("Mode")->SetAsInteger(ikContact);
+        Item("LinkID")->SetAsInteger(link);
+        DM->ItemsTable.Post();
+        const int32_t id = Item("ID")->AsInteger();
+        Main->NodeInfos.Add(TTreeNodeInfo{.ID = id, .LinkID = link, .Mode = ikContact, .Title = title});
+        TTreeNodeInfo &info = Main->NodeInfos.Get(Main->NodeInfos.Count() - 1);
+        info.Node = Main->TreeView->AddChild(nullptr, title, &info);
+        return id;
+    }
+
+    TTreeNodeInfo &Entry(int32_t id)
+    {
+        for (uint32_t i = 0;; ++i)
+            if (Main->NodeInfos.Get(i).ID == id)
+                return Main->NodeInfos.Get(i);
+    }
+
+    // What the main window does when a contact is selected.
+    void Select(int32_t id)
+    {
+        TTreeNodeInfo &info = Entry(id);
+        Main->TreeView->Select(info.Node);
+        ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), info.LinkID));
+        Card->FillFromCurrentRow(info.Node->text(0));
+    }
+
+    // Every stored value of the current Contacts row, as text.
+    QStringList RowValues()
+    {
+        QStringList values;
+        for (int i = 0; i < DM->ContactsTable.FieldCount(); ++i)
+            values << DM->ContactsTable.Fields(i)->AsString();
+        return values;
+    }
+
+    void SetColumns(const std::vector<std::pair<QString, QVariant>> &values)
+    {
+        DM->ContactsTable.Edit();
+        for (const auto &[column, value] : values)
+            Contact(column)->SetValue(value);
+        DM->ContactsTable.Post();
+    }
+
+    QTemporaryDir Home;
+    QString Path = Home.filePath(QStringLiteral("card.mdb"));
+    std::unique_ptr<TMainForm> Main;
+    std::unique_ptr<TContactsForm> Card;
+    std::vector<TMessageRecord> Messages;
+    std::vector<QUrl> Opened;
+};
+
+TEST_F(ContactsFormTest, EveryBoundFieldRoundTripsThroughPostCloseAndReopen)
+{
+    const int32_t id = AddContact(QStringLiteral("Ann"));
+    Select(id);
+    TContactsForm &c = *Card;
+    const std::vector<std::pair<QWidget *, const char *>> fields{
+        {c.FirstNameDBEdit, "FirstName"},       {c.MiddleNameDBEdit, "MiddleName"},
+        {c.LastNameDBEdit, "LastName"},         {c.NicknameDBEdit, "Nickname"},
+        {c.PersonalAddressDBMemo, "PersonalAddress"}, {c.PersonalCityDBEdit, "PersonalCity"},
+        {c.PersonalStateDBEdit, "PersonalState"}, {c.PersonalZIPDBEdit, "PersonalZIP"},
+        {c.PersonalCountryDBEdit, "PersonalCountry"}, {c.SmallPersonalPhoneDBEdit, "PersonalPhone"},
+        {c.PersonalMobileDBEdit, "PersonalMobile"}, {c.PersonalICQDBEdit, "PersonalICQ"},
+        {c.SmallPersonalEmailDBEdit, "PersonalEmail"}, {c.PersonalWebDBEdit, "PersonalWeb"},
+        {c.FamilyDBMemo, "Family"},             {c.SpouseDBEdit, "Spouse"},
+        {c.ChildrenDBEdit, "Children"},         {c.Personal01DBEdit, "Personal01"},
+        {c.Personal02DBEdit, "Personal02"},     {c.Personal03DBEdit, "Personal03"},
+        {c.Personal04DBEdit, "Personal04"},     {c.PersonalDBMemo, "PersonalMemo"},
+        {c.BusinessAddressDBMemo, "BusinessAddress"},  {c.BusinessCityDBEdit, "BusinessCity"},
+        {c.BusinessStateDBEdit, "BusinessState"}, {c.BusinessZIPDBEdit, "BusinessZIP"},
+        {c.BusinessCountryDBEdit, "BusinessCountry"}, {c.BusinessPhoneDBEdit, "BusinessPhone"},
+        {c.SmallBusinessMobileDBEdit, "BusinessMobile"}, {c.BusinessFaxDBEdit, "BusinessFax"},
+        {c.BusinessEmailDBEdit, "BusinessEmail"}, {c.SmallBusinessWebDBEdit, "BusinessWeb"},
+        {c.CompanyDBMemo, "Company"},           {c.DepartmentDBEdit, "Department"},
+        {c.PositionDBEdit, "Position"},         {c.Business01DBEdit, "Business01"},
+        {c.Business02DBEdit, "Business02"},     {c.Business03DBEdit, "Business03"},
+        {c.Business04DBEdit, "Business04"},     {c.BusinessDBMemo, "BusinessMemo"},
+    };
+    auto valueFor = [](const QString &column) {
+        if (column.endsWith(QLatin1String("Address")) || column.endsWith(QLatin1String("Memo")))
+            return column + QString::fromUtf8(": Hauptstraße 5\nHinterhaus, 2. OG\n10115 Berlin");
+        return column.left(9) + QString::fromUtf8(" Zoë ß 東京");
+    };
+    for (const auto &[control, column] : fields)
+        TypeText(control, valueFor(QString::fromLatin1(column)));
+    c.BirthdayDBCheckBox->click();
+    TypeText(c.DBRichViewEdit, QStringLiteral("Note ü"));
+    // Controls on one column keep in step before anything is posted.
+    EXPECT_EQ(c.PersonalPhoneDBEdit->text(), valueFor(QStringLiteral("PersonalPhone")));
+    EXPECT_EQ(c.Zip2DBEdit->text(), valueFor(QStringLiteral("BusinessZIP")));
+    EXPECT_EQ(c.Address2DBMemo->toPlainText(), valueFor(QStringLiteral("BusinessAddress")));
+    EXPECT_EQ(c.CustomDBEdit->text(), valueFor(QStringLiteral("Business01")));
+    EXPECT_EQ(c.GeneralDBRichViewEdit->toPlainText(), QString::fromUtf8("Note ü"));
+
+    c.FormDeactivate();
+    EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
+    Reopen();
+    ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(id).LinkID));
+    for (const auto &[control, column] : fields) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(Contact(QString::fromLatin1(column))->AsString(), valueFor(QString::fromLatin1(column)));
+        EXPECT_EQ(TextOf(control), valueFor(QString::fromLatin1(column)));
+    }
+    EXPECT_TRUE(Contact(QStringLiteral("BirthdayFlag"))->AsBoolean());
+    EXPECT_TRUE(c.BirthdayDBCheckBox->isChecked());
+    EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QString::fromUtf8("Note ü"));
+    EXPECT_EQ(RichText::DetectFormat(Contact(QStringLiteral("Memo"))->AsBytes()), RichText::Format::Html);
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(ContactsFormTest, FillingTheCardWritesNothing)
+{
+    const int32_t other = AddContact(QStringLiteral("Other"));
+    const int32_t id = AddContact(QStringLiteral("Ann Lee"));
+    SetColumns({{QStringLiteral("FirstName"), QStringLiteral("Ann")},
+                {QStringLiteral("Saluation"), 2},
+                {QStringLiteral("Personal03Type"), 14},
+                {QStringLiteral("Business02Type"), 99},  // outside the list: shown as no choice
+                {QStringLiteral("Memo"), QByteArray("imported plain note")},
+                {QStringLiteral("BirthdayFlag"), true},
+                {QStringLiteral("Birthday"), DateTime::FromDate(QDate(1980, 5, 17))}});
+    const QStringList before = RowValues();
+    Select(other);
+    Select(id);
+    EXPECT_EQ(RowValues(), before);
+    EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
+    EXPECT_EQ(Card->DisplayAsComboBox->currentText(), "Ann Lee");
+    EXPECT_EQ(Card->SalutationComboBox->currentText(), "Mrs.");
+    EXPECT_EQ(Card->Personal03ComboBox->currentText(), "MSN Messenger");
+    EXPECT_EQ(Card->Business02ComboBox->currentIndex(), -1);
+    EXPECT_EQ(Card->FirstNameDBEdit->text(), "Ann");
+    EXPECT_EQ(Card->GeneralDBRichViewEdit->toPlainText(), "imported plain note");
+    EXPECT_TRUE(Card->BirthdayDateTimePicker->isEnabled());
+    EXPECT_EQ(Card->BirthdayDateTimePicker->date(), QDate(1980, 5, 17));
+    EXPECT_TRUE(Card->PhotoImage->pixmap().isNull());
+}
+
+TEST_F(ContactsFormTest, TypingTheDisplayNameRetitlesTheSelectedItemWhateverRowIsCurrent)
+{
+    const int32_t id = AddContact(QStringLiteral("Ann"));
+    const int32_t other = AddContact(QStringLiteral("Other"));
+    Select(id);
+    ASSERT_TRUE(DM->ItemsTable.Locate(QStringLiteral("ID"), other));  // another row is current
+    QLineEdit *box = Card->DisplayAsComboBox->lineEdit();
+    box->selectAll();
+    for (const QString &typed : {QStringLiteral("B"), QStringLiteral("Bo"), QStringLiteral("Bob")}) {
+        TypeText(box, typed.right(1));
+        EXPECT_EQ(Entry(id).Title, typed);
+        EXPECT_EQ(Entry(id).Node->text(0), typed);
+        EXPECT_EQ(Main->windowTitle(), typed + " - Tandrel");
+        ASSERT_TRUE(DM->ItemsTable.Locate(QStringLiteral("ID"), id));
+        EXPECT_EQ(Item("Title")->AsString(), typed);
+        ASSERT_TRUE(DM->ItemsTable.Locate(QStringLiteral("ID"), other));
+        EXPECT_EQ(Item("Title")->AsString(), "Other");
+    }
+}
+
+TEST_F(ContactsFormTest, DisplayNameListOffersTheNamesComposed)
+{
+    Select(AddContact(QStringLiteral("Ann Lee")));
+    struct Case {
+        QString First, Middle, Last;
+        QStringList Offered;
+    };
+    const Case cases[] = {
+        {"Ann", "", "Lee", {"Ann Lee", "Lee Ann", "Ann Lee", "Ann", "Lee"}},
+        {"Ann", "May", "Lee", {"Ann Lee", "Lee Ann", "Ann Lee", "Ann May Lee", "Lee Ann May", "Ann", "Lee"}},
+        {"", "", "Lee", {"Ann Lee", "Lee"}},
+        {"", "May", "", {"Ann Lee"}},
+    };
+    for (const Case &c : cases) {
+        Card->FirstNameDBEdit->setText(c.First);
+        Card->MiddleNameDBEdit->setText(c.Middle);
+        Card->LastNameDBEdit->setText(c.Last);
+        Card->DisplayAsComboBoxDropDown();
+        QStringList offered;
+        for (int i = 0; i < Card->DisplayAsComboBox->count(); ++i)
+            offered << Card->DisplayAsComboBox->itemText(i);
+        EXPECT_EQ(offered, c.Offered);
+        EXPECT_EQ(Card->DisplayAsComboBox->currentText(), "Ann Lee");
+    }
+}
+
+TEST_F(ContactsFormTest, EachListWritesItsIndexAndPostsPendingTyping)
+{
+    const int32_t id = AddContact(QStringLiteral("Ann"));
+    Select(id);
+    TypeText(Card->FirstNameDBEdit, QStringLiteral("Ann"));
+    const std::vector<std::tuple<QComboBox *, const char *, int>> lists{
+        {Card->SalutationComboBox, "Saluation", 4},      {Card->Personal01ComboBox, "Personal01Type", 1},
+        {Card->Personal02ComboBox, "Personal02Type", 2}, {Card->Personal03ComboBox, "Personal03Type", 3},
+        {Card->Personal04ComboBox, "Personal04Type", 14}, {Card->Business01ComboBox, "Business01Type", 5},
+        {Card->Business02ComboBox, "Business02Type", 6}, {Card->Business03ComboBox, "Business03Type", 7},
+        {Card->Business04ComboBox, "Business04Type", 8},
+    };
+    for (const auto &[list, column, index] : lists) {
+        SCOPED_TRACE(column);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(list, Qt::Key_Down);  // each choice writes through at once
+        EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
+        EXPECT_EQ(Contact(QString::fromLatin1(column))->AsInteger(), index);
+        QTest::keyClick(list, Qt::Key_Down);  // past the last entry: no index outside the list
+        EXPECT_LT(Contact(QString::fromLatin1(column))->AsInteger(), list->count());
+    }
+    // The company page's lists share the Work columns.
+    Card->CustomComboBox->setCurrentIndex(9);
+    Card->ListComboBoxChange(Card->CustomComboBox);
+    Card->Custom2ComboBox->setCurrentIndex(10);
+    Card->ListComboBoxChange(Card->Custom2ComboBox);
+    Reopen();
+    ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(id).LinkID));
+    EXPECT_EQ(Contact(QStringLiteral("FirstName"))->AsString(), "Ann");
+    EXPECT_EQ(Contact(QStringLiteral("Business01Type"))->AsInteger(), 9);
+    EXPECT_EQ(Contact(QStringLiteral("Business02Type"))->AsInteger(), 10);
+}
+
+TEST_F(ContactsFormTest, BirthdayShowsTodayWhenOffAndTickingStoresTheShownDate)
+{
+    const int32_t id = AddContact(QStringLiteral("Ann"));
+    DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(id).LinkID);
+    SetColumns({{QStringLiteral("Birthday"), DateTime::FromDate(QDate(1980, 5, 17))}});
+    const QStringList before = RowValues();
+    Select(id);
+    EXPECT_FALSE(Card->BirthdayDateTimePicker->isEnabled());
+    EXPECT_EQ(Card->BirthdayDateTimePicker->date(), Today.date());
+    EXPECT_EQ(RowValues(), before);
+
+    Card->BirthdayDBCheckBox->click();
+    EXPECT_TRUE(Card->BirthdayDateTimePicker->isEnabled());
+    EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
+    EXPECT_TRUE(Contact(QStringLiteral("BirthdayFlag"))->AsBoolean());
+    EXPECT_EQ(Contact(QStringLiteral("Birthday"))->AsDateTime(), DateTime::FromDate(Today.date()));
+
+    Card->BirthdayDateTimePicker->setDate(QDate(1990, 1, 2));
+    Reopen();
+    ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(id).LinkID));
+    EXPECT_EQ(Contact(QStringLiteral("Birthday"))->AsDateTime(), DateTime::FromDate(QDate(1990, 1, 2)));
+    Select(id);
+    EXPECT_EQ(Card->BirthdayDateTimePicker->date(), QDate(1990, 1, 2));
+
+    Card->BirthdayDBCheckBox->click();  // off again: pending until the card is left
+    EXPECT_FALSE(Card->BirthdayDateTimePicker->isEnabled());
+    Card->FormDeactivate();
+    EXPECT_FALSE(Contact(QStringLiteral("BirthdayFlag"))->AsBoolean());
+}
+
+TEST_F(ContactsFormTest, ActivePageIsKeptAcrossRuns)
+{
+    const std::vector<std::tuple<QWidget *TContactsForm::*, QString, QWidget *TContactsForm::*>> cases{
+        {&TContactsForm::GeneralTabSheet, "General", &TContactsForm::GeneralTabSheet},
+        {&TContactsForm::PersonalTabSheet, "Personal", &TContactsForm::PersonalTabSheet},
+        {&TContactsForm::BusinessTabSheet, "Work", &TContactsForm::BusinessTabSheet},
+        {&TContactsForm::CommentTabSheet, "", &TContactsForm::GeneralTabSheet},
+    };
+    for (const auto &[page, stored, reopened] : cases) {
+        SCOPED_TRACE(stored.toStdString());
+        Card->PageControl->setCurrentWidget((*Card).*page);
+        Card.reset();
+        EXPECT_EQ(Main->IniFile->ReadString("ContactsForm", "ActivePage", "<missing>"), stored);
+        Card = std::make_unique<TContactsForm>();
+        EXPECT_EQ(Card->PageControl->currentWidget(), (*Card).*reopened);
+    }
+    for (const char *garbage : {"Home", "general", "Note"}) {
+        Main->IniFile->WriteString("ContactsForm", "ActivePage", garbage);
+        Card = std::make_unique<TContactsForm>();
+        EXPECT_EQ(Card->PageControl->currentWidget(), Card->GeneralTabSheet) << garbage;
+    }
+    EXPECT_FALSE(Card->PageControl->isTabVisible(Card->PageControl->indexOf(Card->CompanyTabSheet)));
+}
+
+TEST_F(ContactsFormTest, QuickButtonsDialMailAndOpenOnlyWebAddresses)
+{
+    Select(AddContact(QStringLiteral("Ann")));
+    struct Case {
+        QLineEdit *Field;
+        QToolButton *Button;
+        QString Text;
+        QByteArray Opened;  // empty: nothing is opened
+    };
+    const Case cases[] = {
+        {Card->PersonalPhoneDBEdit, Card->SmallPersonalPhoneSpeedButton, "+49 30 1234", "tel:+49%2030%201234"},
+        {Card->BusinessMobileDBEdit, Card->SmallBusinessMobileSpeedButton, "0171 555", "tel:0171%20555"},
+        {Card->PersonalMobileDBEdit, Card->SmallPersonalMobileSpeedButton, "", ""},
+        {Card->PersonalEmailDBEdit, Card->SmallPersonalEmailSpeedButton, "ann@example.org", "mailto:ann@example.org"},
+        {Card->BusinessEmailDBEdit, Card->SpeedButtonSmallBusinessEmail, "a b@x.org?cc=evil@x.org&body=hi",
+         "mailto:a%20b@x.org%3Fcc=evil@x.org&body=hi"},
+        {Card->PersonalWebDBEdit, Card->SmallPersonalWebSpeedButton, "https://example.org/a?b=c",
+         "https://example.org/a?b=c"},
+        {Card->PersonalWebDBEdit, Card->SmallPersonalWebSpeedButton, "www.example.org", "http://www.example.org"},
+        {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "ftp://files.example.org/x", "ftp://files.example.org/x"},
+        {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "/usr/bin/xterm", ""},
+        {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "file:///etc/passwd", ""},
+        {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "C:\\Windows\\calc.exe", ""},
+        {Card->PersonalWebDBEdit, Card->SmallPersonalWebSpeedButton, "javascript:alert(1)", ""},
+        {Card->PersonalWebDBEdit, Card->SmallPersonalWebSpeedButton, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        Opened.clear();
+        c.Field->setText(c.Text);
+        c.Button->click();
+        if (c.Opened.isEmpty()) {
+            EXPECT_TRUE(Opened.empty());
+        } else {
+            ASSERT_EQ(Opened.size(), 1u);
+            EXPECT_EQ(Opened[0].toEncoded(), c.Opened);
+        }
+    }
+}
+
+TEST_F(ContactsFormTest, NoteEditorsShareTheNoteAndKeepBold)
+{
+    const int32_t id = AddContact(QStringLiteral("Ann"));
+    Select(id);
+    TypeText(Card->GeneralDBRichViewEdit, QStringLiteral("plain "));
+    QTest::keyClick(Card->GeneralDBRichViewEdit, Qt::Key_B, Qt::ControlModifier);
+    TypeText(Card->GeneralDBRichViewEdit, QStringLiteral("bold"));
+    EXPECT_EQ(Card->DBRichViewEdit->toPlainText(), "plain bold");
+    Card->FormDeactivate();
+    Reopen();
+    ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(id).LinkID));
+    QTextCursor probe(Card->DBRichViewEdit->document());
+    probe.setPosition(8);
+    EXPECT_EQ(probe.charFormat().fontWeight(), QFont::Bold);
+    probe.setPosition(3);
+    EXPECT_NE(probe.charFormat().fontWeight(), QFont::Bold);
+}
+
+TEST_F(ContactsFormTest, FocusLeavingTheCardPostsItsEdit)
+{
+    Select(AddContact(QStringLiteral("Ann")));
+    QLineEdit outside;
+    Card->show();
+    outside.show();
+    QApplication::setActiveWindow(Card.get());
+    Card->PageControl->setCurrentWidget(Card->GeneralTabSheet);
+    Card->NicknameDBEdit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Card->NicknameDBEdit->hasFocus(); }));
+    TypeText(Card->NicknameDBEdit, QStringLiteral("Annie"));
+    EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Edit);
+    QApplication::setActiveWindow(&outside);
+    outside.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outside.hasFocus(); }));
+    EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
+    EXPECT_EQ(Contact(QStringLiteral("Nickname"))->AsString(), "Annie");
+}
+
+TEST_F(ContactsFormTest, PagesSplitIntoTwoEqualColumns)
+{
+    for (QWidget *page : {Card->GeneralTabSheet, Card->PersonalTabSheet, Card->BusinessTabSheet})
+        page->resize(574, 430);
+    Card->GeneralTabSheetResize();
+    Card->PersonalTabSheetResize();
+    Card->BusinessTabSheetResize();
+    EXPECT_EQ(Card->SmallPersonalPanel->geometry().left(), 8);
+    EXPECT_EQ(Card->SmallPersonalPanel->width(), 270);
+    EXPECT_EQ(Card->SmallBusinessPanel->geometry().left(), 296);
+    EXPECT_EQ(Card->PersonalInfoGroup->geometry().left(), 296);
+    EXPECT_EQ(Card->CustomPersonalPanel->geometry().left(), 296);
+    EXPECT_EQ(Card->CompanyAddressGroup->width(), 270);
+    EXPECT_EQ(Card->CustomBusinessPanel->geometry().left(), 296);
+    EXPECT_EQ(Card->PhotoPanel->geometry().left(), 428);
+    Card->PersonalTabSheet->resize(30, 100);
+    Card->PersonalTabSheetResize();
+    EXPECT_EQ(Card->PhonePanel->width(), 0);
+}
+
+}  // namespace
