@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -291,6 +292,8 @@ bool TTreeView::MoveTo(QTreeWidgetItem *node, QTreeWidgetItem *parent, int index
     // Taking a node out of the view forgets its subtree's states: put them back.
     const QList<QTreeWidgetItem *> selection = SelectionList();
     QTreeWidgetItem *current = currentItem();
+    QTreeWidgetItem *anchor = itemFromIndex(Anchor);
+    QTreeWidgetItem *announced = itemFromIndex(Announced);
     const QList<QTreeWidgetItem *> expanded = ExpandedNodes(node);
     const QScopedValueRollback restoring(Restoring, true);
     from->removeChild(node);
@@ -302,6 +305,8 @@ bool TTreeView::MoveTo(QTreeWidgetItem *node, QTreeWidgetItem *parent, int index
         SetNodeSelected(selected, true);
     if (current)
         selectionModel()->setCurrentIndex(indexFromItem(current), QItemSelectionModel::NoUpdate);
+    Anchor = indexFromItem(anchor);
+    Announced = indexFromItem(announced);
     return true;
 }
 
@@ -358,13 +363,16 @@ QItemSelectionModel::SelectionFlags TTreeView::selectionCommand(const QModelInde
 void TTreeView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     QTreeWidget::selectionChanged(selected, deselected);
-    SelectionOrder.removeIf([](const QPersistentModelIndex &index) { return !index.isValid(); });
+    QSet<QPersistentModelIndex> dropped;
     for (const QModelIndex &index : deselected.indexes())
-        if (index.column() == 0)
-            SelectionOrder.removeAll(QPersistentModelIndex(index));
+        dropped.insert(index.siblingAtColumn(0));
+    SelectionOrder.removeIf([&dropped](const QPersistentModelIndex &index) {
+        return !index.isValid() || dropped.contains(index);
+    });
+    QSet<QPersistentModelIndex> kept(SelectionOrder.cbegin(), SelectionOrder.cend());
     for (const QModelIndex &index : selected.indexes())
-        if (index.column() == 0 && !SelectionOrder.contains(QPersistentModelIndex(index)))
-            SelectionOrder.append(QPersistentModelIndex(index));
+        if (index.column() == 0 && !kept.contains(index))
+            SelectionOrder.append(index);
 }
 
 QList<QTreeWidgetItem *> TTreeView::SelectionList() const
@@ -437,10 +445,12 @@ bool TTreeView::SelectRange(QTreeWidgetItem *node)
         return false;
     const QTreeWidgetItem *owner = Owner(node->parent());
     const int from = owner->indexOfChild(anchor), to = owner->indexOfChild(node);
-    const int step = from <= to ? 1 : -1;
-    selectionModel()->clearSelection();
-    for (int i = from; i != to + step; i += step)
-        SetNodeSelected(owner->child(i), true);
+    const QModelIndex first = indexFromItem(owner->child(std::min(from, to)));
+    const QModelIndex last = indexFromItem(owner->child(std::max(from, to)));
+    selectionModel()->select(QItemSelection(first, last),
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (from > to)  // picked from the anchor upwards
+        std::reverse(SelectionOrder.begin(), SelectionOrder.end());
     return true;
 }
 

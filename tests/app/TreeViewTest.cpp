@@ -425,6 +425,8 @@ TEST_F(SampleTree, MoveToKeepsSelectionFocusAndOpenFolders)
     EXPECT_TRUE(Tree.MoveTo(B1, B, 1));  // among siblings
     EXPECT_EQ(ChildCaptions(B), QStringList({"a3", "b1"}));
     EXPECT_EQ(Tree.Selected(), moved);
+    Tree.Select(moved);  // still the node shown: no second Change
+    EXPECT_TRUE(Changes.empty());
 }
 
 TEST_F(TreeView, ClearingNeverHandsAFreedEntryToTheChangeHandler)
