@@ -381,9 +381,11 @@ void TPhotoForm::ApplyResizeRule()
     }
 }
 
-void ShowPhotoForm()
+void ShowPhotoForm(QFileDialog *openDialog)
 {
     if (!PhotoForm)
         PhotoForm = new TPhotoForm;
+    if (openDialog)
+        PhotoForm->OpenDialog = openDialog;
     ShowModal(PhotoForm);
 }

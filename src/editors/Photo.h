@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <cstdint>
@@ -71,7 +72,7 @@ public:
     QPushButton *OKButton;
 
     // The card's photo dialog; while it is unset the viewer uses one of its own.
-    QFileDialog *OpenDialog = nullptr;
+    QPointer<QFileDialog> OpenDialog;
 
     // The picture shown; null when the contact has none or it was cleared.
     const QImage &Picture() const { return ShownPicture; }
@@ -109,5 +110,6 @@ private:
 extern TPhotoForm *PhotoForm;
 
 // View Photo: shows the viewer modally for the current contact, creating it
-// at first use.
-void ShowPhotoForm();
+// at first use. openDialog, when given, is the card's photo dialog, which
+// the viewer's Open photo then shares.
+void ShowPhotoForm(QFileDialog *openDialog = nullptr);

@@ -99,10 +99,11 @@ protected:
 
     // Runs the viewer as View Photo does; `act` plays the user. A file dialog
     // opened meanwhile is answered with ChosenFile (cancelled when empty).
-    void View(const std::function<void(TPhotoForm *)> &act)
+    void View(const std::function<void(TPhotoForm *)> &act, QFileDialog *cardDialog = nullptr)
     {
         SetModalScript([&](QDialog *dialog) {
             if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+                ShownFileDialog = files;
                 if (ChosenFile.isEmpty())
                     return int(QDialog::Rejected);
                 files->selectFile(ChosenFile);
@@ -114,7 +115,7 @@ protected:
             EXPECT_FALSE(dialog->isVisible());
             return dialog->result();
         });
-        ShowPhotoForm();
+        ShowPhotoForm(cardDialog);
     }
 
     QTemporaryDir Dir;
@@ -122,6 +123,7 @@ protected:
     QString Path = Dir.filePath(QStringLiteral("photos.mdb"));
     TDM Module;
     QString ChosenFile;
+    QFileDialog *ShownFileDialog = nullptr;
     std::vector<TMessageRecord> Messages;
 };
 
@@ -341,12 +343,17 @@ TEST_F(PhotoTest, ViewerOpenPhotoStoresAndShowsTheNewPhoto)
 {
     Add(Copy("tiny.bmp", "face.bmp"));
     ChosenFile = Copy("tiny.jpg", "new.jpg");
-    View([](TPhotoForm *form) {
-        form->ClearPhotoAction->trigger();
-        form->OpenPhotoAction->trigger();
-        EXPECT_EQ(form->Picture().size(), QSize(16, 12));
-        EXPECT_EQ(form->PhotoImage->size(), QSize(16, 12));
-        ClickOK(form);  // the cleared photo was replaced: nothing is deleted
-    });
+    QFileDialog cardDialog;
+    SetUpPhotoOpenDialog(&cardDialog);
+    View(
+        [](TPhotoForm *form) {
+            form->ClearPhotoAction->trigger();
+            form->OpenPhotoAction->trigger();
+            EXPECT_EQ(form->Picture().size(), QSize(16, 12));
+            EXPECT_EQ(form->PhotoImage->size(), QSize(16, 12));
+            ClickOK(form);  // the cleared photo was replaced: nothing is deleted
+        },
+        &cardDialog);
+    EXPECT_EQ(ShownFileDialog, &cardDialog);  // the card and the viewer share one dialog
     EXPECT_EQ(Stored(), (StoredPhoto{QVariant(int(ptJpeg)), ReadFile(ChosenFile)}));
 }
