@@ -52,7 +52,7 @@ const TNodeItem *NodeItem(const QTreeWidgetItem *node)
 TNodeItem *NodeItem(QTreeWidgetItem *node)
 {
     if (!node || node->type() != TNodeItem::NodeType)
-        throw Exception(QStringLiteral("The tree node was not made by AddChild"));
+        throw Exception(QStringLiteral("The tree node was not made by TTreeView::NewNode or AddChild"));
     return static_cast<TNodeItem *>(node);
 }
 
@@ -262,12 +262,18 @@ int TTreeView::InsertionIndex(QTreeWidgetItem *owner, const QString &caption) co
     return low;
 }
 
-QTreeWidgetItem *TTreeView::AddChild(QTreeWidgetItem *parent, const QString &caption, TTreeNodeInfo *info,
-                                     int image)
+QTreeWidgetItem *TTreeView::NewNode(const QString &caption, TTreeNodeInfo *info, int image)
 {
     auto *node = new TNodeItem(caption);
     node->Info = info;
     node->Image = node->SelectedImage = image;
+    return node;
+}
+
+QTreeWidgetItem *TTreeView::AddChild(QTreeWidgetItem *parent, const QString &caption, TTreeNodeInfo *info,
+                                     int image)
+{
+    QTreeWidgetItem *node = NewNode(caption, info, image);
     QTreeWidgetItem *owner = Owner(parent);
     owner->insertChild(InsertionIndex(owner, caption), node);
     return node;

@@ -21,7 +21,8 @@ enum class TSortType { None, Text };
 // moves a node by itself); updates can be bracketed, and sorting happens
 // only when the program asks for it.
 //
-// Nodes are made with AddChild (the node functions below throw for others).
+// Nodes are made with NewNode or AddChild; the node functions below throw
+// for a plain QTreeWidgetItem.
 // The selection belongs to this class: select with Select(), not with
 // setCurrentItem() or QTreeWidgetItem::setSelected(). Clear with ClearTree(),
 // never with clear().
@@ -44,6 +45,10 @@ public:
     static int SelectedIndex(const QTreeWidgetItem *node);  // -1 when none
     int ShownImageIndex(const QTreeWidgetItem *node) const;
 
+    // A node not yet in any tree: build a whole subtree away from the view,
+    // then hand it over at once (addTopLevelItems, addChild). image is both
+    // its image and its selected image.
+    static QTreeWidgetItem *NewNode(const QString &caption, TTreeNodeInfo *info = nullptr, int image = -1);
     // Adds a node as the last child of parent (null: a top-level node), or at
     // its alphabetical place while the sort type is Text; image is both its
     // image and its selected image.

@@ -146,6 +146,15 @@ TEST_F(TreeView, NodePointsBackToItsEntry)
     EXPECT_EQ(TTreeView::ImageIndex(bare), 202);
     EXPECT_EQ(TTreeView::SelectedIndex(bare), 202);
 
+    // A subtree built away from the view keeps what it was given.
+    TTreeNodeInfo detached;
+    QTreeWidgetItem *folder = TTreeView::NewNode("folder", &detached, 205);
+    folder->addChild(TTreeView::NewNode("child"));
+    Tree.addTopLevelItem(folder);
+    EXPECT_EQ(TTreeView::Data(folder), &detached);
+    EXPECT_EQ(Tree.ShownImageIndex(folder), 205);
+    EXPECT_EQ(TTreeView::Data(folder->child(0)), nullptr);
+
     // A node made behind the tree's back has no entry to give.
     QTreeWidgetItem foreign(QStringList("foreign"));
     EXPECT_EQ(TTreeView::Data(&foreign), nullptr);
