@@ -574,6 +574,22 @@ void TTreeView::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+void TTreeView::keyboardSearch(const QString &search)
+{
+    // Qt's search only moves the focus: let it find the node quietly, then
+    // select that node the ordinary way.
+    const QPersistentModelIndex before = currentIndex();
+    QModelIndex found;
+    {
+        const QSignalBlocker quiet(selectionModel());
+        QTreeWidget::keyboardSearch(search);
+        found = currentIndex();
+        selectionModel()->setCurrentIndex(before, QItemSelectionModel::NoUpdate);
+    }
+    if (found != before)
+        Select(itemFromIndex(found));
+}
+
 // --- Expanding ---
 
 void TTreeView::NodeExpanded(const QModelIndex &index)

@@ -31,8 +31,8 @@ class TTreeView : public QTreeWidget {
 public:
     explicit TTreeView(QWidget *parent = nullptr);
 
-    // The entry behind a node (null when none was set, or for a node that
-    // AddChild did not make).
+    // The entry behind a node (null when none was set, or for a plain
+    // QTreeWidgetItem).
     static TTreeNodeInfo *Data(const QTreeWidgetItem *node);
     static void SetData(QTreeWidgetItem *node, TTreeNodeInfo *info);
 
@@ -141,6 +141,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyboardSearch(const QString &search) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void commitData(QWidget *editor) override;
     void startDrag(Qt::DropActions supportedActions) override;

@@ -248,6 +248,11 @@ TEST_F(SampleTree, ArrowKeysMoveTheSelectionAndShiftExtendsIt)
     EXPECT_EQ(Selection(), QStringList({"a2", "a3", "a4"}));
     QTest::keyClick(&Tree, Qt::Key_A, Qt::ControlModifier);  // select all would mix levels
     EXPECT_EQ(Tree.SelectionCount(), 3);
+
+    Changes.clear();
+    QTest::keyClicks(&Tree, "b1");  // typing jumps to B, then to b1
+    EXPECT_EQ(Selection(), QStringList({"b1"}));
+    EXPECT_EQ(Changes, (std::vector<QTreeWidgetItem *>{B, B1}));
 }
 
 TEST_F(SampleTree, EditingAsksFirstAndReportsOnlyCommittedText)
