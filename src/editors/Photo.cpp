@@ -219,14 +219,12 @@ TPhotoForm::TPhotoForm(QWidget *parent)
     connect(OpenPhotoAction, &QAction::triggered, this, Guarded([this] { OpenPhotoActionExecute(); }));
     connect(ClearPhotoAction, &QAction::triggered, this, Guarded([this] { ClearPhotoActionExecute(); }));
 
-    Components.Register(OpenPhotoToolButton->objectName(), QStringLiteral("TTBXItem"), [this](const QString &text) {
-        OpenPhotoToolButton->SetCaption(text);
-        OpenPhotoToolButton->setToolTip(text);
-    });
-    Components.Register(ClearPhotoButton->objectName(), QStringLiteral("TTBXItem"), [this](const QString &text) {
-        ClearPhotoButton->SetCaption(text);
-        ClearPhotoButton->setToolTip(text);
-    });
+    // A language file sets a toolbar item's caption and hint alike.
+    for (TMenuItem *item : {OpenPhotoToolButton, ClearPhotoButton})
+        Components.Register(item->objectName(), QStringLiteral("TTBXItem"), [item](const QString &text) {
+            item->SetCaption(text);
+            item->setToolTip(text);
+        });
     Components.RegisterWidget(OKButton, QStringLiteral("TButton"));
     RegisterTranslatableWindow(objectName(), this, &Components);
 

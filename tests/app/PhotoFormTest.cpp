@@ -2,6 +2,7 @@
 #include "Photo.h"
 #include "Schema.h"
 #include "forms/Actions.h"
+#include "forms/Components.h"
 #include "forms/Dialogs.h"
 
 #include <QBuffer>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -356,4 +358,23 @@ TEST_F(PhotoTest, ViewerOpenPhotoStoresAndShowsTheNewPhoto)
         &cardDialog);
     EXPECT_EQ(ShownFileDialog, &cardDialog);  // the card and the viewer share one dialog
     EXPECT_EQ(Stored(), (StoredPhoto{QVariant(int(ptJpeg)), ReadFile(ChosenFile)}));
+}
+
+TEST_F(PhotoTest, ViewerIsTranslatableByComponentName)
+{
+    PhotoForm = new TPhotoForm;
+    const auto &windows = TranslatableWindows();
+    const auto window = std::find_if(windows.begin(), windows.end(),
+                                     [](const TTranslatableWindow &w) { return w.Window == PhotoForm; });
+    ASSERT_NE(window, windows.end());
+    EXPECT_EQ(window->Name, "PhotoForm");
+    const TComponents &components = *window->Components;
+    ASSERT_TRUE(components.Find(QStringLiteral("OpenPhotoToolButton")));
+    ASSERT_TRUE(components.Find(QStringLiteral("ClearPhotoButton")));
+    ASSERT_TRUE(components.Find(QStringLiteral("OKButton")));
+    components.Find(QStringLiteral("ClearPhotoButton"))->Apply(QStringLiteral("Foto löschen"));
+    components.Find(QStringLiteral("OKButton"))->Apply(QStringLiteral("Gut"));
+    EXPECT_EQ(PhotoForm->ClearPhotoButton->text(), "Foto löschen");
+    EXPECT_EQ(PhotoForm->ClearPhotoButton->toolTip(), "Foto löschen");
+    EXPECT_EQ(PhotoForm->OKButton->text(), "Gut");
 }
