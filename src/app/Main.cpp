@@ -2,6 +2,7 @@
 
 #include "Datamodule.h"
 #include "TrayComp.h"
+#include "TreeView.h"
 #include "core/Exception.h"
 #include "core/FormatSettings.h"
 #include "core/VersionInfo.h"
@@ -135,10 +136,6 @@ static_assert(std::size(ActionSpecs) == 70, "the main window has seventy command
 
 // Commands whose handlers arrive with later units: present, disabled.
 TAction *TMainForm::*const PendingActions[] = {
-    &TMainForm::AutosortAction, &TMainForm::CollapseAction, &TMainForm::ExpandAction,
-    &TMainForm::AddGlobalAction, &TMainForm::AddFolderAction, &TMainForm::AddAction, &TMainForm::AddNoteAction,
-    &TMainForm::AddContactAction, &TMainForm::AddBookmarkAction, &TMainForm::DeleteAction, &TMainForm::RenameAction,
-    &TMainForm::MoveUpAction, &TMainForm::MoveDownAction, &TMainForm::EmptyRecycleBinAction,
     &TMainForm::DatabaseManagerAction, &TMainForm::NewDatabaseAction, &TMainForm::AddDatabaseAction,
     &TMainForm::DeleteDatabaseAction, &TMainForm::CompressAction, &TMainForm::BackupAction, &TMainForm::RestoreAction,
     &TMainForm::BackAction, &TMainForm::ForwardAction, &TMainForm::StopAction, &TMainForm::RefreshAction,
@@ -181,6 +178,11 @@ QAction *addSeparator(QWidget *menu)
     return separator;
 }
 }  // namespace
+
+void TMainForm::EnableCommand(TAction *action, bool enabled)
+{
+    action->setEnabled(enabled && action->Handled);
+}
 
 QString IntToText(int value)
 {
@@ -245,11 +247,9 @@ void TMainForm::CreateComponents()
     panelLayout->addWidget(TreeViewToolbar);
     paneLayout->addWidget(TreeViewToolbarPanel);
 
-    TreeView = new QTreeWidget(TreeViewPane);
+    TreeView = new TTreeView(TreeViewPane);
     TreeView->setObjectName(QStringLiteral("TreeView"));
-    TreeView->setHeaderHidden(true);
-    TreeView->setIndentation(19);
-    TreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    TreeView->SetEditMaxLength(255);
     TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     TreeView->setAccessibleName(QStringLiteral("Items"));
     paneLayout->addWidget(TreeView);
@@ -333,8 +333,10 @@ void TMainForm::CreateActions()
                                         &TMainForm::TrayNotebookAction, &TMainForm::TrayContactBookAction,
                                         &TMainForm::TrayOrganizerAction, &TMainForm::TrayBookmarkManagerAction})
         (this->*member)->setCheckable(true);
-    for (TAction *TMainForm::*member : PendingActions)
+    for (TAction *TMainForm::*member : PendingActions) {
+        (this->*member)->Handled = false;
         (this->*member)->setEnabled(false);
+    }
 }
 
 void TMainForm::CreateMenus()
@@ -510,12 +512,50 @@ void TMainForm::ConnectHandlers()
     connect(TrayPopupMenu, &QMenu::aboutToShow, this, Guarded([this] { TrayPopupMenuPopup(TrayPopupMenu); }));
     connect(TreeView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu->popup(TreeView->viewport()->mapToGlobal(pos)); });
+    ConnectTreeHandlers();
     TrayComp->OnMinimize = [this](QObject *sender) { Guarded([&] { TrayCompMinimize(sender); })(); };
     TrayComp->OnRestore = [this](QObject *sender) { Guarded([&] { TrayCompRestore(sender); })(); };
     // The ten view commands do nothing; the pane switch only sets their marks.
     Q_UNUSED(IdleActions);
     if (auto *application = qobject_cast<TApplication *>(QCoreApplication::instance()))
         application->SetEndSessionHandler([this] { WMQueryEndSession(); });
+}
+
+void TMainForm::ConnectTreeHandlers()
+{
+    const std::pair<TAction *, void (TMainForm::*)(QObject *)> commands[] = {
+        {AutosortAction, &TMainForm::AutosortActionExecute},
+        {CollapseAction, &TMainForm::CollapseActionExecute},
+        {ExpandAction, &TMainForm::ExpandActionExecute},
+        {AddGlobalAction, &TMainForm::AddGlobalActionExecute},
+        {AddFolderAction, &TMainForm::AddFolderActionExecute},
+        {AddAction, &TMainForm::AddActionExecute},
+        {AddNoteAction, &TMainForm::AddNoteActionExecute},
+        {AddContactAction, &TMainForm::AddContactActionExecute},
+        {AddBookmarkAction, &TMainForm::AddBookmarkActionExecute},
+        {DeleteAction, &TMainForm::DeleteActionExecute},
+        {RenameAction, &TMainForm::RenameActionExecute},
+        {MoveUpAction, &TMainForm::MoveUpActionExecute},
+        {MoveDownAction, &TMainForm::MoveDownActionExecute},
+        {EmptyRecycleBinAction, &TMainForm::EmptyRecycleBinActionExecute},
+    };
+    for (const auto &[action, handler] : commands)
+        connect(action, &QAction::triggered, this, Guarded([this, action = action, handler = handler] { (this->*handler)(action); }));
+
+    TreeView->SetImages(ImageList.get());
+    connect(TreeView, &TTreeView::Change, this, Guarded([this](QTreeWidgetItem *node) { TreeViewChange(TreeView, node); }));
+    connect(TreeView, &TTreeView::FocusChanged, this, [this](bool hasFocus) { hasFocus ? TreeViewEnter() : TreeViewExit(); });
+    connect(TreeView, &TTreeView::MouseDown, this,
+            Guarded([this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint &position) {
+                TreeViewMouseDown(button, position);
+            }));
+    TreeView->OnEditing = [this](QTreeWidgetItem *node) { return TreeViewEditing(node); };
+    TreeView->OnEdited = [this](QTreeWidgetItem *node, QString &text) { TreeViewEdited(node, text); };
+    TreeView->OnExpanding = [this](QTreeWidgetItem *node) { return TreeViewExpanding(node); };
+    TreeView->OnStartDrag = [this] { TreeViewStartDrag(); };
+    TreeView->OnDragOver = [this](QTreeWidgetItem *target, QDropEvent *) { return TreeViewDragOver(target); };
+    TreeView->OnDragDrop = [this](QTreeWidgetItem *target) { TreeViewDragDrop(target); };
+    connect(ListView, &QTreeWidget::itemDoubleClicked, this, Guarded([this] { ListViewDblClick(ListView); }));
 }
 
 void TMainForm::RegisterComponents()
@@ -748,6 +788,7 @@ void TMainForm::FormShow()
     if (Language != QLatin1String("English"))
         LoadLanguage(Language);
 
+    DockPages();
     DM->AlarmInfos = &AlarmInfos;
     DM->LeadTimes = LeadTimes;
     DM->DatabaseKey = DatabaseKey;
@@ -760,6 +801,18 @@ void TMainForm::FormShow()
     if (QTreeWidgetItem *selected = TreeView->currentItem())
         TreeViewChange(this, selected);
     TrimWorkingSet();
+}
+
+void TMainForm::DockPages()
+{
+    for (int kind : {ikNote, ikContact, ikLink}) {
+        auto *page = new QWidget(DockPanel);
+        page->setObjectName(QStringLiteral("Page%1").arg(kind));
+        page->setAutoFillBackground(true);
+        page->hide();
+        DockPanel->layout()->addWidget(page);
+        KindPages[kind] = page;
+    }
 }
 
 void TMainForm::CreateFirstDatabase()
@@ -821,13 +874,6 @@ void TMainForm::ReadDatabaseList()
     if (ActiveDatabaseIndex < 0 || ActiveDatabaseIndex >= static_cast<int>(DatabaseList.Count()))
         ActiveDatabaseIndex = 0;
 }
-
-void TMainForm::SwitchPane(int32_t oldKind, int32_t newKind)
-{
-    PaneKind = newKind;
-}
-
-void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node) {}
 
 void TMainForm::TrimWorkingSet()
 {

@@ -9,7 +9,10 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace db {
 class Table;
@@ -25,6 +28,7 @@ class TIniFile;
 class TImageList;
 class TRegistry;
 class TTrayComp;
+class TTreeView;
 
 // Item kinds: the low bits of Items.Mode and the kind of the right-hand pane.
 enum TItemKind : int32_t { ikFolder = 0, ikNote = 1, ikContact = 2, ikAlarm = 3, ikLink = 4 };
@@ -62,6 +66,9 @@ public:
     void LoadLanguage(const QString &name);
 
     // Database files.
+    // Commands whose handler is not there stay disabled whatever the pane says.
+    void EnableCommand(TAction *action, bool enabled);
+
     void ReadDatabaseList();
     void OpenDatabase(const QString &path);
     void CloseDatabase();
@@ -73,8 +80,40 @@ public:
     // The item tree.
     void BuildTree();
     void SaveTreeState();
+    static int CompareNodesByFlags(QTreeWidgetItem *first, QTreeWidgetItem *second, int data);
+    bool IsUnlocked(const TTreeNodeInfo &info);
+    void AutosortActionExecute(QObject *sender);
+    void CollapseActionExecute(QObject *sender);
+    void ExpandActionExecute(QObject *sender);
+    bool TreeViewExpanding(QTreeWidgetItem *node);
+    void TreeViewEnter();
+    void TreeViewExit();
+
+    // The right-hand pane.
     void SwitchPane(int32_t oldKind, int32_t newKind);
     void TreeViewChange(QObject *sender, QTreeWidgetItem *node);
+    void ListViewDblClick(QObject *sender);
+    db::Table *TableOfKind(int32_t kind) const;
+
+    // Item commands.
+    void AddItem(int32_t kind);
+    void AddNoteActionExecute(QObject *sender);
+    void AddContactActionExecute(QObject *sender);
+    void AddBookmarkActionExecute(QObject *sender);
+    void AddActionExecute(QObject *sender);
+    void AddGlobalActionExecute(QObject *sender);
+    void AddFolderActionExecute(QObject *sender);
+    void RenameActionExecute(QObject *sender);
+    bool TreeViewEditing(QTreeWidgetItem *node);
+    void TreeViewEdited(QTreeWidgetItem *node, QString &text);
+    void DeleteActionExecute(QObject *sender);
+    void EmptyRecycleBinActionExecute(QObject *sender);
+    void TreeViewMouseDown(Qt::MouseButton button, const QPoint &position);
+    void TreeViewStartDrag();
+    bool TreeViewDragOver(QTreeWidgetItem *target);
+    void TreeViewDragDrop(QTreeWidgetItem *target);
+    void MoveUpActionExecute(QObject *sender);
+    void MoveDownActionExecute(QObject *sender);
 
     // Components.
     QWidget *MainMenuDock = nullptr;
@@ -83,7 +122,7 @@ public:
     QWidget *TreeViewToolbarPanel = nullptr;
     QWidget *TreeViewToolbarDock = nullptr;
     QToolBar *TreeViewToolbar = nullptr;
-    QTreeWidget *TreeView = nullptr;
+    TTreeView *TreeView = nullptr;
     QSplitter *Splitter = nullptr;
     QWidget *DockPanel = nullptr;
     QTreeWidget *ListView = nullptr;
@@ -206,6 +245,8 @@ public:
     static QString ProgramFolderOverride;
 
     TComponents Components;
+    // The docked page of each pane kind (notes, contacts, bookmarks).
+    QWidget *KindPages[5] = {};
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -216,6 +257,7 @@ private:
     void CreateActions();
     void CreateMenus();
     void ConnectHandlers();
+    void ConnectTreeHandlers();
     void SetDefaultMessageTexts();
     void ReadVersionBlock();
     void ReadOptions();
@@ -230,6 +272,43 @@ private:
     void OpenActiveDatabase();
     void WriteCheckStamps();
     void ClearTreeAndList();
+    void DockPages();
+
+    // Tree building.
+    QTreeWidgetItem *PopulateTree();
+    void LoadTreeRows();
+    void AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin);
+    void ApplyTreeOrder();
+
+    // Pane switching.
+    std::pair<TAction *, TAction *> KindCommands(int32_t kind) const;
+    QList<TAction *> AddCommands() const;
+    void SetRichTextMenusVisible(bool visible);
+    void SetPageShown(QWidget *page, bool shown);
+    void SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node);
+    void LoadPage(const TTreeNodeInfo &info);
+    bool PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info);
+    void FillFolderList(QTreeWidgetItem *node);
+    QTreeWidgetItem *NodeOfEntry(int32_t id);
+
+    // Item commands.
+    struct ItemRef {
+        int32_t ID;
+        int32_t LinkID;
+        int32_t Mode;
+    };
+    void InTransaction(const std::function<void()> &work);
+    std::pair<int32_t, QTreeWidgetItem *> Placement(QTreeWidgetItem *selected) const;
+    int32_t InsertItemRow(int32_t mode, int32_t linkId, int32_t ownerId, int32_t flags);
+    TTreeNodeInfo &AppendEntry(QTreeWidgetItem *node, int32_t id, int32_t ownerId, int32_t linkId, int32_t mode);
+    QTreeWidgetItem *AddKindItem(int32_t kind, db::Table &table, bool expandParent);
+    void TakeInsertKey(TAction *command);
+    std::vector<ItemRef> ItemsBelow(int32_t ownerId, bool includeOwner);
+    void DeleteRows(const std::vector<ItemRef> &rows);
+    void ForgetNodes(QTreeWidgetItem *node);
+    bool InRecycleBin(QTreeWidgetItem *node) const;
+    QTreeWidgetItem *NodeAfterDelete(const QList<QTreeWidgetItem *> &selection, const QList<QTreeWidgetItem *> &doomed) const;
+    void MoveItem(QTreeWidgetItem *node, QTreeWidgetItem *target);
     void RegisterComponents();
 
     bool Shown = false;

@@ -4,6 +4,7 @@
 
 #include "Datamodule.h"
 #include "Schema.h"
+#include "TreeView.h"
 #include "Upgrade.h"
 #include "core/DateTime.h"
 #include "forms/Application.h"
@@ -134,9 +135,10 @@ void TMainForm::WriteCheckStamps()
 
 void TMainForm::ClearTreeAndList()
 {
-    TreeView->setUpdatesEnabled(false);
-    TreeView->clear();
-    TreeView->setUpdatesEnabled(true);
+    {
+        TTreeUpdate update(TreeView);
+        TreeView->ClearTree();
+    }
     ListView->setUpdatesEnabled(false);
     ListView->clear();
     ListView->setUpdatesEnabled(true);

@@ -4,6 +4,7 @@
 // windows and the desktop opener recorded instead of shown.
 #include "Datamodule.h"
 #include "Main.h"
+#include "TreeView.h"
 #include "forms/Dialogs.h"
 #include "ini/IniFile.h"
 #include "shell/Shell.h"

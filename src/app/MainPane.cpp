@@ -1,0 +1,241 @@
+// The right-hand pane: which page shows for the selected node, the folder
+// list, and the password gate in front of locked items.
+#include "Main.h"
+
+#include "Datamodule.h"
+#include "Password.h"
+#include "TreeView.h"
+#include "core/PasswordHash.h"
+#include "forms/Application.h"
+#include "forms/Dialogs.h"
+#include "theme/ImageList.h"
+
+#include <QTreeWidget>
+
+namespace {
+bool isFolder(const TTreeNodeInfo &info)
+{
+    return (info.Mode & 0xF000) == ItemFolderFlag;
+}
+
+// Clears a flag on every way out of a scope.
+struct FlagReset {
+    bool &Flag;
+    ~FlagReset() { Flag = false; }
+};
+}  // namespace
+
+db::Table *TMainForm::TableOfKind(int32_t kind) const
+{
+    switch (kind) {
+    case ikNote: return &DM->NotesTable;
+    case ikContact: return &DM->ContactsTable;
+    case ikLink: return &DM->LinksTable;
+    default: return nullptr;
+    }
+}
+
+std::pair<TAction *, TAction *> TMainForm::KindCommands(int32_t kind) const
+{
+    switch (kind) {
+    case ikNote: return {NotebookAction, TrayNotebookAction};
+    case ikContact: return {ContactBookAction, TrayContactBookAction};
+    case ikLink: return {BookmarkManagerAction, TrayBookmarkManagerAction};
+    default: return {nullptr, nullptr};
+    }
+}
+
+void TMainForm::SetRichTextMenusVisible(bool visible)
+{
+    for (TSubmenuItem *menu : {EditMenuItem2, FontMenuItem2, ParagraphMenuItem, FormatMenuItem, Insert1, Table1})
+        menu->SetItemVisible(visible);
+}
+
+void TMainForm::SwitchPane(int32_t oldKind, int32_t newKind)
+{
+    if (Starting || SwitchingPane || (!DatabaseOpen && newKind != ikFolder) || oldKind == newKind)
+        return;
+    SwitchingPane = true;
+    FlagReset reset{SwitchingPane};
+    if (CurrentTable && CurrentTable->State() == db::DataSetState::Edit)
+        CurrentTable->Post();
+
+    if (auto [command, trayCommand] = KindCommands(oldKind); command) {
+        command->setChecked(false);
+        trayCommand->setChecked(false);
+        SetPageShown(KindPages[oldKind], false);
+    }
+    SetRichTextMenusVisible(newKind == ikNote);
+    if (auto [command, trayCommand] = KindCommands(newKind); command) {
+        for (TAction *action : {AutosortAction, RenameAction, PropertiesAction, CollapseAction, ExpandAction, SetPasswordAction})
+            EnableCommand(action, true);
+        EnableCommand(MoveUpAction, !Autosort);
+        EnableCommand(MoveDownAction, !Autosort);
+        command->setChecked(true);
+        trayCommand->setChecked(true);
+        CurrentTable = TableOfKind(newKind);
+        CurrentPage = KindPages[newKind];
+    } else {
+        CurrentTable = nullptr;
+        CurrentPage = nullptr;
+    }
+    PaneKind = newKind;
+}
+
+void TMainForm::SetPageShown(QWidget *page, bool shown)
+{
+    if (!page)
+        return;
+    page->setVisible(shown);
+    // The folder list shows whenever no page does.
+    bool anyPage = false;
+    for (QWidget *each : KindPages)
+        anyPage = anyPage || (each && each->isVisibleTo(DockPanel));
+    ListView->setVisible(!anyPage);
+}
+
+void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
+{
+    if (Starting || ChangingSelection || ClosingDatabase || !node)
+        return;
+    ChangingSelection = true;
+    FlagReset reset{ChangingSelection};
+    if (CurrentTable && CurrentTable->State() == db::DataSetState::Edit)
+        CurrentTable->Post();
+
+    TTreeNodeInfo &info = *TTreeView::Data(node);
+    SwitchPane(PaneKind, isFolder(info) ? ikFolder : info.Mode & 0xF);
+    db::Table &items = DM->ItemsTable;
+    const bool special = info.ID == 0 || info.ID == -1;
+    if (isFolder(info)) {
+        if (!special && items.Locate(QStringLiteral("ID"), info.ID, LocateOptions) && !PasswordGate(node, info))
+            return;
+        FillFolderList(node);
+    }
+    if (special) {
+        SetCommandsForSpecialNode(info.ID == 0, node);
+        return;
+    }
+    if (!items.Locate(QStringLiteral("ID"), info.ID, LocateOptions))
+        return;
+    setWindowTitle(items.FieldByName(QStringLiteral("Title"))->AsString() + QStringLiteral(" - ") + ProductTitle);
+    TApplication::SetTitle(windowTitle());
+
+    for (TAction *action : AddCommands())
+        EnableCommand(action, true);
+    EnableCommand(DeleteAction, true);
+    EnableCommand(RenameAction, true);
+    EmptyRecycleBinAction->setVisible(false);
+    EnableCommand(SetPasswordAction, true);
+    if (isFolder(info)) {
+        // Folders move among their siblings as items do.
+        EnableCommand(MoveUpAction, !Autosort);
+        EnableCommand(MoveDownAction, !Autosort);
+    } else {
+        EnableCommand(PropertiesAction, true);
+    }
+    if (!PasswordGate(node, info))
+        return;
+    if (isFolder(info)) {
+        SetPageShown(CurrentPage, false);
+        return;
+    }
+    if (!CurrentTable || !CurrentTable->Locate(QStringLiteral("ID"), info.LinkID, LocateOptions)) {
+        MessageDlg(RecordAbsentString, ErrorString, TMsgDlgType::mtError, mbOK);
+        SetPageShown(CurrentPage, false);
+        return;
+    }
+    LoadPage(info);
+    SetPageShown(CurrentPage, true);
+}
+
+QList<TAction *> TMainForm::AddCommands() const
+{
+    return {AddGlobalAction, AddFolderAction, AddAction, AddNoteAction, AddContactAction, AddBookmarkAction};
+}
+
+void TMainForm::SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node)
+{
+    for (TAction *action : AddCommands())
+        EnableCommand(action, root);
+    for (TAction *action : {DeleteAction, PropertiesAction, RenameAction, SetPasswordAction, MoveUpAction, MoveDownAction})
+        EnableCommand(action, false);
+    EmptyRecycleBinAction->setVisible(!root);
+    EnableCommand(EmptyRecycleBinAction, !root && node->childCount() > 0);
+}
+
+void TMainForm::LoadPage(const TTreeNodeInfo &info)
+{
+    // The pages of notes and bookmarks show nothing of their row.
+    Q_UNUSED(info);
+}
+
+// The current Items row is the item's. An item still locked asks for its
+// password; a wrong or empty answer leaves it shut.
+bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
+{
+    const QString stored = DM->ItemsTable.FieldByName(QStringLiteral("Password"))->AsString();
+    if (stored.isEmpty() || IsUnlocked(info))
+        return true;
+    const QString typed = AskPassword();
+    if (!typed.isEmpty() && CheckPassword(stored, typed)) {
+        ActivePasswords.Add(TActivePassword{PaneKind, info.ID, info.LinkID});
+        return true;
+    }
+    if (!typed.isEmpty())
+        MessageDlg(AccessDeniedString, WarningString, TMsgDlgType::mtWarning, mbOK);
+    {
+        TTreeUpdate quiet(TreeView);
+        TreeView->Select(node);
+    }
+    SetPageShown(CurrentPage, false);
+    for (TAction *action : AddCommands())
+        EnableCommand(action, false);
+    for (TAction *action : {RenameAction, DeleteAction, PropertiesAction, MoveUpAction, MoveDownAction, SetPasswordAction})
+        EnableCommand(action, false);
+    ListView->setUpdatesEnabled(false);
+    ListView->clear();
+    ListView->setUpdatesEnabled(true);
+    return false;
+}
+
+// The folder list holds entry IDs, never node pointers: a node may be gone
+// by the time its row is double-clicked.
+void TMainForm::FillFolderList(QTreeWidgetItem *node)
+{
+    ListView->setUpdatesEnabled(false);
+    ListView->clear();
+    auto addRow = [this](QTreeWidgetItem *shown, const QString &caption, int image) {
+        auto *row = new QTreeWidgetItem(ListView, QStringList{caption});
+        row->setIcon(0, ImageList->Icon(image));
+        row->setData(0, Qt::UserRole, TTreeView::Data(shown)->ID);
+    };
+    addRow(node->parent() ? node->parent() : node, QStringLiteral(".."), TTreeView::ImageIndex(node));
+    for (int i = 0; i < node->childCount(); ++i) {
+        QTreeWidgetItem *child = node->child(i);
+        addRow(child, child->text(0), TTreeView::ImageIndex(child));
+    }
+    ListView->setUpdatesEnabled(true);
+}
+
+QTreeWidgetItem *TMainForm::NodeOfEntry(int32_t id)
+{
+    if (id == RootInfo.ID)
+        return RootInfo.Node;
+    if (id == RecycleBinInfo.ID)
+        return RecycleBinInfo.Node;
+    for (uint32_t i = 0; i < NodeInfos.Count(); ++i)
+        if (NodeInfos.Get(i).ID == id && NodeInfos.Get(i).Node)
+            return NodeInfos.Get(i).Node;
+    return nullptr;
+}
+
+void TMainForm::ListViewDblClick(QObject *)
+{
+    QTreeWidgetItem *row = ListView->currentItem();
+    if (!row)
+        return;
+    QTreeWidgetItem *node = NodeOfEntry(row->data(0, Qt::UserRole).toInt());
+    if (node && node != TreeView->Selected())
+        TreeView->Select(node);
+}

@@ -1,0 +1,440 @@
+// The item tree driven through the main window on real database files:
+// building, selecting, the password gate, and the item commands.
+#include "MainFormFixture.h"
+#include "Password.h"
+#include "Schema.h"
+#include "core/PasswordHash.h"
+
+#include <QLineEdit>
+#include <QSet>
+
+namespace {
+
+class ItemTreeTest : public MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        PasswordForm = new TPasswordForm;
+        SetModalScript([this](QDialog *dialog) {
+            if (auto *prompt = qobject_cast<TPasswordForm *>(dialog)) {
+                ++Prompts;
+                prompt->PasswordEdit->setText(Typed);
+            }
+            return int(QDialog::Accepted);
+        });
+    }
+    void TearDown() override
+    {
+        MainFormTest::TearDown();
+        delete PasswordForm;
+        PasswordForm = nullptr;
+    }
+
+    void StartWith(bool autosort, const QString &fileName = QStringLiteral("tree.mdb"))
+    {
+        WriteSettings(QByteArray("[General]\nLanguage=English\nAutosort=") + (autosort ? "1" : "0") +
+                      "\n[Options]\nShowTipsOnStartup=0\n[Databases]\nDatabaseCount=0\n");
+        Start();
+        Path = SettingsDir + fileName;
+        Form->CreateDatabaseFile(Path);
+        Writer = std::make_unique<db::Connection>();
+        Writer->SetConnectionString(DatabaseConnectionString(Path));
+        Writer->SetKey(Form->DatabaseKey);
+        Writer->Open();
+    }
+
+    void Row(int id, int owner, int mode, const char *title, int flags = 0, int state = 0, const QString &password = {},
+             int link = 0)
+    {
+        Writer->Execute(QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, Flags, State, Password, LinkID) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {id, owner, mode, QString::fromUtf8(title), flags, state, password, link});
+    }
+    // A contact item with its Contacts row (same ID on both sides).
+    void Contact(int id, int owner, const char *title, int flags = 0, int state = 0, const QString &password = {})
+    {
+        Row(id, owner, ikContact, title, flags, state, password, id);
+        Writer->Execute(QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (?, ?, ?)"),
+                        {id, id, QString::fromUtf8(title)});
+    }
+    void Folder(int id, int owner, const char *title, int flags = 0, int state = 0, const QString &password = {})
+    {
+        Row(id, owner, ItemFolderFlag, title, flags, state, password);
+    }
+
+    // As the start does: the path names the file, then it is opened.
+    void OpenFile(const QString &path)
+    {
+        Form->ActiveDatabasePath = path;
+        Form->OpenDatabase(path);
+    }
+
+    void Open()
+    {
+        Writer->Close();
+        OpenFile(Path);
+        ASSERT_TRUE(Form->DatabaseOpen);
+    }
+
+    QTreeWidgetItem *Node(const QString &caption) const
+    {
+        const auto found = Form->TreeView->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    static QStringList Children(QTreeWidgetItem *node)
+    {
+        QStringList captions;
+        for (int i = 0; node && i < node->childCount(); ++i)
+            captions << node->child(i)->text(0);
+        return captions;
+    }
+    QStringList TopLevel() const
+    {
+        QStringList captions;
+        for (int i = 0; i < Form->TreeView->topLevelItemCount(); ++i)
+            captions << Form->TreeView->topLevelItem(i)->text(0);
+        return captions;
+    }
+    void Select(const QString &caption)
+    {
+        QTreeWidgetItem *node = Node(caption);
+        ASSERT_NE(node, nullptr) << caption.toStdString();
+        Form->TreeView->Select(node);
+    }
+    QStringList FolderList() const
+    {
+        QStringList captions;
+        for (int i = 0; i < Form->ListView->topLevelItemCount(); ++i)
+            captions << Form->ListView->topLevelItem(i)->text(0);
+        return captions;
+    }
+    // A column of an Items row; "<gone>" when the row is not there.
+    QString Item(int id, const char *column)
+    {
+        if (!DM->ItemsTable.Locate("ID", id, 0))
+            return QStringLiteral("<gone>");
+        return DM->ItemsTable.FieldByName(QString::fromLatin1(column))->AsString();
+    }
+    int Count(const char *table)
+    {
+        db::Query query(&DM->Connection);
+        query.SetSQL(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table)));
+        query.Open();
+        return query.Fields(0)->AsInteger();
+    }
+
+    QString Path;
+    std::unique_ptr<db::Connection> Writer;
+    QString Typed;
+    int Prompts = 0;
+};
+
+TEST_F(ItemTreeTest, RootCaptionDropsOnlyTheMdbExtension)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Contacts.MDB", "Contacts"}, {"notes.mdb.bak", "notes.mdb.bak"}, {".mdb", ""}, {"a.mdbx", "a.mdbx"}};
+    StartWith(true);
+    Writer->Close();
+    for (const auto &[file, caption] : cases) {
+        const QString path = SettingsDir + QString::fromLatin1(file);
+        Form->CreateDatabaseFile(path);
+        OpenFile(path);
+        ASSERT_EQ(TopLevel().size(), 2) << file;
+        EXPECT_EQ(TopLevel()[0], caption) << file;
+        EXPECT_EQ(TopLevel()[1], "Recycle Bin");
+    }
+}
+
+TEST_F(ItemTreeTest, RowsHangUnderTheirParentsInFlagsOrder)
+{
+    StartWith(false);
+    Contact(1, 7, "Early child", 0);      // its folder comes later in Flags order
+    Folder(5, 0, "Five", 5);
+    Folder(6, 0, "Two", 2);
+    Folder(7, 0, "Late folder", 9);
+    Row(8, 0, ikNote, "A note", 3);       // notes are not loaded
+    Contact(9, 8, "Under a note", 1);
+    Row(10, 0, ItemFolderFlag + ikContact, "Made beside a card", 4);
+    Contact(11, 10, "Filed there", 0);
+    Contact(12, -1, "Binned", 0);
+    Open();
+    QTreeWidgetItem *root = Form->TreeView->topLevelItem(0);
+    EXPECT_EQ(TopLevel(), QStringList({"tree", "Recycle Bin"}));
+    EXPECT_EQ(Children(root), QStringList({"Two", "Made beside a card", "Five", "Late folder"}));
+    EXPECT_EQ(Children(Node("Late folder")), QStringList({"Early child"}));
+    EXPECT_EQ(Children(Node("Made beside a card")), QStringList({"Filed there"}));
+    EXPECT_EQ(Node("Under a note"), nullptr);
+    EXPECT_EQ(Children(Node("Recycle Bin")), QStringList({"Binned"}));
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_EQ(Form->TreeView->Selected(), root);  // nothing stored as selected
+}
+
+TEST_F(ItemTreeTest, LockedFoldersAreSelectedInsteadAndStayShut)
+{
+    StartWith(true);
+    Folder(1, 0, "Vault", 0, 3, HashPassword("secret"));
+    Contact(2, 1, "Inside", 0);
+    Folder(3, 0, "Safe", 1, 1, HashPassword("other"));
+    Contact(4, 3, "Deep", 0, 2);  // stored as selected, inside a locked folder
+    Open();
+    // The last stored selection wins, and its locked folder takes its place.
+    EXPECT_EQ(Form->TreeView->Selected(), Node("Safe"));
+    EXPECT_FALSE(Node("Safe")->isExpanded());
+    EXPECT_FALSE(Node("Vault")->isExpanded());
+    Form->ExpandAction->trigger();
+    EXPECT_FALSE(Node("Vault")->isExpanded());
+    EXPECT_FALSE(Node("Safe")->isExpanded());
+    EXPECT_EQ(Prompts, 1);  // selecting the locked folder asked once
+}
+
+TEST_F(ItemTreeTest, SaveTreeStateWritesOnlyRowsThatChanged)
+{
+    StartWith(false);
+    Folder(1, 0, "A", 0);
+    Folder(2, 0, "B", 1);
+    Folder(3, 0, "C", 2);
+    Contact(4, 3, "In C", 0);
+    Open();
+    QList<int> written;
+    DM->ItemsTable.AfterPost = [&written](db::DataSet &set) { written << set.FieldByName("ID")->AsInteger(); };
+    Form->SaveTreeState();
+    EXPECT_TRUE(written.isEmpty());
+
+    Select("B");
+    Form->MoveUpAction->trigger();  // B before A
+    Node("C")->setExpanded(true);
+    Form->SaveTreeState();
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, QList<int>({1, 2, 3}));
+    DM->ItemsTable.AfterPost = nullptr;
+    EXPECT_EQ(Item(2, "Flags"), "0");
+    EXPECT_EQ(Item(2, "State"), "2");
+    EXPECT_EQ(Item(1, "Flags"), "1");
+    EXPECT_EQ(Item(3, "State"), "1");
+
+    OpenFile(Path);  // closing saves, opening shows the new order
+    EXPECT_EQ(Children(Form->TreeView->topLevelItem(0)), QStringList({"B", "A", "C"}));
+    EXPECT_EQ(Form->TreeView->Selected(), Node("B"));
+    EXPECT_TRUE(Node("C")->isExpanded());
+}
+
+TEST_F(ItemTreeTest, SelectingTheRootAndTheBinSetsTheFolderListAndCommands)
+{
+    StartWith(true);
+    Folder(1, 0, "Friends", 0);
+    Contact(2, 1, "Ann", 0);
+    Open();
+    Select("tree");
+    EXPECT_EQ(FolderList(), QStringList({"..", "Friends"}));
+    EXPECT_FALSE(Form->DeleteAction->isEnabled());
+    EXPECT_FALSE(Form->RenameAction->isEnabled());
+    EXPECT_FALSE(Form->PropertiesAction->isEnabled());
+    EXPECT_TRUE(Form->AddContactAction->isEnabled());
+
+    Select("Recycle Bin");
+    EXPECT_TRUE(Form->EmptyRecycleBinAction->isVisible());
+    EXPECT_FALSE(Form->EmptyRecycleBinAction->isEnabled());
+    EXPECT_FALSE(Form->AddContactAction->isEnabled());
+
+    Select("Ann");
+    Form->DeleteAction->trigger();
+    Select("Recycle Bin");
+    EXPECT_TRUE(Form->EmptyRecycleBinAction->isEnabled());
+    EXPECT_EQ(FolderList(), QStringList({"..", "Ann"}));
+
+    // Double-clicking a row of the folder list opens it in the tree.
+    Select("tree");
+    Form->ListView->setCurrentItem(Form->ListView->topLevelItem(1));
+    Form->ListViewDblClick(Form->ListView);
+    EXPECT_EQ(Form->TreeView->Selected(), Node("Friends"));
+    EXPECT_EQ(FolderList(), QStringList({"..", "Ann"}).mid(0, 1));
+}
+
+TEST_F(ItemTreeTest, LockedContactAsksOnceForTheRightPassword)
+{
+    StartWith(true);
+    Contact(1, 0, "Secret", 0, 0, HashPassword("sesame"));
+    Contact(2, 0, "Plain", 1);
+    Open();
+    struct Attempt {
+        const char *Typed;
+        bool Shown;
+        bool Message;
+    };
+    for (const Attempt &attempt : {Attempt{"", false, false}, Attempt{"wrong", false, true}, Attempt{"sesame", true, false}}) {
+        SCOPED_TRACE(attempt.Typed);
+        Select("Plain");
+        Messages.clear();
+        Typed = QString::fromLatin1(attempt.Typed);
+        Select("Secret");
+        EXPECT_EQ(Form->CurrentPage && Form->CurrentPage->isVisibleTo(Form->DockPanel), attempt.Shown);
+        EXPECT_EQ(Messages.size(), attempt.Message ? 1u : 0u);
+        if (attempt.Message)
+            EXPECT_EQ(Messages[0].Text, "Access denied");
+        EXPECT_EQ(Form->RenameAction->isEnabled(), attempt.Shown);
+        EXPECT_EQ(Form->AddFolderAction->isEnabled(), attempt.Shown);
+    }
+    const int asked = Prompts;
+    Select("Plain");
+    Select("Secret");
+    EXPECT_EQ(Prompts, asked);  // unlocked until the database is opened again
+}
+
+TEST_F(ItemTreeTest, MissingContactsRowSaysBadRecord)
+{
+    StartWith(true);
+    Row(1, 0, ikContact, "Ghost", 0, 0, {}, 99);
+    Open();
+    Select("Ghost");
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, "Bad record!");
+    EXPECT_EQ(Messages[0].Caption, "Error");
+    EXPECT_FALSE(Form->CurrentPage->isVisibleTo(Form->DockPanel));
+}
+
+TEST_F(ItemTreeTest, NewItemsGoIntoFoldersOrNextToItems)
+{
+    StartWith(false);
+    Folder(1, 0, "Folder", 0);
+    Contact(2, 1, "Ann", 0);
+    Open();
+    struct Case {
+        const char *Selected;
+        int Owner;
+    };
+    for (const Case &c : {Case{"Folder", 1}, Case{"Ann", 1}, Case{"tree", 0}}) {
+        SCOPED_TRACE(c.Selected);
+        Select(QString::fromLatin1(c.Selected));
+        Form->AddContactAction->trigger();
+        QTreeWidgetItem *added = Form->TreeView->Selected();
+        const TTreeNodeInfo &info = *TTreeView::Data(added);
+        EXPECT_EQ(added->text(0), "New");
+        EXPECT_EQ(info.OwnerID, c.Owner);
+        EXPECT_EQ(Item(info.ID, "OwnerID").toInt(), c.Owner);
+        EXPECT_EQ(Item(info.ID, "Flags").toInt(), TTreeView::SiblingIndex(added));
+        EXPECT_TRUE(added->parent()->isExpanded());
+        ASSERT_TRUE(DM->ContactsTable.Locate("ID", info.LinkID, 0));
+        EXPECT_EQ(DM->ContactsTable.FieldByName("OwnerID")->AsInteger(), info.ID);
+        Form->TreeView->closePersistentEditor(added);
+    }
+    EXPECT_EQ(Form->AddContactAction->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_TRUE(Form->AddNoteAction->shortcut().isEmpty());
+
+    Select("Ann");
+    Form->AddFolderAction->trigger();
+    EXPECT_EQ(Item(TTreeView::Data(Form->TreeView->Selected())->ID, "Mode").toInt(), 0x8002);
+    Select("Folder");
+    Form->AddFolderAction->trigger();
+    EXPECT_EQ(Item(TTreeView::Data(Form->TreeView->Selected())->ID, "Mode").toInt(), 0x8000);
+}
+
+TEST_F(ItemTreeTest, RenameWritesTheEditedItemsRow)
+{
+    StartWith(true);
+    Contact(1, 0, "Ann", 0);
+    Contact(2, 0, "Bob", 1);
+    Open();
+    Select("Ann");
+    DM->ItemsTable.Locate("ID", 2, 0);  // another row made current meanwhile
+    QString text = QStringLiteral("Smith");
+    ASSERT_TRUE(Form->TreeViewEditing(Node("Ann")));
+    Form->TreeViewEdited(Node("Ann"), text);
+    EXPECT_EQ(Item(1, "Title"), "Smith");
+    EXPECT_EQ(Item(2, "Title"), "Bob");
+    EXPECT_EQ(Form->windowTitle(), "Smith - Tandrel");
+    EXPECT_EQ(Form->DeleteAction->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_FALSE(Form->TreeViewEditing(Node("tree")));  // the root has no row to rename
+}
+
+TEST_F(ItemTreeTest, DeletingMovesToTheBinThenDeletesWholeSubtrees)
+{
+    StartWith(true);
+    Folder(1, 0, "Folder", 0);
+    Contact(2, 1, "Ann", 0);
+    Contact(3, 1, "Bob", 1);
+    Row(4, 1, ikNote, "Hidden note", 2, 0, {}, 0);
+    Folder(5, 0, "Other", 1);
+    Open();
+    const int items = Count("Items");
+    Select("Folder");
+    Form->DeleteAction->trigger();
+    EXPECT_EQ(Children(Node("Recycle Bin")), QStringList({"Folder"}));
+    EXPECT_EQ(Item(1, "OwnerID"), "-1");
+    EXPECT_EQ(Item(2, "OwnerID"), "1");
+    EXPECT_EQ(Form->TreeView->Selected(), Node("Other"));
+
+    Select("Folder");
+    Form->DeleteAction->trigger();
+    EXPECT_EQ(Count("Items"), items - 4);
+    EXPECT_EQ(Count("Contacts"), 0);
+    EXPECT_EQ(Children(Node("Recycle Bin")), QStringList());
+    ASSERT_NE(Form->TreeView->Selected(), nullptr);
+    for (uint32_t i = 0; i < Form->NodeInfos.Count(); ++i)
+        if (Form->NodeInfos.Get(i).ID <= 3)
+            EXPECT_EQ(Form->NodeInfos.Get(i).Node, nullptr);
+}
+
+TEST_F(ItemTreeTest, EmptyRecycleBinLeavesNoOrphans)
+{
+    StartWith(true);
+    Folder(1, -1, "Old", 0);
+    Contact(2, 1, "Gone", 0);
+    Folder(3, 1, "Nested", 1);
+    Contact(4, 3, "Deeper", 0);
+    Contact(5, 0, "Kept", 0);
+    Open();
+    Select("Recycle Bin");
+    Form->EmptyRecycleBinAction->trigger();
+    EXPECT_EQ(Count("Items"), 1);
+    EXPECT_EQ(Count("Contacts"), 1);
+    EXPECT_EQ(Children(Node("Recycle Bin")), QStringList());
+    EXPECT_EQ(FolderList(), QStringList({".."}));
+    EXPECT_EQ(Form->TreeView->Selected(), Node("Recycle Bin"));
+}
+
+TEST_F(ItemTreeTest, DropsAreAcceptedOnlyWhereNothingBreaks)
+{
+    StartWith(true);
+    Folder(1, 0, "Parent", 0, 1);  // expanded: only shown nodes join a selection
+    Contact(2, 1, "Ann", 0);
+    Contact(3, 1, "Bob", 1);
+    Folder(4, 1, "Sub", 2);
+    Folder(5, 4, "SubSub", 0);
+    Open();
+    struct Case {
+        QStringList Dragged;
+        const char *Target;
+        bool Shift;
+        bool Accepted;
+    };
+    const Case cases[] = {
+        {{"Ann"}, "Bob", false, false},          // onto a contact
+        {{"Ann"}, "Parent", false, false},       // onto its own parent
+        {{"Ann"}, "Parent", true, true},         // ... unless Shift was held
+        {{"Ann"}, "Recycle Bin", false, true},
+        {{"Sub"}, "SubSub", false, false},       // into its own subfolder
+        {{"Ann", "Sub"}, "Sub", false, false},   // the target is one of the dragged nodes
+        {{"Ann", "Sub"}, "SubSub", false, false},
+        {{"Ann", "Bob"}, "Sub", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Target);
+        Select(c.Dragged[0]);
+        for (int i = 1; i < c.Dragged.size(); ++i)
+            Form->TreeView->Select(Node(c.Dragged[i]), Qt::ControlModifier);
+        Form->ShiftAtMouseDown = c.Shift;
+        Form->TreeViewStartDrag();
+        EXPECT_EQ(Form->TreeViewDragOver(Node(QString::fromLatin1(c.Target))), c.Accepted);
+    }
+    Select("Ann");
+    Form->TreeView->Select(Node("Bob"), Qt::ControlModifier);
+    Form->ShiftAtMouseDown = false;
+    Form->TreeViewStartDrag();
+    Form->TreeViewDragDrop(Node("Recycle Bin"));
+    EXPECT_EQ(Children(Node("Recycle Bin")), QStringList({"Ann", "Bob"}));
+    EXPECT_EQ(Item(2, "OwnerID"), "-1");
+    EXPECT_EQ(Item(3, "OwnerID"), "-1");
+}
+
+}  // namespace
