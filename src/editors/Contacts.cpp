@@ -15,10 +15,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 #include <array>
@@ -32,6 +32,8 @@ const QString ActivePageKey = QStringLiteral("ActivePage");
 
 // Left margin of the columns and the gap between them.
 constexpr int PageMargin = 8;
+// Field labels take this width, so the fields of every panel start in line.
+constexpr int LabelWidth = 86;
 constexpr int ColumnGap = 18;
 constexpr int PanelGap = 6;
 
@@ -168,12 +170,12 @@ TContactsForm::TContactsForm(QWidget *parent) : QWidget(parent)
 {
     ContactsForm = this;
     setupUi(this);
-    NoteDocument = new QTextDocument(this);  // made after the editors, so it outlives them
     CreateActions();
     CreateBackgroundLabels();
     FillLists();
     BindFields();
     NameControls();
+    SetUpLooks();
     ConnectHandlers();
     RegisterComponents();
     Guarded([this] { FormCreate(); })();
@@ -296,7 +298,7 @@ void TContactsForm::FillLists()
                             Business01ComboBox, Business02ComboBox, Business03ComboBox, Business04ComboBox,
                             CustomComboBox, Custom2ComboBox}) {
         list->addItems(FieldKindItems);
-        list->setFixedWidth(87);
+        list->setFixedWidth(132);  // wide enough for the longest kind
     }
     for (QComboBox *names : {DisplayAsComboBox, DisplayAsCompanyComboBox}) {
         names->lineEdit()->setMaxLength(255);  // Items.Title is text(255)
@@ -323,6 +325,7 @@ void TContactsForm::BindFields()
         {SmallBusinessEmailDBEdit, "BusinessEmail"},
         {SmallBusinessWebDBEdit, "BusinessWeb"},
         {GeneralDBRichViewEdit, "Memo"},
+        {DBRichViewEdit, "Memo"},
         {PersonalAddressDBMemo, "PersonalAddress"},
         {PersonalCityDBEdit, "PersonalCity"},
         {PersonalStateDBEdit, "PersonalState"},
@@ -373,8 +376,6 @@ void TContactsForm::BindFields()
         {CustomDBEdit, "Business01"},
         {Custom2DBEdit, "Business02"},
     };
-    GeneralDBRichViewEdit->SetDocument(NoteDocument);
-    DBRichViewEdit->SetDocument(NoteDocument);  // the same note; the General editor stores it
     db::DataSource *source = DM ? &DM->Contacts : nullptr;
     auto bind = [source](auto *control, const char *field) {
         control->SetDataField(QString::fromLatin1(field));
@@ -390,6 +391,30 @@ void TContactsForm::BindFields()
         else if (auto *rich = qobject_cast<TDBRichEdit *>(widget))
             bind(rich, field);
     }
+}
+
+void TContactsForm::SetUpLooks()
+{
+    for (QLabel *label : findChildren<QLabel *>()) {
+        if (!label->buddy())
+            continue;
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+        label->setMinimumWidth(LabelWidth);
+    }
+    // Rows keep their height; a taller panel leaves its room below them.
+    for (QGridLayout *grid : findChildren<QGridLayout *>())
+        grid->setRowStretch(grid->rowCount(), 1);
+    // Memos inside the panels show a few lines and scroll beyond them.
+    for (TDBMemo *memo :
+         {PersonalAddressDBMemo, FamilyDBMemo, BusinessAddressDBMemo, CompanyDBMemo, Company2DBMemo, Address2DBMemo})
+        memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 3 + 2 * memo->frameWidth() + 8);
+    QPalette white = PhotoPanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    PhotoPanel->setPalette(white);
+    // The note's command bars stay out of sight until they hold commands.
+    RichViewDock->setVisible(!MainToolbar->actions().isEmpty() || !SecondToolbar->actions().isEmpty());
 }
 
 // Accessible names are what the user reads beside each control.

@@ -10,7 +10,6 @@
 class QFileDialog;
 class QLabel;
 class QMenu;
-class QTextDocument;
 class QUrl;
 class TAction;
 class TMenuItem;
@@ -77,8 +76,6 @@ public:
 
     // The photo panel's bounds as created; the photo is fitted to its size.
     QRect PhotoPanelBounds;
-    // The note, shown by both note editors.
-    QTextDocument *NoteDocument;
 
     TComponents Components;
 
@@ -92,6 +89,7 @@ private:
     void BindFields();
     void FillLists();
     void NameControls();
+    void SetUpLooks();
     void RegisterComponents();
     void WriteDisplayName(const QString &title);
     void StoreBirthday();

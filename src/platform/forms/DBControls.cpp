@@ -166,29 +166,12 @@ TDBRichEdit::TDBRichEdit(QWidget *parent) : TDataAware<QTextEdit>(parent)
 {
     setAcceptRichText(true);
     Link.OnDataChange = [this] { Fill(); };
-    ConnectDocument();
-}
-
-void TDBRichEdit::SetDocument(QTextDocument *document)
-{
-    setDocument(document);
-    ConnectDocument();
-    ShownValid = false;
-    Fill();
-}
-
-void TDBRichEdit::ConnectDocument()
-{
-    disconnect(DocumentConnection);
-    DocumentConnection =
-        connect(document(), &QTextDocument::contentsChanged, this, Guarded([this] { ContentsChanged(); }));
+    connect(document(), &QTextDocument::contentsChanged, this, Guarded([this] { ContentsChanged(); }));
 }
 
 void TDBRichEdit::Fill()
 {
     const db::Field *field = Field();
-    if (!field && DataField().isEmpty())
-        return;  // an editor that only shows a document bound elsewhere
     const QByteArray value = field ? field->AsBytes() : QByteArray();
     // A post rereads the row; the document already shows what was typed, and
     // reloading it would lose the caret and the undo history.

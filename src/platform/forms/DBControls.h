@@ -100,15 +100,13 @@ private:
 };
 
 // A rich-text editor whose document is stored through the rich-text codec.
-// Editors may share one document (SetDocument); bind only one of them.
-// Ctrl+B, Ctrl+I and Ctrl+U set bold, italic and underline.
+// Ctrl+B, Ctrl+I and Ctrl+U set bold, italic and underline. Editors bound to
+// one field keep in step; each has its own document, as one document laid
+// out for two views of different widths would suit neither.
 class TDBRichEdit : public TDataAware<QTextEdit> {
     Q_OBJECT
 public:
     explicit TDBRichEdit(QWidget *parent = nullptr);
-
-    // Shows document, which the caller owns and keeps until this editor goes.
-    void SetDocument(QTextDocument *document);
 
 protected:
     bool event(QEvent *event) override;
@@ -117,12 +115,10 @@ protected:
 private:
     void Fill();
     void ContentsChanged();
-    void ConnectDocument();
 
     bool Filling = false;
     QByteArray Shown;  // the stored value the document shows
     bool ShownValid = false;
-    QMetaObject::Connection DocumentConnection;
 };
 
 // A combo box that announces its drop-down before the list opens, so the

@@ -131,13 +131,10 @@ TEST_F(DBControlsTest, CheckBoxStoresTrueAndFalseInYesNoAndTextColumns)
     EXPECT_FALSE(text.isChecked());
 }
 
-TEST_F(DBControlsTest, RichEditorsShareOneDocumentAndStoreFormatting)
+TEST_F(DBControlsTest, RichEditorsOnOneFieldKeepInStepAndStoreFormatting)
 {
     TDBRichEdit &general = Bound<TDBRichEdit>("Photo");
-    QTextDocument document;
-    TDBRichEdit note;  // the second view of the same note, unbound
-    general.SetDocument(&document);
-    note.SetDocument(&document);
+    TDBRichEdit &note = Bound<TDBRichEdit>("Photo");
 
     QTest::keyClicks(&note, QStringLiteral("plain "));
     QTest::keyClick(&note, Qt::Key_B, Qt::ControlModifier);
@@ -151,14 +148,13 @@ TEST_F(DBControlsTest, RichEditorsShareOneDocumentAndStoreFormatting)
     People.Next();
     EXPECT_TRUE(note.toPlainText().isEmpty());
     People.First();
-    EXPECT_EQ(note.toPlainText(), "plain bold");
+    EXPECT_EQ(general.toPlainText(), "plain bold");
     EXPECT_EQ(RichText::DetectFormat(F("Photo")->AsBytes()), RichText::Format::Html);
-    QTextCursor probe(&document);
+    QTextCursor probe(general.document());
     probe.setPosition(8);
     EXPECT_EQ(probe.charFormat().fontWeight(), QFont::Bold);
     probe.setPosition(3);
     EXPECT_NE(probe.charFormat().fontWeight(), QFont::Bold);
-    general.setDocument(nullptr);  // the document goes before this editor
 }
 
 }  // namespace
