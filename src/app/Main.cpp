@@ -250,6 +250,7 @@ void TMainForm::CreateComponents()
     TreeView = new TTreeView(TreeViewPane);
     TreeView->setObjectName(QStringLiteral("TreeView"));
     TreeView->SetEditMaxLength(255);
+    TreeView->KeepTopLevelOrder = true;
     TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     TreeView->setAccessibleName(QStringLiteral("Items"));
     paneLayout->addWidget(TreeView);

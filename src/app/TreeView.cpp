@@ -631,6 +631,8 @@ void TTreeView::EndUpdate()
 TTreeView::TLess TTreeView::TextOrder() const
 {
     return [this](QTreeWidgetItem *first, QTreeWidgetItem *second) {
+        if (KeepTopLevelOrder && !first->parent())
+            return false;
         return Collator.compare(first->text(0), second->text(0)) < 0;
     };
 }

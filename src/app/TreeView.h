@@ -99,6 +99,9 @@ public:
     void AlphaSort(QTreeWidgetItem *parent = nullptr);  // captions, case-insensitive
     void CustomSort(const TCompare &compare, QTreeWidgetItem *parent = nullptr);
     void SetSortType(TSortType type);  // Text sorts at once and keeps the order
+    // The order of the top-level nodes stays as built under sort type Text
+    // (the database's root first, the recycle bin last).
+    bool KeepTopLevelOrder = false;
     TSortType SortType() const { return Sort; }
     void SortByText() { AlphaSort(); }
     void SortByFlags();

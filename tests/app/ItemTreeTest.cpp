@@ -146,6 +146,18 @@ TEST_F(ItemTreeTest, RootCaptionDropsOnlyTheMdbExtension)
     }
 }
 
+TEST_F(ItemTreeTest, AutosortOrdersCaptionsBelowTheTopLevel)
+{
+    StartWith(true, QStringLiteral("zebra.mdb"));  // the root would sort after "Recycle Bin"
+    Contact(1, 0, "bob", 0);
+    Contact(2, 0, "Anna", 1);
+    Folder(3, 0, "Carl", 2);
+    Open();
+    EXPECT_EQ(TopLevel(), QStringList({"zebra", "Recycle Bin"}));
+    EXPECT_EQ(Children(Form->TreeView->topLevelItem(0)), QStringList({"Anna", "bob", "Carl"}));
+    EXPECT_FALSE(Form->MoveUpAction->isEnabled());
+}
+
 TEST_F(ItemTreeTest, RowsHangUnderTheirParentsInFlagsOrder)
 {
     StartWith(false);
