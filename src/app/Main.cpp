@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "Contacts.h"
 #include "Datamodule.h"
 #include "TrayComp.h"
 #include "TreeView.h"
@@ -806,9 +807,12 @@ void TMainForm::FormShow()
 
 void TMainForm::DockPages()
 {
+    // Notes and bookmarks have no page of their own: an empty one stands in.
     for (int kind : {ikNote, ikContact, ikLink}) {
-        auto *page = new QWidget(DockPanel);
-        page->setObjectName(QStringLiteral("Page%1").arg(kind));
+        QWidget *page = kind == ikContact && ContactsForm ? ContactsForm : new QWidget;
+        if (page != ContactsForm)
+            page->setObjectName(QStringLiteral("Page%1").arg(kind));
+        page->setParent(DockPanel);
         page->setAutoFillBackground(true);
         page->hide();
         DockPanel->layout()->addWidget(page);

@@ -3,6 +3,7 @@
 // kind's row, the node and its entry in step, and writes in one transaction.
 #include "Main.h"
 
+#include "Contacts.h"
 #include "Datamodule.h"
 #include "TreeView.h"
 #include "forms/Application.h"
@@ -228,6 +229,8 @@ void TMainForm::TreeViewEdited(QTreeWidgetItem *node, QString &text)
     info.Title = text;
     setWindowTitle(text + QStringLiteral(" - ") + ProductTitle);
     TApplication::SetTitle(windowTitle());
+    if (PaneKind == ikContact && ContactsForm)
+        ContactsForm->DisplayAsComboBox->setEditText(text);
 }
 
 // ---- deleting ----

@@ -2,6 +2,7 @@
 // list, and the password gate in front of locked items.
 #include "Main.h"
 
+#include "Contacts.h"
 #include "Datamodule.h"
 #include "Password.h"
 #include "TreeView.h"
@@ -166,8 +167,9 @@ void TMainForm::SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node)
 
 void TMainForm::LoadPage(const TTreeNodeInfo &info)
 {
-    // The pages of notes and bookmarks show nothing of their row.
-    Q_UNUSED(info);
+    // The pages of notes and bookmarks show nothing of their row yet.
+    if (PaneKind == ikContact && CurrentPage == ContactsForm)
+        ContactsForm->FillFromCurrentRow(info.Node->text(0));
 }
 
 // The current Items row is the item's. An item still locked asks for its

@@ -1,6 +1,9 @@
 // The entry point: creates every window once, in order, and runs the loop.
+#include "Contacts.h"
 #include "Datamodule.h"
 #include "Main.h"
+#include "Password.h"
+#include "Photo.h"
 #include "forms/Application.h"
 
 int main(int argc, char **argv)
@@ -12,10 +15,16 @@ int main(int argc, char **argv)
     try {
         auto *mainForm = new TMainForm;
         DM = new TDM;
+        new TContactsForm;
+        new TPhotoForm;
+        new TPasswordForm;
         mainForm->show();
         result = application.exec();
         // Windows go in the reverse order of their creation, the main window
         // last, so the settings file is open while the others are destroyed.
+        delete PasswordForm;
+        delete PhotoForm;
+        delete ContactsForm;
         delete DM;
         DM = nullptr;
         delete mainForm;

@@ -1,4 +1,5 @@
 #include "Photo.h"
+#include "TreeView.h"
 
 #include "Datamodule.h"
 #include "Main.h"
@@ -269,8 +270,7 @@ void TPhotoForm::FormClose()
     // The card shows the row again as it now is, photo included.
     if (!MainForm)
         return;
-    if (auto *tree = MainForm->findChild<QTreeWidget *>(QStringLiteral("TreeView")))
-        MainForm->TreeViewChange(this, tree->currentItem());
+    MainForm->TreeViewChange(this, MainForm->TreeView->Selected());
 }
 
 void TPhotoForm::OKButtonClick()

@@ -21,7 +21,8 @@ QString DecodeText(const QByteArray &bytes, TextFallback fallback)
         QStringDecoder decoder(*marked);
         return decoder(bytes);
     }
-    QStringDecoder utf8(QStringConverter::Utf8);
+    // Stateless: a sequence cut off at the end is an error, not held back.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8(bytes);
     return utf8.hasError() ? DecodeCodePage(bytes, fallback) : text;
 }

@@ -246,10 +246,12 @@ TEST_F(IniFileTest, OutsideFilesInOldCodePages)
     const QString western = Put("[Strings]\nName=Caf\xE9\n", "German.lng");
     const QString cyrillic = Put("[Strings]\nName=\xCF\xF0\xE8\xE2\xE5\xF2\n", "Russian.lng");
     const QString utf8 = Put("\xEF\xBB\xBF[Strings]\nName=\xD0\x9F\xD1\x80\xD0\xB8\n", "Ukrainian.lng");
+    const QString lastByte = Put("[Strings]\nName=Caf\xE9", "French.lng");  // no line end after the last byte
 
     EXPECT_EQ(TIniFile(western, TIniFile::FallbackFor(western)).ReadString("Strings", "Name", ""), u"Café");
     EXPECT_EQ(TIniFile(cyrillic, TIniFile::FallbackFor(cyrillic)).ReadString("Strings", "Name", ""), u"Привет");
     EXPECT_EQ(TIniFile(utf8, TIniFile::FallbackFor(utf8)).ReadString("Strings", "Name", ""), u"При");
+    EXPECT_EQ(TIniFile(lastByte).ReadString("Strings", "Name", ""), u"Café");
 
     TIniFile rewritten(western);
     rewritten.WriteString("Strings", "Other", "x");
