@@ -3,7 +3,7 @@
 // non-zero when a figure misses its target.
 #include "Bench.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
@@ -36,7 +36,10 @@ double ResidentMegabytes()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The tree and card figures need widgets; no screen is needed for them.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     QTextStream out(stdout);
     bool missed = false;

@@ -4,6 +4,8 @@
 #include "Schema.h"
 #include "db/Statement.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -12,6 +14,25 @@ namespace {
 constexpr int ContactCount = 100000;
 constexpr int PhotoEvery = 10;
 constexpr int PhotoBytes = 50 * 1024;
+
+// A real JPEG of about 50 KB, so that showing a card decodes a photo as it
+// would for a user: noise keeps the compressed size up.
+QByteArray MakePhoto(QRandomGenerator &random)
+{
+    QImage image(480, 640, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x / 2 + random.bounded(40), y / 3 + random.bounded(40), 128 + random.bounded(40)));
+    for (int quality = 90; quality > 10; quality -= 5) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", quality);
+        if (bytes.size() <= PhotoBytes)
+            return bytes;
+    }
+    return {};
+}
 
 void Generate(const QString &path)
 {
@@ -27,14 +48,12 @@ void Generate(const QString &path)
     db::Statement contact(c.Handle(), QStringLiteral(
         "INSERT INTO Contacts(ID, FirstName, LastName, PersonalPhone, PersonalEmail, Birthday, BirthdayFlag, "
         "PhotoType, Photo, OwnerID) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"));
-    QByteArray photo(PhotoBytes, Qt::Uninitialized);
     QRandomGenerator random(42);
+    const QByteArray photo = MakePhoto(random);
     for (int i = 1; i <= ContactCount; ++i) {
         const QString first = QStringLiteral("First%1").arg(i);
         const QString last = QStringLiteral("Last%1").arg(random.bounded(100000));
         const bool withPhoto = i % PhotoEvery == 0;
-        if (withPhoto)
-            random.fillRange(reinterpret_cast<quint32 *>(photo.data()), PhotoBytes / 4);
         item.Execute({i, first + u' ' + last, 45000.5, 45000.5, i, i});
         contact.Execute({i, first, last, QStringLiteral("+1 555 %1").arg(i), QStringLiteral("p%1@example.org").arg(i),
                          30000.0 + random.bounded(20000), withPhoto ? 2 : 0,

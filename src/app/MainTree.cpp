@@ -4,11 +4,12 @@
 
 #include "Datamodule.h"
 #include "TreeView.h"
+#include "db/Statement.h"
 #include "theme/ImageList.h"
 
 #include <QFileInfo>
 #include <algorithm>
-#include <unordered_map>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 // shown (Mode 0x8002) stays visible with what is filed in it.
 const QString TreeQuery = QStringLiteral(
     "SELECT ID, OwnerID, LinkID, State, Flags, Mode, Title, FileName, Password FROM Items "
-    "WHERE Mode=2 OR (Mode & 61440)=32768 ORDER BY Flags");
+    "WHERE Mode=2 OR (Mode & 61440)=32768");
 
 constexpr int StateExpanded = 1;
 constexpr int StateSelected = 2;
@@ -99,9 +100,6 @@ QTreeWidgetItem *TMainForm::PopulateTree()
         TTreeNodeInfo &info = NodeInfos.Get(i);
         if (!info.Node)
             continue;
-        const int image = isFolder(info) ? KindImages[5] : KindImages[info.Mode & 0xF];
-        TTreeView::SetImageIndex(info.Node, image);
-        TTreeView::SetSelectedIndex(info.Node, image);
         if ((info.State & StateExpanded) && (!info.HasPassword || IsUnlocked(info)))
             info.Node->setExpanded(true);
         if (info.State & StateSelected)
@@ -119,43 +117,58 @@ QTreeWidgetItem *TMainForm::PopulateTree()
     return chosen;
 }
 
+// The tree query, read straight from its statement: the one place where
+// 100,000 rows pass at once, so no row goes through a data set. Ordered by
+// Flags here rather than by the engine, which is much slower at this size;
+// rows of equal Flags keep the order they are stored in.
 void TMainForm::LoadTreeRows()
 {
-    db::Query &query = DM->ItemsQuery;
-    query.Close();
-    query.SetSQL(TreeQuery);
-    query.Open();
-    auto column = [&query](int index) { return query.Fields(index); };
-    for (query.First(); !query.Eof(); query.Next()) {
-        TTreeNodeInfo &info = NodeInfos.Get(NodeInfos.Count());
-        info.ID = column(0)->AsInteger();
-        info.OwnerID = column(1)->AsInteger();
-        info.LinkID = column(2)->AsInteger();
-        info.State = info.SavedState = column(3)->AsInteger();
-        info.Flags = column(4)->AsInteger();
-        info.Mode = column(5)->AsInteger();
-        info.Title = column(6)->AsString();
-        info.FileName = column(7)->AsString();
-        info.HasPassword = !column(8)->AsString().isEmpty();
-        info.Node = nullptr;
+    DM->ItemsQuery.Close();
+    std::vector<TTreeNodeInfo> rows;
+    rows.reserve(DM->ItemsTable.Active() ? DM->ItemsTable.RecordCount() : 0);
+    db::Statement query(DM->Connection.Handle(), TreeQuery);
+    while (query.Step()) {
+        TTreeNodeInfo &info = rows.emplace_back();
+        info.ID = int32_t(query.ColumnInt64(0));
+        info.OwnerID = int32_t(query.ColumnInt64(1));
+        info.LinkID = int32_t(query.ColumnInt64(2));
+        info.State = info.SavedState = int32_t(query.ColumnInt64(3));
+        info.Flags = int32_t(query.ColumnInt64(4));
+        info.Mode = int32_t(query.ColumnInt64(5));
+        info.Title = query.ColumnText(6);
+        info.FileName = query.ColumnText(7);
+        info.HasPassword = !query.ColumnText(8).isEmpty();
     }
-    query.Close();
+    std::vector<int> byFlags(rows.size());
+    std::iota(byFlags.begin(), byFlags.end(), 0);
+    std::stable_sort(byFlags.begin(), byFlags.end(), [&rows](int a, int b) { return rows[a].Flags < rows[b].Flags; });
+    for (int row : byFlags)
+        NodeInfos.Add(rows[row]);
 }
 
 // Hangs every entry under its parent. The order among siblings is that of
 // attaching in passes over the list: an entry whose parent comes later in
 // the list joins one pass after its parent. Working the pass number out per
-// entry gives that order in one sort, whatever the depth.
+// entry gives that order in one sort, whatever the depth. Siblings are then
+// put in the tree's own order before their nodes exist, so that sorting the
+// built tree finds nothing left to move.
 void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
 {
     const int count = static_cast<int>(NodeInfos.Count());
     std::vector<TTreeNodeInfo *> entries(count);
-    std::unordered_map<int32_t, int> firstWithId;
-    firstWithId.reserve(count);
+    int32_t maxId = 0;
     for (int i = 0; i < count; ++i) {
         entries[i] = &NodeInfos.Get(i);
-        firstWithId.try_emplace(entries[i]->ID, i);
+        maxId = std::max(maxId, entries[i]->ID);
     }
+    // Counters are positive and dense: a table by ID (the first entry of an ID wins).
+    std::vector<int> positionOfId(size_t(maxId) + 1, -1);
+    for (int i = count - 1; i >= 0; --i)
+        if (entries[i]->ID >= 0)
+            positionOfId[size_t(entries[i]->ID)] = i;
+    const auto firstWithId = [&positionOfId](int32_t id) {
+        return id >= 0 && size_t(id) < positionOfId.size() ? positionOfId[size_t(id)] : -1;
+    };
     constexpr int Unknown = 0, Never = -1, Visiting = -2;
     std::vector<int> pass(count, Unknown);
     std::vector<int> parentIndex(count, -1);
@@ -169,15 +182,15 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
                 pass[i] = 1;
                 break;
             }
-            const auto found = firstWithId.find(owner);
-            if (found == firstWithId.end()) {
+            const int parent = firstWithId(owner);
+            if (parent < 0) {
                 pass[i] = Never;
                 break;
             }
             pass[i] = Visiting;
-            parentIndex[i] = found->second;
+            parentIndex[i] = parent;
             path.push_back(i);
-            i = found->second;
+            i = parent;
         }
         int above = pass[i] == Visiting ? Never : pass[i];  // a loop never attaches
         while (!path.empty()) {
@@ -190,32 +203,53 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
             above = pass[child];
         }
     }
+
+    // Children by parent (count: the root, count + 1: the recycle bin), in
+    // attach order, then in the order the tree shows them.
     std::vector<int> order;
     order.reserve(count);
     for (int i = 0; i < count; ++i)
         if (pass[i] != Never)
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&pass](int a, int b) { return pass[a] < pass[b]; });
+    std::vector<std::vector<int>> childrenOf(count + 2);
     for (int i : order) {
-        TTreeNodeInfo &info = *entries[i];
-        QTreeWidgetItem *parent = info.OwnerID == 0    ? root
-                                  : info.OwnerID == -1 ? bin
-                                                       : entries[parentIndex[i]]->Node;
-        QTreeWidgetItem *node = TTreeView::NewNode(info.Title, &info);
-        parent->addChild(node);
-        info.Node = node;
+        const int32_t owner = entries[i]->OwnerID;
+        childrenOf[owner == 0 ? count : owner == -1 ? count + 1 : parentIndex[i]].push_back(i);
+    }
+    const auto shownBefore = [&](int a, int b) {
+        if (Autosort)
+            return TreeView->TextLess(entries[a]->Title, entries[b]->Title);
+        return uint32_t(entries[a]->Flags) < uint32_t(entries[b]->Flags);
+    };
+    std::vector<std::pair<int, QTreeWidgetItem *>> pending{{count, root}, {count + 1, bin}};
+    while (!pending.empty()) {
+        auto [parent, parentNode] = pending.back();
+        pending.pop_back();
+        std::vector<int> &children = childrenOf[parent];
+        std::stable_sort(children.begin(), children.end(), shownBefore);
+        QList<QTreeWidgetItem *> nodes;
+        nodes.reserve(int(children.size()));
+        for (int child : children) {
+            TTreeNodeInfo &info = *entries[child];
+            info.Node = TTreeView::NewNode(info.Title, &info, isFolder(info) ? KindImages[5] : KindImages[info.Mode & 0xF]);
+            nodes.append(info.Node);
+            if (!childrenOf[child].empty())
+                pending.emplace_back(child, info.Node);
+        }
+        parentNode->addChildren(nodes);
     }
 }
 
+// The nodes were made in this order already (AttachTreeRows): only the sort
+// type is set, which keeps later additions in place.
 void TMainForm::ApplyTreeOrder()
 {
     if (Autosort) {
         TreeView->SetSortType(TSortType::None);
-        TreeView->SetSortType(TSortType::Text);
+        TreeView->SetSortType(TSortType::Text, false);
         EnableCommand(MoveUpAction, false);
         EnableCommand(MoveDownAction, false);
-    } else {
-        TreeView->CustomSort(&TTreeView::CompareByFlags);
     }
 }
 

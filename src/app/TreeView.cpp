@@ -628,12 +628,17 @@ void TTreeView::EndUpdate()
 
 // --- Sorting ---
 
+bool TTreeView::TextLess(const QString &first, const QString &second) const
+{
+    return Collator.compare(first, second) < 0;
+}
+
 TTreeView::TLess TTreeView::TextOrder() const
 {
     return [this](QTreeWidgetItem *first, QTreeWidgetItem *second) {
         if (KeepTopLevelOrder && !first->parent())
             return false;
-        return Collator.compare(first->text(0), second->text(0)) < 0;
+        return TextLess(first->text(0), second->text(0));
     };
 }
 
@@ -651,10 +656,10 @@ void TTreeView::CustomSort(const TCompare &compare, QTreeWidgetItem *parent)
     });
 }
 
-void TTreeView::SetSortType(TSortType type)
+void TTreeView::SetSortType(TSortType type, bool sortNow)
 {
     Sort = type;
-    if (Sort == TSortType::Text)
+    if (Sort == TSortType::Text && sortNow)
         AlphaSort();
 }
 

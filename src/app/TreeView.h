@@ -98,7 +98,9 @@ public:
     using TCompare = std::function<int(QTreeWidgetItem *, QTreeWidgetItem *)>;
     void AlphaSort(QTreeWidgetItem *parent = nullptr);  // captions, case-insensitive
     void CustomSort(const TCompare &compare, QTreeWidgetItem *parent = nullptr);
-    void SetSortType(TSortType type);  // Text sorts at once and keeps the order
+    // Text sorts at once (unless the nodes are known to be in order already)
+    // and keeps the order from then on.
+    void SetSortType(TSortType type, bool sortNow = true);
     // The order of the top-level nodes stays as built under sort type Text
     // (the database's root first, the recycle bin last).
     bool KeepTopLevelOrder = false;
@@ -108,6 +110,8 @@ public:
     // 1 when the first entry's Flags is greater than or equal to the
     // second's as unsigned numbers, else 0: entries with Flags -1 go last.
     static int CompareByFlags(QTreeWidgetItem *first, QTreeWidgetItem *second);
+    // The order of sort type Text, for captions of nodes not made yet.
+    bool TextLess(const QString &first, const QString &second) const;
 
     // Expands node and every node below it (null: the whole tree); each
     // expansion is put to OnExpanding.

@@ -144,6 +144,12 @@ QVariant Statement::Column(int column) const
     }
 }
 
+QString Statement::ColumnText(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(Stmt, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(Stmt, column)) : QString();
+}
+
 qint64 Statement::ColumnInt64(int column) const
 {
     return sqlite3_column_int64(Stmt, column);

@@ -31,6 +31,7 @@ public:
     QString ColumnDeclaredType(int column) const;
     QVariant Column(int column) const;  // by storage class; NULL as a null QVariant
     qint64 ColumnInt64(int column) const;
+    QString ColumnText(int column) const;  // empty for NULL
     bool ColumnIsNull(int column) const;
 
 private:
