@@ -281,7 +281,8 @@ void TContactsForm::CreateBackgroundLabels()
         font.setPixelSize(size);
         label->setFont(font);
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QColor(0xCC, 0xCC, 0xCC));
+        // Faint enough that the labels in front of it stay easy to read.
+        palette.setColor(QPalette::WindowText, QColor(0xE6, 0xE6, 0xE6));
         label->setPalette(palette);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setGeometry(0, 0, size, size);
