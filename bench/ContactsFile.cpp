@@ -34,14 +34,8 @@ QByteArray MakePhoto(QRandomGenerator &random)
     return {};
 }
 
-void Generate(const QString &path)
+void Generate(db::Connection &c)
 {
-    TDM module;
-    CreateDatabaseFile(module.TempConnection, module.TempCommand, path, BenchKey);
-    db::Connection &c = module.TempConnection;
-    c.SetConnectionString(DatabaseConnectionString(path));
-    c.Open();
-    c.BeginTrans();
     db::Statement item(c.Handle(), QStringLiteral(
         "INSERT INTO Items(ID, Title, CreationDate, ModificationDate, Mode, State, Flags, OwnerID, LinkID) "
         "VALUES (?, ?, ?, ?, 2, 0, ?, 0, ?)"));
@@ -59,18 +53,29 @@ void Generate(const QString &path)
                          30000.0 + random.bounded(20000), withPhoto ? 2 : 0,
                          withPhoto ? QVariant(photo) : QVariant(), i});
     }
-    c.CommitTrans();
-    c.Close();
 }
 
 }  // namespace
+
+void FillNewFile(const QString &path, const std::function<void(db::Connection &)> &fill)
+{
+    TDM module;
+    CreateDatabaseFile(module.TempConnection, module.TempCommand, path, BenchKey);
+    db::Connection &connection = module.TempConnection;
+    connection.SetConnectionString(DatabaseConnectionString(path));
+    connection.Open();
+    db::Transaction transaction(connection);
+    fill(connection);
+    transaction.Commit();
+    connection.Close();
+}
 
 const QString &ContactsFile100k()
 {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString file = dir.filePath(QStringLiteral("contacts.mdb"));
-        Generate(file);
+        FillNewFile(file, Generate);
         return file;
     }();
     return path;

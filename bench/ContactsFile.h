@@ -2,7 +2,16 @@
 
 #include <QString>
 
+#include <functional>
+
+namespace db {
+class Connection;
+}
+
 inline const QString BenchKey = QStringLiteral("bench key");
+
+// Makes a new database file and fills it in one transaction.
+void FillNewFile(const QString &path, const std::function<void(db::Connection &)> &fill);
 
 // A database file of 100,000 contacts (Items and Contacts rows; one contact
 // in ten with a 50 KB photo), generated once per run in a temporary folder.

@@ -81,18 +81,12 @@ public:
 
 void WriteTree(const QString &path, const std::vector<TreeRow> &rows)
 {
-    TDM module;
-    CreateDatabaseFile(module.TempConnection, module.TempCommand, path, BenchKey);
-    db::Connection &c = module.TempConnection;
-    c.SetConnectionString(DatabaseConnectionString(path));
-    c.Open();
-    c.BeginTrans();
-    db::Statement insert(c.Handle(), QStringLiteral("INSERT INTO Items(ID, OwnerID, Mode, Flags, State, Title, LinkID) "
-                                                    "VALUES (?, ?, ?, ?, 0, ?, 0)"));
-    for (const TreeRow &row : rows)
-        insert.Execute({row.ID, row.OwnerID, row.Mode, row.Flags, row.Title});
-    c.CommitTrans();
-    c.Close();
+    FillNewFile(path, [&rows](db::Connection &c) {
+        db::Statement insert(c.Handle(), QStringLiteral("INSERT INTO Items(ID, OwnerID, Mode, Flags, State, Title, "
+                                                        "LinkID) VALUES (?, ?, ?, ?, 0, ?, 0)"));
+        for (const TreeRow &row : rows)
+            insert.Execute({row.ID, row.OwnerID, row.Mode, row.Flags, row.Title});
+    });
 }
 
 // 1,000 folders of 100 contacts each.

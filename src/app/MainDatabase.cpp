@@ -116,21 +116,16 @@ void TMainForm::WriteCheckStamps()
 {
     const QString stamp = DateTime::ToDateTime(DateTime::Now()).toString(StampFormat);
     db::Table &plans = DM->PlansTable;
-    DM->Connection.BeginTrans();
-    try {
-        for (uint32_t i = 0; i < AlarmInfos.Count(); ++i) {
-            const TAlarmInfo &info = AlarmInfos.Get(i);
-            if (info.RemindIndex == 0 || !plans.Locate(QStringLiteral("ID"), info.ID, LocateOptions))
-                continue;
-            plans.Edit();
-            plans.FieldByName(QStringLiteral("Subject"))->SetAsString(stamp);
-            plans.Post();
-        }
-        DM->Connection.CommitTrans();
-    } catch (...) {
-        DM->Connection.RollbackTrans();
-        throw;
+    db::Transaction transaction(DM->Connection);
+    for (uint32_t i = 0; i < AlarmInfos.Count(); ++i) {
+        const TAlarmInfo &info = AlarmInfos.Get(i);
+        if (info.RemindIndex == 0 || !plans.Locate(QStringLiteral("ID"), info.ID, LocateOptions))
+            continue;
+        plans.Edit();
+        plans.FieldByName(QStringLiteral("Subject"))->SetAsString(stamp);
+        plans.Post();
     }
+    transaction.Commit();
 }
 
 void TMainForm::ClearTreeAndList()

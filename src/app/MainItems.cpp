@@ -26,12 +26,11 @@ bool isSpecial(const TTreeNodeInfo &info)
 
 void TMainForm::InTransaction(const std::function<void()> &work)
 {
-    DM->Connection.BeginTrans();
     try {
+        db::Transaction transaction(DM->Connection);
         work();
-        DM->Connection.CommitTrans();
+        transaction.Commit();
     } catch (...) {
-        DM->Connection.RollbackTrans();
         // The open tables may hold rows the rollback took back.
         for (db::Table *table : {&DM->ItemsTable, &DM->NotesTable, &DM->ContactsTable, &DM->LinksTable})
             if (table->Active()) {

@@ -263,28 +263,23 @@ void TMainForm::SaveTreeState()
     if (CurrentTable && CurrentTable->State() == db::DataSetState::Edit)
         CurrentTable->Post();
     db::Table &items = DM->ItemsTable;
-    DM->Connection.BeginTrans();
-    try {
-        for (uint32_t i = 0; i < NodeInfos.Count(); ++i) {
-            const TTreeNodeInfo &info = NodeInfos.Get(i);
-            if (!info.Node)
-                continue;
-            const int live = (info.Node->isSelected() ? StateSelected : 0) | (info.Node->isExpanded() ? StateExpanded : 0);
-            const int index = TTreeView::SiblingIndex(info.Node);
-            if (live == info.SavedState && (Autosort || info.Flags == index))
-                continue;
-            if (!items.Locate(QStringLiteral("ID"), info.ID, LocateOptions))
-                continue;
-            items.Edit();
-            items.FieldByName(QStringLiteral("State"))->SetAsInteger(live);
-            items.FieldByName(QStringLiteral("Flags"))->SetAsInteger(index);
-            items.Post();
-        }
-        DM->Connection.CommitTrans();
-    } catch (...) {
-        DM->Connection.RollbackTrans();
-        throw;
+    db::Transaction transaction(DM->Connection);
+    for (uint32_t i = 0; i < NodeInfos.Count(); ++i) {
+        const TTreeNodeInfo &info = NodeInfos.Get(i);
+        if (!info.Node)
+            continue;
+        const int live = (info.Node->isSelected() ? StateSelected : 0) | (info.Node->isExpanded() ? StateExpanded : 0);
+        const int index = TTreeView::SiblingIndex(info.Node);
+        if (live == info.SavedState && (Autosort || info.Flags == index))
+            continue;
+        if (!items.Locate(QStringLiteral("ID"), info.ID, LocateOptions))
+            continue;
+        items.Edit();
+        items.FieldByName(QStringLiteral("State"))->SetAsInteger(live);
+        items.FieldByName(QStringLiteral("Flags"))->SetAsInteger(index);
+        items.Post();
     }
+    transaction.Commit();
 }
 
 void TMainForm::AutosortActionExecute(QObject *)

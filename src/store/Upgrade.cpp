@@ -115,21 +115,19 @@ void UpgradeDatabase(TDM &dm, const QString &path)
         throw Exception(QStringLiteral("Cannot make the safety copy \"%1\" before upgrading the database; "
                                        "the database was not changed")
                             .arg(copy));
-    db::Connection &connection = dm.Connection;
-    connection.BeginTrans();
     try {
+        db::Transaction transaction(dm.Connection);
         for (const QString &statement : {AddContactsColumnsStatement(), CreatePlansStatement(),
                                          QStringLiteral("create index PrimaryIndex on Plans (ID) with primary")}) {
             dm.ADOCommand.SetCommandText(statement);
             dm.ADOCommand.Execute();
         }
         migrateCalendar(dm);
-        connection.CommitTrans();
+        transaction.Commit();
     } catch (...) {
         // Tables opened on the half-made schema must not outlive it.
         dm.AlarmsTable.Close();
         dm.PlansTable.Close();
-        connection.RollbackTrans();
         throw;
     }
 }

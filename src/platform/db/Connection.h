@@ -87,4 +87,33 @@ private:
     QList<DataSet *> DataSets;
 };
 
+// A transaction for one scope: rolled back on the way out unless committed,
+// so an error anywhere inside leaves the file as it was.
+class Transaction {
+public:
+    explicit Transaction(Connection &connection) : Conn(connection) { Conn.BeginTrans(); }
+    ~Transaction()
+    {
+        if (Committed)
+            return;
+        try {
+            Conn.RollbackTrans();
+        } catch (...) {
+            // Already on the way out with an error: that one is reported.
+        }
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void Commit()
+    {
+        Conn.CommitTrans();
+        Committed = true;
+    }
+
+private:
+    Connection &Conn;
+    bool Committed = false;
+};
+
 }  // namespace db
