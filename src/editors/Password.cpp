@@ -69,6 +69,8 @@ QString AskPassword()
     // A scripted prompt is never shown, so empty the box here as well: no
     // answer may carry over from the previous prompt.
     PasswordForm->FormShow();
-    ShowModal(PasswordForm);
+    // Cancel, Esc and the close box take nothing back: no attempt is made.
+    if (ShowModal(PasswordForm) != QDialog::Accepted)
+        return QString();
     return PasswordForm->PasswordEdit->text();
 }

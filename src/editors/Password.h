@@ -7,8 +7,8 @@
 class QLineEdit;
 class QPushButton;
 
-// The small modal prompt for an item's password. It decides nothing: the
-// caller reads PasswordEdit afterwards, whichever way the prompt was closed.
+// The small modal prompt for an item's password. It decides nothing: its
+// caller compares what was typed (see AskPassword).
 class TPasswordForm : public QDialog {
     Q_OBJECT
 public:
@@ -30,6 +30,7 @@ private:
 
 extern TPasswordForm *PasswordForm;
 
-// Shows PasswordForm modally and returns what was typed, however the prompt
-// was closed (OK, Cancel, Esc or the close box). Empty means no attempt.
+// Shows PasswordForm modally and returns what was typed when the user
+// confirmed it (OK or Enter); Cancel, Esc and the close box give an empty
+// text. Empty means no attempt.
 QString AskPassword();

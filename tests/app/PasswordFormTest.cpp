@@ -44,15 +44,15 @@ void PressEsc(TPasswordForm *form) { QTest::keyClick(form->PasswordEdit, Qt::Key
 void CloseBox(TPasswordForm *form) { form->close(); }
 }  // namespace
 
-TEST_F(PasswordPrompt, EveryWayOfClosingHandsOverTheTypedText)
+TEST_F(PasswordPrompt, OnlyOKAndEnterHandOverTheTypedText)
 {
-    const std::pair<const char *, void (*)(TPasswordForm *)> ways[] = {
-        {"OK", ClickOK}, {"Cancel", ClickCancel}, {"Enter", PressEnter}, {"Esc", PressEsc}, {"close box", CloseBox}};
-    for (const auto &[name, close] : ways) {
-        EXPECT_EQ(Ask(QStringLiteral("Secret 1"), close), "Secret 1") << name;
+    const std::tuple<const char *, void (*)(TPasswordForm *), const char *> ways[] = {
+        {"OK", ClickOK, "Secret 1"}, {"Enter", PressEnter, "Secret 1"}, {"Cancel", ClickCancel, ""},
+        {"Esc", PressEsc, ""}, {"close box", CloseBox, ""}};
+    for (const auto &[name, close, answer] : ways) {
+        EXPECT_EQ(Ask(QStringLiteral("Secret 1"), close), answer) << name;
         EXPECT_TRUE(BoxWasEmpty) << name;
     }
-    EXPECT_EQ(Ask(QString(), ClickCancel), QString());
 }
 
 TEST_F(PasswordPrompt, EnterActsAsOKAndEscAsCancel)
