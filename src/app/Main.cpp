@@ -151,14 +151,6 @@ TAction *TMainForm::*const PendingActions[] = {
     &TMainForm::SyncBookmarksAction, &TMainForm::OptionsAction, &TMainForm::TipOfTheDayAction, &TMainForm::AboutAction,
 };
 
-// The commands whose handlers do nothing.
-TAction *TMainForm::*const IdleActions[] = {
-    &TMainForm::NotebookAction, &TMainForm::ContactBookAction, &TMainForm::OrganizerAction,
-    &TMainForm::BookmarkManagerAction, &TMainForm::ViewAction, &TMainForm::TrayNotebookAction,
-    &TMainForm::TrayContactBookAction, &TMainForm::TrayOrganizerAction, &TMainForm::TrayBookmarkManagerAction,
-    &TMainForm::ShowAlarmsAction,
-};
-
 QString programFolder()
 {
     if (!TMainForm::ProgramFolderOverride.isEmpty())
@@ -330,6 +322,7 @@ void TMainForm::CreateActions()
         this->*spec.Member = action;
     }
     AutosortAction->setCheckable(true);
+    // The view commands run nothing; the pane switch sets their check marks.
     for (TAction *TMainForm::*member : {&TMainForm::NotebookAction, &TMainForm::ContactBookAction,
                                         &TMainForm::OrganizerAction, &TMainForm::BookmarkManagerAction,
                                         &TMainForm::TrayNotebookAction, &TMainForm::TrayContactBookAction,
@@ -517,8 +510,6 @@ void TMainForm::ConnectHandlers()
     ConnectTreeHandlers();
     TrayComp->OnMinimize = [this](QObject *sender) { Guarded([&] { TrayCompMinimize(sender); })(); };
     TrayComp->OnRestore = [this](QObject *sender) { Guarded([&] { TrayCompRestore(sender); })(); };
-    // The ten view commands do nothing; the pane switch only sets their marks.
-    Q_UNUSED(IdleActions);
     if (auto *application = qobject_cast<TApplication *>(QCoreApplication::instance()))
         application->SetEndSessionHandler([this] { WMQueryEndSession(); });
 }
