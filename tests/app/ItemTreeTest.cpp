@@ -244,6 +244,7 @@ TEST_F(ItemTreeTest, SelectingTheRootAndTheBinSetsTheFolderListAndCommands)
     EXPECT_FALSE(Form->PropertiesAction->isEnabled());
     EXPECT_TRUE(Form->AddContactAction->isEnabled());
 
+    EXPECT_FALSE(Form->EmptyRecycleBinAction->isVisible());
     Select("Recycle Bin");
     EXPECT_TRUE(Form->EmptyRecycleBinAction->isVisible());
     EXPECT_FALSE(Form->EmptyRecycleBinAction->isEnabled());

@@ -41,6 +41,10 @@ void TMenuItem::Mirror()
     setEnabled(Action->isEnabled());
     setCheckable(Action->isCheckable());
     setChecked(Action->isChecked());
+    if (Action->isVisible() != CommandVisible) {
+        CommandVisible = Action->isVisible();
+        setVisible(CommandVisible);
+    }
 }
 
 TSubmenuItem::TSubmenuItem(const QString &name, const QString &caption, QWidget *parent) : QMenu(caption, parent)

@@ -19,7 +19,8 @@ public:
 
 // One menu or toolbar item over a command. Its own visibility is its own:
 // hiding the item neither hides nor disables the command or its shortcut.
-// It mirrors the command's caption, hint, image, enabled and checked state.
+// It mirrors the command's caption, hint, image, enabled and checked state,
+// and follows the command when the command itself is hidden or shown.
 class TMenuItem : public QAction {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ private:
 
     QPointer<QAction> Action;
     QString OwnCaption;
+    bool CommandVisible = true;
 };
 
 // A submenu whose item can be hidden on its own.

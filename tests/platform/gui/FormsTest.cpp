@@ -97,6 +97,15 @@ TEST(Forms, MenuItemMirrorsItsCommand)
     item.trigger();  // the user picks the item: the command toggles once
     EXPECT_FALSE(command.isChecked());
     EXPECT_FALSE(item.isChecked());
+    TMenuItem hiddenItem(QStringLiteral("HiddenItem"), &command, nullptr);
+    hiddenItem.setVisible(false);
+    command.setEnabled(false);  // other changes leave an item hidden on its own alone
+    EXPECT_FALSE(hiddenItem.isVisible());
+    command.setEnabled(true);
+    command.setVisible(false);  // a hidden command hides its items
+    EXPECT_FALSE(item.isVisible());
+    command.setVisible(true);
+    EXPECT_TRUE(item.isVisible());
     item.SetCaption(QStringLiteral("Sortieren"));
     command.setText(QStringLiteral("Autosort!"));
     EXPECT_EQ(item.text(), "Sortieren");
