@@ -4,6 +4,7 @@
 #include "Contacts.h"
 #include "Datamodule.h"
 #include "Main.h"
+#include "RecordedDesktop.h"
 #include "Schema.h"
 #include "TreeView.h"
 #include "core/DateTime.h"
@@ -50,22 +51,13 @@ QString TextOf(QWidget *control)
     return qobject_cast<QPlainTextEdit *>(control)->toPlainText();
 }
 
-class ContactsFormTest : public ::testing::Test {
+class ContactsFormTest : public ::testing::Test, protected RecordedDesktop {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
         setenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))).constData(), 1);
         TMainForm::ProgramFolderOverride = Home.filePath(QStringLiteral("program/"));
-        SetMessageScript([this](const TMessageRecord &record) {
-            Messages.push_back(record);
-            return int(mbOK);
-        });
-        SetModalScript([](QDialog *) { return 0; });
-        Shell::SetRecorder([this](const Shell::Request &request) {
-            Opened.push_back(request.Url);
-            return true;
-        });
         DateTime::SetClock(FixedClock);
         DM = new TDM;
         CreateDatabaseFile(DM->TempConnection, DM->TempCommand, Path, QStringLiteral("card key"));
@@ -84,9 +76,6 @@ protected:
         delete DM;
         DM = nullptr;
         DateTime::SetClock(nullptr);
-        SetMessageScript({});
-        SetModalScript({});
-        Shell::SetRecorder({});
         TMainForm::ProgramFolderOverride.clear();
     }
 
@@ -163,8 +152,6 @@ protected:
     QString Path = Home.filePath(QStringLiteral("card.mdb"));
     std::unique_ptr<TMainForm> Main;
     std::unique_ptr<TContactsForm> Card;
-    std::vector<TMessageRecord> Messages;
-    std::vector<QUrl> Opened;
 };
 
 TEST_F(ContactsFormTest, EveryBoundFieldRoundTripsThroughPostCloseAndReopen)

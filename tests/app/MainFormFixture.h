@@ -5,9 +5,8 @@
 #include "Datamodule.h"
 #include "Main.h"
 #include "TreeView.h"
-#include "forms/Dialogs.h"
+#include "RecordedDesktop.h"
 #include "ini/IniFile.h"
-#include "shell/Shell.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public ::testing::Test, protected RecordedDesktop {
 protected:
     void SetUp() override
     {
@@ -30,15 +29,6 @@ protected:
         QDir().mkpath(ExeDir + QStringLiteral("Languages"));
         TMainForm::ProgramFolderOverride = ExeDir;
         DM = new TDM;
-        SetMessageScript([this](const TMessageRecord &record) {
-            Messages.push_back(record);
-            return int(mbOK);
-        });
-        SetModalScript([](QDialog *) { return 0; });
-        Shell::SetRecorder([this](const Shell::Request &request) {
-            Opened.push_back(request.Url);
-            return true;
-        });
     }
 
     void TearDown() override
@@ -46,9 +36,6 @@ protected:
         Form.reset();
         delete DM;
         DM = nullptr;
-        SetMessageScript({});
-        SetModalScript({});
-        Shell::SetRecorder({});
         TMainForm::ProgramFolderOverride.clear();
     }
 
@@ -84,7 +71,5 @@ protected:
     QString SettingsDir;
     QString ExeDir;
     std::unique_ptr<TMainForm> Form;
-    std::vector<TMessageRecord> Messages;
-    std::vector<QUrl> Opened;
 };
 

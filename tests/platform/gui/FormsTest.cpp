@@ -1,3 +1,4 @@
+#include "RecordedDesktop.h"
 #include "core/Exception.h"
 #include "forms/Actions.h"
 #include "forms/Application.h"
@@ -11,34 +12,21 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-namespace {
-struct RecordedMessages {
-    std::vector<TMessageRecord> Shown;
-    RecordedMessages()
-    {
-        SetMessageScript([this](const TMessageRecord &record) {
-            Shown.push_back(record);
-            return int(mbOK);
-        });
-    }
-    ~RecordedMessages() { SetMessageScript({}); }
-};
-}  // namespace
 
 TEST(Forms, GuardedHandlerShowsTheErrorAndCarriesOn)
 {
-    RecordedMessages messages;
+    RecordedDesktop desktop;
     TApplication::SetTitle(QStringLiteral("Tandrel"));
     int after = 0;
     Guarded([] { throw Exception(QStringLiteral("Unable to write to /x/Tandrel.ini")); })();
     Guarded([] { throw Exception(QStringLiteral("Done.")); })();
     Guarded([&after] { after = 1; })();
-    ASSERT_EQ(messages.Shown.size(), 2u);
-    EXPECT_EQ(messages.Shown[0].Text, "Unable to write to /x/Tandrel.ini.");
-    EXPECT_EQ(messages.Shown[0].Caption, "Tandrel");
-    EXPECT_EQ(messages.Shown[0].Type, TMsgDlgType::mtError);
-    EXPECT_EQ(messages.Shown[0].Buttons, mbOK);
-    EXPECT_EQ(messages.Shown[1].Text, "Done.");
+    ASSERT_EQ(desktop.Messages.size(), 2u);
+    EXPECT_EQ(desktop.Messages[0].Text, "Unable to write to /x/Tandrel.ini.");
+    EXPECT_EQ(desktop.Messages[0].Caption, "Tandrel");
+    EXPECT_EQ(desktop.Messages[0].Type, TMsgDlgType::mtError);
+    EXPECT_EQ(desktop.Messages[0].Buttons, mbOK);
+    EXPECT_EQ(desktop.Messages[1].Text, "Done.");
     EXPECT_EQ(after, 1);
 }
 
