@@ -18,8 +18,7 @@ void OpenModule(TDM &module, const QString &path)
     module.DatabaseKey = BenchKey;
     module.Connection.SetConnectionString(DatabaseConnectionString(path));
     module.Connection.Open();
-    for (db::Table *table : {&module.ItemsTable, &module.NotesTable, &module.ContactsTable, &module.AlarmsTable,
-                             &module.PlansTable, &module.LinksTable})
+    for (db::Table *table : module.Tables())
         table->Open();
 }
 

@@ -36,6 +36,32 @@ constexpr int32_t ItemFolderFlag = 0x8000;
 
 constexpr int LeadTimeCount = 25;
 
+// Any Mode with the folder flag is a folder; the root and the recycle bin are too.
+inline bool IsFolder(const TTreeNodeInfo &info)
+{
+    return (info.Mode & 0xF000) == ItemFolderFlag;
+}
+
+// The root (ID 0) and the recycle bin (ID -1) have no Items row.
+inline bool IsSpecial(const TTreeNodeInfo &info)
+{
+    return info.ID == 0 || info.ID == -1;
+}
+
+// Raises one of the window's re-entry flags for the life of a scope, errors
+// included.
+template <typename T>
+class TFlagScope {
+public:
+    explicit TFlagScope(T &flag) : Flag(flag) { Flag = 1; }
+    ~TFlagScope() { Flag = 0; }
+    TFlagScope(const TFlagScope &) = delete;
+    TFlagScope &operator=(const TFlagScope &) = delete;
+
+private:
+    T &Flag;
+};
+
 // The main window: it owns the settings file, the message texts, the lists
 // the rest of the program shares, and the commands of its menus.
 class TMainForm : public QMainWindow {
@@ -272,6 +298,9 @@ private:
     void OpenActiveDatabase();
     void WriteCheckStamps();
     void ClearTreeAndList();
+    void ClearFolderList();
+    // The window's caption and the application title name the item shown.
+    void ShowItemCaption(const QString &title);
     void DockPages();
 
     // Tree building.

@@ -31,13 +31,6 @@ TDateTime readCheckStamp(const QString &subject, TDateTime now)
         return now;
     return DateTime::FromDate(date) + DateTime::FromTime(time);
 }
-
-// Sets a flag for the life of a scope, errors included.
-struct FlagGuard {
-    int32_t &Flag;
-    explicit FlagGuard(int32_t &flag) : Flag(flag) { Flag = 1; }
-    ~FlagGuard() { Flag = 0; }
-};
 }  // namespace
 
 QString TMainForm::DatabaseFullPath(const QString &path) const
@@ -70,8 +63,7 @@ void TMainForm::OpenDatabase(const QString &path)
     DM->ItemsTable.SetFiltered(false);
     DM->ItemsTable.Open();
     LoadAlarmInfos();
-    for (db::Table *table : {&DM->ItemsTable, &DM->NotesTable, &DM->ContactsTable, &DM->AlarmsTable, &DM->PlansTable,
-                             &DM->LinksTable})
+    for (db::Table *table : DM->Tables())
         if (!table->Active())
             table->Open();
     DatabaseOpen = true;
@@ -97,13 +89,12 @@ void TMainForm::LoadAlarmInfos()
 
 void TMainForm::CloseDatabase()
 {
-    FlagGuard closing(ClosingDatabase);
+    TFlagScope closing(ClosingDatabase);
     if (DatabaseOpen) {
         SaveTreeState();
         TApplication::SetTitle(windowTitle());
         WriteCheckStamps();
-        for (db::Table *table : {&DM->ItemsTable, &DM->NotesTable, &DM->ContactsTable, &DM->AlarmsTable,
-                                 &DM->PlansTable, &DM->LinksTable})
+        for (db::Table *table : DM->Tables())
             table->Close();
         DatabaseOpen = false;
         ClearTreeAndList();
@@ -134,6 +125,11 @@ void TMainForm::ClearTreeAndList()
         TTreeUpdate update(TreeView);
         TreeView->ClearTree();
     }
+    ClearFolderList();
+}
+
+void TMainForm::ClearFolderList()
+{
     ListView->setUpdatesEnabled(false);
     ListView->clear();
     ListView->setUpdatesEnabled(true);

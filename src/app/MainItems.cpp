@@ -6,22 +6,12 @@
 #include "Contacts.h"
 #include "Datamodule.h"
 #include "TreeView.h"
-#include "forms/Application.h"
 
 #include <QTreeWidget>
 
 namespace {
 const QString NewTitle = QStringLiteral("New");
 
-bool isFolder(const TTreeNodeInfo &info)
-{
-    return (info.Mode & 0xF000) == ItemFolderFlag;
-}
-
-bool isSpecial(const TTreeNodeInfo &info)
-{
-    return info.ID == 0 || info.ID == -1;
-}
 }  // namespace
 
 void TMainForm::InTransaction(const std::function<void()> &work)
@@ -45,7 +35,7 @@ void TMainForm::InTransaction(const std::function<void()> &work)
 std::pair<int32_t, QTreeWidgetItem *> TMainForm::Placement(QTreeWidgetItem *selected) const
 {
     const TTreeNodeInfo &info = *TTreeView::Data(selected);
-    if (isFolder(info))
+    if (IsFolder(info))
         return {info.ID, selected};
     return {info.OwnerID, selected->parent()};
 }
@@ -202,7 +192,7 @@ bool TMainForm::TreeViewEditing(QTreeWidgetItem *node)
     DeleteAction->setShortcut(QKeySequence());  // Del edits the caption now
     const TTreeNodeInfo *info = TTreeView::Data(node);
     // The root and the recycle bin have no row a new caption could go to.
-    if (!info || isSpecial(*info))
+    if (!info || IsSpecial(*info))
         return false;
     return !info->HasPassword || IsUnlocked(*info);
 }
@@ -226,8 +216,7 @@ void TMainForm::TreeViewEdited(QTreeWidgetItem *node, QString &text)
         throw;
     }
     info.Title = text;
-    setWindowTitle(text + QStringLiteral(" - ") + ProductTitle);
-    TApplication::SetTitle(windowTitle());
+    ShowItemCaption(text);
     if (PaneKind == ikContact && ContactsForm)
         ContactsForm->DisplayAsComboBox->setEditText(text);
 }
@@ -286,7 +275,7 @@ void TMainForm::DeleteActionExecute(QObject *)
     const QList<QTreeWidgetItem *> selection = TreeView->SelectionList();
     QList<QTreeWidgetItem *> doomed;  // deleted for good
     for (QTreeWidgetItem *node : selection)
-        if (!isSpecial(*TTreeView::Data(node)) && InRecycleBin(node))
+        if (!IsSpecial(*TTreeView::Data(node)) && InRecycleBin(node))
             doomed.append(node);
     QTreeWidgetItem *next = NodeAfterDelete(selection, doomed);
     {
@@ -294,7 +283,7 @@ void TMainForm::DeleteActionExecute(QObject *)
         InTransaction([&] {
             for (QTreeWidgetItem *node : selection) {
                 TTreeNodeInfo &info = *TTreeView::Data(node);
-                if (isSpecial(info))
+                if (IsSpecial(info))
                     continue;
                 if (doomed.contains(node))
                     DeleteRows(ItemsBelow(info.ID, true));
@@ -392,14 +381,14 @@ bool TMainForm::TreeViewDragOver(QTreeWidgetItem *target)
         return false;
     const TTreeNodeInfo &source = *TTreeView::Data(selected);
     const TTreeNodeInfo &onto = *TTreeView::Data(target);
-    if (isSpecial(source) || !isFolder(onto) || target == selected)
+    if (IsSpecial(source) || !IsFolder(onto) || target == selected)
         return false;
     if (onto.ID == source.OwnerID && !ShiftAtMouseDown)
         return false;
     // Every dragged node, not only the focused one: none may land in itself.
     for (uint32_t i = 0; i < DraggedNodes.Count(); ++i) {
         QTreeWidgetItem *dragged = DraggedNodes.Get(i);
-        if (dragged == target || TTreeView::HasAsParent(target, dragged) || isSpecial(*TTreeView::Data(dragged)))
+        if (dragged == target || TTreeView::HasAsParent(target, dragged) || IsSpecial(*TTreeView::Data(dragged)))
             return false;
     }
     return !TTreeView::HasAsParent(target, selected);

@@ -13,19 +13,6 @@
 
 #include <QTreeWidget>
 
-namespace {
-bool isFolder(const TTreeNodeInfo &info)
-{
-    return (info.Mode & 0xF000) == ItemFolderFlag;
-}
-
-// Clears a flag on every way out of a scope.
-struct FlagReset {
-    bool &Flag;
-    ~FlagReset() { Flag = false; }
-};
-}  // namespace
-
 db::Table *TMainForm::TableOfKind(int32_t kind) const
 {
     switch (kind) {
@@ -56,8 +43,7 @@ void TMainForm::SwitchPane(int32_t oldKind, int32_t newKind)
 {
     if (Starting || SwitchingPane || (!DatabaseOpen && newKind != ikFolder) || oldKind == newKind)
         return;
-    SwitchingPane = true;
-    FlagReset reset{SwitchingPane};
+    TFlagScope switching(SwitchingPane);
     if (CurrentTable && CurrentTable->State() == db::DataSetState::Edit)
         CurrentTable->Post();
 
@@ -99,16 +85,15 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
 {
     if (Starting || ChangingSelection || ClosingDatabase || !node)
         return;
-    ChangingSelection = true;
-    FlagReset reset{ChangingSelection};
+    TFlagScope changing(ChangingSelection);
     if (CurrentTable && CurrentTable->State() == db::DataSetState::Edit)
         CurrentTable->Post();
 
     TTreeNodeInfo &info = *TTreeView::Data(node);
-    SwitchPane(PaneKind, isFolder(info) ? ikFolder : info.Mode & 0xF);
+    SwitchPane(PaneKind, IsFolder(info) ? ikFolder : info.Mode & 0xF);
     db::Table &items = DM->ItemsTable;
-    const bool special = info.ID == 0 || info.ID == -1;
-    if (isFolder(info)) {
+    const bool special = IsSpecial(info);
+    if (IsFolder(info)) {
         if (!special && items.Locate(QStringLiteral("ID"), info.ID, LocateOptions) && !PasswordGate(node, info))
             return;
         FillFolderList(node);
@@ -119,8 +104,7 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
     }
     if (!items.Locate(QStringLiteral("ID"), info.ID, LocateOptions))
         return;
-    setWindowTitle(items.FieldByName(QStringLiteral("Title"))->AsString() + QStringLiteral(" - ") + ProductTitle);
-    TApplication::SetTitle(windowTitle());
+    ShowItemCaption(items.FieldByName(QStringLiteral("Title"))->AsString());
 
     for (TAction *action : AddCommands())
         EnableCommand(action, true);
@@ -128,7 +112,7 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
     EnableCommand(RenameAction, true);
     EmptyRecycleBinAction->setVisible(false);
     EnableCommand(SetPasswordAction, true);
-    if (isFolder(info)) {
+    if (IsFolder(info)) {
         // Folders move among their siblings as items do.
         EnableCommand(MoveUpAction, !Autosort);
         EnableCommand(MoveDownAction, !Autosort);
@@ -137,7 +121,7 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
     }
     if (!PasswordGate(node, info))
         return;
-    if (isFolder(info)) {
+    if (IsFolder(info)) {
         SetPageShown(CurrentPage, false);
         return;
     }
@@ -153,6 +137,12 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
 QList<TAction *> TMainForm::AddCommands() const
 {
     return {AddGlobalAction, AddFolderAction, AddAction, AddNoteAction, AddContactAction, AddBookmarkAction};
+}
+
+void TMainForm::ShowItemCaption(const QString &title)
+{
+    setWindowTitle(title + QStringLiteral(" - ") + ProductTitle);
+    TApplication::SetTitle(windowTitle());
 }
 
 void TMainForm::SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node)
@@ -195,9 +185,7 @@ bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
         EnableCommand(action, false);
     for (TAction *action : {RenameAction, DeleteAction, PropertiesAction, MoveUpAction, MoveDownAction, SetPasswordAction})
         EnableCommand(action, false);
-    ListView->setUpdatesEnabled(false);
-    ListView->clear();
-    ListView->setUpdatesEnabled(true);
+    ClearFolderList();
     return false;
 }
 

@@ -22,11 +22,6 @@ const QString TreeQuery = QStringLiteral(
 constexpr int StateExpanded = 1;
 constexpr int StateSelected = 2;
 
-bool isFolder(const TTreeNodeInfo &info)
-{
-    return (info.Mode & 0xF000) == ItemFolderFlag;
-}
-
 // "Contacts.MDB" gives "Contacts"; any other name stays whole.
 QString rootCaption(const QString &databasePath)
 {
@@ -59,11 +54,7 @@ bool TMainForm::IsUnlocked(const TTreeNodeInfo &info)
 
 void TMainForm::BuildTree()
 {
-    BuildingTree = true;
-    struct Clear {
-        bool &Flag;
-        ~Clear() { Flag = false; }
-    } clear{BuildingTree};
+    TFlagScope building(BuildingTree);
     QTreeWidgetItem *chosen = nullptr;
     {
         TTreeUpdate update(TreeView);
@@ -232,7 +223,7 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
         nodes.reserve(int(children.size()));
         for (int child : children) {
             TTreeNodeInfo &info = *entries[child];
-            info.Node = TTreeView::NewNode(info.Title, &info, isFolder(info) ? KindImages[5] : KindImages[info.Mode & 0xF]);
+            info.Node = TTreeView::NewNode(info.Title, &info, IsFolder(info) ? KindImages[5] : KindImages[info.Mode & 0xF]);
             nodes.append(info.Node);
             if (!childrenOf[child].empty())
                 pending.emplace_back(child, info.Node);

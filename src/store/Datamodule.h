@@ -9,6 +9,7 @@
 #include "db/Table.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 
 // The data module: the connection to the open database, a second one for
@@ -50,6 +51,12 @@ public:
     db::DataSource AlarmsQuery2{&AlarmsQuery};
     db::DataSource LinksQuery2{&LinksQuery};
     db::DataSource PlansQuery2{&PlansQuery};
+
+    // The six tables in the order a database opens and closes them.
+    std::array<db::Table *, 6> Tables()
+    {
+        return {&ItemsTable, &NotesTable, &ContactsTable, &AlarmsTable, &PlansTable, &LinksTable};
+    }
 
     // The key of every database file, from the setting [Options] DatabaseKey;
     // Connection takes it each time it connects.

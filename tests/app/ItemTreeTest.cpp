@@ -283,8 +283,9 @@ TEST_F(ItemTreeTest, LockedContactAsksOnceForTheRightPassword)
         Select("Secret");
         EXPECT_EQ(Form->CurrentPage && Form->CurrentPage->isVisibleTo(Form->DockPanel), attempt.Shown);
         EXPECT_EQ(Messages.size(), attempt.Message ? 1u : 0u);
-        if (attempt.Message)
+        if (attempt.Message) {
             EXPECT_EQ(Messages[0].Text, "Access denied");
+        }
         EXPECT_EQ(Form->RenameAction->isEnabled(), attempt.Shown);
         EXPECT_EQ(Form->AddFolderAction->isEnabled(), attempt.Shown);
     }
@@ -384,8 +385,9 @@ TEST_F(ItemTreeTest, DeletingMovesToTheBinThenDeletesWholeSubtrees)
     EXPECT_EQ(Children(Node("Recycle Bin")), QStringList());
     ASSERT_NE(Form->TreeView->Selected(), nullptr);
     for (uint32_t i = 0; i < Form->NodeInfos.Count(); ++i)
-        if (Form->NodeInfos.Get(i).ID <= 3)
+        if (Form->NodeInfos.Get(i).ID <= 3) {
             EXPECT_EQ(Form->NodeInfos.Get(i).Node, nullptr);
+        }
 }
 
 TEST_F(ItemTreeTest, EmptyRecycleBinLeavesNoOrphans)

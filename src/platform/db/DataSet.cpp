@@ -262,8 +262,8 @@ void DataSet::BeginInsert(int position)
 
 void DataSet::CheckTextLimits() const
 {
-    for (size_t i = 0; i < Defs.size(); ++i) {
-        const FieldDef &def = Defs[int(i)];
+    for (qsizetype i = 0; i < Defs.size(); ++i) {
+        const FieldDef &def = Defs[i];
         if (def.Type != FieldType::Text || !Changed[i] || Buffer[i].isNull())
             continue;
         const qsizetype length = Buffer[i].toString().size();
