@@ -1,8 +1,8 @@
 #include "ContactsFile.h"
 
-#include "Datamodule.h"
-#include "Schema.h"
-#include "db/Statement.h"
+#include "store/Datamodule.h"
+#include "store/Schema.h"
+#include "platform/db/Statement.h"
 
 #include <QBuffer>
 #include <QImage>

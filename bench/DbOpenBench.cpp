@@ -2,8 +2,8 @@
 // tables against a bare SQLCipher read of every ID, and the memory it holds.
 #include "Bench.h"
 #include "ContactsFile.h"
-#include "Datamodule.h"
-#include "Schema.h"
+#include "store/Datamodule.h"
+#include "store/Schema.h"
 
 #include <QElapsedTimer>
 #include <malloc.h>

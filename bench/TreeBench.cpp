@@ -2,15 +2,15 @@
 // plain QTreeWidget with the same captions and parents; and the time from
 // selecting a contact to its card shown.
 #include "Bench.h"
-#include "Contacts.h"
+#include "editors/Contacts.h"
 #include "ContactsFile.h"
-#include "Datamodule.h"
-#include "Main.h"
-#include "Password.h"
-#include "Photo.h"
-#include "Schema.h"
-#include "TreeView.h"
-#include "db/Statement.h"
+#include "store/Datamodule.h"
+#include "app/Main.h"
+#include "editors/Password.h"
+#include "editors/Photo.h"
+#include "store/Schema.h"
+#include "app/TreeView.h"
+#include "platform/db/Statement.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ListRecords.h"
-#include "SGLList.h"
-#include "forms/Actions.h"
-#include "forms/Components.h"
-#include "theme/TreeFont.h"
+#include "store/ListRecords.h"
+#include "store/SGLList.h"
+#include "platform/forms/Actions.h"
+#include "platform/forms/Components.h"
+#include "platform/theme/TreeFont.h"
 
 #include <QMainWindow>
 #include <QString>

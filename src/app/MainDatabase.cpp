@@ -1,14 +1,14 @@
 // Opening and closing the database file, and the reminder list that goes
 // with it.
-#include "Main.h"
+#include "app/Main.h"
 
-#include "Datamodule.h"
-#include "Schema.h"
-#include "TreeView.h"
-#include "Upgrade.h"
-#include "core/DateTime.h"
-#include "forms/Application.h"
-#include "forms/Dialogs.h"
+#include "store/Datamodule.h"
+#include "store/Schema.h"
+#include "app/TreeView.h"
+#include "store/Upgrade.h"
+#include "platform/core/DateTime.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

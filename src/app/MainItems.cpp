@@ -1,11 +1,11 @@
 // The commands that change the tree: add, rename, delete, empty the recycle
 // bin, drag and drop, and move among siblings. Each keeps the Items row, the
 // kind's row, the node and its entry in step, and writes in one transaction.
-#include "Main.h"
+#include "app/Main.h"
 
-#include "Contacts.h"
-#include "Datamodule.h"
-#include "TreeView.h"
+#include "editors/Contacts.h"
+#include "store/Datamodule.h"
+#include "app/TreeView.h"
 
 #include <QTreeWidget>
 

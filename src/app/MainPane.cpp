@@ -1,15 +1,15 @@
 // The right-hand pane: which page shows for the selected node, the folder
 // list, and the password gate in front of locked items.
-#include "Main.h"
+#include "app/Main.h"
 
-#include "Contacts.h"
-#include "Datamodule.h"
-#include "Password.h"
-#include "TreeView.h"
-#include "core/PasswordHash.h"
-#include "forms/Application.h"
-#include "forms/Dialogs.h"
-#include "theme/ImageList.h"
+#include "editors/Contacts.h"
+#include "store/Datamodule.h"
+#include "editors/Password.h"
+#include "app/TreeView.h"
+#include "platform/core/PasswordHash.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/theme/ImageList.h"
 
 #include <QTreeWidget>
 

@@ -1,11 +1,11 @@
 // The item tree: building it from the Items rows, writing its state back,
 // its order, and the commands that fold it.
-#include "Main.h"
+#include "app/Main.h"
 
-#include "Datamodule.h"
-#include "TreeView.h"
-#include "db/Statement.h"
-#include "theme/ImageList.h"
+#include "store/Datamodule.h"
+#include "app/TreeView.h"
+#include "platform/db/Statement.h"
+#include "platform/theme/ImageList.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "TrayComp.h"
+#include "app/TrayComp.h"
 
-#include "theme/ImageList.h"
+#include "platform/theme/ImageList.h"
 
 #include <QApplication>
 #include <QCursor>

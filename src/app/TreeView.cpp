@@ -1,8 +1,8 @@
-#include "TreeView.h"
+#include "app/TreeView.h"
 
-#include "core/Exception.h"
-#include "forms/Application.h"
-#include "theme/ImageList.h"
+#include "platform/core/Exception.h"
+#include "platform/forms/Application.h"
+#include "platform/theme/ImageList.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ListRecords.h"
+#include "store/ListRecords.h"
 
 #include <QCollator>
 #include <QPersistentModelIndex>

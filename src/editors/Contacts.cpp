@@ -1,16 +1,16 @@
-#include "Contacts.h"
+#include "editors/Contacts.h"
 
-#include "Datamodule.h"
-#include "Main.h"
-#include "Photo.h"
-#include "TreeView.h"
-#include "core/DateTime.h"
-#include "core/Exception.h"
-#include "forms/Actions.h"
-#include "forms/Application.h"
-#include "ini/IniFile.h"
-#include "shell/Shell.h"
-#include "theme/ImageList.h"
+#include "store/Datamodule.h"
+#include "app/Main.h"
+#include "editors/Photo.h"
+#include "app/TreeView.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Exception.h"
+#include "platform/forms/Actions.h"
+#include "platform/forms/Application.h"
+#include "platform/ini/IniFile.h"
+#include "platform/shell/Shell.h"
+#include "platform/theme/ImageList.h"
 
 #include <QApplication>
 #include <QEvent>

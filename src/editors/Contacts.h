@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/Components.h"
+#include "platform/forms/Components.h"
 #include "ui_Contacts.h"
 
 #include <QRect>

@@ -1,6 +1,6 @@
-#include "Password.h"
+#include "editors/Password.h"
 
-#include "forms/Dialogs.h"
+#include "platform/forms/Dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
-#include "Photo.h"
-#include "TreeView.h"
+#include "editors/Photo.h"
+#include "app/TreeView.h"
 
-#include "Datamodule.h"
-#include "Main.h"
-#include "db/DataSet.h"
-#include "forms/Actions.h"
-#include "forms/Application.h"
-#include "forms/Dialogs.h"
-#include "theme/ImageList.h"
+#include "store/Datamodule.h"
+#include "app/Main.h"
+#include "platform/db/DataSet.h"
+#include "platform/forms/Actions.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/theme/ImageList.h"
 
 #include <QDir>
 #include <QFile>

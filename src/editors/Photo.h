@@ -1,8 +1,8 @@
 #pragma once
 
-#include "forms/Components.h"
-#include "image/ImageDecoder.h"
-#include "image/PhotoFit.h"
+#include "platform/forms/Components.h"
+#include "platform/image/ImageDecoder.h"
+#include "platform/image/PhotoFit.h"
 
 #include <QDialog>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "Datamodule.h"
+#include "store/Datamodule.h"
 
-#include "core/DateTime.h"
-#include "Schema.h"
+#include "platform/core/DateTime.h"
+#include "store/Schema.h"
 
 TDM *DM = nullptr;
 

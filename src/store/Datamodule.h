@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ListRecords.h"
-#include "SGLList.h"
-#include "db/Command.h"
-#include "db/Connection.h"
-#include "db/DataSource.h"
-#include "db/Query.h"
-#include "db/Table.h"
+#include "store/ListRecords.h"
+#include "store/SGLList.h"
+#include "platform/db/Command.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
 
 #include <QString>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "Schema.h"
+#include "store/Schema.h"
 
-#include "db/Command.h"
-#include "db/Connection.h"
+#include "platform/db/Command.h"
+#include "platform/db/Connection.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
-#include "Upgrade.h"
+#include "store/Upgrade.h"
 
-#include "Datamodule.h"
-#include "Schema.h"
-#include "core/DateTime.h"
-#include "core/Exception.h"
-#include "core/FormatSettings.h"
+#include "store/Datamodule.h"
+#include "store/Schema.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Exception.h"
+#include "platform/core/FormatSettings.h"
 
 #include <QFile>
 #include <QUuid>

@@ -1,17 +1,17 @@
 // The contact card on a real database file: bound fields, the unbound lists
 // that write through, the display name, the birthday, the quick commands and
 // the active page.
-#include "Contacts.h"
-#include "Datamodule.h"
-#include "Main.h"
-#include "RecordedDesktop.h"
-#include "Schema.h"
-#include "TreeView.h"
-#include "core/DateTime.h"
-#include "forms/Dialogs.h"
-#include "ini/IniFile.h"
-#include "richtext/RichText.h"
-#include "shell/Shell.h"
+#include "editors/Contacts.h"
+#include "store/Datamodule.h"
+#include "app/Main.h"
+#include "support/RecordedDesktop.h"
+#include "store/Schema.h"
+#include "app/TreeView.h"
+#include "platform/core/DateTime.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/richtext/RichText.h"
+#include "platform/shell/Shell.h"
 
 #include <QDir>
 #include <QFile>

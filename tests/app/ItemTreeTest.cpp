@@ -1,9 +1,9 @@
 // The item tree driven through the main window on real database files:
 // building, selecting, the password gate, and the item commands.
-#include "MainFormFixture.h"
-#include "Password.h"
-#include "Schema.h"
-#include "core/PasswordHash.h"
+#include "app/MainFormFixture.h"
+#include "editors/Password.h"
+#include "store/Schema.h"
+#include "platform/core/PasswordHash.h"
 
 #include <QLineEdit>
 #include <QSet>

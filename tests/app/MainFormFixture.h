@@ -2,11 +2,11 @@
 
 // A main window on a private home folder, with the message boxes, modal
 // windows and the desktop opener recorded instead of shown.
-#include "Datamodule.h"
-#include "Main.h"
-#include "TreeView.h"
-#include "RecordedDesktop.h"
-#include "ini/IniFile.h"
+#include "store/Datamodule.h"
+#include "app/Main.h"
+#include "app/TreeView.h"
+#include "support/RecordedDesktop.h"
+#include "platform/ini/IniFile.h"
 
 #include <QDir>
 #include <QFile>

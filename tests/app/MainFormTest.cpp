@@ -1,7 +1,7 @@
 // The main window's start-up, settings, menus and closing, driven headless
 // on a private home folder.
-#include "MainFormFixture.h"
-#include "registry/Registry.h"
+#include "app/MainFormFixture.h"
+#include "platform/registry/Registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Opening and closing database files through the main window.
-#include "EarlierFormat.h"
-#include "MainFormFixture.h"
-#include "core/DateTime.h"
-#include "core/Exception.h"
+#include "support/EarlierFormat.h"
+#include "app/MainFormFixture.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Exception.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "Password.h"
-#include "forms/Dialogs.h"
+#include "editors/Password.h"
+#include "platform/forms/Dialogs.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,9 +1,9 @@
-#include "Datamodule.h"
-#include "Photo.h"
-#include "Schema.h"
-#include "forms/Actions.h"
-#include "forms/Components.h"
-#include "forms/Dialogs.h"
+#include "store/Datamodule.h"
+#include "editors/Photo.h"
+#include "store/Schema.h"
+#include "platform/forms/Actions.h"
+#include "platform/forms/Components.h"
+#include "platform/forms/Dialogs.h"
 
 #include <QBuffer>
 #include <QFile>

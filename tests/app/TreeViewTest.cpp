@@ -1,7 +1,7 @@
-#include "TreeView.h"
-#include "core/Exception.h"
-#include "forms/Dialogs.h"
-#include "theme/ImageList.h"
+#include "app/TreeView.h"
+#include "platform/core/Exception.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/theme/ImageList.h"
 
 #include <QApplication>
 #include <QDrag>

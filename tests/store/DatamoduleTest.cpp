@@ -1,6 +1,6 @@
-#include "Datamodule.h"
-#include "Schema.h"
-#include "core/DateTime.h"
+#include "store/Datamodule.h"
+#include "store/Schema.h"
+#include "platform/core/DateTime.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

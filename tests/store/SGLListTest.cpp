@@ -1,5 +1,5 @@
-#include "SGLList.h"
-#include "ListRecords.h"
+#include "store/SGLList.h"
+#include "store/ListRecords.h"
 
 #include <gtest/gtest.h>
 

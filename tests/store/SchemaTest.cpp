@@ -1,6 +1,6 @@
-#include "Datamodule.h"
-#include "Schema.h"
-#include "core/Exception.h"
+#include "store/Datamodule.h"
+#include "store/Schema.h"
+#include "platform/core/Exception.h"
 
 #include <QFile>
 #include <QTemporaryDir>

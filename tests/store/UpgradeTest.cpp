@@ -1,9 +1,9 @@
-#include "Datamodule.h"
-#include "EarlierFormat.h"
-#include "Upgrade.h"
-#include "core/DateTime.h"
-#include "core/Exception.h"
-#include "core/FormatSettings.h"
+#include "store/Datamodule.h"
+#include "support/EarlierFormat.h"
+#include "store/Upgrade.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Exception.h"
+#include "platform/core/FormatSettings.h"
 
 #include <QCryptographicHash>
 #include <QFile>

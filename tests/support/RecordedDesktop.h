@@ -2,8 +2,8 @@
 
 // Message boxes, modal windows and the desktop's opener, recorded instead of
 // shown: no test ever blocks on a dialog or starts a browser.
-#include "forms/Dialogs.h"
-#include "shell/Shell.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/shell/Shell.h"
 
 #include <QDialog>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "PasswordHash.h"
+#include "platform/core/PasswordHash.h"
 
-#include "Exception.h"
+#include "platform/core/Exception.h"
 
 #include <sodium.h>
 

@@ -1,7 +1,7 @@
-#include "VersionInfo.h"
+#include "platform/core/VersionInfo.h"
 
 #include "VersionBlock.h"
-#include "core/Exception.h"
+#include "platform/core/Exception.h"
 
 namespace {
 // "4.1.0.4100" gives "4.1" and "4100": the first dot is kept, a "0" after

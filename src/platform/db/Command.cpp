@@ -1,8 +1,8 @@
-#include "db/Command.h"
+#include "platform/db/Command.h"
 
-#include "core/Exception.h"
-#include "db/Connection.h"
-#include "db/JetSql.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Connection.h"
+#include "platform/db/JetSql.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "db/Connection.h"
+#include "platform/db/Connection.h"
 
-#include "core/Exception.h"
-#include "db/DataSet.h"
-#include "db/JetSql.h"
-#include "db/Statement.h"
+#include "platform/core/Exception.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/JetSql.h"
+#include "platform/db/Statement.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "db/DataSet.h"
+#include "platform/db/DataSet.h"
 
-#include "core/Exception.h"
-#include "db/Connection.h"
-#include "db/DataSource.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
 
 #include <algorithm>
 

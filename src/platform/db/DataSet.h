@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/DateTime.h"
-#include "db/FieldDef.h"
-#include "db/JetSql.h"
+#include "platform/core/DateTime.h"
+#include "platform/db/FieldDef.h"
+#include "platform/db/JetSql.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "db/DataSource.h"
+#include "platform/db/DataSource.h"
 
 namespace db {
 

@@ -1,5 +1,5 @@
-#include "core/Exception.h"
-#include "db/DataSet.h"
+#include "platform/core/Exception.h"
+#include "platform/db/DataSet.h"
 
 #include <QFile>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "db/FieldDef.h"
+#include "platform/db/FieldDef.h"
 
 #include <QRegularExpression>
 

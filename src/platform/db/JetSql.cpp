@@ -1,6 +1,6 @@
-#include "db/JetSql.h"
+#include "platform/db/JetSql.h"
 
-#include "core/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/FieldDef.h"
+#include "platform/db/FieldDef.h"
 
 #include <QString>
 #include <QStringList>

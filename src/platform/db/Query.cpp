@@ -1,8 +1,8 @@
-#include "db/Query.h"
+#include "platform/db/Query.h"
 
-#include "core/Exception.h"
-#include "db/Connection.h"
-#include "db/Statement.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
 
 namespace db {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/DataSet.h"
+#include "platform/db/DataSet.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "db/Statement.h"
+#include "platform/db/Statement.h"
 
-#include "core/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <sqlcipher/sqlite3.h>
 

@@ -1,7 +1,7 @@
-#include "db/Table.h"
+#include "platform/db/Table.h"
 
-#include "core/Exception.h"
-#include "db/Connection.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Connection.h"
 
 #include <QSet>
 #include <QStringList>

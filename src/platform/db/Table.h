@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/DataSet.h"
-#include "db/Statement.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Statement.h"
 
 #include <deque>
 #include <memory>

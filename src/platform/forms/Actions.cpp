@@ -1,4 +1,4 @@
-#include "Actions.h"
+#include "platform/forms/Actions.h"
 
 TAction::TAction(const QString &name, const QString &caption, QObject *parent) : QAction(caption, parent)
 {

@@ -1,7 +1,7 @@
-#include "Application.h"
+#include "platform/forms/Application.h"
 
-#include "Dialogs.h"
-#include "core/Exception.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/core/Exception.h"
 
 #include <QSessionManager>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "Components.h"
+#include "platform/forms/Components.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

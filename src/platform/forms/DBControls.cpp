@@ -1,8 +1,8 @@
-#include "forms/DBControls.h"
+#include "platform/forms/DBControls.h"
 
-#include "db/DataSource.h"
-#include "forms/Application.h"
-#include "richtext/RichText.h"
+#include "platform/db/DataSource.h"
+#include "platform/forms/Application.h"
+#include "platform/richtext/RichText.h"
 
 #include <QKeyEvent>
 #include <QSignalBlocker>

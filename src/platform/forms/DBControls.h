@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/DataSource.h"
+#include "platform/db/DataSource.h"
 
 #include <QCheckBox>
 #include <QComboBox>

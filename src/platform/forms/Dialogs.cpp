@@ -1,4 +1,4 @@
-#include "Dialogs.h"
+#include "platform/forms/Dialogs.h"
 
 #include <QDialog>
 #include <QMessageBox>

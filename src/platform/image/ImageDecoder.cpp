@@ -1,4 +1,4 @@
-#include "ImageDecoder.h"
+#include "platform/image/ImageDecoder.h"
 
 #include <QBuffer>
 #include <QImageReader>

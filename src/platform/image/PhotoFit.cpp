@@ -1,4 +1,4 @@
-#include "PhotoFit.h"
+#include "platform/image/PhotoFit.h"
 
 QSize FitPhoto(QSize image, QSize box)
 {

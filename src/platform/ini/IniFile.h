@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ini/TextFile.h"
+#include "platform/ini/TextFile.h"
 
 #include <QString>
 #include <QStringList>

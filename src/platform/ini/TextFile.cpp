@@ -1,6 +1,6 @@
-#include "TextFile.h"
+#include "platform/ini/TextFile.h"
 
-#include "core/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
-#include "Registry.h"
+#include "platform/registry/Registry.h"
 
-#include "core/Exception.h"
-#include "ini/IniFile.h"
+#include "platform/core/Exception.h"
+#include "platform/ini/IniFile.h"
 
 #include <QDir>
 #include <QFile>

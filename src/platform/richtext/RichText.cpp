@@ -1,4 +1,4 @@
-#include "richtext/RichText.h"
+#include "platform/richtext/RichText.h"
 
 #include <QSet>
 #include <QStringDecoder>

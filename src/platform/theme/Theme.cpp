@@ -1,4 +1,4 @@
-#include "theme/Theme.h"
+#include "platform/theme/Theme.h"
 
 #include <QApplication>
 #include <QStyle>

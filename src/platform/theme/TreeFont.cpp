@@ -1,4 +1,4 @@
-#include "theme/TreeFont.h"
+#include "platform/theme/TreeFont.h"
 
 #include <QApplication>
 #include <QFontInfo>

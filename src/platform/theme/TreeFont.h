@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/Theme.h"
+#include "platform/theme/Theme.h"
 
 #include <QFont>
 #include <QString>

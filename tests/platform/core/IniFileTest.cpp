@@ -1,5 +1,5 @@
-#include "core/Exception.h"
-#include "ini/IniFile.h"
+#include "platform/core/Exception.h"
+#include "platform/ini/IniFile.h"
 
 #include <gtest/gtest.h>
 

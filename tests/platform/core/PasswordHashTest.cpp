@@ -1,4 +1,4 @@
-#include "core/PasswordHash.h"
+#include "platform/core/PasswordHash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/Exception.h"
-#include "registry/Registry.h"
+#include "platform/core/Exception.h"
+#include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/Exception.h"
-#include "core/VersionInfo.h"
+#include "platform/core/Exception.h"
+#include "platform/core/VersionInfo.h"
 
 #include <gtest/gtest.h>
 

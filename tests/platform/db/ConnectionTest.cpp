@@ -1,6 +1,6 @@
-#include "DbTestSupport.h"
+#include "platform/db/DbTestSupport.h"
 
-#include "core/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QDirIterator>
 

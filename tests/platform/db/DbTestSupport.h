@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/Command.h"
-#include "db/Connection.h"
-#include "db/Table.h"
+#include "platform/db/Command.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Table.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "DbTestSupport.h"
+#include "platform/db/DbTestSupport.h"
 
-#include "core/Exception.h"
-#include "db/DataSource.h"
-#include "db/Query.h"
+#include "platform/core/Exception.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
 
 #include <QRandomGenerator>
 

@@ -1,10 +1,10 @@
 // Data-aware controls over a real table: typing edits the current row, a
 // fill from data never writes, and controls on one field keep in step.
-#include "../db/DbTestSupport.h"
+#include "platform/db/DbTestSupport.h"
 
-#include "db/DataSource.h"
-#include "forms/DBControls.h"
-#include "richtext/RichText.h"
+#include "platform/db/DataSource.h"
+#include "platform/forms/DBControls.h"
+#include "platform/richtext/RichText.h"
 
 #include <QKeyEvent>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "RecordedDesktop.h"
-#include "core/Exception.h"
-#include "forms/Actions.h"
-#include "forms/Application.h"
-#include "forms/Dialogs.h"
+#include "support/RecordedDesktop.h"
+#include "platform/core/Exception.h"
+#include "platform/forms/Actions.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
 
 #include <QDialog>
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-#include "theme/ImageList.h"
+#include "platform/theme/ImageList.h"
 
 #include <gtest/gtest.h>
 

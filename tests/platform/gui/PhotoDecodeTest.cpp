@@ -1,5 +1,5 @@
-#include "image/ImageDecoder.h"
-#include "image/PhotoFit.h"
+#include "platform/image/ImageDecoder.h"
+#include "platform/image/PhotoFit.h"
 
 #include <QFile>
 #include <QImage>

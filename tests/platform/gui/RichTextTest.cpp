@@ -1,6 +1,6 @@
 // The rich-text storage codec: what a stored note value loads as, and what
 // a document stores.
-#include "richtext/RichText.h"
+#include "platform/richtext/RichText.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -1,10 +1,10 @@
 // The entry point: creates every window once, in order, and runs the loop.
-#include "Contacts.h"
-#include "Datamodule.h"
-#include "Main.h"
-#include "Password.h"
-#include "Photo.h"
-#include "forms/Application.h"
+#include "editors/Contacts.h"
+#include "store/Datamodule.h"
+#include "app/Main.h"
+#include "editors/Password.h"
+#include "editors/Photo.h"
+#include "platform/forms/Application.h"
 
 int main(int argc, char **argv)
 {
