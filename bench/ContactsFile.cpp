@@ -1,8 +1,8 @@
 #include "ContactsFile.h"
 
+#include "platform/db/Statement.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
-#include "platform/db/Statement.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -22,7 +22,8 @@ QByteArray MakePhoto(QRandomGenerator &random)
     QImage image(480, 640, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(x / 2 + random.bounded(40), y / 3 + random.bounded(40), 128 + random.bounded(40)));
+            image.setPixel(x, y,
+                           qRgb(x / 2 + random.bounded(40), y / 3 + random.bounded(40), 128 + random.bounded(40)));
     for (int quality = 90; quality > 10; quality -= 5) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -36,12 +37,16 @@ QByteArray MakePhoto(QRandomGenerator &random)
 
 void Generate(db::Connection &c)
 {
-    db::Statement item(c.Handle(), QStringLiteral(
-        "INSERT INTO Items(ID, Title, CreationDate, ModificationDate, Mode, State, Flags, OwnerID, LinkID) "
-        "VALUES (?, ?, ?, ?, 2, 0, ?, 0, ?)"));
-    db::Statement contact(c.Handle(), QStringLiteral(
-        "INSERT INTO Contacts(ID, FirstName, LastName, PersonalPhone, PersonalEmail, Birthday, BirthdayFlag, "
-        "PhotoType, Photo, OwnerID) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"));
+    db::Statement item(
+        c.Handle(),
+        QStringLiteral(
+            "INSERT INTO Items(ID, Title, CreationDate, ModificationDate, Mode, State, Flags, OwnerID, LinkID) "
+            "VALUES (?, ?, ?, ?, 2, 0, ?, 0, ?)"));
+    db::Statement contact(
+        c.Handle(),
+        QStringLiteral(
+            "INSERT INTO Contacts(ID, FirstName, LastName, PersonalPhone, PersonalEmail, Birthday, BirthdayFlag, "
+            "PhotoType, Photo, OwnerID) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"));
     QRandomGenerator random(42);
     const QByteArray photo = MakePhoto(random);
     for (int i = 1; i <= ContactCount; ++i) {
@@ -50,8 +55,8 @@ void Generate(db::Connection &c)
         const bool withPhoto = i % PhotoEvery == 0;
         item.Execute({i, first + u' ' + last, 45000.5, 45000.5, i, i});
         contact.Execute({i, first, last, QStringLiteral("+1 555 %1").arg(i), QStringLiteral("p%1@example.org").arg(i),
-                         30000.0 + random.bounded(20000), withPhoto ? 2 : 0,
-                         withPhoto ? QVariant(photo) : QVariant(), i});
+                         30000.0 + random.bounded(20000), withPhoto ? 2 : 0, withPhoto ? QVariant(photo) : QVariant(),
+                         i});
     }
 }
 

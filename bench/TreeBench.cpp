@@ -2,15 +2,15 @@
 // plain QTreeWidget with the same captions and parents; and the time from
 // selecting a contact to its card shown.
 #include "Bench.h"
-#include "editors/Contacts.h"
 #include "ContactsFile.h"
-#include "store/Datamodule.h"
 #include "app/Main.h"
+#include "app/TreeView.h"
+#include "editors/Contacts.h"
 #include "editors/Password.h"
 #include "editors/Photo.h"
-#include "store/Schema.h"
-#include "app/TreeView.h"
 #include "platform/db/Statement.h"
+#include "store/Datamodule.h"
+#include "store/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

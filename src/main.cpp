@@ -1,10 +1,10 @@
 // The entry point: creates every window once, in order, and runs the loop.
-#include "editors/Contacts.h"
-#include "store/Datamodule.h"
 #include "app/Main.h"
+#include "editors/Contacts.h"
 #include "editors/Password.h"
 #include "editors/Photo.h"
 #include "platform/forms/Application.h"
+#include "store/Datamodule.h"
 
 int main(int argc, char **argv)
 {

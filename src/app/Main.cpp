@@ -1,9 +1,8 @@
 #include "app/Main.h"
 
-#include "editors/Contacts.h"
-#include "store/Datamodule.h"
 #include "app/TrayComp.h"
 #include "app/TreeView.h"
+#include "editors/Contacts.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/VersionInfo.h"
@@ -15,6 +14,7 @@
 #include "platform/theme/ImageList.h"
 #include "platform/theme/Theme.h"
 #include "platform/theme/TreeFont.h"
+#include "store/Datamodule.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -55,6 +55,7 @@ struct ActionSpec {
     QKeySequence Shortcut;
 };
 
+// clang-format off
 const ActionSpec ActionSpecs[] = {
     {&TMainForm::ExitAction, "ExitAction", "Exit", "Exit", "File", Img::Exit, {}},
     {&TMainForm::HelpAction, "HelpAction", "Contents", "Contents", "Help", Img::Help, {}},
@@ -133,22 +134,53 @@ const ActionSpec ActionSpecs[] = {
     {&TMainForm::TipOfTheDayAction, "TipOfTheDayAction", "&Tip of the Day", "Tip of the Day", "Help", Img::TipOfTheDay, {}},
     {&TMainForm::AboutAction, "AboutAction", "About...", "About", "Help", 122, {}},
 };
+// clang-format on
 static_assert(std::size(ActionSpecs) == 70, "the main window has seventy commands");
 
 // Commands whose handlers arrive with later units: present, disabled.
 TAction *TMainForm::*const PendingActions[] = {
-    &TMainForm::DatabaseManagerAction, &TMainForm::NewDatabaseAction, &TMainForm::AddDatabaseAction,
-    &TMainForm::DeleteDatabaseAction, &TMainForm::CompressAction, &TMainForm::BackupAction, &TMainForm::RestoreAction,
-    &TMainForm::BackAction, &TMainForm::ForwardAction, &TMainForm::StopAction, &TMainForm::RefreshAction,
-    &TMainForm::HomeAction, &TMainForm::ShellAction, &TMainForm::IESaveAction, &TMainForm::IEPrintAction,
-    &TMainForm::QuickPersonalPhoneAction, &TMainForm::QuickPersonalMobileAction, &TMainForm::QuickPersonalEmailAction,
-    &TMainForm::QuickPersonalWebAction, &TMainForm::QuickBusinessPhoneAction, &TMainForm::QuickBusinessMobileAction,
-    &TMainForm::QuickBusinessEmailAction, &TMainForm::QuickBusinessWebAction, &TMainForm::InsertDateAction,
-    &TMainForm::InsertTimeAction, &TMainForm::WordWebAction, &TMainForm::CalcAction, &TMainForm::ExplorerAction,
-    &TMainForm::DialerAction, &TMainForm::CalendarAction, &TMainForm::PropertiesAction, &TMainForm::SetPasswordAction,
-    &TMainForm::FindAction, &TMainForm::ImportOutlookContactsAction, &TMainForm::TreePadImportAction,
-    &TMainForm::KeyNoteImportAction, &TMainForm::ImportIEBookmarksAction, &TMainForm::ExportIEBookmarksAction,
-    &TMainForm::SyncBookmarksAction, &TMainForm::OptionsAction, &TMainForm::TipOfTheDayAction, &TMainForm::AboutAction,
+    &TMainForm::DatabaseManagerAction,
+    &TMainForm::NewDatabaseAction,
+    &TMainForm::AddDatabaseAction,
+    &TMainForm::DeleteDatabaseAction,
+    &TMainForm::CompressAction,
+    &TMainForm::BackupAction,
+    &TMainForm::RestoreAction,
+    &TMainForm::BackAction,
+    &TMainForm::ForwardAction,
+    &TMainForm::StopAction,
+    &TMainForm::RefreshAction,
+    &TMainForm::HomeAction,
+    &TMainForm::ShellAction,
+    &TMainForm::IESaveAction,
+    &TMainForm::IEPrintAction,
+    &TMainForm::QuickPersonalPhoneAction,
+    &TMainForm::QuickPersonalMobileAction,
+    &TMainForm::QuickPersonalEmailAction,
+    &TMainForm::QuickPersonalWebAction,
+    &TMainForm::QuickBusinessPhoneAction,
+    &TMainForm::QuickBusinessMobileAction,
+    &TMainForm::QuickBusinessEmailAction,
+    &TMainForm::QuickBusinessWebAction,
+    &TMainForm::InsertDateAction,
+    &TMainForm::InsertTimeAction,
+    &TMainForm::WordWebAction,
+    &TMainForm::CalcAction,
+    &TMainForm::ExplorerAction,
+    &TMainForm::DialerAction,
+    &TMainForm::CalendarAction,
+    &TMainForm::PropertiesAction,
+    &TMainForm::SetPasswordAction,
+    &TMainForm::FindAction,
+    &TMainForm::ImportOutlookContactsAction,
+    &TMainForm::TreePadImportAction,
+    &TMainForm::KeyNoteImportAction,
+    &TMainForm::ImportIEBookmarksAction,
+    &TMainForm::ExportIEBookmarksAction,
+    &TMainForm::SyncBookmarksAction,
+    &TMainForm::OptionsAction,
+    &TMainForm::TipOfTheDayAction,
+    &TMainForm::AboutAction,
 };
 
 QString programFolder()
@@ -323,10 +355,10 @@ void TMainForm::CreateActions()
     }
     AutosortAction->setCheckable(true);
     // The view commands run nothing; the pane switch sets their check marks.
-    for (TAction *TMainForm::*member : {&TMainForm::NotebookAction, &TMainForm::ContactBookAction,
-                                        &TMainForm::OrganizerAction, &TMainForm::BookmarkManagerAction,
-                                        &TMainForm::TrayNotebookAction, &TMainForm::TrayContactBookAction,
-                                        &TMainForm::TrayOrganizerAction, &TMainForm::TrayBookmarkManagerAction})
+    for (TAction *TMainForm::*member :
+         {&TMainForm::NotebookAction, &TMainForm::ContactBookAction, &TMainForm::OrganizerAction,
+          &TMainForm::BookmarkManagerAction, &TMainForm::TrayNotebookAction, &TMainForm::TrayContactBookAction,
+          &TMainForm::TrayOrganizerAction, &TMainForm::TrayBookmarkManagerAction})
         (this->*member)->setCheckable(true);
     for (TAction *TMainForm::*member : PendingActions) {
         (this->*member)->Handled = false;
@@ -354,32 +386,40 @@ void TMainForm::CreateMenus()
     FileMenuItem = submenu(QStringLiteral("FileMenuItem"), tr("&File"), MainMenu);
     item(QStringLiteral("DatabaseManagerMenuItem"), DatabaseManagerAction, FileMenuItem);
     addSeparator(FileMenuItem);
-    RichTextExportMenuItem = new TMenuItem(QStringLiteral("RichTextExportMenuItem"), QStringLiteral("Export"), FileMenuItem);
+    RichTextExportMenuItem =
+        new TMenuItem(QStringLiteral("RichTextExportMenuItem"), QStringLiteral("Export"), FileMenuItem);
     RichTextExportMenuItem->setEnabled(false);
     RichTextExportMenuItem->setVisible(false);
     FileMenuItem->addAction(RichTextExportMenuItem);
     RichTextExportSeparator = addSeparator(FileMenuItem);
     RichTextExportSeparator->setVisible(false);
     ImportSubmenuItem = submenu(QStringLiteral("ImportSubmenuItem"), QStringLiteral("Import"), FileMenuItem);
-    ImportNotesSubmenuItem = submenu(QStringLiteral("ImportNotesSubmenuItem"), QStringLiteral("Notes"), ImportSubmenuItem);
+    ImportNotesSubmenuItem =
+        submenu(QStringLiteral("ImportNotesSubmenuItem"), QStringLiteral("Notes"), ImportSubmenuItem);
     TreePadMenuItem2 = item(QStringLiteral("TreePadMenuItem2"), TreePadImportAction, ImportNotesSubmenuItem);
     KeyNoteMenuItem2 = item(QStringLiteral("KeyNoteMenuItem2"), KeyNoteImportAction, ImportNotesSubmenuItem);
-    ImportContactsSubmenuItem = submenu(QStringLiteral("ImportContactsSubmenuItem"), QStringLiteral("Contacts"), ImportSubmenuItem);
+    ImportContactsSubmenuItem =
+        submenu(QStringLiteral("ImportContactsSubmenuItem"), QStringLiteral("Contacts"), ImportSubmenuItem);
     item(QStringLiteral("ImportContactsMenuItem"), ImportOutlookContactsAction, ImportContactsSubmenuItem)
         ->SetCaption(QStringLiteral("Import Contacts from *.csv File"));
-    ImportBookmarksSubmenuItem = submenu(QStringLiteral("ImportBookmarksSubmenuItem"), QStringLiteral("Bookmarks"), ImportSubmenuItem);
+    ImportBookmarksSubmenuItem =
+        submenu(QStringLiteral("ImportBookmarksSubmenuItem"), QStringLiteral("Bookmarks"), ImportSubmenuItem);
     TBXItem7 = item(QStringLiteral("TBXItem7"), ImportIEBookmarksAction, ImportBookmarksSubmenuItem);
     Separator2 = addSeparator(FileMenuItem);
     Separator2->setObjectName(QStringLiteral("Separator2"));
     ExportSubmenuItem = submenu(QStringLiteral("ExportSubmenuItem"), QStringLiteral("Export"), FileMenuItem);
-    ExportNotesSubmenuItem = submenu(QStringLiteral("ExportNotesSubmenuItem"), QStringLiteral("Notes"), ExportSubmenuItem);
-    ExportContactsSubmenuItem = submenu(QStringLiteral("ExportContactsSubmenuItem"), QStringLiteral("Contacts"), ExportSubmenuItem);
+    ExportNotesSubmenuItem =
+        submenu(QStringLiteral("ExportNotesSubmenuItem"), QStringLiteral("Notes"), ExportSubmenuItem);
+    ExportContactsSubmenuItem =
+        submenu(QStringLiteral("ExportContactsSubmenuItem"), QStringLiteral("Contacts"), ExportSubmenuItem);
     for (TSubmenuItem *empty : {ExportNotesSubmenuItem, ExportContactsSubmenuItem}) {
         empty->menuAction()->setEnabled(false);
         empty->SetItemVisible(false);
     }
-    ExportBookmarksSubmenuItem = submenu(QStringLiteral("ExportBookmarksSubmenuItem"), QStringLiteral("Bookmarks"), ExportSubmenuItem);
-    ExportBookmarksMenuItem = item(QStringLiteral("ExportBookmarksMenuItem"), ExportIEBookmarksAction, ExportBookmarksSubmenuItem);
+    ExportBookmarksSubmenuItem =
+        submenu(QStringLiteral("ExportBookmarksSubmenuItem"), QStringLiteral("Bookmarks"), ExportSubmenuItem);
+    ExportBookmarksMenuItem =
+        item(QStringLiteral("ExportBookmarksMenuItem"), ExportIEBookmarksAction, ExportBookmarksSubmenuItem);
     addSeparator(FileMenuItem);
     item(QStringLiteral("CompressMenuItem"), CompressAction, FileMenuItem);
     item(QStringLiteral("BackupMenuItem"), BackupAction, FileMenuItem);
@@ -429,7 +469,8 @@ void TMainForm::CreateMenus()
     InsertDateMenuItem = item(QStringLiteral("InsertDateMenuItem"), InsertDateAction, Insert1);
     InsertTimeMenuItem = item(QStringLiteral("InsertTimeMenuItem"), InsertTimeAction, Insert1);
     Table1 = submenu(QStringLiteral("Table1"), tr("T&able"), MainMenu);
-    for (TSubmenuItem *menu : {EditMenuItem2, ViewMenuItem2, FontMenuItem2, ParagraphMenuItem, FormatMenuItem, Insert1, Table1})
+    for (TSubmenuItem *menu :
+         {EditMenuItem2, ViewMenuItem2, FontMenuItem2, ParagraphMenuItem, FormatMenuItem, Insert1, Table1})
         menu->SetItemVisible(false);
 
     // Tools
@@ -441,7 +482,8 @@ void TMainForm::CreateMenus()
     TBXItem3 = item(QStringLiteral("TBXItem3"), DialerAction, ToolsMenuItem);
     ToolsDialerSeparator = addSeparator(ToolsMenuItem);
     ShowAlarmsMenuItem = item(QStringLiteral("ShowAlarmsMenuItem"), ShowAlarmsAction, ToolsMenuItem);
-    for (QAction *hidden : std::initializer_list<QAction *>{TBXItem1, TBXItem2, TBXItem3, ToolsDialerSeparator, ShowAlarmsMenuItem})
+    for (QAction *hidden :
+         std::initializer_list<QAction *>{TBXItem1, TBXItem2, TBXItem3, ToolsDialerSeparator, ShowAlarmsMenuItem})
         hidden->setVisible(false);
     FindMenuItem2 = item(QStringLiteral("FindMenuItem2"), FindAction, ToolsMenuItem);
     addSeparator(ToolsMenuItem);
@@ -452,7 +494,8 @@ void TMainForm::CreateMenus()
     // Help
     HelpMenuItem = submenu(QStringLiteral("HelpMenuItem"), tr("&Help"), MainMenu);
     item(QStringLiteral("HelpMenuItem1"), HelpAction, HelpMenuItem);
-    HomepageMenuItem2 = new TMenuItem(QStringLiteral("HomepageMenuItem2"), QStringLiteral("Visit Hompage"), HelpMenuItem);
+    HomepageMenuItem2 =
+        new TMenuItem(QStringLiteral("HomepageMenuItem2"), QStringLiteral("Visit Hompage"), HelpMenuItem);
     HelpMenuItem->addAction(HomepageMenuItem2);
     item(QStringLiteral("TipOfTheDayMenuItem"), TipOfTheDayAction, HelpMenuItem);
     addSeparator(HelpMenuItem);
@@ -474,7 +517,8 @@ void TMainForm::CreateMenus()
             menuItem->setIcon(ToolbarImageList->Icon(static_cast<TAction *>(menuItem->Command())->ImageIndex));
 
     // Tree pop-up menu
-    for (TAction *command : {AddFolderAction, AddNoteAction, AddContactAction, AddBookmarkAction, DeleteAction, RenameAction})
+    for (TAction *command :
+         {AddFolderAction, AddNoteAction, AddContactAction, AddBookmarkAction, DeleteAction, RenameAction})
         item(QStringLiteral("Popup") + command->objectName(), command, PopupMenu);
     addSeparator(PopupMenu);
     for (TAction *command : {CollapseAction, ExpandAction, AutosortAction})
@@ -502,7 +546,8 @@ void TMainForm::ConnectHandlers()
 {
     connect(ExitAction, &QAction::triggered, this, Guarded([this] { ExitActionExecute(ExitAction); }));
     connect(HelpAction, &QAction::triggered, this, Guarded([this] { HelpActionExecute(HelpAction); }));
-    connect(HomepageMenuItem2, &QAction::triggered, this, Guarded([this] { HomepageMenuItem2Click(HomepageMenuItem2); }));
+    connect(HomepageMenuItem2, &QAction::triggered, this,
+            Guarded([this] { HomepageMenuItem2Click(HomepageMenuItem2); }));
     connect(Splitter, &QSplitter::splitterMoved, this, Guarded([this](int, int) { SplitterMoved(); }));
     connect(TrayPopupMenu, &QMenu::aboutToShow, this, Guarded([this] { TrayPopupMenuPopup(TrayPopupMenu); }));
     connect(TreeView, &QWidget::customContextMenuRequested, this,
@@ -533,11 +578,14 @@ void TMainForm::ConnectTreeHandlers()
         {EmptyRecycleBinAction, &TMainForm::EmptyRecycleBinActionExecute},
     };
     for (const auto &[action, handler] : commands)
-        connect(action, &QAction::triggered, this, Guarded([this, action = action, handler = handler] { (this->*handler)(action); }));
+        connect(action, &QAction::triggered, this,
+                Guarded([this, action = action, handler = handler] { (this->*handler)(action); }));
 
     TreeView->SetImages(ImageList.get());
-    connect(TreeView, &TTreeView::Change, this, Guarded([this](QTreeWidgetItem *node) { TreeViewChange(TreeView, node); }));
-    connect(TreeView, &TTreeView::FocusChanged, this, [this](bool hasFocus) { hasFocus ? TreeViewEnter() : TreeViewExit(); });
+    connect(TreeView, &TTreeView::Change, this,
+            Guarded([this](QTreeWidgetItem *node) { TreeViewChange(TreeView, node); }));
+    connect(TreeView, &TTreeView::FocusChanged, this,
+            [this](bool hasFocus) { hasFocus ? TreeViewEnter() : TreeViewExit(); });
     connect(TreeView, &TTreeView::MouseDown, this,
             Guarded([this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint &position) {
                 TreeViewMouseDown(button, position);
@@ -706,8 +754,8 @@ void TMainForm::ApplyPlacement()
 void TMainForm::LayoutControls()
 {
     const int clientWidth = width();
-    const int treeWidth = IniFile->ReadInteger(QStringLiteral("MainForm"), QStringLiteral("TreeViewWidth"),
-                                               clientWidth - SplitterWidth);
+    const int treeWidth =
+        IniFile->ReadInteger(QStringLiteral("MainForm"), QStringLiteral("TreeViewWidth"), clientWidth - SplitterWidth);
     Splitter->setSizes({treeWidth, std::max(0, clientWidth - treeWidth - SplitterWidth)});
 }
 
@@ -766,13 +814,29 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::FormShow()
 {
-    for (QAction *hidden : std::initializer_list<QAction *>{
-             TBXItem18, TBXItem16, AddMenuItem2, AddSubfolder3, AddChildMenuItem2, AddNoteItem, AddBookmarkItem,
-             ImportNotesSubmenuItem->menuAction(), TreePadMenuItem2, KeyNoteMenuItem2,
-             ImportBookmarksSubmenuItem->menuAction(), TBXItem7, Separator2, ExportSubmenuItem->menuAction(),
-             ExportNotesSubmenuItem->menuAction(), ExportBookmarksSubmenuItem->menuAction(),
-             EditMenuItem2->menuAction(), ViewMenuItem2->menuAction(), FontMenuItem2->menuAction(),
-             ParagraphMenuItem->menuAction(), FormatMenuItem->menuAction(), Insert1->menuAction(), Table1->menuAction()})
+    for (QAction *hidden : std::initializer_list<QAction *>{TBXItem18,
+                                                            TBXItem16,
+                                                            AddMenuItem2,
+                                                            AddSubfolder3,
+                                                            AddChildMenuItem2,
+                                                            AddNoteItem,
+                                                            AddBookmarkItem,
+                                                            ImportNotesSubmenuItem->menuAction(),
+                                                            TreePadMenuItem2,
+                                                            KeyNoteMenuItem2,
+                                                            ImportBookmarksSubmenuItem->menuAction(),
+                                                            TBXItem7,
+                                                            Separator2,
+                                                            ExportSubmenuItem->menuAction(),
+                                                            ExportNotesSubmenuItem->menuAction(),
+                                                            ExportBookmarksSubmenuItem->menuAction(),
+                                                            EditMenuItem2->menuAction(),
+                                                            ViewMenuItem2->menuAction(),
+                                                            FontMenuItem2->menuAction(),
+                                                            ParagraphMenuItem->menuAction(),
+                                                            FormatMenuItem->menuAction(),
+                                                            Insert1->menuAction(),
+                                                            Table1->menuAction()})
         hidden->setVisible(false);
 
     ReadSetupLanguage();
@@ -864,8 +928,9 @@ void TMainForm::ReadDatabaseList()
     DatabaseList.Clear();
     const int count = IniFile->ReadInteger(section, QStringLiteral("DatabaseCount"), 1);
     for (int i = 0; i < count; ++i)
-        DatabaseList.Add(TQuillmateDatabase{QString(), IniFile->ReadString(section, QStringLiteral("Database") + IntToText(i),
-                                                                           QStringLiteral("sample.mdb"))});
+        DatabaseList.Add(
+            TQuillmateDatabase{QString(), IniFile->ReadString(section, QStringLiteral("Database") + IntToText(i),
+                                                              QStringLiteral("sample.mdb"))});
     ActiveDatabaseIndex = IniFile->ReadInteger(section, QStringLiteral("ActiveDatabase"), 0);
     if (ActiveDatabaseIndex < 0 || ActiveDatabaseIndex >= static_cast<int>(DatabaseList.Count()))
         ActiveDatabaseIndex = 0;
@@ -907,22 +972,36 @@ void TMainForm::LoadLanguage(const QString &name)
         QString TMainForm::*Member;
     };
     static const StringKey keys[] = {
-        {"NotesString", &TMainForm::NotesString}, {"ContactsString", &TMainForm::ContactsString},
-        {"AlarmsString", &TMainForm::AlarmsString}, {"LinksString", &TMainForm::LinksString},
-        {"ErrorString", &TMainForm::ErrorString}, {"WarningString", &TMainForm::WarningString},
-        {"InformationString", &TMainForm::InformationString}, {"QuestionString", &TMainForm::QuestionString},
-        {"VersionString", &TMainForm::VersionString}, {"BuildString", &TMainForm::BuildString},
-        {"CopyrightString", &TMainForm::CopyrightString}, {"ItemAbsentString", &TMainForm::ItemAbsentString},
-        {"RecordAbsentString", &TMainForm::RecordAbsentString}, {"DeleteQueryString", &TMainForm::DeleteQueryString},
-        {"NoAlarmsString", &TMainForm::NoAlarmsString}, {"TrashString", &TMainForm::TrashString},
-        {"SearchingString", &TMainForm::SearchingString}, {"FoundString", &TMainForm::FoundString},
-        {"CloseString", &TMainForm::CloseString}, {"StringNotFoundString", &TMainForm::StringNotFoundString},
-        {"ActualAlarmsString", &TMainForm::ActualAlarmsString}, {"FromString", &TMainForm::FromString},
-        {"FileExistsString", &TMainForm::FileExistsString}, {"DateOfCreationString", &TMainForm::DateOfCreationString},
+        {"NotesString", &TMainForm::NotesString},
+        {"ContactsString", &TMainForm::ContactsString},
+        {"AlarmsString", &TMainForm::AlarmsString},
+        {"LinksString", &TMainForm::LinksString},
+        {"ErrorString", &TMainForm::ErrorString},
+        {"WarningString", &TMainForm::WarningString},
+        {"InformationString", &TMainForm::InformationString},
+        {"QuestionString", &TMainForm::QuestionString},
+        {"VersionString", &TMainForm::VersionString},
+        {"BuildString", &TMainForm::BuildString},
+        {"CopyrightString", &TMainForm::CopyrightString},
+        {"ItemAbsentString", &TMainForm::ItemAbsentString},
+        {"RecordAbsentString", &TMainForm::RecordAbsentString},
+        {"DeleteQueryString", &TMainForm::DeleteQueryString},
+        {"NoAlarmsString", &TMainForm::NoAlarmsString},
+        {"TrashString", &TMainForm::TrashString},
+        {"SearchingString", &TMainForm::SearchingString},
+        {"FoundString", &TMainForm::FoundString},
+        {"CloseString", &TMainForm::CloseString},
+        {"StringNotFoundString", &TMainForm::StringNotFoundString},
+        {"ActualAlarmsString", &TMainForm::ActualAlarmsString},
+        {"FromString", &TMainForm::FromString},
+        {"FileExistsString", &TMainForm::FileExistsString},
+        {"DateOfCreationString", &TMainForm::DateOfCreationString},
         {"NumberOfDocumentsString", &TMainForm::NumberOfDocumentsString},
-        {"AccessDeniedString", &TMainForm::AccessDeniedString}, {"SuccessBackupString", &TMainForm::SuccessBackupString},
+        {"AccessDeniedString", &TMainForm::AccessDeniedString},
+        {"SuccessBackupString", &TMainForm::SuccessBackupString},
         {"SuccessRestoreString", &TMainForm::SuccessRestoreString},
-        {"SuccessCompressString", &TMainForm::SuccessCompressString}, {"TodayString", &TMainForm::TodayString},
+        {"SuccessCompressString", &TMainForm::SuccessCompressString},
+        {"TodayString", &TMainForm::TodayString},
         {"RecycleBinString", &TMainForm::RecycleBinString},
     };
     for (const StringKey &key : keys)

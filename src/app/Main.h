@@ -1,10 +1,10 @@
 #pragma once
 
-#include "store/ListRecords.h"
-#include "store/SGLList.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Components.h"
 #include "platform/theme/TreeFont.h"
+#include "store/ListRecords.h"
+#include "store/SGLList.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -50,8 +50,7 @@ inline bool IsSpecial(const TTreeNodeInfo &info)
 
 // Raises one of the window's re-entry flags for the life of a scope, errors
 // included.
-template <typename T>
-class TFlagScope {
+template <typename T> class TFlagScope {
 public:
     explicit TFlagScope(T &flag) : Flag(flag) { Flag = 1; }
     ~TFlagScope() { Flag = 0; }
@@ -264,7 +263,7 @@ public:
     std::unique_ptr<TIniFile> IniFile;
     int32_t RemindBirthday = 2;
     QString DatabaseKey;  // [Options] DatabaseKey: the key of every database file
-    TTreeFont TreeFont;  // as stored, so the options dialog writes it back unchanged
+    TTreeFont TreeFont;   // as stored, so the options dialog writes it back unchanged
     int TreeBackgroundColor = 0xFFFFFF;
 
     // The program folder for tests; empty means next to the binary.
@@ -336,7 +335,8 @@ private:
     void DeleteRows(const std::vector<ItemRef> &rows);
     void ForgetNodes(QTreeWidgetItem *node);
     bool InRecycleBin(QTreeWidgetItem *node) const;
-    QTreeWidgetItem *NodeAfterDelete(const QList<QTreeWidgetItem *> &selection, const QList<QTreeWidgetItem *> &doomed) const;
+    QTreeWidgetItem *NodeAfterDelete(const QList<QTreeWidgetItem *> &selection,
+                                     const QList<QTreeWidgetItem *> &doomed) const;
     void MoveItem(QTreeWidgetItem *node, QTreeWidgetItem *target);
     void RegisterComponents();
 

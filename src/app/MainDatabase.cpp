@@ -2,13 +2,13 @@
 // with it.
 #include "app/Main.h"
 
-#include "store/Datamodule.h"
-#include "store/Schema.h"
 #include "app/TreeView.h"
-#include "store/Upgrade.h"
 #include "platform/core/DateTime.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
+#include "store/Datamodule.h"
+#include "store/Schema.h"
+#include "store/Upgrade.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 // kind's row, the node and its entry in step, and writes in one transaction.
 #include "app/Main.h"
 
+#include "app/TreeView.h"
 #include "editors/Contacts.h"
 #include "store/Datamodule.h"
-#include "app/TreeView.h"
 
 #include <QTreeWidget>
 
@@ -229,16 +229,17 @@ std::vector<TMainForm::ItemRef> TMainForm::ItemsBelow(int32_t ownerId, bool incl
 {
     db::Query &query = DM->ItemsQuery;
     query.Close();
-    query.SetSQL(QStringLiteral(
-        "WITH RECURSIVE Below(ID) AS (SELECT ID FROM Items WHERE %1 "
-        "UNION SELECT Items.ID FROM Items JOIN Below ON Items.OwnerID = Below.ID) "
-        "SELECT Items.ID, Items.LinkID, Items.Mode FROM Items JOIN Below ON Items.ID = Below.ID")
-                     .arg(includeOwner ? QStringLiteral("ID = :owner") : QStringLiteral("OwnerID = :owner")));
+    query.SetSQL(
+        QStringLiteral("WITH RECURSIVE Below(ID) AS (SELECT ID FROM Items WHERE %1 "
+                       "UNION SELECT Items.ID FROM Items JOIN Below ON Items.OwnerID = Below.ID) "
+                       "SELECT Items.ID, Items.LinkID, Items.Mode FROM Items JOIN Below ON Items.ID = Below.ID")
+            .arg(includeOwner ? QStringLiteral("ID = :owner") : QStringLiteral("OwnerID = :owner")));
     query.SetParameter(QStringLiteral("owner"), ownerId);
     query.Open();
     std::vector<ItemRef> rows;
     for (query.First(); !query.Eof(); query.Next())
-        rows.push_back(ItemRef{query.Fields(0)->AsInteger(), query.Fields(1)->AsInteger(), query.Fields(2)->AsInteger()});
+        rows.push_back(
+            ItemRef{query.Fields(0)->AsInteger(), query.Fields(1)->AsInteger(), query.Fields(2)->AsInteger()});
     query.Close();
     return rows;
 }
@@ -311,7 +312,8 @@ QTreeWidgetItem *TMainForm::NodeAfterDelete(const QList<QTreeWidgetItem *> &sele
             last = node;
     QTreeWidgetItem *parent = last->parent();
     const int index = TTreeView::SiblingIndex(last);
-    QTreeWidgetItem *next = parent && index + 1 < parent->childCount() ? parent->child(index + 1) : TTreeView::NextNode(last);
+    QTreeWidgetItem *next =
+        parent && index + 1 < parent->childCount() ? parent->child(index + 1) : TTreeView::NextNode(last);
     auto goes = [&doomed](QTreeWidgetItem *node) {
         for (QTreeWidgetItem *gone : doomed)
             if (node == gone || TTreeView::HasAsParent(node, gone))

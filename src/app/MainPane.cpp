@@ -2,34 +2,42 @@
 // list, and the password gate in front of locked items.
 #include "app/Main.h"
 
-#include "editors/Contacts.h"
-#include "store/Datamodule.h"
-#include "editors/Password.h"
 #include "app/TreeView.h"
+#include "editors/Contacts.h"
+#include "editors/Password.h"
 #include "platform/core/PasswordHash.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/theme/ImageList.h"
+#include "store/Datamodule.h"
 
 #include <QTreeWidget>
 
 db::Table *TMainForm::TableOfKind(int32_t kind) const
 {
     switch (kind) {
-    case ikNote: return &DM->NotesTable;
-    case ikContact: return &DM->ContactsTable;
-    case ikLink: return &DM->LinksTable;
-    default: return nullptr;
+    case ikNote:
+        return &DM->NotesTable;
+    case ikContact:
+        return &DM->ContactsTable;
+    case ikLink:
+        return &DM->LinksTable;
+    default:
+        return nullptr;
     }
 }
 
 std::pair<TAction *, TAction *> TMainForm::KindCommands(int32_t kind) const
 {
     switch (kind) {
-    case ikNote: return {NotebookAction, TrayNotebookAction};
-    case ikContact: return {ContactBookAction, TrayContactBookAction};
-    case ikLink: return {BookmarkManagerAction, TrayBookmarkManagerAction};
-    default: return {nullptr, nullptr};
+    case ikNote:
+        return {NotebookAction, TrayNotebookAction};
+    case ikContact:
+        return {ContactBookAction, TrayContactBookAction};
+    case ikLink:
+        return {BookmarkManagerAction, TrayBookmarkManagerAction};
+    default:
+        return {nullptr, nullptr};
     }
 }
 
@@ -54,7 +62,8 @@ void TMainForm::SwitchPane(int32_t oldKind, int32_t newKind)
     }
     SetRichTextMenusVisible(newKind == ikNote);
     if (auto [command, trayCommand] = KindCommands(newKind); command) {
-        for (TAction *action : {AutosortAction, RenameAction, PropertiesAction, CollapseAction, ExpandAction, SetPasswordAction})
+        for (TAction *action :
+             {AutosortAction, RenameAction, PropertiesAction, CollapseAction, ExpandAction, SetPasswordAction})
             EnableCommand(action, true);
         EnableCommand(MoveUpAction, !Autosort);
         EnableCommand(MoveDownAction, !Autosort);
@@ -149,7 +158,8 @@ void TMainForm::SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node)
 {
     for (TAction *action : AddCommands())
         EnableCommand(action, root);
-    for (TAction *action : {DeleteAction, PropertiesAction, RenameAction, SetPasswordAction, MoveUpAction, MoveDownAction})
+    for (TAction *action :
+         {DeleteAction, PropertiesAction, RenameAction, SetPasswordAction, MoveUpAction, MoveDownAction})
         EnableCommand(action, false);
     EmptyRecycleBinAction->setVisible(!root);
     EnableCommand(EmptyRecycleBinAction, !root && node->childCount() > 0);
@@ -183,7 +193,8 @@ bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
     SetPageShown(CurrentPage, false);
     for (TAction *action : AddCommands())
         EnableCommand(action, false);
-    for (TAction *action : {RenameAction, DeleteAction, PropertiesAction, MoveUpAction, MoveDownAction, SetPasswordAction})
+    for (TAction *action :
+         {RenameAction, DeleteAction, PropertiesAction, MoveUpAction, MoveDownAction, SetPasswordAction})
         EnableCommand(action, false);
     ClearFolderList();
     return false;

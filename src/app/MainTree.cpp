@@ -2,10 +2,10 @@
 // its order, and the commands that fold it.
 #include "app/Main.h"
 
-#include "store/Datamodule.h"
 #include "app/TreeView.h"
 #include "platform/db/Statement.h"
 #include "platform/theme/ImageList.h"
+#include "store/Datamodule.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -15,9 +15,9 @@
 namespace {
 // Contacts and every folder row, so that a folder made while a card was
 // shown (Mode 0x8002) stays visible with what is filed in it.
-const QString TreeQuery = QStringLiteral(
-    "SELECT ID, OwnerID, LinkID, State, Flags, Mode, Title, FileName, Password FROM Items "
-    "WHERE Mode=2 OR (Mode & 61440)=32768");
+const QString TreeQuery =
+    QStringLiteral("SELECT ID, OwnerID, LinkID, State, Flags, Mode, Title, FileName, Password FROM Items "
+                   "WHERE Mode=2 OR (Mode & 61440)=32768");
 
 constexpr int StateExpanded = 1;
 constexpr int StateSelected = 2;
@@ -223,7 +223,8 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
         nodes.reserve(int(children.size()));
         for (int child : children) {
             TTreeNodeInfo &info = *entries[child];
-            info.Node = TTreeView::NewNode(info.Title, &info, IsFolder(info) ? KindImages[5] : KindImages[info.Mode & 0xF]);
+            info.Node =
+                TTreeView::NewNode(info.Title, &info, IsFolder(info) ? KindImages[5] : KindImages[info.Mode & 0xF]);
             nodes.append(info.Node);
             if (!childrenOf[child].empty())
                 pending.emplace_back(child, info.Node);

@@ -21,8 +21,7 @@ constexpr int DefaultInterval = 1000;
 
 bool (*TTrayComp::TrayHostAvailable)() = &QSystemTrayIcon::isSystemTrayAvailable;
 
-TTrayComp::TTrayComp(QObject *owner)
-    : QObject(owner), Tray(new QSystemTrayIcon(this)), AnimationTimer(new QTimer(this))
+TTrayComp::TTrayComp(QObject *owner) : QObject(owner), Tray(new QSystemTrayIcon(this)), AnimationTimer(new QTimer(this))
 {
     CurrentIcon = QApplication::windowIcon();
     AnimationTimer->setInterval(DefaultInterval);

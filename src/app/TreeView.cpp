@@ -92,8 +92,7 @@ QList<QTreeWidgetItem *> ExpandedNodes(QTreeWidgetItem *root)
 
 // The program's hooks run inside Qt's event handlers, where no exception may
 // pass: it is shown, and the hook counts as having refused.
-template <typename Call>
-bool Succeeds(const Call &call)
+template <typename Call> bool Succeeds(const Call &call)
 {
     try {
         return call();
@@ -103,14 +102,12 @@ bool Succeeds(const Call &call)
     }
 }
 
-template <typename Hook, typename... Args>
-bool Consult(const Hook &hook, bool whenUnset, Args &&...args)
+template <typename Hook, typename... Args> bool Consult(const Hook &hook, bool whenUnset, Args &&...args)
 {
     return hook ? Succeeds([&] { return hook(std::forward<Args>(args)...); }) : whenUnset;
 }
 
-template <typename Hook, typename... Args>
-bool Notify(const Hook &hook, Args &&...args)
+template <typename Hook, typename... Args> bool Notify(const Hook &hook, Args &&...args)
 {
     return !hook || Succeeds([&] {
         hook(std::forward<Args>(args)...);
@@ -270,8 +267,7 @@ QTreeWidgetItem *TTreeView::NewNode(const QString &caption, TTreeNodeInfo *info,
     return node;
 }
 
-QTreeWidgetItem *TTreeView::AddChild(QTreeWidgetItem *parent, const QString &caption, TTreeNodeInfo *info,
-                                     int image)
+QTreeWidgetItem *TTreeView::AddChild(QTreeWidgetItem *parent, const QString &caption, TTreeNodeInfo *info, int image)
 {
     QTreeWidgetItem *node = NewNode(caption, info, image);
     QTreeWidgetItem *owner = Owner(parent);
@@ -372,9 +368,8 @@ void TTreeView::selectionChanged(const QItemSelection &selected, const QItemSele
     QSet<QPersistentModelIndex> dropped;
     for (const QModelIndex &index : deselected.indexes())
         dropped.insert(index.siblingAtColumn(0));
-    SelectionOrder.removeIf([&dropped](const QPersistentModelIndex &index) {
-        return !index.isValid() || dropped.contains(index);
-    });
+    SelectionOrder.removeIf(
+        [&dropped](const QPersistentModelIndex &index) { return !index.isValid() || dropped.contains(index); });
     QSet<QPersistentModelIndex> kept(SelectionOrder.cbegin(), SelectionOrder.cend());
     for (const QModelIndex &index : selected.indexes())
         if (index.column() == 0 && !kept.contains(index))
@@ -523,8 +518,8 @@ void TTreeView::mousePressEvent(QMouseEvent *event)
 void TTreeView::mouseReleaseEvent(QMouseEvent *event)
 {
     // A second, slow click on the focused node edits its caption.
-    const bool slowClick = ClickedFocused && event->button() == Qt::LeftButton &&
-                           itemAt(event->position().toPoint()) == currentItem();
+    const bool slowClick =
+        ClickedFocused && event->button() == Qt::LeftButton && itemAt(event->position().toPoint()) == currentItem();
     ClickedFocused = false;
     QTreeWidget::mouseReleaseEvent(event);
     if (slowClick)
@@ -541,15 +536,24 @@ void TTreeView::mouseDoubleClickEvent(QMouseEvent *event)
 std::optional<QAbstractItemView::CursorAction> TTreeView::CursorActionOf(int key)
 {
     switch (key) {
-    case Qt::Key_Up: return MoveUp;
-    case Qt::Key_Down: return MoveDown;
-    case Qt::Key_Left: return MoveLeft;
-    case Qt::Key_Right: return MoveRight;
-    case Qt::Key_Home: return MoveHome;
-    case Qt::Key_End: return MoveEnd;
-    case Qt::Key_PageUp: return MovePageUp;
-    case Qt::Key_PageDown: return MovePageDown;
-    default: return std::nullopt;
+    case Qt::Key_Up:
+        return MoveUp;
+    case Qt::Key_Down:
+        return MoveDown;
+    case Qt::Key_Left:
+        return MoveLeft;
+    case Qt::Key_Right:
+        return MoveRight;
+    case Qt::Key_Home:
+        return MoveHome;
+    case Qt::Key_End:
+        return MoveEnd;
+    case Qt::Key_PageUp:
+        return MovePageUp;
+    case Qt::Key_PageDown:
+        return MovePageDown;
+    default:
+        return std::nullopt;
     }
 }
 

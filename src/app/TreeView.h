@@ -124,12 +124,12 @@ public:
 
     // Hooks of the program. An exception thrown by one is shown and counts as
     // a refusal.
-    std::function<bool(QTreeWidgetItem *)> OnEditing;              // false: no editor
-    std::function<void(QTreeWidgetItem *, QString &)> OnEdited;     // edit committed; may change the text
-    std::function<bool(QTreeWidgetItem *)> OnExpanding;            // false: the node stays closed
-    std::function<void()> OnStartDrag;                             // a drag of the selected nodes begins
+    std::function<bool(QTreeWidgetItem *)> OnEditing;                 // false: no editor
+    std::function<void(QTreeWidgetItem *, QString &)> OnEdited;       // edit committed; may change the text
+    std::function<bool(QTreeWidgetItem *)> OnExpanding;               // false: the node stays closed
+    std::function<void()> OnStartDrag;                                // a drag of the selected nodes begins
     std::function<bool(QTreeWidgetItem *, QDropEvent *)> OnDragOver;  // accept a drop on this node?
-    std::function<void(QTreeWidgetItem *)> OnDragDrop;             // dropped on this node
+    std::function<void(QTreeWidgetItem *)> OnDragDrop;                // dropped on this node
 
 signals:
     // The focused node changed, by the user or by code (not while updating).

@@ -1,9 +1,8 @@
 #include "editors/Contacts.h"
 
-#include "store/Datamodule.h"
 #include "app/Main.h"
-#include "editors/Photo.h"
 #include "app/TreeView.h"
+#include "editors/Photo.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/forms/Actions.h"
@@ -11,6 +10,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/shell/Shell.h"
 #include "platform/theme/ImageList.h"
+#include "store/Datamodule.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -62,8 +62,7 @@ db::Field *ContactsField(const QString &name)
 
 // Puts the Contacts row in edit state, lets set change it, and posts; a
 // pending edit of the bound controls goes with it.
-template <class F>
-void WriteThrough(F set)
+template <class F> void WriteThrough(F set)
 {
     DM->ContactsTable.Edit();
     set();
@@ -145,8 +144,8 @@ bool QuickEmail(const QString &address)
 QUrl QuickWebUrl(const QString &address)
 {
     const QString text = address.trimmed();
-    if (text.isEmpty() || text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1Char('~'))
-        || text.startsWith(QLatin1Char('.')) || text.contains(QLatin1Char('\\')))
+    if (text.isEmpty() || text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1Char('~')) ||
+        text.startsWith(QLatin1Char('.')) || text.contains(QLatin1Char('\\')))
         return {};
     const QUrl url = QUrl::fromUserInput(text);
     static const QStringList allowed{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp")};
@@ -237,8 +236,8 @@ void TContactsForm::CreateActions()
     TBXToolbar->addAction(PersonTBXItem);
     TBXToolbar->addAction(CompanyTBXItem);
     PersonCompanySeparator = TBXToolbar->addSeparator();
-    for (QAction *hidden : {static_cast<QAction *>(PersonTBXItem), static_cast<QAction *>(CompanyTBXItem),
-                            PersonCompanySeparator})
+    for (QAction *hidden :
+         {static_cast<QAction *>(PersonTBXItem), static_cast<QAction *>(CompanyTBXItem), PersonCompanySeparator})
         hidden->setVisible(false);
     TBXToolbar->addAction(ViewPhotoAction);
     TBXToolbar->addSeparator();
@@ -295,9 +294,9 @@ void TContactsForm::CreateBackgroundLabels()
 void TContactsForm::FillLists()
 {
     SalutationComboBox->addItems(SalutationItems);
-    for (QComboBox *list : {Personal01ComboBox, Personal02ComboBox, Personal03ComboBox, Personal04ComboBox,
-                            Business01ComboBox, Business02ComboBox, Business03ComboBox, Business04ComboBox,
-                            CustomComboBox, Custom2ComboBox}) {
+    for (QComboBox *list :
+         {Personal01ComboBox, Personal02ComboBox, Personal03ComboBox, Personal04ComboBox, Business01ComboBox,
+          Business02ComboBox, Business03ComboBox, Business04ComboBox, CustomComboBox, Custom2ComboBox}) {
         list->addItems(FieldKindItems);
         list->setFixedWidth(132);  // wide enough for the longest kind
     }
@@ -426,21 +425,26 @@ void TContactsForm::NameControls()
             label->buddy()->setAccessibleName(ReadableText(label->text()));
     BirthdayDBCheckBox->setAccessibleName(QStringLiteral("Birthday reminder"));
     const std::array<std::pair<QComboBox *, QLineEdit *>, 10> customRows{{
-        {Personal01ComboBox, Personal01DBEdit}, {Personal02ComboBox, Personal02DBEdit},
-        {Personal03ComboBox, Personal03DBEdit}, {Personal04ComboBox, Personal04DBEdit},
-        {Business01ComboBox, Business01DBEdit}, {Business02ComboBox, Business02DBEdit},
-        {Business03ComboBox, Business03DBEdit}, {Business04ComboBox, Business04DBEdit},
-        {CustomComboBox, CustomDBEdit},         {Custom2ComboBox, Custom2DBEdit},
+        {Personal01ComboBox, Personal01DBEdit},
+        {Personal02ComboBox, Personal02DBEdit},
+        {Personal03ComboBox, Personal03DBEdit},
+        {Personal04ComboBox, Personal04DBEdit},
+        {Business01ComboBox, Business01DBEdit},
+        {Business02ComboBox, Business02DBEdit},
+        {Business03ComboBox, Business03DBEdit},
+        {Business04ComboBox, Business04DBEdit},
+        {CustomComboBox, CustomDBEdit},
+        {Custom2ComboBox, Custom2DBEdit},
     }};
     for (size_t i = 0; i < customRows.size(); ++i) {
         const QString name = QStringLiteral("Custom field %1").arg(i % 4 + 1);
         customRows[i].first->setAccessibleName(name + QStringLiteral(" kind"));
         customRows[i].second->setAccessibleName(name);
     }
-    for (QToolButton *button : {SmallPersonalPhoneSpeedButton, SmallPersonalMobileSpeedButton,
-                                SmallPersonalEmailSpeedButton, SmallPersonalWebSpeedButton,
-                                SmallBusinessPhoneSpeedButton, SmallBusinessMobileSpeedButton,
-                                SpeedButtonSmallBusinessEmail, SpeedButtonSmallBusinessWeb})
+    for (QToolButton *button :
+         {SmallPersonalPhoneSpeedButton, SmallPersonalMobileSpeedButton, SmallPersonalEmailSpeedButton,
+          SmallPersonalWebSpeedButton, SmallBusinessPhoneSpeedButton, SmallBusinessMobileSpeedButton,
+          SpeedButtonSmallBusinessEmail, SpeedButtonSmallBusinessWeb})
         button->setAccessibleName(button->defaultAction()->toolTip());
     PhotoImage->setAccessibleName(QStringLiteral("Photo"));
     GeneralDBRichViewEdit->setAccessibleName(QStringLiteral("Note"));
@@ -452,7 +456,8 @@ void TContactsForm::NameControls()
 void TContactsForm::ConnectHandlers()
 {
     connect(DisplayAsComboBox, &TComboBox::DropDown, this, Guarded([this] { DisplayAsComboBoxDropDown(); }));
-    connect(DisplayAsComboBox->lineEdit(), &QLineEdit::textEdited, this, Guarded([this] { DisplayAsComboBoxChange(); }));
+    connect(DisplayAsComboBox->lineEdit(), &QLineEdit::textEdited, this,
+            Guarded([this] { DisplayAsComboBoxChange(); }));
     connect(DisplayAsComboBox, &QComboBox::activated, this, Guarded([this] { DisplayAsComboBoxChange(); }));
     connect(DisplayAsCompanyComboBox, &TComboBox::DropDown, this,
             Guarded([this] { DisplayAsCompanyComboBoxDropDown(); }));
@@ -484,7 +489,8 @@ void TContactsForm::ConnectHandlers()
     PhotoImage->installEventFilter(this);
     connect(PhotoImage, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &position) { PopupMenu->popup(PhotoImage->mapToGlobal(position)); });
-    connect(qApp, &QApplication::focusChanged, this, Guarded([this](QWidget *old, QWidget *now) { FocusChanged(old, now); }));
+    connect(qApp, &QApplication::focusChanged, this,
+            Guarded([this](QWidget *old, QWidget *now) { FocusChanged(old, now); }));
 }
 
 void TContactsForm::RegisterComponents()
@@ -612,7 +618,7 @@ void TContactsForm::FillFromCurrentRow(const QString &caption)
     BirthdayDateTimePicker->setEnabled(birthday);
     const db::Field *date = ContactsField(QStringLiteral("Birthday"));
     BirthdayDateTimePicker->setDate(birthday && !date->IsNull() ? DateTime::ToDate(date->AsDateTime())
-                                                                 : DateTime::ToDate(DateTime::Now()));
+                                                                : DateTime::ToDate(DateTime::Now()));
 }
 
 void TContactsForm::ShowPhoto()
@@ -749,8 +755,8 @@ void TContactsForm::GeneralTabSheetResize()
     const int top = PageMargin;
     const int generalHeight = std::max(PanelHeight(GeneralPanel, PhotoPanelBounds.height()), PhotoPanel->height());
     GeneralPanel->setGeometry(PageMargin, top, std::max(0, photoLeft - 2 * PageMargin), generalHeight);
-    const int below = PlaceRow(SmallPersonalPanel, SmallBusinessPanel, top + generalHeight + PanelGap,
-                               ColumnWidth(page), 96);
+    const int below =
+        PlaceRow(SmallPersonalPanel, SmallBusinessPanel, top + generalHeight + PanelGap, ColumnWidth(page), 96);
     FillBelow(GeneralDBRichViewEdit, page, below);
 }
 

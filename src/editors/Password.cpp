@@ -10,10 +10,10 @@
 TPasswordForm *PasswordForm = nullptr;
 
 TPasswordForm::TPasswordForm(QWidget *parent)
-    : QDialog(parent),
-      PasswordEdit(new QLineEdit(this)),
-      OKButton(new QPushButton(QStringLiteral("OK"), this)),
-      CancelButton(new QPushButton(QStringLiteral("Cancel"), this))
+    : QDialog(parent)
+    , PasswordEdit(new QLineEdit(this))
+    , OKButton(new QPushButton(QStringLiteral("OK"), this))
+    , CancelButton(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("PasswordForm"));
     setWindowTitle(QStringLiteral("Enter password"));

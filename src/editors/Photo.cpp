@@ -1,13 +1,13 @@
 #include "editors/Photo.h"
 #include "app/TreeView.h"
 
-#include "store/Datamodule.h"
 #include "app/Main.h"
 #include "platform/db/DataSet.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/theme/ImageList.h"
+#include "store/Datamodule.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,9 +33,12 @@ const QString PhotoField = QStringLiteral("Photo");
 QString DecoderType(int32_t type)
 {
     switch (type) {
-    case ptBitmap: return QStringLiteral("bmp");
-    case ptJpeg: return QStringLiteral("jpg");
-    default: return QString();
+    case ptBitmap:
+        return QStringLiteral("bmp");
+    case ptJpeg:
+        return QStringLiteral("jpg");
+    default:
+        return QString();
     }
 }
 
@@ -89,7 +92,9 @@ bool AddPhotoFromFile(db::DataSet &contacts, const QString &path, QString *error
     const QString shownPath = QDir::toNativeSeparators(path);
     const TPhotoType type = PhotoTypeOfFile(path);
     if (type == ptNone) {
-        SetError(error, QStringLiteral("%1\n\nOnly JPEG (.jpg, .jpeg) and bitmap (.bmp) pictures can be a photo.").arg(shownPath));
+        SetError(
+            error,
+            QStringLiteral("%1\n\nOnly JPEG (.jpg, .jpeg) and bitmap (.bmp) pictures can be a photo.").arg(shownPath));
         return false;
     }
     QFile file(path);
@@ -174,16 +179,16 @@ QIcon MainImage(int index)
 }  // namespace
 
 TPhotoForm::TPhotoForm(QWidget *parent)
-    : QDialog(parent),
-      TBXDock1(new QWidget(this)),
-      TBXToolbar1(new QToolBar(TBXDock1)),
-      OpenPhotoAction(new TAction(QStringLiteral("OpenPhotoAction"), QStringLiteral("&Open photo"), this)),
-      ClearPhotoAction(new TAction(QStringLiteral("ClearPhotoAction"), QStringLiteral("&Clear photo"), this)),
-      OpenPhotoToolButton(new TMenuItem(QStringLiteral("OpenPhotoToolButton"), OpenPhotoAction, this)),
-      ClearPhotoButton(new TMenuItem(QStringLiteral("ClearPhotoButton"), ClearPhotoAction, this)),
-      PhotoPanel(new QFrame(this)),
-      PhotoImage(new QLabel(PhotoPanel)),
-      OKButton(new QPushButton(QStringLiteral("OK"), this))
+    : QDialog(parent)
+    , TBXDock1(new QWidget(this))
+    , TBXToolbar1(new QToolBar(TBXDock1))
+    , OpenPhotoAction(new TAction(QStringLiteral("OpenPhotoAction"), QStringLiteral("&Open photo"), this))
+    , ClearPhotoAction(new TAction(QStringLiteral("ClearPhotoAction"), QStringLiteral("&Clear photo"), this))
+    , OpenPhotoToolButton(new TMenuItem(QStringLiteral("OpenPhotoToolButton"), OpenPhotoAction, this))
+    , ClearPhotoButton(new TMenuItem(QStringLiteral("ClearPhotoButton"), ClearPhotoAction, this))
+    , PhotoPanel(new QFrame(this))
+    , PhotoImage(new QLabel(PhotoPanel))
+    , OKButton(new QPushButton(QStringLiteral("OK"), this))
 {
     setObjectName(QStringLiteral("PhotoForm"));
     setWindowTitle(QStringLiteral("Photo"));

@@ -11,7 +11,7 @@ TDM::TDM()
     Connection.BeforeConnect = [this](db::Connection &connection) { connection.SetKey(DatabaseKey); };
 
     const std::pair<db::Table *, const char *> tables[] = {
-        {&ItemsTable, "Items"}, {&NotesTable, "Notes"}, {&ContactsTable, "Contacts"},
+        {&ItemsTable, "Items"},   {&NotesTable, "Notes"}, {&ContactsTable, "Contacts"},
         {&AlarmsTable, "Alarms"}, {&LinksTable, "Links"}, {&PlansTable, "Plans"},
     };
     for (const auto &[table, name] : tables)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "store/ListRecords.h"
-#include "store/SGLList.h"
 #include "platform/db/Command.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "store/ListRecords.h"
+#include "store/SGLList.h"
 
 #include <QString>
 #include <array>

@@ -7,15 +7,13 @@
 // The program's list: a circular doubly-linked list with a cached cursor.
 // Elements never move, so a pointer to one stays valid until Clear; walking
 // the indexes up or down costs one step each.
-template <typename T>
-struct TNode {
+template <typename T> struct TNode {
     T Data{};
     TNode *Next = nullptr;
     TNode *Prev = nullptr;
 };
 
-template <typename T>
-class SGLList {
+template <typename T> class SGLList {
 public:
     SGLList() = default;
     ~SGLList() { Clear(); }

@@ -1,10 +1,10 @@
 #include "store/Upgrade.h"
 
-#include "store/Datamodule.h"
-#include "store/Schema.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
+#include "store/Datamodule.h"
+#include "store/Schema.h"
 
 #include <QFile>
 #include <QUuid>
@@ -74,8 +74,8 @@ void migrateCalendar(TDM &dm)
         plan("OwnerID")->SetAsInteger(alarm("OwnerID")->AsInteger());
         plan("Key")->SetAsString(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
         const Appointment appointment =
-            migrate(alarm("StartDate")->AsDateTime(), alarm("StartTime")->AsDateTime(), alarm("FinishDate")->AsDateTime(),
-                    alarm("FinishTime")->AsDateTime(), alarm("Memo")->AsString());
+            migrate(alarm("StartDate")->AsDateTime(), alarm("StartTime")->AsDateTime(),
+                    alarm("FinishDate")->AsDateTime(), alarm("FinishTime")->AsDateTime(), alarm("Memo")->AsString());
         plan("StartTime")->SetAsDateTime(appointment.Start);
         plan("MinTime")->SetAsDateTime(appointment.Start);
         plan("EndTime")->SetAsDateTime(appointment.End);
@@ -90,13 +90,13 @@ void migrateCalendar(TDM &dm)
 
 const QString &AddContactsColumnsStatement()
 {
-    static const QString statement = QStringLiteral(
-        "alter table Contacts add NamePrefix text(32), NameSuffix text(32), BirthdayFlag yesno, "
-        "PersonalCity text(64), PersonalState text(64), PersonalZIP text(32), PersonalCountry text(64), "
-        "BusinessCity text(64), BusinessState text(64), BusinessZIP text(32), BusinessCountry text(64), "
-        "Personal03 text(255), Personal04 text(255), Personal03Type integer, Personal04Type integer, "
-        "Business03 text(255), Business04 text(255), Business03Type integer, Business04Type integer, "
-        "ContactType integer, Spouse text(128), Children text(128), Anniversary date");
+    static const QString statement =
+        QStringLiteral("alter table Contacts add NamePrefix text(32), NameSuffix text(32), BirthdayFlag yesno, "
+                       "PersonalCity text(64), PersonalState text(64), PersonalZIP text(32), PersonalCountry text(64), "
+                       "BusinessCity text(64), BusinessState text(64), BusinessZIP text(32), BusinessCountry text(64), "
+                       "Personal03 text(255), Personal04 text(255), Personal03Type integer, Personal04Type integer, "
+                       "Business03 text(255), Business04 text(255), Business03Type integer, Business04Type integer, "
+                       "ContactType integer, Spouse text(128), Children text(128), Anniversary date");
     return statement;
 }
 

@@ -1,17 +1,17 @@
 // The contact card on a real database file: bound fields, the unbound lists
 // that write through, the display name, the birthday, the quick commands and
 // the active page.
-#include "editors/Contacts.h"
-#include "store/Datamodule.h"
 #include "app/Main.h"
-#include "support/RecordedDesktop.h"
-#include "store/Schema.h"
 #include "app/TreeView.h"
+#include "editors/Contacts.h"
 #include "platform/core/DateTime.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/richtext/RichText.h"
 #include "platform/shell/Shell.h"
+#include "store/Datamodule.h"
+#include "store/Schema.h"
+#include "support/RecordedDesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +20,8 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QUrl>
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -160,26 +160,46 @@ TEST_F(ContactsFormTest, EveryBoundFieldRoundTripsThroughPostCloseAndReopen)
     Select(id);
     TContactsForm &c = *Card;
     const std::vector<std::pair<QWidget *, const char *>> fields{
-        {c.FirstNameDBEdit, "FirstName"},       {c.MiddleNameDBEdit, "MiddleName"},
-        {c.LastNameDBEdit, "LastName"},         {c.NicknameDBEdit, "Nickname"},
-        {c.PersonalAddressDBMemo, "PersonalAddress"}, {c.PersonalCityDBEdit, "PersonalCity"},
-        {c.PersonalStateDBEdit, "PersonalState"}, {c.PersonalZIPDBEdit, "PersonalZIP"},
-        {c.PersonalCountryDBEdit, "PersonalCountry"}, {c.SmallPersonalPhoneDBEdit, "PersonalPhone"},
-        {c.PersonalMobileDBEdit, "PersonalMobile"}, {c.PersonalICQDBEdit, "PersonalICQ"},
-        {c.SmallPersonalEmailDBEdit, "PersonalEmail"}, {c.PersonalWebDBEdit, "PersonalWeb"},
-        {c.FamilyDBMemo, "Family"},             {c.SpouseDBEdit, "Spouse"},
-        {c.ChildrenDBEdit, "Children"},         {c.Personal01DBEdit, "Personal01"},
-        {c.Personal02DBEdit, "Personal02"},     {c.Personal03DBEdit, "Personal03"},
-        {c.Personal04DBEdit, "Personal04"},     {c.PersonalDBMemo, "PersonalMemo"},
-        {c.BusinessAddressDBMemo, "BusinessAddress"},  {c.BusinessCityDBEdit, "BusinessCity"},
-        {c.BusinessStateDBEdit, "BusinessState"}, {c.BusinessZIPDBEdit, "BusinessZIP"},
-        {c.BusinessCountryDBEdit, "BusinessCountry"}, {c.BusinessPhoneDBEdit, "BusinessPhone"},
-        {c.SmallBusinessMobileDBEdit, "BusinessMobile"}, {c.BusinessFaxDBEdit, "BusinessFax"},
-        {c.BusinessEmailDBEdit, "BusinessEmail"}, {c.SmallBusinessWebDBEdit, "BusinessWeb"},
-        {c.CompanyDBMemo, "Company"},           {c.DepartmentDBEdit, "Department"},
-        {c.PositionDBEdit, "Position"},         {c.Business01DBEdit, "Business01"},
-        {c.Business02DBEdit, "Business02"},     {c.Business03DBEdit, "Business03"},
-        {c.Business04DBEdit, "Business04"},     {c.BusinessDBMemo, "BusinessMemo"},
+        {c.FirstNameDBEdit, "FirstName"},
+        {c.MiddleNameDBEdit, "MiddleName"},
+        {c.LastNameDBEdit, "LastName"},
+        {c.NicknameDBEdit, "Nickname"},
+        {c.PersonalAddressDBMemo, "PersonalAddress"},
+        {c.PersonalCityDBEdit, "PersonalCity"},
+        {c.PersonalStateDBEdit, "PersonalState"},
+        {c.PersonalZIPDBEdit, "PersonalZIP"},
+        {c.PersonalCountryDBEdit, "PersonalCountry"},
+        {c.SmallPersonalPhoneDBEdit, "PersonalPhone"},
+        {c.PersonalMobileDBEdit, "PersonalMobile"},
+        {c.PersonalICQDBEdit, "PersonalICQ"},
+        {c.SmallPersonalEmailDBEdit, "PersonalEmail"},
+        {c.PersonalWebDBEdit, "PersonalWeb"},
+        {c.FamilyDBMemo, "Family"},
+        {c.SpouseDBEdit, "Spouse"},
+        {c.ChildrenDBEdit, "Children"},
+        {c.Personal01DBEdit, "Personal01"},
+        {c.Personal02DBEdit, "Personal02"},
+        {c.Personal03DBEdit, "Personal03"},
+        {c.Personal04DBEdit, "Personal04"},
+        {c.PersonalDBMemo, "PersonalMemo"},
+        {c.BusinessAddressDBMemo, "BusinessAddress"},
+        {c.BusinessCityDBEdit, "BusinessCity"},
+        {c.BusinessStateDBEdit, "BusinessState"},
+        {c.BusinessZIPDBEdit, "BusinessZIP"},
+        {c.BusinessCountryDBEdit, "BusinessCountry"},
+        {c.BusinessPhoneDBEdit, "BusinessPhone"},
+        {c.SmallBusinessMobileDBEdit, "BusinessMobile"},
+        {c.BusinessFaxDBEdit, "BusinessFax"},
+        {c.BusinessEmailDBEdit, "BusinessEmail"},
+        {c.SmallBusinessWebDBEdit, "BusinessWeb"},
+        {c.CompanyDBMemo, "Company"},
+        {c.DepartmentDBEdit, "Department"},
+        {c.PositionDBEdit, "Position"},
+        {c.Business01DBEdit, "Business01"},
+        {c.Business02DBEdit, "Business02"},
+        {c.Business03DBEdit, "Business03"},
+        {c.Business04DBEdit, "Business04"},
+        {c.BusinessDBMemo, "BusinessMemo"},
     };
     auto valueFor = [](const QString &column) {
         if (column.endsWith(QLatin1String("Address")) || column.endsWith(QLatin1String("Memo")))
@@ -292,10 +312,10 @@ TEST_F(ContactsFormTest, EachListWritesItsIndexAndPostsPendingTyping)
     Select(id);
     TypeText(Card->FirstNameDBEdit, QStringLiteral("Ann"));
     const std::vector<std::tuple<QComboBox *, const char *, int>> lists{
-        {Card->SalutationComboBox, "Saluation", 4},      {Card->Personal01ComboBox, "Personal01Type", 1},
-        {Card->Personal02ComboBox, "Personal02Type", 2}, {Card->Personal03ComboBox, "Personal03Type", 3},
+        {Card->SalutationComboBox, "Saluation", 4},       {Card->Personal01ComboBox, "Personal01Type", 1},
+        {Card->Personal02ComboBox, "Personal02Type", 2},  {Card->Personal03ComboBox, "Personal03Type", 3},
         {Card->Personal04ComboBox, "Personal04Type", 14}, {Card->Business01ComboBox, "Business01Type", 5},
-        {Card->Business02ComboBox, "Business02Type", 6}, {Card->Business03ComboBox, "Business03Type", 7},
+        {Card->Business02ComboBox, "Business02Type", 6},  {Card->Business03ComboBox, "Business03Type", 7},
         {Card->Business04ComboBox, "Business04Type", 8},
     };
     for (const auto &[list, column, index] : lists) {
@@ -351,7 +371,7 @@ TEST_F(ContactsFormTest, BirthdayShowsTodayWhenOffAndTickingStoresTheShownDate)
 
 TEST_F(ContactsFormTest, ActivePageIsKeptAcrossRuns)
 {
-    const std::vector<std::tuple<QWidget *TContactsForm::*, QString, QWidget *TContactsForm::*>> cases{
+    const std::vector<std::tuple<QWidget * TContactsForm::*, QString, QWidget * TContactsForm::*>> cases{
         {&TContactsForm::GeneralTabSheet, "General", &TContactsForm::GeneralTabSheet},
         {&TContactsForm::PersonalTabSheet, "Personal", &TContactsForm::PersonalTabSheet},
         {&TContactsForm::BusinessTabSheet, "Work", &TContactsForm::BusinessTabSheet},
@@ -392,7 +412,8 @@ TEST_F(ContactsFormTest, QuickButtonsDialMailAndOpenOnlyWebAddresses)
         {Card->PersonalWebDBEdit, Card->SmallPersonalWebSpeedButton, "https://example.org/a?b=c",
          "https://example.org/a?b=c"},
         {Card->PersonalWebDBEdit, Card->SmallPersonalWebSpeedButton, "www.example.org", "http://www.example.org"},
-        {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "ftp://files.example.org/x", "ftp://files.example.org/x"},
+        {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "ftp://files.example.org/x",
+         "ftp://files.example.org/x"},
         {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "/usr/bin/xterm", ""},
         {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "file:///etc/passwd", ""},
         {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "C:\\Windows\\calc.exe", ""},

@@ -2,8 +2,8 @@
 // building, selecting, the password gate, and the item commands.
 #include "app/MainFormFixture.h"
 #include "editors/Password.h"
-#include "store/Schema.h"
 #include "platform/core/PasswordHash.h"
+#include "store/Schema.h"
 
 #include <QLineEdit>
 #include <QSet>
@@ -161,11 +161,11 @@ TEST_F(ItemTreeTest, AutosortOrdersCaptionsBelowTheTopLevel)
 TEST_F(ItemTreeTest, RowsHangUnderTheirParentsInFlagsOrder)
 {
     StartWith(false);
-    Contact(1, 7, "Early child", 0);      // its folder comes later in Flags order
+    Contact(1, 7, "Early child", 0);  // its folder comes later in Flags order
     Folder(5, 0, "Five", 5);
     Folder(6, 0, "Two", 2);
     Folder(7, 0, "Late folder", 9);
-    Row(8, 0, ikNote, "A note", 3);       // notes are not loaded
+    Row(8, 0, ikNote, "A note", 3);  // notes are not loaded
     Contact(9, 8, "Under a note", 1);
     Row(10, 0, ItemFolderFlag + ikContact, "Made beside a card", 4);
     Contact(11, 10, "Filed there", 0);
@@ -275,7 +275,8 @@ TEST_F(ItemTreeTest, LockedContactAsksOnceForTheRightPassword)
         bool Shown;
         bool Message;
     };
-    for (const Attempt &attempt : {Attempt{"", false, false}, Attempt{"wrong", false, true}, Attempt{"sesame", true, false}}) {
+    for (const Attempt &attempt :
+         {Attempt{"", false, false}, Attempt{"wrong", false, true}, Attempt{"sesame", true, false}}) {
         SCOPED_TRACE(attempt.Typed);
         Select("Plain");
         Messages.clear();
@@ -424,14 +425,12 @@ TEST_F(ItemTreeTest, DropsAreAcceptedOnlyWhereNothingBreaks)
         bool Accepted;
     };
     const Case cases[] = {
-        {{"Ann"}, "Bob", false, false},          // onto a contact
-        {{"Ann"}, "Parent", false, false},       // onto its own parent
-        {{"Ann"}, "Parent", true, true},         // ... unless Shift was held
-        {{"Ann"}, "Recycle Bin", false, true},
-        {{"Sub"}, "SubSub", false, false},       // into its own subfolder
-        {{"Ann", "Sub"}, "Sub", false, false},   // the target is one of the dragged nodes
-        {{"Ann", "Sub"}, "SubSub", false, false},
-        {{"Ann", "Bob"}, "Sub", false, true},
+        {{"Ann"}, "Bob", false, false},                                               // onto a contact
+        {{"Ann"}, "Parent", false, false},                                            // onto its own parent
+        {{"Ann"}, "Parent", true, true},                                              // ... unless Shift was held
+        {{"Ann"}, "Recycle Bin", false, true},    {{"Sub"}, "SubSub", false, false},  // into its own subfolder
+        {{"Ann", "Sub"}, "Sub", false, false},  // the target is one of the dragged nodes
+        {{"Ann", "Sub"}, "SubSub", false, false}, {{"Ann", "Bob"}, "Sub", false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Target);

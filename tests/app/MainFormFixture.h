@@ -2,18 +2,18 @@
 
 // A main window on a private home folder, with the message boxes, modal
 // windows and the desktop opener recorded instead of shown.
-#include "store/Datamodule.h"
 #include "app/Main.h"
 #include "app/TreeView.h"
-#include "support/RecordedDesktop.h"
 #include "platform/ini/IniFile.h"
+#include "store/Datamodule.h"
+#include "support/RecordedDesktop.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -50,7 +50,8 @@ protected:
     QString IniPath() const { return SettingsDir + QStringLiteral("Tandrel.ini"); }
     QString Setting(const char *section, const char *key) const
     {
-        return TIniFile(IniPath()).ReadString(QString::fromLatin1(section), QString::fromLatin1(key), QStringLiteral("<missing>"));
+        return TIniFile(IniPath()).ReadString(QString::fromLatin1(section), QString::fromLatin1(key),
+                                              QStringLiteral("<missing>"));
     }
 
     TMainForm &Start()
@@ -72,4 +73,3 @@ protected:
     QString ExeDir;
     std::unique_ptr<TMainForm> Form;
 };
-

@@ -8,13 +8,13 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolBar>
-#include <QTreeWidget>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -102,12 +102,12 @@ TEST_F(MainFormTest, GarbageAndOffScreenSettingsGiveTheDefaults)
 }
 
 struct LanguageCase {
-    const char *Stored;       // nullptr: no key
-    const char *SetupValue;   // nullptr: no registry value
-    const char *LanguageFile; // file present in the Languages folder
-    const char *Written;      // General/Language after start
-    const char *Language;     // the member after start
-    bool Loaded;              // the file's texts were applied
+    const char *Stored;        // nullptr: no key
+    const char *SetupValue;    // nullptr: no registry value
+    const char *LanguageFile;  // file present in the Languages folder
+    const char *Written;       // General/Language after start
+    const char *Language;      // the member after start
+    bool Loaded;               // the file's texts were applied
 };
 
 class LanguageChoiceTest : public MainFormTest, public ::testing::WithParamInterface<LanguageCase> {};
@@ -124,7 +124,8 @@ TEST_P(LanguageChoiceTest, FirstShowingPicksTheLanguage)
         registry.WriteString(QStringLiteral("Setup Language"), QString::fromLatin1(c.SetupValue));
     }
     if (c.LanguageFile) {
-        QFile file(ExeDir + QStringLiteral("Languages/") + QString::fromLatin1(c.LanguageFile) + QStringLiteral(".lng"));
+        QFile file(ExeDir + QStringLiteral("Languages/") + QString::fromLatin1(c.LanguageFile) +
+                   QStringLiteral(".lng"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[Strings]\nErrorString=Fehler\n[MainForm]\nMainForm=Hauptfenster\nTreeMenuItem=Baum\n");
     }
@@ -135,13 +136,12 @@ TEST_P(LanguageChoiceTest, FirstShowingPicksTheLanguage)
     EXPECT_EQ(form.TreeMenuItem->title(), c.Loaded ? "Baum" : "&Tree");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LanguageChoiceTest,
-    ::testing::Values(LanguageCase{"German", "French", "German", "German", "German", true},
-                      LanguageCase{nullptr, "French", "French", "French", "French", true},
-                      LanguageCase{nullptr, nullptr, nullptr, "", "English", false},
-                      LanguageCase{"english", nullptr, "english", "english", "english", true},
-                      LanguageCase{"German", nullptr, nullptr, "German", "German", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, LanguageChoiceTest,
+                         ::testing::Values(LanguageCase{"German", "French", "German", "German", "German", true},
+                                           LanguageCase{nullptr, "French", "French", "French", "French", true},
+                                           LanguageCase{nullptr, nullptr, nullptr, "", "English", false},
+                                           LanguageCase{"english", nullptr, "english", "english", "english", true},
+                                           LanguageCase{"German", nullptr, nullptr, "German", "German", false}));
 
 TEST_F(MainFormTest, LanguageSubmenuListsTheLanguageFiles)
 {
@@ -193,7 +193,8 @@ TEST_F(MainFormTest, MenusShowTheirItemsAfterTheFirstShowing)
     EXPECT_EQ(visibleCaptions(form.ToolsMenuItem), QStringList({"Calendar", "Search", "Options...", "Language"}));
     EXPECT_EQ(visibleCaptions(form.HelpMenuItem),
               QStringList({"Contents", "Visit Hompage", "&Tip of the Day", "About..."}));
-    EXPECT_EQ(visibleCaptions(form.TreeViewToolbar), QStringList({"Add Folder", "Add Contact", "Delete", "Calendar", "Search"}));
+    EXPECT_EQ(visibleCaptions(form.TreeViewToolbar),
+              QStringList({"Add Folder", "Add Contact", "Delete", "Calendar", "Search"}));
     EXPECT_EQ(visibleCaptions(form.PopupMenu),
               QStringList({"Add Folder", "Add Note", "Add Contact", "Add Bookmark", "Delete", "Rename", "Collapse All",
                            "Expand All", "Autosort", "Set Password", "Document Properties", "Empty Recycle Bin"}));
@@ -210,10 +211,10 @@ TEST_F(MainFormTest, ShortcutsFireWhileTheirItemsAreHidden)
         TAction *Command;
         QKeyCombination Combination;
     };
-    for (const Key &key : {Key{form.AddNoteAction, QKeyCombination(Qt::Key_Insert)},
-                           Key{form.RenameAction, QKeyCombination(Qt::Key_F2)},
-                           Key{form.FindAction, QKeyCombination(Qt::ControlModifier, Qt::Key_F)},
-                           Key{form.InsertDateAction, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_D)}}) {
+    for (const Key &key :
+         {Key{form.AddNoteAction, QKeyCombination(Qt::Key_Insert)}, Key{form.RenameAction, QKeyCombination(Qt::Key_F2)},
+          Key{form.FindAction, QKeyCombination(Qt::ControlModifier, Qt::Key_F)},
+          Key{form.InsertDateAction, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_D)}}) {
         key.Command->setEnabled(true);
         int fired = 0;
         QObject::connect(key.Command, &QAction::triggered, [&fired] { ++fired; });

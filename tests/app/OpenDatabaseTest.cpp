@@ -1,8 +1,8 @@
 // Opening and closing database files through the main window.
-#include "support/EarlierFormat.h"
 #include "app/MainFormFixture.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
+#include "support/EarlierFormat.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -67,7 +67,8 @@ TEST_F(OpenDatabaseTest, FailuresToConnectSayWhichFileAndCreateNothing)
     other.CreateDatabase();
     other.Close();
 
-    for (const QString &name : {QStringLiteral("missing.mdb"), QStringLiteral("notes.mdb"), QStringLiteral("other-key.mdb")}) {
+    for (const QString &name :
+         {QStringLiteral("missing.mdb"), QStringLiteral("notes.mdb"), QStringLiteral("other-key.mdb")}) {
         SCOPED_TRACE(name.toStdString());
         Messages.clear();
         Form->OpenDatabase(name);  // a bare name is a file of the settings folder

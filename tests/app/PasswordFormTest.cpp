@@ -37,18 +37,35 @@ protected:
     bool BoxWasEmpty = false;
 };
 
-void ClickOK(TPasswordForm *form) { QTest::mouseClick(form->OKButton, Qt::LeftButton); }
-void ClickCancel(TPasswordForm *form) { QTest::mouseClick(form->CancelButton, Qt::LeftButton); }
-void PressEnter(TPasswordForm *form) { QTest::keyClick(form->PasswordEdit, Qt::Key_Return); }
-void PressEsc(TPasswordForm *form) { QTest::keyClick(form->PasswordEdit, Qt::Key_Escape); }
-void CloseBox(TPasswordForm *form) { form->close(); }
+void ClickOK(TPasswordForm *form)
+{
+    QTest::mouseClick(form->OKButton, Qt::LeftButton);
+}
+void ClickCancel(TPasswordForm *form)
+{
+    QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+}
+void PressEnter(TPasswordForm *form)
+{
+    QTest::keyClick(form->PasswordEdit, Qt::Key_Return);
+}
+void PressEsc(TPasswordForm *form)
+{
+    QTest::keyClick(form->PasswordEdit, Qt::Key_Escape);
+}
+void CloseBox(TPasswordForm *form)
+{
+    form->close();
+}
 }  // namespace
 
 TEST_F(PasswordPrompt, OnlyOKAndEnterHandOverTheTypedText)
 {
-    const std::tuple<const char *, void (*)(TPasswordForm *), const char *> ways[] = {
-        {"OK", ClickOK, "Secret 1"}, {"Enter", PressEnter, "Secret 1"}, {"Cancel", ClickCancel, ""},
-        {"Esc", PressEsc, ""}, {"close box", CloseBox, ""}};
+    const std::tuple<const char *, void (*)(TPasswordForm *), const char *> ways[] = {{"OK", ClickOK, "Secret 1"},
+                                                                                      {"Enter", PressEnter, "Secret 1"},
+                                                                                      {"Cancel", ClickCancel, ""},
+                                                                                      {"Esc", PressEsc, ""},
+                                                                                      {"close box", CloseBox, ""}};
     for (const auto &[name, close, answer] : ways) {
         EXPECT_EQ(Ask(QStringLiteral("Secret 1"), close), answer) << name;
         EXPECT_TRUE(BoxWasEmpty) << name;

@@ -1,9 +1,9 @@
-#include "store/Datamodule.h"
 #include "editors/Photo.h"
-#include "store/Schema.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Components.h"
 #include "platform/forms/Dialogs.h"
+#include "store/Datamodule.h"
+#include "store/Schema.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -225,7 +225,8 @@ TEST_F(PhotoTest, StoredPhotosThatCannotBeShownAreEmpty)
     } cases[] = {
         {"new row: no type at all", QVariant(), bitmap, QSize(0, 0)},
         {"type none with bytes left over", QVariant(0), bitmap, QSize(0, 0)},
-        {"JPEG type over damaged bytes", QVariant(2), ReadFile(Fixtures + QStringLiteral("truncated.jpg")), QSize(0, 0)},
+        {"JPEG type over damaged bytes", QVariant(2), ReadFile(Fixtures + QStringLiteral("truncated.jpg")),
+         QSize(0, 0)},
         {"JPEG type without bytes", QVariant(2), QByteArray(), QSize(0, 0)},
         {"unknown type: recognised by content", QVariant(7), bitmap, QSize(4, 3)},
     };
@@ -291,8 +292,16 @@ TEST_F(PhotoTest, ViewerKeepsThePhotoUnlessClearedAndConfirmed)
     Add(Copy("tiny.bmp", "face.bmp"));
     const StoredPhoto stored = Stored();
     const std::pair<const char *, std::function<void(TPhotoForm *)>> ways[] = {
-        {"clear, then the close box", [](TPhotoForm *form) { form->ClearPhotoAction->trigger(); form->close(); }},
-        {"clear, then Esc", [](TPhotoForm *form) { form->ClearPhotoAction->trigger(); form->reject(); }},
+        {"clear, then the close box",
+         [](TPhotoForm *form) {
+             form->ClearPhotoAction->trigger();
+             form->close();
+         }},
+        {"clear, then Esc",
+         [](TPhotoForm *form) {
+             form->ClearPhotoAction->trigger();
+             form->reject();
+         }},
         {"OK alone", ClickOK},
     };
     for (const auto &[name, act] : ways) {

@@ -14,8 +14,14 @@
 
 namespace {
 
-bool HostPresent() { return true; }
-bool NoHost() { return false; }
+bool HostPresent()
+{
+    return true;
+}
+bool NoHost()
+{
+    return false;
+}
 
 void SetTrayHost(bool available)
 {
@@ -192,8 +198,8 @@ TEST_F(TrayCompTest, MinimisedWindowIsHiddenOnlyWhereTheIconCanBringItBack)
     };
     for (const TCase &c : cases) {
         for (bool byUser : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "host " << c.Host << " visible " << c.Visible << " hide "
-                                            << c.Hide << (byUser ? " by the user" : " by code"));
+            SCOPED_TRACE(testing::Message() << "host " << c.Host << " visible " << c.Visible << " hide " << c.Hide
+                                            << (byUser ? " by the user" : " by code"));
             SetTrayHost(c.Host);
             TTrayFixture f;
             f.Tray.SetVisible(c.Visible);
@@ -244,8 +250,14 @@ TEST_F(TrayCompTest, HandlersThatMinimiseOrRestoreAgainDoNotLoop)
     SetTrayHost(true);
     TTrayFixture f;
     f.Tray.SetVisible(true);
-    f.Tray.OnMinimize = [&](QObject *) { f.Calls << "minimize"; f.Tray.Minimize(); };
-    f.Tray.OnRestore = [&](QObject *) { f.Calls << "restore"; f.Tray.Restore(); };
+    f.Tray.OnMinimize = [&](QObject *) {
+        f.Calls << "minimize";
+        f.Tray.Minimize();
+    };
+    f.Tray.OnRestore = [&](QObject *) {
+        f.Calls << "restore";
+        f.Tray.Restore();
+    };
     f.UserMinimizes();
     f.Tray.Restore();
     EXPECT_EQ(f.Calls, QStringList({"minimize", "restore"}));

@@ -5,12 +5,12 @@
 
 #include <QApplication>
 #include <QDrag>
-#include <QTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
 #include <ostream>

@@ -1,6 +1,6 @@
 #include "store/Datamodule.h"
-#include "store/Schema.h"
 #include "platform/core/DateTime.h"
+#include "store/Schema.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -109,7 +109,7 @@ TEST_F(DatamoduleTest, PostingAPlanKeepsTheReminderListUpToDate)
     info.Shown = true;
     info.LastCheck = 45000;
     Module.PlansTable.Edit();
-    Plans("Color")->SetAsInteger(99);  // no lead time: no reminder
+    Plans("Color")->SetAsInteger(99);                                       // no lead time: no reminder
     Plans("Recurrency")->SetAsString(QStringLiteral("RRULE:FREQ=HOURLY"));  // unknown: code kept
     Module.PlansTable.Post();
     ASSERT_EQ(AlarmInfos.Count(), 1u);

@@ -1,6 +1,6 @@
-#include "store/Datamodule.h"
 #include "store/Schema.h"
 #include "platform/core/Exception.h"
+#include "store/Datamodule.h"
 
 #include <QFile>
 #include <QTemporaryDir>

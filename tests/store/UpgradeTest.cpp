@@ -1,9 +1,9 @@
-#include "store/Datamodule.h"
-#include "support/EarlierFormat.h"
 #include "store/Upgrade.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
+#include "store/Datamodule.h"
+#include "support/EarlierFormat.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 // A database file of the earlier format: no Plans table, and a Contacts
 // table without the columns the upgrade adds.
-#include "store/Schema.h"
 #include "platform/db/Command.h"
 #include "platform/db/Connection.h"
+#include "store/Schema.h"
 
 #include <QStringList>
 

@@ -14,9 +14,9 @@ TDateTime FromDate(const QDate &date);
 TDateTime FromTime(const QTime &time);  // the fraction alone
 TDateTime FromDateTime(const QDateTime &dateTime);
 QDate ToDate(TDateTime value);
-QTime ToTime(TDateTime value);  // rounded to the millisecond
+QTime ToTime(TDateTime value);          // rounded to the millisecond
 QDateTime ToDateTime(TDateTime value);  // local time
-TDateTime Now();  // from the clock below
+TDateTime Now();                        // from the clock below
 
 // The clock the program reads; tests replace it.
 using Clock = QDateTime (*)();

@@ -8,8 +8,7 @@
 // carries on.
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const QString &message)
-        : std::runtime_error(message.toStdString()), Message(message) {}
+    explicit Exception(const QString &message) : std::runtime_error(message.toStdString()), Message(message) {}
     const QString &message() const { return Message; }
 
 private:

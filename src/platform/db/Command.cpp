@@ -94,7 +94,8 @@ void DropTable(Connection &c, const Definition &def)
 {
     c.Execute(QStringLiteral("DROP TABLE %1").arg(QuoteName(def.Table)));
     if (c.HasIndexTable())
-        c.Execute(QStringLiteral("DELETE FROM %1 WHERE TableName = ? COLLATE NOCASE").arg(IndexTableName()), {def.Table});
+        c.Execute(QStringLiteral("DELETE FROM %1 WHERE TableName = ? COLLATE NOCASE").arg(IndexTableName()),
+                  {def.Table});
 }
 
 void DropIndex(Connection &c, const Definition &def)
@@ -118,12 +119,24 @@ void Command::Execute(const QVariantList &values)
     c.BeginTrans();
     try {
         switch (def.What) {
-        case Definition::CreateTable: CreateTable(c, def); break;
-        case Definition::AddColumns: AddColumns(c, def); break;
-        case Definition::CreateIndex: CreateIndex(c, def); break;
-        case Definition::DropTable: DropTable(c, def); break;
-        case Definition::DropIndex: DropIndex(c, def); break;
-        case Definition::None: c.Execute(Text, values); break;
+        case Definition::CreateTable:
+            CreateTable(c, def);
+            break;
+        case Definition::AddColumns:
+            AddColumns(c, def);
+            break;
+        case Definition::CreateIndex:
+            CreateIndex(c, def);
+            break;
+        case Definition::DropTable:
+            DropTable(c, def);
+            break;
+        case Definition::DropIndex:
+            DropIndex(c, def);
+            break;
+        case Definition::None:
+            c.Execute(Text, values);
+            break;
         }
         c.CommitTrans();
     } catch (...) {

@@ -190,7 +190,8 @@ FieldDefs Connection::GetFieldDefs(const QString &table) const
     Statement info(Handle(), QStringLiteral("PRAGMA table_info(%1)").arg(jet::QuoteName(table)));
     FieldDefs defs;
     while (info.Step())
-        defs.append(FieldDefFromDeclared(info.Column(1).toString(), info.Column(2).toString(), info.ColumnInt64(5) == 1));
+        defs.append(
+            FieldDefFromDeclared(info.Column(1).toString(), info.Column(2).toString(), info.ColumnInt64(5) == 1));
     if (defs.isEmpty())
         throw Exception(QStringLiteral("The table \"%1\" does not exist").arg(table));
     return defs;
@@ -207,8 +208,9 @@ QStringList Connection::GetIndexNames(const QString &table) const
 {
     if (!HasIndexTable())
         return {};
-    Statement query(Handle(), QStringLiteral("SELECT IndexName FROM %1 WHERE TableName = ? COLLATE NOCASE ORDER BY rowid")
-                                  .arg(jet::QuoteName(IndexTable)));
+    Statement query(Handle(),
+                    QStringLiteral("SELECT IndexName FROM %1 WHERE TableName = ? COLLATE NOCASE ORDER BY rowid")
+                        .arg(jet::QuoteName(IndexTable)));
     query.Bind(1, table);
     QStringList names;
     while (query.Step())

@@ -388,8 +388,8 @@ Field *DataSet::Fields(int index) const
 Field *DataSet::FindField(const QString &name) const
 {
     const auto found = FieldsByName.constFind(name.toLower());
-    if (found == FieldsByName.constEnd() || !Active() || (*found)->Position >= FieldCount()
-        || FieldList[size_t((*found)->Position)] != found->get())
+    if (found == FieldsByName.constEnd() || !Active() || (*found)->Position >= FieldCount() ||
+        FieldList[size_t((*found)->Position)] != found->get())
         return nullptr;
     return found->get();
 }

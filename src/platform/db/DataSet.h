@@ -37,7 +37,7 @@ public:
     const FieldDef &Definition() const { return Def; }
 
     bool IsNull() const;
-    QVariant Value() const;  // null QVariant for NULL
+    QVariant Value() const;    // null QVariant for NULL
     QString AsString() const;  // "" for NULL; blobs as UTF-8 text; yes/no as "True"/"False"
     int32_t AsInteger() const;
     double AsFloat() const;
@@ -99,10 +99,10 @@ public:
     void SetRecNo(int recNo);
     bool Locate(const QString &fieldName, const QVariant &value, LocateOptions options = 0);
 
-    void Edit();  // on an empty data set this inserts
+    void Edit();    // on an empty data set this inserts
     void Insert();  // a new row before the current one
     void Append();  // a new row at the end
-    void Post();  // the posted row stays current; a new row's counter is readable
+    void Post();    // the posted row stays current; a new row's counter is readable
     void Cancel();
     void Delete();  // the next row becomes current, or the last one
     bool Modified() const { return IsModified; }
@@ -119,7 +119,7 @@ public:
     int FieldCount() const { return int(FieldList.size()); }
     Field *Fields(int index) const;
     Field *FieldByName(const QString &name) const;  // raises when there is none
-    Field *FindField(const QString &name) const;  // null when there is none
+    Field *FindField(const QString &name) const;    // null when there is none
 
     void DisableControls();
     void EnableControls();

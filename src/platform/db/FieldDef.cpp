@@ -24,16 +24,26 @@ bool IsTextType(FieldType type)
 QString DeclaredType(const FieldDef &def)
 {
     switch (def.Type) {
-    case FieldType::Counter: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-    case FieldType::Integer: return QStringLiteral("INTEGER");
-    case FieldType::Float: return QStringLiteral("REAL");
-    case FieldType::Text: return QStringLiteral("TEXT(%1)").arg(def.Size);
-    case FieldType::Memo: return QStringLiteral("TEXT");
-    case FieldType::DateTime: return QStringLiteral("REAL DATETIME");
-    case FieldType::Date: return QStringLiteral("REAL DATE");
-    case FieldType::Time: return QStringLiteral("REAL TIME");
-    case FieldType::Boolean: return QStringLiteral("INTEGER YESNO");
-    case FieldType::Blob: return QStringLiteral("BLOB LONGBINARY");
+    case FieldType::Counter:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case FieldType::Integer:
+        return QStringLiteral("INTEGER");
+    case FieldType::Float:
+        return QStringLiteral("REAL");
+    case FieldType::Text:
+        return QStringLiteral("TEXT(%1)").arg(def.Size);
+    case FieldType::Memo:
+        return QStringLiteral("TEXT");
+    case FieldType::DateTime:
+        return QStringLiteral("REAL DATETIME");
+    case FieldType::Date:
+        return QStringLiteral("REAL DATE");
+    case FieldType::Time:
+        return QStringLiteral("REAL TIME");
+    case FieldType::Boolean:
+        return QStringLiteral("INTEGER YESNO");
+    case FieldType::Blob:
+        return QStringLiteral("BLOB LONGBINARY");
     }
     return {};
 }
@@ -59,7 +69,8 @@ FieldDef FieldDefFromDeclared(const QString &name, const QString &declaredType, 
     // Anything else follows SQLite's own affinity rules.
     else if (decl.contains(QLatin1String("INT")))
         def.Type = FieldType::Integer;
-    else if (decl.contains(QLatin1String("CHAR")) || decl.contains(QLatin1String("CLOB")) || decl.contains(QLatin1String("TEXT")))
+    else if (decl.contains(QLatin1String("CHAR")) || decl.contains(QLatin1String("CLOB")) ||
+             decl.contains(QLatin1String("TEXT")))
         def.Type = FieldType::Memo;
     else if (decl.contains(QLatin1String("BLOB")) || decl.isEmpty())
         def.Type = FieldType::Blob;
@@ -71,16 +82,26 @@ FieldDef FieldDefFromDeclared(const QString &name, const QString &declaredType, 
 QString TypeName(const FieldDef &def)
 {
     switch (def.Type) {
-    case FieldType::Counter: return QStringLiteral("counter");
-    case FieldType::Integer: return QStringLiteral("integer");
-    case FieldType::Float: return QStringLiteral("double");
-    case FieldType::Text: return QStringLiteral("text(%1)").arg(def.Size);
-    case FieldType::Memo: return QStringLiteral("memo");
-    case FieldType::DateTime: return QStringLiteral("datetime");
-    case FieldType::Date: return QStringLiteral("date");
-    case FieldType::Time: return QStringLiteral("time");
-    case FieldType::Boolean: return QStringLiteral("yesno");
-    case FieldType::Blob: return QStringLiteral("longbinary");
+    case FieldType::Counter:
+        return QStringLiteral("counter");
+    case FieldType::Integer:
+        return QStringLiteral("integer");
+    case FieldType::Float:
+        return QStringLiteral("double");
+    case FieldType::Text:
+        return QStringLiteral("text(%1)").arg(def.Size);
+    case FieldType::Memo:
+        return QStringLiteral("memo");
+    case FieldType::DateTime:
+        return QStringLiteral("datetime");
+    case FieldType::Date:
+        return QStringLiteral("date");
+    case FieldType::Time:
+        return QStringLiteral("time");
+    case FieldType::Boolean:
+        return QStringLiteral("yesno");
+    case FieldType::Blob:
+        return QStringLiteral("longbinary");
     }
     return {};
 }

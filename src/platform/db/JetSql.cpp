@@ -137,10 +137,7 @@ public:
         if (!AtEnd())
             Fail();
     }
-    [[noreturn]] void Fail() const
-    {
-        throw Exception(QStringLiteral("Syntax error in \"%1\"").arg(Text));
-    }
+    [[noreturn]] void Fail() const { throw Exception(QStringLiteral("Syntax error in \"%1\"").arg(Text)); }
 
 private:
     QString Text;
@@ -162,8 +159,8 @@ FieldDef ParseColumn(Parser &p)
     };
     if (type == QLatin1String("counter") || type == QLatin1String("autoincrement"))
         def.Type = FieldType::Counter;
-    else if (type == QLatin1String("integer") || type == QLatin1String("long") || type == QLatin1String("int")
-             || type == QLatin1String("smallint") || type == QLatin1String("short") || type == QLatin1String("byte"))
+    else if (type == QLatin1String("integer") || type == QLatin1String("long") || type == QLatin1String("int") ||
+             type == QLatin1String("smallint") || type == QLatin1String("short") || type == QLatin1String("byte"))
         def.Type = FieldType::Integer;
     else if (type == QLatin1String("text") || type == QLatin1String("varchar") || type == QLatin1String("char")) {
         def.Type = FieldType::Text;
@@ -180,10 +177,11 @@ FieldDef ParseColumn(Parser &p)
         def.Type = FieldType::Time;
     else if (type == QLatin1String("yesno") || type == QLatin1String("bit") || type == QLatin1String("logical"))
         def.Type = FieldType::Boolean;
-    else if (type == QLatin1String("longbinary") || type == QLatin1String("image") || type == QLatin1String("oleobject"))
+    else if (type == QLatin1String("longbinary") || type == QLatin1String("image") ||
+             type == QLatin1String("oleobject"))
         def.Type = FieldType::Blob;
-    else if (type == QLatin1String("double") || type == QLatin1String("float") || type == QLatin1String("single")
-             || type == QLatin1String("real"))
+    else if (type == QLatin1String("double") || type == QLatin1String("float") || type == QLatin1String("single") ||
+             type == QLatin1String("real"))
         def.Type = FieldType::Float;
     else
         throw Exception(QStringLiteral("Unknown column type \"%1\"").arg(type));
@@ -361,8 +359,8 @@ private:
     {
         const FieldDef &field = Field(P.Identifier());
         const QString column = QuoteName(field.Name);
-        const QString collate = IsTextType(field.Type) ? QStringLiteral(" COLLATE ") + QLatin1String(NoCaseCollation)
-                                                       : QString();
+        const QString collate =
+            IsTextType(field.Type) ? QStringLiteral(" COLLATE ") + QLatin1String(NoCaseCollation) : QString();
         if (P.TakeWord("is")) {
             const bool negated = P.TakeWord("not");
             P.ExpectWord("null");
@@ -377,15 +375,15 @@ private:
             values.append(pattern);
             return column + QStringLiteral(" LIKE ?");
         }
-        static const QStringList operators{QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("!="),
-                                           QStringLiteral("<"),  QStringLiteral(">"),  QStringLiteral("<="),
+        static const QStringList operators{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="),
+                                           QStringLiteral("<"), QStringLiteral(">"),  QStringLiteral("<="),
                                            QStringLiteral(">=")};
         const Token &op = P.Take();
         if (op.What != Token::Symbol || !operators.contains(op.Text))
             P.Fail();
         values.append(Literal(field));
-        return column + u' ' + (op.Text == QLatin1String("!=") ? QStringLiteral("<>") : op.Text) + QStringLiteral(" ?")
-               + collate;
+        return column + u' ' + (op.Text == QLatin1String("!=") ? QStringLiteral("<>") : op.Text) +
+               QStringLiteral(" ?") + collate;
     }
 
     Parser P;

@@ -15,8 +15,8 @@ struct Definition {
     enum Kind { None, CreateTable, CreateIndex, AddColumns, DropTable, DropIndex };
     Kind What = None;
     QString Table;
-    FieldDefs Columns;     // CreateTable, AddColumns
-    QString Index;         // CreateIndex, DropIndex
+    FieldDefs Columns;  // CreateTable, AddColumns
+    QString Index;      // CreateIndex, DropIndex
     QStringList IndexColumns;
     bool Primary = false;  // "with primary"
     bool Unique = false;

@@ -131,8 +131,10 @@ QString Statement::ColumnDeclaredType(int column) const
 QVariant Statement::Column(int column) const
 {
     switch (sqlite3_column_type(Stmt, column)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(Stmt, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(Stmt, column));
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(Stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(Stmt, column));
     case SQLITE_TEXT:
         return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(Stmt, column)),
                                           sqlite3_column_bytes(Stmt, column)));
@@ -140,7 +142,8 @@ QVariant Statement::Column(int column) const
         const void *data = sqlite3_column_blob(Stmt, column);
         return QVariant(QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(Stmt, column)));
     }
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 

@@ -76,9 +76,9 @@ void Table::TakeSnapshot(const jet::Condition *filter)
     QStringList marks;
     for (int i = 0; i < BlockSize; ++i)
         marks.append(QStringLiteral("?"));
-    BlockQuery = std::make_unique<Statement>(handle, QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
-                                                         .arg(columns.join(QStringLiteral(", ")), QuotedTable(), key,
-                                                              marks.join(QStringLiteral(", "))));
+    BlockQuery = std::make_unique<Statement>(
+        handle, QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                    .arg(columns.join(QStringLiteral(", ")), QuotedTable(), key, marks.join(QStringLiteral(", "))));
     CacheVersion = CheckedConnection().DataVersion(Name);
 }
 
@@ -179,10 +179,9 @@ QVariant Table::RowValue(int row, int column)
     const bool current = row == CurrentRow();
     if (current && CurrentBlobKey == key && CurrentBlobs.contains(column))
         return CurrentBlobs.value(column);
-    Statement blob(CheckedConnection().Handle(),
-                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                       .arg(jet::QuoteName(Definitions()[column].Name), QuotedTable(),
-                            KeyExpression(Definitions(), KeyColumn)));
+    Statement blob(CheckedConnection().Handle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                                     .arg(jet::QuoteName(Definitions()[column].Name), QuotedTable(),
+                                                          KeyExpression(Definitions(), KeyColumn)));
     blob.Bind(1, key);
     const QVariant value = blob.Step() ? blob.Column(0) : QVariant();
     if (current) {
@@ -219,9 +218,9 @@ int Table::FindRow(int column, const QVariant &value, LocateOptions options)
         condition = name + QStringLiteral(" = ?") + (IsTextType(def.Type) ? collate : QString());
         values = {value};
     }
-    Statement query(CheckedConnection().Handle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                                      .arg(KeyExpression(Definitions(), KeyColumn), QuotedTable(),
-                                                           condition));
+    Statement query(CheckedConnection().Handle(),
+                    QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                        .arg(KeyExpression(Definitions(), KeyColumn), QuotedTable(), condition));
     query.BindAll(values);
     QSet<qint64> matches;
     while (query.Step())
@@ -286,8 +285,9 @@ void Table::DeleteRow(int row)
 {
     DropStaleCache();
     const qint64 key = Keys[size_t(row)];
-    Statement remove(CheckedConnection().Handle(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                                                       .arg(QuotedTable(), KeyExpression(Definitions(), KeyColumn)));
+    Statement remove(
+        CheckedConnection().Handle(),
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QuotedTable(), KeyExpression(Definitions(), KeyColumn)));
     remove.Execute({key});
     Keys.erase(Keys.begin() + row);
     NoteOwnWrite(key);

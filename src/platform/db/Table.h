@@ -49,7 +49,7 @@ private:
     int KeyColumn = -1;  // the counter column; the rowid when there is none
     std::vector<qint64> Keys;
     QHash<qint64, Row> Rows;
-    std::deque<qint64> RowOrder;  // oldest first, for eviction
+    std::deque<qint64> RowOrder;        // oldest first, for eviction
     QHash<int, QVariant> CurrentBlobs;  // long binary values of the current row
     qint64 CurrentBlobKey = 0;
     quint64 CacheVersion = 0;

@@ -1,7 +1,7 @@
 #include "platform/forms/Application.h"
 
-#include "platform/forms/Dialogs.h"
 #include "platform/core/Exception.h"
+#include "platform/forms/Dialogs.h"
 
 #include <QSessionManager>
 #include <QSocketNotifier>

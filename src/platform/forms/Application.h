@@ -39,8 +39,7 @@ private:
 // Wraps a handler so that an exception never travels through Qt's frames:
 // it is caught and shown, and the program goes on. Signal arguments the
 // handler does not take are dropped.
-template <typename F>
-auto Guarded(F handler)
+template <typename F> auto Guarded(F handler)
 {
     return [handler = std::move(handler)](auto &&...args) {
         try {

@@ -1,10 +1,10 @@
 #include "platform/forms/Components.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QComboBox>
 #include <QWidget>
 #include <algorithm>
 

@@ -36,7 +36,8 @@ void TFieldDataLink::SetDataSource(db::DataSource *source)
     Source = source;
     if (Source) {
         connect(Source, &db::DataSource::DataChanged, this, Guarded([this] { DataChanged(); }));
-        connect(Source, &db::DataSource::FieldChanged, this, Guarded([this](db::Field *field) { FieldChanged(field); }));
+        connect(Source, &db::DataSource::FieldChanged, this,
+                Guarded([this](db::Field *field) { FieldChanged(field); }));
     }
     DataChanged();
 }
@@ -201,8 +202,8 @@ namespace {
 
 bool IsFormatKey(const QKeyEvent *event)
 {
-    return event->matches(QKeySequence::Bold) || event->matches(QKeySequence::Italic)
-           || event->matches(QKeySequence::Underline);
+    return event->matches(QKeySequence::Bold) || event->matches(QKeySequence::Italic) ||
+           event->matches(QKeySequence::Underline);
 }
 
 }  // namespace

@@ -48,8 +48,7 @@ private:
 };
 
 // What every data-aware control adds to its Qt widget.
-template <class Widget>
-class TDataAware : public Widget {
+template <class Widget> class TDataAware : public Widget {
 public:
     using Widget::Widget;
 

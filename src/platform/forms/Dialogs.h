@@ -26,8 +26,7 @@ struct TMessageRecord {
 };
 
 // The one message box of the program. Returns the button pressed.
-int MessageDlg(const QString &text, const QString &caption, TMsgDlgType type, int buttons,
-               QWidget *parent = nullptr);
+int MessageDlg(const QString &text, const QString &caption, TMsgDlgType type, int buttons, QWidget *parent = nullptr);
 
 // The one way to show a window modally. Returns the dialog's result code.
 int ShowModal(QDialog *dialog);

@@ -97,7 +97,8 @@ bool RunJpegDecode(JpegSession &session, const QByteArray &bytes, QSize target)
     if (setjmp(session.Errors.Jump))
         return false;
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
 
     session.FullSize = QSize(int(info.image_width), int(info.image_height));
@@ -111,7 +112,8 @@ bool RunJpegDecode(JpegSession &session, const QByteArray &bytes, QSize target)
     info.scale_denom = unsigned(ScaleDenominator(session.FullSize, target));
     jpeg_start_decompress(&info);
 
-    const QImage::Format format = info.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
+    const QImage::Format format =
+        info.out_color_space == JCS_GRAYSCALE ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
     session.Image = QImage(int(info.output_width), int(info.output_height), format);
     if (session.Image.isNull())
         ERREXIT(&info, JERR_OUT_OF_MEMORY);
@@ -189,7 +191,9 @@ QImage DecodeJpeg(const QByteArray &bytes, QString *error, QSize target, QSize *
     else if (session.Errors.Truncated)
         SetError(error, QStringLiteral("Cannot read the JPEG picture: the file ends too early."));
     else
-        SetError(error, QStringLiteral("Cannot read the JPEG picture: %1.").arg(QString::fromLocal8Bit(session.Errors.Message)));
+        SetError(
+            error,
+            QStringLiteral("Cannot read the JPEG picture: %1.").arg(QString::fromLocal8Bit(session.Errors.Message)));
     return QImage();
 }
 

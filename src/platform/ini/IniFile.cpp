@@ -258,7 +258,8 @@ TIniFile::TIniFile(const QString &fileName, Fallback fallback) : Path(fileName),
 TIniFile::Fallback TIniFile::FallbackFor(const QString &fileName)
 {
     const QString name = QFileInfo(fileName).completeBaseName();
-    const bool cyrillic = name.contains("russian", Qt::CaseInsensitive) || name.contains("ukrainian", Qt::CaseInsensitive);
+    const bool cyrillic =
+        name.contains("russian", Qt::CaseInsensitive) || name.contains("ukrainian", Qt::CaseInsensitive);
     return cyrillic ? Fallback::Cp1251 : Fallback::Cp1252;
 }
 

@@ -51,11 +51,20 @@ QString EscapeString(const QString &text)
     QString escaped;
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case u'\\': escaped += QStringLiteral("\\\\"); break;
-        case u'\n': escaped += QStringLiteral("\\n"); break;
-        case u'\t': escaped += QStringLiteral("\\t"); break;
-        case u'\r': escaped += QStringLiteral("\\r"); break;
-        default: escaped += c;
+        case u'\\':
+            escaped += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        case u'\t':
+            escaped += QStringLiteral("\\t");
+            break;
+        case u'\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -71,12 +80,23 @@ QString UnescapeString(const QString &text)
         }
         const QChar next = text[++i];
         switch (next.unicode()) {
-        case u's': plain += u' '; break;
-        case u'n': plain += u'\n'; break;
-        case u't': plain += u'\t'; break;
-        case u'r': plain += u'\r'; break;
-        case u'\\': plain += u'\\'; break;
-        default: plain += u'\\' + QString(next);
+        case u's':
+            plain += u' ';
+            break;
+        case u'n':
+            plain += u'\n';
+            break;
+        case u't':
+            plain += u'\t';
+            break;
+        case u'r':
+            plain += u'\r';
+            break;
+        case u'\\':
+            plain += u'\\';
+            break;
+        default:
+            plain += u'\\' + QString(next);
         }
     }
     return plain;
@@ -111,8 +131,8 @@ QString ProgramOfExec(const QString &exec)
 QByteArray DesktopEntry(const QString &name, const QString &program)
 {
     return (u'[' + EntrySection + QStringLiteral("]\n") + QStringLiteral("Type=Application\n") +
-            QStringLiteral("Name=") + EscapeString(name) + u'\n' + QStringLiteral("Exec=") + ExecLine(program) +
-            u'\n' + QStringLiteral("X-GNOME-Autostart-enabled=true\n"))
+            QStringLiteral("Name=") + EscapeString(name) + u'\n' + QStringLiteral("Exec=") + ExecLine(program) + u'\n' +
+            QStringLiteral("X-GNOME-Autostart-enabled=true\n"))
         .toUtf8();
 }
 }  // namespace

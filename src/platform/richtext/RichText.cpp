@@ -2,8 +2,8 @@
 
 #include <QSet>
 #include <QStringDecoder>
-#include <algorithm>
 #include <QTextDocument>
+#include <algorithm>
 #include <vector>
 
 namespace RichText {
@@ -38,11 +38,38 @@ bool IsHtml(const QByteArray &head)
 // Groups whose text is not part of the document.
 bool IsSkippedDestination(const QByteArray &word)
 {
-    static const QSet<QByteArray> words{
-        "fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf",
-        "footer", "footerl", "footerr", "footerf", "footnote", "themedata", "colorschememapping", "datastore",
-        "latentstyles", "listtable", "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "fldinst", "filetbl",
-        "revtbl", "mmathPr", "userprops", "nonshppict", "bkmkstart", "bkmkend"};
+    static const QSet<QByteArray> words{"fonttbl",
+                                        "colortbl",
+                                        "stylesheet",
+                                        "info",
+                                        "pict",
+                                        "object",
+                                        "header",
+                                        "headerl",
+                                        "headerr",
+                                        "headerf",
+                                        "footer",
+                                        "footerl",
+                                        "footerr",
+                                        "footerf",
+                                        "footnote",
+                                        "themedata",
+                                        "colorschememapping",
+                                        "datastore",
+                                        "latentstyles",
+                                        "listtable",
+                                        "listoverridetable",
+                                        "rsidtbl",
+                                        "generator",
+                                        "xmlnstbl",
+                                        "fldinst",
+                                        "filetbl",
+                                        "revtbl",
+                                        "mmathPr",
+                                        "userprops",
+                                        "nonshppict",
+                                        "bkmkstart",
+                                        "bkmkend"};
     return words.contains(word);
 }
 
@@ -71,10 +98,10 @@ int HexValue(char c)
 // used; its upper half differs from Latin-1 in 0x80..0x9F only.
 QChar Cp1252Char(unsigned char byte)
 {
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     return byte >= 0x80 && byte < 0xA0 ? QChar(high[byte - 0x80]) : QChar(byte);
 }
 

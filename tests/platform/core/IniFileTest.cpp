@@ -1,5 +1,5 @@
-#include "platform/core/Exception.h"
 #include "platform/ini/IniFile.h"
+#include "platform/core/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -70,16 +70,16 @@ TEST_P(IniValueTable, ReadsAsWindowsDoes)
     EXPECT_EQ(ini.ReadString("Values", c.Key, "default"), c.Text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, IniValueTable,
-    ::testing::Values(ValueCase{"Dec", 42, true, "42"}, ValueCase{"Neg", -17, true, "-17"},
-                      ValueCase{"Hex", 10, true, "0x0A"}, ValueCase{"HexUpper", 255, true, "0XfF"},
-                      ValueCase{"HexWide", -1, true, "0xFFFFFFFF"}, ValueCase{"Word", 5, false, "true"},
-                      ValueCase{"Mixed", 5, false, "12abc"}, ValueCase{"Empty", 5, false, ""},
-                      ValueCase{"spaced", 7, true, "7"}, ValueCase{"Two", 2, true, "2"},
-                      ValueCase{"Zero", 0, false, "0"}, ValueCase{"Big", 5, false, "99999999999"},
-                      ValueCase{"Bare0x", 5, false, "0x"}, ValueCase{"Plus", 3, true, "+3"},
-                      ValueCase{"Missing", 5, false, "default"}));
+INSTANTIATE_TEST_SUITE_P(Values, IniValueTable,
+                         ::testing::Values(ValueCase{"Dec", 42, true, "42"}, ValueCase{"Neg", -17, true, "-17"},
+                                           ValueCase{"Hex", 10, true, "0x0A"}, ValueCase{"HexUpper", 255, true, "0XfF"},
+                                           ValueCase{"HexWide", -1, true, "0xFFFFFFFF"},
+                                           ValueCase{"Word", 5, false, "true"}, ValueCase{"Mixed", 5, false, "12abc"},
+                                           ValueCase{"Empty", 5, false, ""}, ValueCase{"spaced", 7, true, "7"},
+                                           ValueCase{"Two", 2, true, "2"}, ValueCase{"Zero", 0, false, "0"},
+                                           ValueCase{"Big", 5, false, "99999999999"},
+                                           ValueCase{"Bare0x", 5, false, "0x"}, ValueCase{"Plus", 3, true, "+3"},
+                                           ValueCase{"Missing", 5, false, "default"}));
 
 TEST_F(IniFileTest, NonNumberKeepsATrueDefault)
 {

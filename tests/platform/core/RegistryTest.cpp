@@ -1,5 +1,5 @@
-#include "platform/core/Exception.h"
 #include "platform/registry/Registry.h"
+#include "platform/core/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,10 @@ protected:
         QDir().mkpath(QFileInfo(Autostart()).path());
     }
 
-    static QString Autostart() { return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + "/autostart"; }
+    static QString Autostart()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + "/autostart";
+    }
 
     static QByteArray Bytes(const QString &path)
     {

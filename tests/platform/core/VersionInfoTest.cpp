@@ -1,5 +1,5 @@
-#include "platform/core/Exception.h"
 #include "platform/core/VersionInfo.h"
+#include "platform/core/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,7 @@ TEST_P(VersionTable, FormsTheShownTexts)
 INSTANTIATE_TEST_SUITE_P(Versions, VersionTable,
                          ::testing::Values(VersionCase{"4.1.0.4100", "2.1", "4100"},
                                            VersionCase{"4.1.2.4100", "2.1", "4100"},
-                                           VersionCase{"5.27.0.17", "3.2", "17"},
-                                           VersionCase{"2.0.0.1.5", "0.0", "15"},
+                                           VersionCase{"5.27.0.17", "3.2", "17"}, VersionCase{"2.0.0.1.5", "0.0", "15"},
                                            VersionCase{"4", "2", ""}));
 
 TEST(VersionInfo, TextNotStartingWithADigitIsAConversionError)

@@ -35,8 +35,7 @@ protected:
 
     db::Field *F(const char *name) { return People.FieldByName(QString::fromLatin1(name)); }
 
-    template <class Control>
-    Control &Bound(const char *field)
+    template <class Control> Control &Bound(const char *field)
     {
         auto *control = new Control(&Window);
         control->SetDataSource(&Source);

@@ -1,8 +1,8 @@
-#include "support/RecordedDesktop.h"
 #include "platform/core/Exception.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
+#include "support/RecordedDesktop.h"
 
 #include <QDialog>
 #include <QMainWindow>
@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <vector>
-
 
 TEST(Forms, GuardedHandlerShowsTheErrorAndCarriesOn)
 {

@@ -148,7 +148,7 @@ TEST(PhotoDecode, AbsurdDimensionsAreRefusedFromTheHeader)
     }
     // A bitmap header asking for more than the limit is refused the same way.
     QByteArray bitmap = Fixture("tiny.bmp");
-    const qint32 side = 13000;  // Qt itself would read this far
+    const qint32 side = 13000;             // Qt itself would read this far
     memcpy(bitmap.data() + 18, &side, 4);  // little-endian width and height
     memcpy(bitmap.data() + 22, &side, 4);
     QString error;
@@ -159,10 +159,11 @@ TEST(PhotoDecode, AbsurdDimensionsAreRefusedFromTheHeader)
 TEST(PhotoDecode, UnknownTypeIsTakenFromTheFirstBytes)
 {
     // Qt can read GIF but not write it; a minimal 1 x 1 GIF by hand.
-    const QByteArray gifBytes = QByteArray::fromHex(
-        "47494638396101000100800000ff000000000021f90401000000002c00000000010001000002024401003b");
-    for (const auto &[bytes, size] : {std::pair{Fixture("tiny.bmp"), QSize(4, 3)}, std::pair{Fixture("tiny.jpg"), QSize(16, 12)},
-                                      std::pair{gifBytes, QSize(1, 1)}}) {
+    const QByteArray gifBytes =
+        QByteArray::fromHex("47494638396101000100800000ff000000000021f90401000000002c00000000010001000002024401003b");
+    for (const auto &[bytes, size] :
+         {std::pair{Fixture("tiny.bmp"), QSize(4, 3)}, std::pair{Fixture("tiny.jpg"), QSize(16, 12)},
+          std::pair{gifBytes, QSize(1, 1)}}) {
         QString error;
         EXPECT_EQ(DecodePhoto(bytes, QStringLiteral("3"), &error).size(), size) << error.toStdString();
         EXPECT_EQ(DecodePhoto(bytes, QString(), &error).size(), size) << error.toStdString();
@@ -176,9 +177,9 @@ TEST(PhotoDecode, ScaledDecodingNeverGoesBelowTheShownSize)
         QSize Target;
         QSize Decoded;
     } cases[] = {
-        {QSize(), QSize(1600, 1200)},          // no target: full size
-        {QSize(134, 166), QSize(200, 150)},    // 1/8: still wider than the 134 it is shown at
-        {QSize(500, 500), QSize(800, 600)},    // 1/2: 1/4 would be 400 wide, less than shown
+        {QSize(), QSize(1600, 1200)},        // no target: full size
+        {QSize(134, 166), QSize(200, 150)},  // 1/8: still wider than the 134 it is shown at
+        {QSize(500, 500), QSize(800, 600)},  // 1/2: 1/4 would be 400 wide, less than shown
         {QSize(1000, 1000), QSize(1600, 1200)},
         {QSize(3000, 3000), QSize(1600, 1200)},  // enlarged when shown: never decoded smaller
     };
@@ -204,7 +205,7 @@ TEST(PhotoFit, SinglePrecisionRatiosAndCentring)
     } cases[] = {
         {QSize(300, 200), QRect(2, 40, 133, 89)},  // the single-precision ratio costs a pixel
         {QSize(400, 300), QRect(2, 35, 134, 100)},
-        {QSize(50, 50), QRect(2, 18, 134, 134)},    // small photos are enlarged
+        {QSize(50, 50), QRect(2, 18, 134, 134)},  // small photos are enlarged
         {QSize(268, 100), QRect(2, 60, 134, 50)},
         {QSize(67, 83), QRect(2, 2, 134, 166)},
         {QSize(100, 300), QRect(41, 2, 55, 165)},

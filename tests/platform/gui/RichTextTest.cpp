@@ -38,8 +38,9 @@ TEST(RichTextTest, ValuesLoadByWhatTheyHold)
 
 TEST(RichTextTest, BrokenRtfGivesWhatTextThereIsAndNeverFails)
 {
-    for (const QByteArray &rtf : {QByteArray("{\\rtf1 open {{{ group\\'"), QByteArray("{\\rtf1 }}}} x\\u99999999999999"),
-                                  QByteArray("{\\rtf1 \\bin999999 {}"), QByteArray("{\\rtf1\\'zz y\\")}) {
+    for (const QByteArray &rtf :
+         {QByteArray("{\\rtf1 open {{{ group\\'"), QByteArray("{\\rtf1 }}}} x\\u99999999999999"),
+          QByteArray("{\\rtf1 \\bin999999 {}"), QByteArray("{\\rtf1\\'zz y\\")}) {
         SCOPED_TRACE(rtf.toStdString());
         QTextDocument document;
         RichText::LoadDocument(document, rtf);
