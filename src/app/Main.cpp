@@ -5,6 +5,7 @@
 #include "editors/Contacts.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/core/ProgramFolder.h"
 #include "platform/core/VersionInfo.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
@@ -187,12 +188,7 @@ QString programFolder()
 {
     if (!TMainForm::ProgramFolderOverride.isEmpty())
         return TMainForm::ProgramFolderOverride;
-    // Next to the binary in the build tree; share/tandrel when installed.
-    const QString binDir = QCoreApplication::applicationDirPath();
-    const QString installed = QDir::cleanPath(binDir + QStringLiteral("/../share/tandrel"));
-    if (!QDir(binDir + QStringLiteral("/Languages")).exists() && QDir(installed).exists())
-        return installed + QLatin1Char('/');
-    return binDir + QLatin1Char('/');
+    return ProgramFolderOf(QCoreApplication::applicationDirPath());
 }
 
 QAction *addSeparator(QWidget *menu)
