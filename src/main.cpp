@@ -5,6 +5,9 @@
 #include "editors/Photo.h"
 #include "platform/forms/Application.h"
 #include "store/Datamodule.h"
+#include "tools/About.h"
+#include "tools/Import.h"
+#include "tools/Wait.h"
 
 int main(int argc, char **argv)
 {
@@ -15,16 +18,24 @@ int main(int argc, char **argv)
     try {
         auto *mainForm = new TMainForm;
         DM = new TDM;
+        AboutForm = new TAboutForm;
         new TContactsForm;
         new TPhotoForm;
+        ImportForm = new TImportForm;
         new TPasswordForm;
+        WaitForm = new TWaitForm;
+        YetAnotherAboutForm = new TYetAnotherAboutForm;
         mainForm->show();
         result = application.exec();
         // Windows go in the reverse order of their creation, the main window
         // last, so the settings file is open while the others are destroyed.
+        delete YetAnotherAboutForm;
+        delete WaitForm;
         delete PasswordForm;
+        delete ImportForm;
         delete PhotoForm;
         delete ContactsForm;
+        delete AboutForm;
         delete DM;
         DM = nullptr;
         delete mainForm;
