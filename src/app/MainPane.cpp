@@ -148,9 +148,14 @@ QList<TAction *> TMainForm::AddCommands() const
     return {AddGlobalAction, AddFolderAction, AddAction, AddNoteAction, AddContactAction, AddBookmarkAction};
 }
 
+QString TMainForm::ItemCaption(const QString &title) const
+{
+    return title + QStringLiteral(" - ") + ProductTitle;
+}
+
 void TMainForm::ShowItemCaption(const QString &title)
 {
-    setWindowTitle(title + QStringLiteral(" - ") + ProductTitle);
+    setWindowTitle(ItemCaption(title));
     TApplication::SetTitle(windowTitle());
 }
 

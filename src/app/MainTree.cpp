@@ -54,7 +54,6 @@ bool TMainForm::IsUnlocked(const TTreeNodeInfo &info)
 
 void TMainForm::BuildTree()
 {
-    TFlagScope building(BuildingTree);
     QTreeWidgetItem *chosen = nullptr;
     {
         TTreeUpdate update(TreeView);
@@ -243,11 +242,6 @@ void TMainForm::ApplyTreeOrder()
         EnableCommand(MoveUpAction, false);
         EnableCommand(MoveDownAction, false);
     }
-}
-
-int TMainForm::CompareNodesByFlags(QTreeWidgetItem *first, QTreeWidgetItem *second, int)
-{
-    return TTreeView::CompareByFlags(first, second);
 }
 
 void TMainForm::SaveTreeState()
