@@ -3,6 +3,7 @@
 #include "platform/forms/Actions.h"
 #include "platform/forms/Components.h"
 #include "platform/theme/TreeFont.h"
+#include "store/ItemKinds.h"
 #include "store/ListRecords.h"
 #include "store/SGLList.h"
 
@@ -30,23 +31,7 @@ class TRegistry;
 class TTrayComp;
 class TTreeView;
 
-// Item kinds: the low bits of Items.Mode and the kind of the right-hand pane.
-enum TItemKind : int32_t { ikFolder = 0, ikNote = 1, ikContact = 2, ikAlarm = 3, ikLink = 4 };
-constexpr int32_t ItemFolderFlag = 0x8000;
-
 constexpr int LeadTimeCount = 25;
-
-// Any Mode with the folder flag is a folder; the root and the recycle bin are too.
-inline bool IsFolder(const TTreeNodeInfo &info)
-{
-    return (info.Mode & 0xF000) == ItemFolderFlag;
-}
-
-// The root (ID 0) and the recycle bin (ID -1) have no Items row.
-inline bool IsSpecial(const TTreeNodeInfo &info)
-{
-    return info.ID == 0 || info.ID == -1;
-}
 
 // Raises one of the window's re-entry flags for the life of a scope, errors
 // included.
@@ -305,7 +290,6 @@ private:
 
     // Tree building.
     QTreeWidgetItem *PopulateTree();
-    void LoadTreeRows();
     void AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin);
     void ApplyTreeOrder();
 
