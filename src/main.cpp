@@ -1,5 +1,6 @@
 // The entry point: creates every window once, in order, and runs the loop.
 #include "app/Main.h"
+#include "app/DatabaseManager.h"
 #include "editors/Contacts.h"
 #include "editors/Password.h"
 #include "editors/Photo.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
         new TPhotoForm;
         ImportForm = new TImportForm;
         new TPasswordForm;
+        DatabaseManagerForm = new TDatabaseManagerForm;
         WaitForm = new TWaitForm;
         YetAnotherAboutForm = new TYetAnotherAboutForm;
         mainForm->show();
@@ -31,6 +33,7 @@ int main(int argc, char **argv)
         // last, so the settings file is open while the others are destroyed.
         delete YetAnotherAboutForm;
         delete WaitForm;
+        delete DatabaseManagerForm;
         delete PasswordForm;
         delete ImportForm;
         delete PhotoForm;

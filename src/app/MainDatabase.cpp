@@ -67,6 +67,7 @@ void TMainForm::OpenDatabase(const QString &path)
         if (!table->Active())
             table->Open();
     DatabaseOpen = true;
+    UpdateDatabaseCommands();
     BuildTree();
 }
 
@@ -99,6 +100,7 @@ void TMainForm::CloseDatabase()
         DatabaseOpen = false;
         ClearTreeAndList();
     }
+    UpdateDatabaseCommands();
     if (DM)
         DM->Connection.SetConnected(false);
 }
