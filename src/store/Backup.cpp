@@ -39,14 +39,12 @@ void Rename(const QString &from, const QString &to)
 }
 
 // The entry must read back whole with the password: CRC and authentication.
-void CheckArchive(const QString &archivePath, const QString &entryName, const QString &password,
-                  const QString &scratchPath)
+void CheckArchive(const QString &archivePath, const QString &entryName, const QString &password)
 {
     const ZipArchive archive(archivePath, ZipArchive::Mode::Read);
     if (archive.EntryCount() != 1 || archive.EntryName(0) != entryName)
         throw Exception(QStringLiteral("The archive \"%1\" was not written whole").arg(archivePath));
-    archive.ExtractEntry(0, password, scratchPath);
-    QFile::remove(scratchPath);
+    archive.CheckEntry(0, password);
 }
 
 void CheckProgramDatabase(const QString &path, const QString &key)
@@ -115,7 +113,7 @@ void BackupDatabase(const QString &databasePath, const QString &archivePath, con
     ZipArchive archive(reserved.fileName(), ZipArchive::Mode::Create);
     archive.AddEncryptedFile(compacted, entryName, password);
     archive.Save();
-    CheckArchive(reserved.fileName(), entryName, password, work.filePath(QStringLiteral("check")));
+    CheckArchive(reserved.fileName(), entryName, password);
     Rename(reserved.fileName(), archivePath);
     reserved.setAutoRemove(false);
 }

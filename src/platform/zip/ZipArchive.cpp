@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 
 #include <QFile>
+#include <vector>
 #include <zip.h>
 
 ZipArchive::ZipArchive(const QString &path, Mode mode) : Path(path)
@@ -67,7 +68,8 @@ void ZipArchive::AddEncryptedFile(const QString &sourcePath, const QString &name
         zip_source_free(source);
         Fail(QStringLiteral("Cannot add \"%1\" to the archive").arg(sourcePath));
     }
-    if (zip_file_set_encryption(Archive, zip_uint64_t(index), ZIP_EM_AES_256, password.toUtf8().constData()) != 0)
+    if (zip_set_file_compression(Archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0 ||
+        zip_file_set_encryption(Archive, zip_uint64_t(index), ZIP_EM_AES_256, password.toUtf8().constData()) != 0)
         Fail(QStringLiteral("Cannot encrypt the entry of the archive"));
 }
 
@@ -78,25 +80,42 @@ void ZipArchive::Save()
     Archive = nullptr;
 }
 
-void ZipArchive::ExtractEntry(qint64 index, const QString &password, const QString &targetPath) const
+bool ZipArchive::ReadEntry(qint64 index, const QString &password,
+                           const std::function<bool(const char *, qint64)> &sink) const
 {
     zip_file_t *entry = zip_fopen_index_encrypted(Archive, zip_uint64_t(index), 0, password.toUtf8().constData());
     if (!entry)
         Fail(QStringLiteral("Cannot read the entry of the archive"));
-    QFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        zip_fclose(entry);
-        throw Exception(QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, target.errorString()));
-    }
-    target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    char buffer[64 * 1024];
+    std::vector<char> buffer(1 << 20);
     zip_int64_t read = 0;
-    bool written = true;
-    while (written && (read = zip_fread(entry, buffer, sizeof buffer)) > 0)
-        written = target.write(buffer, read) == read;
+    bool taken = true;
+    while (taken && (read = zip_fread(entry, buffer.data(), buffer.size())) > 0)
+        taken = sink(buffer.data(), read);
     // Reading to the end checks the CRC and, for AES, the authentication code.
     const bool closedClean = zip_fclose(entry) == 0;
-    const bool complete = written && read == 0 && closedClean;
+    return taken && read == 0 && closedClean;
+}
+
+void ZipArchive::CheckEntry(qint64 index, const QString &password) const
+{
+    if (!ReadEntry(index, password, [](const char *, qint64) { return true; }))
+        throw Exception(QStringLiteral("The entry of the archive \"%1\" does not read back whole").arg(Path));
+}
+
+void ZipArchive::ExtractEntry(qint64 index, const QString &password, const QString &targetPath) const
+{
+    QFile target(targetPath);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw Exception(QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, target.errorString()));
+    target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    bool complete = false;
+    try {
+        complete = ReadEntry(index, password,
+                             [&target](const char *data, qint64 size) { return target.write(data, size) == size; });
+    } catch (...) {
+        target.remove();
+        throw;
+    }
     target.close();
     if (!complete || target.error() != QFileDevice::NoError) {
         target.remove();

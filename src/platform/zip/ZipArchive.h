@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 struct zip;
 
@@ -21,7 +22,9 @@ public:
     bool IsEncrypted(qint64 index) const;
     quint16 EncryptionMethod(qint64 index) const;  // libzip's ZIP_EM_* value
 
-    // Adds the file at sourcePath as entry name, AES-256 encrypted with password.
+    // Adds the file at sourcePath as entry name, AES-256 encrypted with
+    // password, stored as it is: the files the program archives are encrypted
+    // already and would not shrink.
     void AddEncryptedFile(const QString &sourcePath, const QString &name, const QString &password);
     // Writes the archive and closes it; until then nothing stands at path.
     void Save();
@@ -29,9 +32,15 @@ public:
     // Writes entry index, decrypted with password (AES or traditional), to
     // targetPath, which must not exist yet; removes it again on any failure.
     void ExtractEntry(qint64 index, const QString &password, const QString &targetPath) const;
+    // Reads entry index to its end, which checks its CRC and, for AES, its
+    // authentication code; Exception when it does not read back whole.
+    void CheckEntry(qint64 index, const QString &password) const;
 
 private:
     [[noreturn]] void Fail(const QString &what) const;
+    // Reads the whole entry into sink (which returns false to stop); true
+    // when it was read to its end and checked.
+    bool ReadEntry(qint64 index, const QString &password, const std::function<bool(const char *, qint64)> &sink) const;
 
     QString Path;
     zip *Archive = nullptr;
