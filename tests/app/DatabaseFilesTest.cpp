@@ -6,6 +6,12 @@
 
 namespace {
 
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class DatabaseFilesTest : public MainFormTest {
 protected:
     // Every file dialog answers with path.
@@ -39,6 +45,16 @@ TEST_F(DatabaseFilesTest, CompressReopensTheDatabaseAndNeedsOne)
     EXPECT_EQ(MessageTexts(), QStringList{"Information:Database was compressed."});
     EXPECT_TRUE(form.DatabaseOpen);
     EXPECT_TRUE(form.RootInfo.Node);
+
+    // A file that cannot be compacted (here: one under another key) is
+    // reported, never followed by the success message, and left as it was.
+    Messages.clear();
+    const QByteArray before = FileBytes(SettingsDir + "sample.mdb");
+    form.DatabaseKey = QStringLiteral("another key");
+    form.CompressAction->trigger();
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(MessageTexts()[0], "Error:Cannot compress database!");
+    EXPECT_EQ(FileBytes(SettingsDir + "sample.mdb"), before);
 
     form.CloseDatabase();
     EXPECT_FALSE(form.CompressAction->isEnabled());

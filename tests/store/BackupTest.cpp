@@ -93,6 +93,7 @@ TEST_F(BackupTest, BackupReplacesAnOldArchiveAndNeverTheDatabase)
     EXPECT_THROW(BackupDatabase(Path, Archive, QStringLiteral("wrong key"), Password), Exception);
     EXPECT_EQ(Bytes(Archive), archive);
     EXPECT_EQ(FilesIn(Dir.path()), (QStringList{"backup.zip", "sample.mdb"}));
+    EXPECT_THROW(BackupDatabase(Path, Dir.filePath("missing/backup.zip"), Key, Password), Exception);
 }
 
 // Anything but one database entry of this program is refused, and nothing is
