@@ -38,7 +38,7 @@ QFileDialog *DatabaseFileDialog(QWidget *parent, QFileDialog::AcceptMode mode)
 }  // namespace
 
 TDatabaseManagerForm::TDatabaseManagerForm(QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , Toolbar(new QToolBar(this))
     , ListView(new QTreeWidget(this))
     , OKButton(new QPushButton(QStringLiteral("OK"), this))

@@ -35,7 +35,7 @@ QLabel *PanelLabel(QWidget *panel, const QString &name, int top, int height, int
 }  // namespace
 
 TYetAnotherAboutForm::TYetAnotherAboutForm(QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , WhitePanel(new QWidget(this))
     , Bevel4(new QFrame(this))
     , OKButton(new QPushButton(QStringLiteral("OK"), this))
@@ -54,7 +54,9 @@ TYetAnotherAboutForm::TYetAnotherAboutForm(QWidget *parent)
 
     TitleLabel = PanelLabel(WhitePanel, QStringLiteral("TitleLabel"), 26, 57, 37, QColor(68, 68, 68));
     TitleLabel->setText(QStringLiteral("Tandrel"));
-    TitleLabel2 = PanelLabel(WhitePanel, QStringLiteral("TitleLabel2"), 56, 57, 48, QColor(51, 51, 51));
+    TitleLabel2 = PanelLabel(WhitePanel, QStringLiteral("TitleLabel2"), 78, 57, 48, QColor(51, 51, 51));
+    // The second line sits under the first, not across it: our fonts are
+    // taller than the ones the box was drawn for.
     TitleLabel2->setText(QStringLiteral("for Linux"));
     VersionLabel = PanelLabel(WhitePanel, QStringLiteral("VersionLabel"), 132, 15, 11, QColor(117, 163, 255));
     CopyrightLabel = PanelLabel(WhitePanel, QStringLiteral("CopyrightLabel"), 147, 15, 11, QColor(117, 163, 255));
