@@ -8,6 +8,7 @@
 #include "store/Datamodule.h"
 #include "tools/About.h"
 #include "tools/Import.h"
+#include "tools/Tip.h"
 #include "tools/Wait.h"
 
 int main(int argc, char **argv)
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
         new TPhotoForm;
         ImportForm = new TImportForm;
         new TPasswordForm;
+        TipForm = new TTipForm;
         DatabaseManagerForm = new TDatabaseManagerForm;
         WaitForm = new TWaitForm;
         YetAnotherAboutForm = new TYetAnotherAboutForm;
@@ -34,6 +36,7 @@ int main(int argc, char **argv)
         delete YetAnotherAboutForm;
         delete WaitForm;
         delete DatabaseManagerForm;
+        delete TipForm;
         delete PasswordForm;
         delete ImportForm;
         delete PhotoForm;

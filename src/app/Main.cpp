@@ -17,6 +17,7 @@
 #include "platform/theme/TreeFont.h"
 #include "store/Datamodule.h"
 #include "tools/About.h"
+#include "tools/Tip.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -249,6 +250,7 @@ void TMainForm::ConnectHandlers()
         {BackupAction, &TMainForm::BackupActionExecute},
         {RestoreAction, &TMainForm::RestoreActionExecute},
         {AboutAction, &TMainForm::AboutActionExecute},
+        {TipOfTheDayAction, &TMainForm::TipOfTheDayActionExecute},
     };
     ConnectCommands(commands);
     connect(HomepageMenuItem2, &QAction::triggered, this,
@@ -501,6 +503,8 @@ void TMainForm::FormShow()
     if (Language != QLatin1String("English"))
         LoadLanguage(Language);
 
+    if (ShowTipsOnStartup && TipForm)
+        ShowModal(TipForm);
     DockPages();
     DM->AlarmInfos = &AlarmInfos;
     DM->LeadTimes = LeadTimes;
@@ -711,6 +715,11 @@ void TMainForm::HelpActionExecute(QObject *)
 void TMainForm::AboutActionExecute(QObject *)
 {
     ShowModal(YetAnotherAboutForm);
+}
+
+void TMainForm::TipOfTheDayActionExecute(QObject *)
+{
+    ShowModal(TipForm);
 }
 
 void TMainForm::HomepageMenuItem2Click(QObject *)

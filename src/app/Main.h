@@ -77,6 +77,7 @@ public:
     void ExitActionExecute(QObject *sender);
     void HelpActionExecute(QObject *sender);
     void AboutActionExecute(QObject *sender);
+    void TipOfTheDayActionExecute(QObject *sender);
     void HomepageMenuItem2Click(QObject *sender);
     void TrayCompMinimize(QObject *sender);
     void TrayCompRestore(QObject *sender);
@@ -240,6 +241,7 @@ public:
     QString LegalCopyright;
     QString ActiveDatabasePath;
     bool ShowTipsOnStartup = true;
+    int32_t TipWindowOpen = 0;  // the tip of the day is showing
     bool ShowThisMessage = false;
     int32_t LeadTimes[LeadTimeCount] = {};
     bool Autosort = true;

@@ -137,7 +137,6 @@ TAction *TMainForm::*const PendingActions[] = {
     &TMainForm::ExportIEBookmarksAction,
     &TMainForm::SyncBookmarksAction,
     &TMainForm::OptionsAction,
-    &TMainForm::TipOfTheDayAction,
 };
 
 QAction *addSeparator(QWidget *menu)

@@ -1,0 +1,147 @@
+#include "tools/Tip.h"
+
+#include "app/Main.h"
+#include "platform/ini/IniFile.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+TTipForm *TipForm = nullptr;
+
+namespace {
+const QString Options = QStringLiteral("Options");
+}
+
+int TipToShow(int storedNumber, int tipsCount)
+{
+    return unsigned(storedNumber) < unsigned(tipsCount) ? storedNumber : 0;
+}
+
+TTipForm::TTipForm(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , WhitePanel(new QWidget(this))
+    , WebBrowser(new QTextBrowser(WhitePanel))
+    , LumbraImage(new QLabel(WhitePanel))
+    , ShowTipsOnStartupCheckBox(new QCheckBox(QStringLiteral("Show Tips on Start-up"), this))
+    , NextTipButton(new QPushButton(QStringLiteral("Next Tip"), this))
+    , OKButton(new QPushButton(QStringLiteral("OK"), this))
+{
+    setObjectName(QStringLiteral("TipForm"));
+    setWindowTitle(QStringLiteral("Tip of the Day"));
+    setFixedSize(348, 222);
+
+    WhitePanel->setObjectName(QStringLiteral("WhitePanel"));
+    WhitePanel->setAutoFillBackground(true);
+    QPalette white = WhitePanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    WhitePanel->setPalette(white);
+    WhitePanel->setFixedHeight(180);
+    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    WebBrowser->setFrameShape(QFrame::NoFrame);
+    WebBrowser->setOpenLinks(false);
+    WebBrowser->setAccessibleName(QStringLiteral("Tip"));
+    LumbraImage->setObjectName(QStringLiteral("LumbraImage"));
+    LumbraImage->hide();
+    auto *panelLayout = new QVBoxLayout(WhitePanel);
+    panelLayout->setContentsMargins(16, 16, 16, 8);
+    panelLayout->addWidget(WebBrowser);
+
+    auto *bevel = new QFrame(this);
+    bevel->setObjectName(QStringLiteral("Bevel"));
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    ShowTipsOnStartupCheckBox->setObjectName(QStringLiteral("ShowTipsOnStartupCheckBox"));
+    NextTipButton->setObjectName(QStringLiteral("NextTipButton"));
+    NextTipButton->setAutoDefault(false);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(8, 0, 8, 8);
+    buttons->addWidget(ShowTipsOnStartupCheckBox);
+    buttons->addStretch();
+    buttons->addWidget(NextTipButton);
+    buttons->addWidget(OKButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(WhitePanel);
+    layout->addWidget(bevel);
+    layout->addLayout(buttons);
+
+    connect(NextTipButton, &QPushButton::clicked, this, [this] { NextTipButtonClick(); });
+    connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+
+    for (QWidget *widget : {static_cast<QWidget *>(ShowTipsOnStartupCheckBox), static_cast<QWidget *>(NextTipButton),
+                            static_cast<QWidget *>(OKButton)})
+        Components.RegisterWidget(widget, widget == ShowTipsOnStartupCheckBox ? QStringLiteral("TCheckBox")
+                                                                              : QStringLiteral("TButton"));
+    RegisterTranslatableWindow(objectName(), this, &Components);
+    FormCreate();
+}
+
+TTipForm::~TTipForm()
+{
+    UnregisterTranslatableWindow(this);
+}
+
+void TTipForm::FormCreate()
+{
+    if (MainForm)
+        MainForm->TipWindowOpen = 0;
+}
+
+void TTipForm::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TTipForm::hideEvent(QHideEvent *event)
+{
+    FormClose();
+    QDialog::hideEvent(event);
+}
+
+void TTipForm::FormShow()
+{
+    MainForm->TipWindowOpen = 1;
+    LumbraImage->hide();
+    ShowTipsOnStartupCheckBox->setChecked(MainForm->ShowTipsOnStartup);
+    ShowNextTip();
+}
+
+void TTipForm::FormClose()
+{
+    MainForm->TipWindowOpen = 0;
+}
+
+void TTipForm::NextTipButtonClick()
+{
+    ShowNextTip();
+}
+
+void TTipForm::OKButtonClick()
+{
+    if (ShowTipsOnStartupCheckBox->isChecked() != MainForm->ShowTipsOnStartup) {
+        MainForm->ShowTipsOnStartup = ShowTipsOnStartupCheckBox->isChecked();
+        MainForm->IniFile->WriteBool(Options, QStringLiteral("ShowTipsOnStartup"), MainForm->ShowTipsOnStartup);
+    }
+    accept();
+}
+
+void TTipForm::ShowNextTip()
+{
+    const TIniFile tips(MainForm->ExeDir + QStringLiteral("Tips.txt"));
+    const int count = tips.ReadInteger(QStringLiteral("General"), QStringLiteral("TipsCount"), 0);
+    const int number = TipToShow(MainForm->IniFile->ReadInteger(Options, QStringLiteral("TipNumber"), 0), count);
+    const QString tip = tips.ReadString(QStringLiteral("Tips"), QStringLiteral("Tip%1").arg(number), QString());
+    WebBrowser->setHtml(QStringLiteral("<html><body bgcolor=white leftmargin=0 topmargin=0 rightmargin=0 "
+                                       "bottommargin=0><font face=\"verdana, tahoma\" size=2 color=#0091FF><p>") +
+                        tip + QStringLiteral("</p></font></body></html>"));
+    MainForm->IniFile->WriteInteger(Options, QStringLiteral("TipNumber"), number + 1);
+}

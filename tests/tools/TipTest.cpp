@@ -1,0 +1,84 @@
+#include "tools/Tip.h"
+#include "app/MainFormFixture.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTextBrowser>
+
+namespace {
+
+class TipTest : public MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        QFile tips(ExeDir + "Tips.txt");
+        ASSERT_TRUE(tips.open(QIODevice::WriteOnly));
+        tips.write("[General]\nTipsCount=3\n[Tips]\nTip0=first\nTip1=second\nTip2=<b>third</b> tip\n");
+        tips.close();
+        Start();
+        Tip = std::make_unique<TTipForm>();
+    }
+    void TearDown() override
+    {
+        Tip.reset();
+        MainFormTest::TearDown();
+    }
+    QString Shown() const { return Tip->WebBrowser->toPlainText(); }
+
+    std::unique_ptr<TTipForm> Tip;
+};
+
+}  // namespace
+
+TEST(TipToShowTest, CounterWrapsToTheFirstTip)
+{
+    const struct {
+        int stored, count, shown;
+    } cases[] = {{0, 3, 0}, {2, 3, 2}, {3, 3, 0}, {-5, 3, 0}, {0, 0, 0}, {7, 0, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TipToShow(c.stored, c.count), c.shown) << c.stored << " of " << c.count;
+}
+
+TEST_F(TipTest, EachShowingAndNextTipAdvanceTheCounter)
+{
+    Form->IniFile->WriteInteger("Options", "TipNumber", 2);
+    Tip->show();
+    EXPECT_EQ(Form->TipWindowOpen, 1);
+    EXPECT_EQ(Shown(), "third tip");  // markup rendered, not shown
+    EXPECT_EQ(Setting("Options", "TipNumber"), "3");
+    Tip->NextTipButton->click();
+    EXPECT_EQ(Shown(), "first");
+    EXPECT_EQ(Setting("Options", "TipNumber"), "1");
+    Tip->close();
+    EXPECT_EQ(Form->TipWindowOpen, 0);
+}
+
+// Only OK stores the start-up choice, and only when it changed.
+TEST_F(TipTest, StartupChoiceStoredByOkOnly)
+{
+    Form->ShowTipsOnStartup = true;
+    Tip->show();
+    Tip->ShowTipsOnStartupCheckBox->setChecked(false);
+    Tip->close();
+    EXPECT_EQ(Setting("Options", "ShowTipsOnStartup"), "<missing>");
+
+    Tip->show();
+    EXPECT_TRUE(Tip->ShowTipsOnStartupCheckBox->isChecked());
+    Tip->ShowTipsOnStartupCheckBox->setChecked(false);
+    Tip->OKButton->click();
+    EXPECT_FALSE(Tip->isVisible());
+    EXPECT_FALSE(Form->ShowTipsOnStartup);
+    EXPECT_EQ(Setting("Options", "ShowTipsOnStartup"), "0");
+}
+
+// The tips that ship: as many as the count says, none empty.
+TEST(ShippedTipsTest, EveryCountedTipIsThere)
+{
+    const TIniFile tips(QStringLiteral(TANDREL_DATA_DIR "/Tips.txt"));
+    const int count = tips.ReadInteger("General", "TipsCount", 0);
+    EXPECT_GE(count, 15);
+    for (int i = 0; i < count; ++i)
+        EXPECT_FALSE(tips.ReadString("Tips", QStringLiteral("Tip%1").arg(i), {}).isEmpty()) << i;
+    EXPECT_FALSE(tips.ValueExists("Tips", QStringLiteral("Tip%1").arg(count)));
+}
