@@ -35,6 +35,9 @@ struct TAlarmInfo {
     QString Notes;
     double LastCheck = 0;
     double ShownStart = 0;  // a recurring appointment reminds once per occurrence
+    // Milliseconds from 1899-12-30 before which the entry cannot fall due, so
+    // that a tick passes it at a glance; 0 until a check works it out.
+    int64_t NextCheck = 0;
 };
 
 // One item unlocked by its password since the database was opened.

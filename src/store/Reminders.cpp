@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 const int32_t StandardLeadTimes[LeadTimeIndexCount] = {
     0,     0,     300,   600,   900,   1800,  3600,  7200,   10800,  14400,  18000,  21600,   25200,
@@ -16,6 +17,7 @@ namespace {
 constexpr qint64 MsPerDay = 86400000;
 constexpr qint64 EpochJulianDay = 2415019;  // 1899-12-30
 constexpr double LastDay = 2958465;         // 9999-12-31
+constexpr qint64 Never = std::numeric_limits<qint64>::max();
 
 enum RecurrenceKind : uint8_t { None = 0, Daily = 2, Weekly = 3, Monthly = 4, Yearly = 5 };
 
@@ -87,6 +89,41 @@ bool Recurring(uint8_t code)
 {
     return code == Daily || code == Weekly || code == Monthly || code == Yearly;
 }
+
+// The least time from one occurrence to the next: a month is at least 28
+// days and a year at least 365. Zero for an appointment that never repeats.
+qint64 ShortestRepeat(uint8_t code)
+{
+    switch (code) {
+    case Daily:
+        return MsPerDay;
+    case Weekly:
+        return 7 * MsPerDay;
+    case Monthly:
+        return 28 * MsPerDay;
+    case Yearly:
+        return 365 * MsPerDay;
+    default:
+        return 0;
+    }
+}
+
+// The earliest moment at which the entry could fall due after a check that
+// found occurrence as its latest (none: no occurrence has come yet). Early
+// is safe, it only costs another look; late would miss a reminder.
+qint64 NextCheckAfter(const TAlarmInfo &info, std::optional<TDateTime> occurrence, qint64 lead)
+{
+    if (!occurrence) {
+        qint64 first = ToMs(info.StartTime);
+        if (Recurring(info.Recurrence) && info.MinTime != 0 && Plausible(info.MinTime))
+            first = std::max(first, ToMs(info.MinTime));
+        if (Recurring(info.Recurrence) && info.MaxTime != 0 && Plausible(info.MaxTime) && ToMs(info.MaxTime) < first)
+            return Never;
+        return first - lead;
+    }
+    const qint64 repeat = ShortestRepeat(info.Recurrence);
+    return repeat == 0 ? Never : ToMs(*occurrence) + repeat - lead;
+}
 }  // namespace
 
 uint8_t RecurrenceCode(const QString &recurrency, uint8_t current)
@@ -117,6 +154,7 @@ void ReadAlarmInfo(TAlarmInfo &info, db::DataSet &plans, const int32_t *leadTime
     info.EndTime = field("EndTime")->AsDateTime();
     info.MaxTime = field("MaxTime")->AsDateTime();
     info.MinTime = field("MinTime")->AsDateTime();
+    info.NextCheck = 0;
 }
 
 void LoadAlarmInfos(SGLList<TAlarmInfo> &alarmInfos, db::Table &plans, const int32_t *leadTimes, TDateTime now)
@@ -268,8 +306,11 @@ std::vector<TAlarmInfo *> TakeDueReminders(SGLList<TAlarmInfo> &alarmInfos, TDat
         TAlarmInfo &info = alarmInfos.Get(i);
         if (info.RemindIndex <= 0 || info.RemindIndex >= LeadTimeIndexCount)
             continue;
+        if (nowMs < info.NextCheck || !Plausible(info.StartTime))
+            continue;
         const qint64 lead = Plausible(info.Lead) && info.Lead > 0 ? ToMs(info.Lead) : 0;
         const std::optional<TDateTime> occurrence = LatestOccurrence(info, FromMs(nowMs + lead));
+        info.NextCheck = NextCheckAfter(info, occurrence, lead);
         if (!occurrence || (info.Shown && ToMs(info.ShownStart) == ToMs(*occurrence)))
             continue;
         // A stamp of 0 (an entry added since the open) or one from the future

@@ -63,13 +63,15 @@ void WriteCheckStamps(SGLList<TAlarmInfo> &alarmInfos, db::Table &plans, TDateTi
 std::optional<TDateTime> LatestOccurrence(const TAlarmInfo &info, TDateTime limit);
 
 // Which reminders fall due at now, in list order; each returned entry is
-// marked shown for its occurrence, so no later tick returns it again until
-// its row is posted. A reminder falls due from its occurrence's start minus
+// marked shown, with ShownStart the start of the occurrence it reminds of
+// (the one the reminder window shows), so no later tick returns it for that
+// occurrence again until its row is posted. A reminder falls due from its occurrence's start minus
 // its lead: it is returned at a tick that finds now between those two moments,
 // or, once, at the first tick after that moment when the moment came after
 // since (ticks skipped, the machine asleep, the database closed). since is
 // the moment of the previous check; none at the first check after a
 // database opened, when each entry's LastCheck (the stamp of the last
-// close) takes its place.
+// close) takes its place. Entries that cannot be due yet are passed over by
+// their NextCheck, which every refresh of an entry clears.
 std::vector<TAlarmInfo *> TakeDueReminders(SGLList<TAlarmInfo> &alarmInfos, TDateTime now,
                                            std::optional<TDateTime> since);

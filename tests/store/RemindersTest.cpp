@@ -101,7 +101,7 @@ TEST(Reminders, FallDueFromOccurrenceMinusLeadUpToTheOccurrence)
         EXPECT_EQ(DueAt(c.info, c.now), c.due) << c.what;
 }
 
-TEST(Reminders, EachOccurrenceRemindsOnceAndAPostMakesItDueAgain)
+TEST(Reminders, EachOccurrenceRemindsOnce)
 {
     SGLList<TAlarmInfo> list;
     list.Add(Entry(FiveMinutes, Daily, Start));
@@ -123,13 +123,48 @@ TEST(Reminders, EachOccurrenceRemindsOnceAndAPostMakesItDueAgain)
         EXPECT_EQ(shown[i].first, expected[i].first) << i;
         EXPECT_NEAR(shown[i].second, expected[i].second, Minute / 100) << i;
     }
+}
 
-    // An edit while the window holds shows the reminder again, once.
-    const TDateTime now = At(2026, 3, 13, 7, 57);
-    ASSERT_EQ(TakeDueReminders(list, now, now - Minute).size(), 1u);
-    list.Get(0).Shown = false;
-    EXPECT_EQ(TakeDueReminders(list, now + Minute, now).size(), 1u);
-    EXPECT_TRUE(TakeDueReminders(list, now + 2 * Minute, now + Minute).empty());
+// A tick passes over entries that cannot be due yet; over a year of ticks
+// that must change nothing against looking at every entry every time.
+TEST(Reminders, PassingOverEntriesThatCannotBeDueMissesNothing)
+{
+    const TAlarmInfo kinds[] = {
+        Entry(FiveMinutes, Once, Start + 40),
+        Entry(OneWeek, Once, Start + 100),
+        Entry(TwelveHours, Daily, Start, 0, Start + 20),
+        Entry(TwoDays, Daily, Start + 0.3),
+        Entry(NoLead, Weekly, Start + 1),
+        Entry(OneWeek, Weekly, Start),
+        Entry(OneDay, Monthly, At(2026, 1, 31, 23, 30)),
+        Entry(OneWeek + 1, Monthly, At(2026, 3, 29, 6, 0), At(2026, 6, 1, 0, 0)),
+        Entry(FiveMinutes, Yearly, At(2024, 2, 29, 9, 0)),
+        Entry(OneDay, Yearly, Start, 0, At(2027, 12, 31, 0, 0)),
+    };
+    SGLList<TAlarmInfo> passing, looking;
+    for (int32_t id = 0; id < int32_t(std::size(kinds)); ++id) {
+        TAlarmInfo info = kinds[id];
+        info.ID = id;
+        passing.Add(info);
+        looking.Add(info);
+    }
+    auto shown = [](const std::vector<TAlarmInfo *> &due) {
+        std::vector<std::pair<int32_t, TDateTime>> result;
+        for (const TAlarmInfo *info : due)
+            result.emplace_back(info->ID, info->ShownStart);
+        return result;
+    };
+    size_t total = 0;
+    TDateTime previous = Start - 30;
+    for (TDateTime now = previous; now < Start + 400; now += 7 * Minute) {
+        for (uint32_t i = 0; i < looking.Count(); ++i)
+            looking.Get(i).NextCheck = 0;
+        const auto expected = shown(TakeDueReminders(looking, now, previous));
+        ASSERT_EQ(shown(TakeDueReminders(passing, now, previous)), expected) << now;
+        total += expected.size();
+        previous = now;
+    }
+    EXPECT_GT(total, 400u);
 }
 
 TEST(Reminders, AMomentMissedBetweenTicksIsShownOnceAtTheNextTick)
@@ -209,10 +244,11 @@ protected:
 
     db::Field *Plans(const char *name) { return Module.PlansTable.FieldByName(QString::fromLatin1(name)); }
 
-    int32_t AddPlan(int32_t color, const char *subject)
+    int32_t AddPlan(int32_t color, const char *subject, const QString &recurrency = QString())
     {
         Module.PlansTable.Append();
         Plans("Color")->SetAsInteger(color);
+        Plans("Recurrency")->SetAsString(recurrency);
         Plans("StartTime")->SetAsDateTime(Start);
         if (subject)
             Plans("Subject")->SetAsString(QString::fromLatin1(subject));
@@ -270,6 +306,31 @@ TEST_F(ReminderListTest, LoadReadsStampsAndCloseWritesThemToRowsWithAReminder)
     ASSERT_EQ(AlarmInfos.Count(), 4u);
     EXPECT_FALSE(AlarmInfos.Get(0).Shown);
     EXPECT_NEAR(AlarmInfos.Get(0).LastCheck, At(2026, 3, 1, 12, 30), 1e-9);
+}
+
+TEST_F(ReminderListTest, APostMakesTheReminderDueAgainWhileItsWindowHolds)
+{
+    Module.AlarmInfos = &AlarmInfos;
+    Module.LeadTimes = StandardLeadTimes;
+    AddPlan(FiveMinutes, nullptr, QStringLiteral("RRULE:FREQ=DAILY"));
+    AddPlan(FiveMinutes, nullptr);
+    const TDateTime now = At(2026, 3, 10, 7, 57);
+    ASSERT_EQ(TakeDueReminders(AlarmInfos, now, now - Minute).size(), 2u);
+    EXPECT_TRUE(TakeDueReminders(AlarmInfos, now + Minute, now).empty());
+
+    Module.PlansTable.First();
+    Module.PlansTable.Edit();
+    Plans("Notes")->SetAsString(QStringLiteral("moved to room 4"));
+    Module.PlansTable.Post();
+    const std::vector<TAlarmInfo *> again = TakeDueReminders(AlarmInfos, now + 2 * Minute, now + Minute);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0]->Notes, "moved to room 4");
+    EXPECT_TRUE(TakeDueReminders(AlarmInfos, now + 3 * Minute, now + 2 * Minute).empty());
+
+    // Deleted, it reminds no more, not even of its next day.
+    Module.PlansTable.First();
+    Module.PlansTable.Delete();
+    EXPECT_TRUE(TakeDueReminders(AlarmInfos, At(2026, 3, 11, 7, 57), now + 3 * Minute).empty());
 }
 
 }  // namespace
