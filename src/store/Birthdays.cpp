@@ -61,15 +61,23 @@ bool BirthdayDue(const QDate &birthday, const QDate &today, int32_t remindBirthd
 
 std::vector<TDueBirthday> DueBirthdays(db::Connection &connection, const QDate &today, int32_t remindBirthday)
 {
+    // The flag and the owner lie behind the photo and the notes in each row,
+    // the date in front of them: test the date first and read the rest of
+    // the few rows it lets through, so the scan never reads the photos.
     std::vector<TDueBirthday> due;
-    db::Statement contacts(connection.Handle(), QStringLiteral("SELECT ID, OwnerID, Birthday FROM Contacts "
-                                                               "WHERE BirthdayFlag <> 0 ORDER BY ID"));
+    db::Statement contacts(connection.Handle(), QStringLiteral("SELECT ID, Birthday FROM Contacts ORDER BY ID"));
+    db::Statement flag(connection.Handle(), QStringLiteral("SELECT BirthdayFlag, OwnerID FROM Contacts WHERE ID = ?"));
     db::Statement item(connection.Handle(), QStringLiteral("SELECT OwnerID, Password FROM Items WHERE ID = ?"));
     while (contacts.Step()) {
-        if (!BirthdayDue(StoredDate(contacts.Column(2)), today, remindBirthday))
+        if (!BirthdayDue(StoredDate(contacts.Column(1)), today, remindBirthday))
             continue;
-        const int32_t ownerId = int32_t(contacts.ColumnInt64(1));
-        due.push_back({int32_t(contacts.ColumnInt64(0)), LockedItem(item, ownerId)});
+        const int32_t contactId = int32_t(contacts.ColumnInt64(0));
+        flag.Bind(1, contactId);
+        const bool on = flag.Step() && flag.ColumnInt64(0) != 0;
+        const int32_t ownerId = on ? int32_t(flag.ColumnInt64(1)) : 0;
+        flag.Reset();
+        if (on)
+            due.push_back({contactId, LockedItem(item, ownerId)});
     }
     return due;
 }
