@@ -35,6 +35,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 #include <malloc.h>
 
 TMainForm *MainForm = nullptr;
@@ -438,14 +440,8 @@ void TMainForm::ReadTreeFont()
 
 void TMainForm::FillLeadTimes()
 {
-    const int32_t fixed[] = {0, 0, 300, 600, 900, 1800};
-    for (int i = 0; i < 6; ++i)
-        LeadTimes[i] = fixed[i];
-    for (int i = 6; i <= 17; ++i)
-        LeadTimes[i] = 3600 * (i - 5);
-    const int32_t longer[] = {64800, 86400, 172800, 259200, 345600, 604800, 1209600};
-    for (int i = 18; i < LeadTimeCount; ++i)
-        LeadTimes[i] = longer[i - 18];
+    static_assert(LeadTimeCount == LeadTimeIndexCount);
+    std::copy(std::begin(StandardLeadTimes), std::end(StandardLeadTimes), LeadTimes);
 }
 
 void TMainForm::BuildLanguageSubmenu()

@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "store/ListRecords.h"
+#include "store/Reminders.h"
 #include "store/SGLList.h"
 
 #include <QString>
@@ -66,11 +67,15 @@ public:
     // which PlansTableAfterPost keeps up to date; null until the window sets them.
     SGLList<TAlarmInfo> *AlarmInfos = nullptr;
     const int32_t *LeadTimes = nullptr;
+    // The Plans row being deleted; its entry goes once the row is gone.
+    int32_t DeletingPlanID = 0;
 
     void ItemsTableAfterInsert(db::DataSet &dataSet);
     void ContactsTableAfterInsert(db::DataSet &dataSet);
     void PlansTableAfterInsert(db::DataSet &dataSet);
     void PlansTableAfterPost(db::DataSet &dataSet);
+    void PlansTableBeforeDelete(db::DataSet &dataSet);
+    void PlansTableAfterDelete(db::DataSet &dataSet);
     void ContactsTableAfterPost(db::DataSet &dataSet);
     void AlarmsTableAfterPost(db::DataSet &dataSet);
     void AlarmsTableBeforeDelete(db::DataSet &dataSet);
@@ -78,17 +83,3 @@ public:
 };
 
 extern TDM *DM;
-
-constexpr int32_t LeadTimeIndexCount = 25;
-
-// The recurrence code of a Plans.Recurrency text; other texts keep current.
-uint8_t RecurrenceCode(const QString &recurrency, uint8_t current);
-
-// Sets an entry from the current Plans row as the reminder list load does:
-// RemindIndex, Shown, Notes, Lead, Recurrence and the four times. ID and
-// LastCheck are the caller's. A Color outside 0..24 means no reminder.
-void ReadAlarmInfo(TAlarmInfo &info, db::DataSet &plans, const int32_t *leadTimes);
-
-// Brings the reminder list up to date with the Plans row just posted: its
-// entry is refreshed (LastCheck kept), or a new entry appended.
-void UpdateAlarmInfos(SGLList<TAlarmInfo> &alarmInfos, const int32_t *leadTimes, db::DataSet &plans);

@@ -25,7 +25,7 @@ struct TTreeNodeInfo {
 struct TAlarmInfo {
     int32_t ID = 0;
     int32_t RemindIndex = 0;
-    bool Shown = false;
+    bool Shown = false;  // for the occurrence starting at ShownStart
     double Lead = 0;
     double StartTime = 0;
     double EndTime = 0;
@@ -34,6 +34,10 @@ struct TAlarmInfo {
     double MaxTime = 0;
     QString Notes;
     double LastCheck = 0;
+    double ShownStart = 0;  // a recurring appointment reminds once per occurrence
+    // Milliseconds from 1899-12-30 before which the entry cannot fall due, so
+    // that a tick passes it at a glance; 0 until a check works it out.
+    int64_t NextCheck = 0;
 };
 
 // One item unlocked by its password since the database was opened.

@@ -73,6 +73,35 @@ public:
         return Cursor->Data;
     }
 
+    // Removes one element; the others keep their addresses. The cursor moves
+    // to the element that takes its place, or to the new last one.
+    void Delete(uint32_t i)
+    {
+        if (i >= NodeCount)
+            throw Exception(QStringLiteral("List index out of bounds (%1)").arg(static_cast<int32_t>(i)));
+        Get(i);
+        TNode<T> *node = Cursor;
+        if (NodeCount == 1) {
+            delete node;
+            NodeCount = CursorIndex = 0;
+            Head = Tail = Cursor = nullptr;
+            return;
+        }
+        node->Prev->Next = node->Next;
+        node->Next->Prev = node->Prev;
+        if (node == Head)
+            Head = node->Next;
+        if (node == Tail) {
+            Tail = node->Prev;
+            Cursor = Tail;
+            --CursorIndex;
+        } else {
+            Cursor = node->Next;
+        }
+        --NodeCount;
+        delete node;
+    }
+
     uint32_t Count() const { return NodeCount; }
 
     uint32_t NodeCount = 0;

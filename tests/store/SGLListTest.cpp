@@ -68,3 +68,36 @@ TEST(SGLList, ClearZeroesEveryFieldAndNegativeIndexThrows)
     EXPECT_THROW(list.Get(static_cast<uint32_t>(-1)), Exception);
     EXPECT_EQ(list.Count(), 0u);
 }
+
+TEST(SGLList, DeleteUnlinksOneElementAndKeepsTheOthersInPlace)
+{
+    SGLList<int> list;
+    for (int i = 0; i < 5; ++i)
+        list.Add(i);
+    int *three = &list.Get(3);
+    auto cursorAtItsIndex = [&list] {
+        TNode<int> *node = list.Head;
+        for (uint32_t i = 0; i < list.CursorIndex; ++i)
+            node = node->Next;
+        return node == list.Cursor;
+    };
+    list.Delete(0);  // head
+    EXPECT_TRUE(cursorAtItsIndex());
+    list.Delete(3);  // tail (was 4)
+    EXPECT_TRUE(cursorAtItsIndex());
+    list.Delete(1);  // middle (was 2)
+    EXPECT_TRUE(cursorAtItsIndex());
+    ASSERT_EQ(list.Count(), 2u);
+    EXPECT_EQ(list.Get(0), 1);
+    EXPECT_EQ(&list.Get(1), three);
+    EXPECT_EQ(list.Head->Prev, list.Tail);
+    EXPECT_EQ(list.Tail->Next, list.Head);
+    list.Delete(1);
+    list.Delete(0);
+    EXPECT_EQ(list.Count(), 0u);
+    EXPECT_EQ(list.Head, nullptr);
+    EXPECT_EQ(list.Cursor, nullptr);
+    EXPECT_ANY_THROW(list.Delete(0));
+    list.Add(9);  // an emptied list takes new elements as a new one does
+    EXPECT_EQ(list.Get(0), 9);
+}

@@ -1,0 +1,83 @@
+#include "store/Birthdays.h"
+
+#include "platform/core/DateTime.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
+
+#include <QSet>
+#include <cmath>
+
+namespace {
+// The day of the month and the month of birth in the given year.
+QDate BirthdayIn(const QDate &birthday, int year)
+{
+    const QDate date(year, birthday.month(), birthday.day());
+    return date.isValid() ? date : QDate(year, 2, 28);
+}
+
+// A stored birth date; day number 0 is how an empty date reads.
+QDate StoredDate(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (value.isNull() || !ok || !std::isfinite(number) || std::trunc(number) == 0)
+        return {};
+    return DateTime::ToDate(number);
+}
+
+// Whether the item or any folder above it has a password. Walks up by
+// OwnerID; a missing row or a loop ends the walk.
+bool LockedItem(db::Statement &itemQuery, int32_t itemId)
+{
+    QSet<int32_t> seen;
+    while (itemId > 0 && !seen.contains(itemId)) {
+        seen.insert(itemId);
+        itemQuery.Bind(1, itemId);
+        const bool found = itemQuery.Step();
+        const bool hasPassword = found && !itemQuery.ColumnText(1).isEmpty();
+        const int32_t ownerId = found ? int32_t(itemQuery.ColumnInt64(0)) : 0;
+        itemQuery.Reset();
+        if (hasPassword)
+            return true;
+        itemId = ownerId;
+    }
+    return false;
+}
+}  // namespace
+
+QDate NextBirthday(const QDate &birthday, const QDate &today)
+{
+    if (!birthday.isValid() || !today.isValid())
+        return {};
+    const QDate thisYear = BirthdayIn(birthday, today.year());
+    return thisYear >= today ? thisYear : BirthdayIn(birthday, today.year() + 1);
+}
+
+bool BirthdayDue(const QDate &birthday, const QDate &today, int32_t remindBirthday)
+{
+    const QDate next = NextBirthday(birthday, today);
+    return next.isValid() && today.daysTo(next) <= remindBirthday;
+}
+
+std::vector<TDueBirthday> DueBirthdays(db::Connection &connection, const QDate &today, int32_t remindBirthday)
+{
+    // The flag and the owner lie behind the photo and the notes in each row,
+    // the date in front of them: test the date first and read the rest of
+    // the few rows it lets through, so the scan never reads the photos.
+    std::vector<TDueBirthday> due;
+    db::Statement contacts(connection.Handle(), QStringLiteral("SELECT ID, Birthday FROM Contacts ORDER BY ID"));
+    db::Statement flag(connection.Handle(), QStringLiteral("SELECT BirthdayFlag, OwnerID FROM Contacts WHERE ID = ?"));
+    db::Statement item(connection.Handle(), QStringLiteral("SELECT OwnerID, Password FROM Items WHERE ID = ?"));
+    while (contacts.Step()) {
+        if (!BirthdayDue(StoredDate(contacts.Column(1)), today, remindBirthday))
+            continue;
+        const int32_t contactId = int32_t(contacts.ColumnInt64(0));
+        flag.Bind(1, contactId);
+        const bool on = flag.Step() && flag.ColumnInt64(0) != 0;
+        const int32_t ownerId = on ? int32_t(flag.ColumnInt64(1)) : 0;
+        flag.Reset();
+        if (on)
+            due.push_back({contactId, LockedItem(item, ownerId)});
+    }
+    return due;
+}
