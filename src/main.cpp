@@ -4,6 +4,7 @@
 #include "editors/Contacts.h"
 #include "editors/Password.h"
 #include "editors/Photo.h"
+#include "editors/Properties.h"
 #include "platform/forms/Application.h"
 #include "store/Datamodule.h"
 #include "tools/About.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
         AboutForm = new TAboutForm;
         new TContactsForm;
         new TPhotoForm;
+        PropertiesForm = new TPropertiesForm;
         ImportForm = new TImportForm;
         new TPasswordForm;
         TipForm = new TTipForm;
@@ -39,6 +41,7 @@ int main(int argc, char **argv)
         delete TipForm;
         delete PasswordForm;
         delete ImportForm;
+        delete PropertiesForm;
         delete PhotoForm;
         delete ContactsForm;
         delete AboutForm;

@@ -3,6 +3,7 @@
 #include "app/TrayComp.h"
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
+#include "editors/Properties.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/ProgramFolder.h"
@@ -253,6 +254,8 @@ void TMainForm::ConnectHandlers()
         {RestoreAction, &TMainForm::RestoreActionExecute},
         {AboutAction, &TMainForm::AboutActionExecute},
         {TipOfTheDayAction, &TMainForm::TipOfTheDayActionExecute},
+        {PropertiesAction, &TMainForm::PropertiesActionExecute},
+        {SetPasswordAction, &TMainForm::SetPasswordActionExecute},
     };
     ConnectCommands(commands);
     connect(HomepageMenuItem2, &QAction::triggered, this,
@@ -716,6 +719,22 @@ void TMainForm::AboutActionExecute(QObject *)
 void TMainForm::TipOfTheDayActionExecute(QObject *)
 {
     ShowModal(TipForm);
+}
+
+void TMainForm::PropertiesActionExecute(QObject *)
+{
+    QTreeWidgetItem *node = TreeView->Selected();
+    if (!node || IsSpecial(*TTreeView::Data(node)))
+        return;
+    PropertiesForm->ShowFor(node);
+}
+
+void TMainForm::SetPasswordActionExecute(QObject *sender)
+{
+    if (!TreeView->Selected())
+        return;
+    PropertiesForm->PageControl->setCurrentWidget(PropertiesForm->SecurityTabSheet);
+    PropertiesActionExecute(sender);
 }
 
 void TMainForm::HomepageMenuItem2Click(QObject *)

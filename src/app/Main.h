@@ -78,6 +78,8 @@ public:
     void HelpActionExecute(QObject *sender);
     void AboutActionExecute(QObject *sender);
     void TipOfTheDayActionExecute(QObject *sender);
+    void PropertiesActionExecute(QObject *sender);
+    void SetPasswordActionExecute(QObject *sender);
     void HomepageMenuItem2Click(QObject *sender);
     void TrayCompMinimize(QObject *sender);
     void TrayCompRestore(QObject *sender);

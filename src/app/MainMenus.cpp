@@ -127,8 +127,6 @@ TAction *TMainForm::*const PendingActions[] = {
     &TMainForm::ExplorerAction,
     &TMainForm::DialerAction,
     &TMainForm::CalendarAction,
-    &TMainForm::PropertiesAction,
-    &TMainForm::SetPasswordAction,
     &TMainForm::FindAction,
     &TMainForm::ImportOutlookContactsAction,
     &TMainForm::TreePadImportAction,

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/forms/Components.h"
+
+#include <QDialog>
+#include <cstdint>
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class QTreeWidgetItem;
+
+// The properties of the item selected in the tree: title, comment, creation
+// date, password and one attached file. OK writes the title, the comment and
+// a changed password; the close box leaves everything as it was. Passwords
+// are stored only as hashes: an existing one shows as a placeholder, which
+// left alone keeps it.
+class TPropertiesForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPropertiesForm(QWidget *parent = nullptr);
+    ~TPropertiesForm() override;
+
+    QTabWidget *PageControl;
+    QWidget *GeneralTabSheet, *SecurityTabSheet, *AttachmentTabSheet;
+    QLabel *IconImage;
+    QLineEdit *TitleEdit;
+    QPlainTextEdit *CommentDBMemo;
+    QLabel *CreationDateLabel;
+    QLabel *PasswordLabel, *ConfirmLabel;
+    QLineEdit *PasswordEdit, *ConfirmEdit;
+    QLabel *FileLabel;
+    QLineEdit *FileDBEdit;
+    QToolBar *TBXToolbar;
+    QAction *AddAttachmentAction, *DeleteAttachmentAction, *SaveAttachmentAction;
+    QPushButton *OKButton;
+    QFileDialog *OpenDialog, *SaveDialog;
+
+    bool PasswordChanged = false;
+
+    // Shows the dialog modally for the item behind node.
+    void ShowFor(QTreeWidgetItem *node);
+
+    void FormShow();
+    void OKButtonClick();
+    void PasswordEditChange();
+    void ConfirmEditChange();
+    void AddAttachmentActionExecute();
+    void DeleteAttachmentActionExecute();
+    void SaveAttachmentActionExecute();
+
+private:
+    void FillPasswordBoxes(bool hasPassword);
+    QString ChosenFile(QFileDialog *dialog) const;
+
+    QTreeWidgetItem *Node = nullptr;
+    int32_t ItemID = 0;
+    TComponents Components;
+};
+
+extern TPropertiesForm *PropertiesForm;

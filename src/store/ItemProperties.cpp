@@ -1,0 +1,91 @@
+#include "store/ItemProperties.h"
+
+#include "platform/core/Exception.h"
+#include "platform/core/PasswordHash.h"
+#include "platform/db/Table.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+db::Field &FieldOf(db::Table &items, const char *name)
+{
+    return *items.FieldByName(QString::fromLatin1(name));
+}
+
+void LocateItem(db::Table &items, int32_t id)
+{
+    if (!items.Locate(QStringLiteral("ID"), id, 0))
+        throw Exception(QStringLiteral("The item %1 is not in the database").arg(id));
+}
+
+// Edits the row of id and posts what set wrote; a failed post leaves the row
+// as it was.
+template <typename Set> void EditItem(db::Table &items, int32_t id, Set set)
+{
+    LocateItem(items, id);
+    items.Edit();
+    try {
+        set();
+        items.Post();
+    } catch (...) {
+        items.Cancel();
+        throw;
+    }
+}
+
+}  // namespace
+
+TItemProperties ReadItemProperties(db::Table &items, int32_t id)
+{
+    LocateItem(items, id);
+    return TItemProperties{FieldOf(items, "Title").AsString(), FieldOf(items, "Comment").AsString(),
+                           FieldOf(items, "CreationDate").AsDateTime(),
+                           !FieldOf(items, "Password").AsString().isEmpty(), FieldOf(items, "FileName").AsString()};
+}
+
+void WriteItemTitleAndComment(db::Table &items, int32_t id, const QString &title, const QString &comment)
+{
+    EditItem(items, id, [&] {
+        FieldOf(items, "Title").SetAsString(title);
+        FieldOf(items, "Comment").SetAsString(comment);
+    });
+}
+
+void WriteItemPassword(db::Table &items, int32_t id, const QString &password)
+{
+    const QString stored = HashPassword(password);
+    EditItem(items, id, [&] { FieldOf(items, "Password").SetAsString(stored); });
+}
+
+void AttachFile(db::Table &items, int32_t id, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file \"%1\": %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Exception(QStringLiteral("Cannot read file \"%1\": %2").arg(path, file.errorString()));
+    EditItem(items, id, [&] {
+        FieldOf(items, "FileName").SetAsString(QFileInfo(path).fileName());
+        FieldOf(items, "File").SetAsBytes(bytes);
+    });
+}
+
+void DeleteAttachment(db::Table &items, int32_t id)
+{
+    EditItem(items, id, [&] {
+        FieldOf(items, "FileName").SetAsString(QString());
+        FieldOf(items, "File").Clear();
+    });
+}
+
+void SaveAttachment(db::Table &items, int32_t id, const QString &path)
+{
+    LocateItem(items, id);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(FieldOf(items, "File").AsBytes()) < 0 || !file.commit())
+        throw Exception(QStringLiteral("Cannot write file \"%1\": %2").arg(path, file.errorString()));
+}

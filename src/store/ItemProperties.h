@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/core/DateTime.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace db {
+class Table;
+}
+
+// The properties of one Items row, found by its ID: every writer locates the
+// row first and never trusts the table's current row. Each raises Exception
+// when the row is not there; the table is left on the row.
+
+struct TItemProperties {
+    QString Title;
+    QString Comment;
+    TDateTime CreationDate = 0;
+    bool HasPassword = false;
+    QString FileName;
+};
+
+TItemProperties ReadItemProperties(db::Table &items, int32_t id);
+void WriteItemTitleAndComment(db::Table &items, int32_t id, const QString &title, const QString &comment);
+// Stores the salted hash of password; an empty password removes it.
+void WriteItemPassword(db::Table &items, int32_t id, const QString &password);
+
+// The file is read whole before anything is written, then its name (without
+// folder) and bytes are stored in one post: a file that cannot be read
+// changes nothing.
+void AttachFile(db::Table &items, int32_t id, const QString &path);
+void DeleteAttachment(db::Table &items, int32_t id);
+// Writes the attachment's bytes to path (an item without one gives an empty
+// file).
+void SaveAttachment(db::Table &items, int32_t id, const QString &path);

@@ -1,0 +1,174 @@
+#include "app/MainFormFixture.h"
+#include "editors/Properties.h"
+#include "platform/core/PasswordHash.h"
+#include "platform/db/Table.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+class PropertiesFormTest : public MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        Start();
+        Form->TreeView->Select(Form->TreeView->topLevelItem(0));
+        Form->AddContactAction->trigger();
+        Node = Form->TreeView->Selected();
+        ASSERT_TRUE(Node);
+        Form->TreeView->closePersistentEditor(Node);
+        Id = TTreeView::Data(Node)->ID;
+        PropertiesForm = new TPropertiesForm(Form.get());
+    }
+    void TearDown() override
+    {
+        delete PropertiesForm;
+        PropertiesForm = nullptr;
+        MainFormTest::TearDown();
+    }
+
+    // Opens the dialog through the command; step plays the user.
+    void Open(const std::function<void()> &step, TAction *command = nullptr)
+    {
+        SetModalScript([step](QDialog *dialog) {
+            if (dialog != PropertiesForm)
+                return int(QDialog::Rejected);
+            dialog->show();
+            step();
+            return dialog->result();
+        });
+        (command ? command : Form->PropertiesAction)->trigger();
+    }
+    static void Type(QLineEdit *box, const QString &text)
+    {
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+    QString Column(const char *name)
+    {
+        db::Table &items = DM->ItemsTable;
+        EXPECT_TRUE(items.Locate("ID", Id, 0));
+        return items.FieldByName(QString::fromLatin1(name))->AsString();
+    }
+
+    QTreeWidgetItem *Node = nullptr;
+    int32_t Id = 0;
+};
+
+}  // namespace
+
+TEST_F(PropertiesFormTest, OkWritesTitleAndCommentAndTheCloseBoxNothing)
+{
+    Open([] {
+        Type(PropertiesForm->TitleEdit, "Ann Lee");
+        PropertiesForm->CommentDBMemo->setPlainText("met in May");
+        PropertiesForm->OKButton->click();
+    });
+    EXPECT_EQ(Column("Title"), "Ann Lee");
+    EXPECT_EQ(Column("Comment"), "met in May");
+    EXPECT_EQ(Column("Password"), "");
+    EXPECT_EQ(Node->text(0), "Ann Lee");
+
+    Open([] {
+        Type(PropertiesForm->TitleEdit, "Someone else");
+        PropertiesForm->CommentDBMemo->setPlainText("changed");
+        PropertiesForm->close();
+    });
+    EXPECT_EQ(Column("Title"), "Ann Lee");
+    EXPECT_EQ(Column("Comment"), "met in May");
+    EXPECT_EQ(Node->text(0), "Ann Lee");
+}
+
+// A password is stored as a hash, unlocked for this run; an existing one
+// shows as a placeholder that, left alone, keeps it; clearing both boxes
+// removes it; boxes that differ warn and keep the dialog open.
+TEST_F(PropertiesFormTest, PasswordSetKeptMismatchedAndRemoved)
+{
+    Open(
+        [this] {
+            EXPECT_EQ(PropertiesForm->PageControl->currentWidget(), PropertiesForm->SecurityTabSheet);
+            Type(PropertiesForm->PasswordEdit, "secret");
+            Type(PropertiesForm->ConfirmEdit, "secret");
+            PropertiesForm->OKButton->click();
+        },
+        Form->SetPasswordAction);
+    const QString hash = Column("Password");
+    EXPECT_TRUE(IsPasswordHash(hash));
+    EXPECT_TRUE(CheckPassword(hash, "secret"));
+    EXPECT_TRUE(TTreeView::Data(Node)->HasPassword);
+    ASSERT_EQ(Form->ActivePasswords.Count(), 1u);
+    EXPECT_EQ(Form->ActivePasswords.Get(0).ItemID, Id);
+
+    Open([] {
+        EXPECT_FALSE(PropertiesForm->PasswordEdit->text().isEmpty());
+        EXPECT_FALSE(PropertiesForm->PasswordEdit->text().contains("secret"));
+        PropertiesForm->OKButton->click();
+    });
+    EXPECT_EQ(Column("Password"), hash);
+
+    Open([this] {
+        Type(PropertiesForm->PasswordEdit, "other");
+        PropertiesForm->OKButton->click();
+        EXPECT_TRUE(PropertiesForm->isVisible());
+        PropertiesForm->close();
+    });
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, "The passwords you typed do not match. Type the new password.");
+    EXPECT_EQ(Column("Password"), hash);
+
+    Open([] {
+        Type(PropertiesForm->PasswordEdit, "");
+        Type(PropertiesForm->ConfirmEdit, "");
+        PropertiesForm->OKButton->click();
+    });
+    EXPECT_EQ(Column("Password"), "");
+    EXPECT_FALSE(TTreeView::Data(Node)->HasPassword);
+}
+
+// The file is read before anything is stored; its name goes without folder.
+TEST_F(PropertiesFormTest, AttachmentAddedSavedAndDeleted)
+{
+    const QString source = Home.filePath("folder/report.txt");
+    QDir().mkpath(Home.filePath("folder"));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("attached bytes");
+    file.close();
+    const QString saved = Home.filePath("saved.txt");
+
+    Open([&] {
+        SetModalScript([&](QDialog *dialog) {
+            auto *files = static_cast<QFileDialog *>(dialog);
+            files->selectFile(dialog == PropertiesForm->OpenDialog ? source : saved);
+            return int(QDialog::Accepted);
+        });
+        PropertiesForm->AddAttachmentAction->trigger();
+        EXPECT_EQ(PropertiesForm->FileDBEdit->text(), "report.txt");
+        PropertiesForm->SaveAttachmentAction->trigger();
+        PropertiesForm->close();
+    });
+    EXPECT_EQ(Column("FileName"), "report.txt");
+    EXPECT_EQ(DM->ItemsTable.FieldByName("File")->AsBytes(), "attached bytes");
+    QFile copy(saved);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "attached bytes");
+
+    Open([&] {
+        SetModalScript([&](QDialog *dialog) {
+            static_cast<QFileDialog *>(dialog)->selectFile(Home.filePath("folder"));  // a folder: unreadable
+            return int(QDialog::Accepted);
+        });
+        EXPECT_ANY_THROW(PropertiesForm->AddAttachmentActionExecute());
+        PropertiesForm->DeleteAttachmentAction->trigger();
+        PropertiesForm->close();
+    });
+    EXPECT_EQ(Column("FileName"), "");
+    EXPECT_TRUE(DM->ItemsTable.FieldByName("File")->IsNull());
+}
