@@ -9,6 +9,7 @@
 #include "store/Datamodule.h"
 #include "tools/About.h"
 #include "tools/Import.h"
+#include "tools/Options.h"
 #include "tools/Tip.h"
 #include "tools/Wait.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
         auto *mainForm = new TMainForm;
         DM = new TDM;
         AboutForm = new TAboutForm;
+        OptionsForm = new TOptionsForm;
         new TContactsForm;
         new TPhotoForm;
         PropertiesForm = new TPropertiesForm;
@@ -44,6 +46,7 @@ int main(int argc, char **argv)
         delete PropertiesForm;
         delete PhotoForm;
         delete ContactsForm;
+        delete OptionsForm;
         delete AboutForm;
         delete DM;
         DM = nullptr;

@@ -18,6 +18,7 @@
 #include "platform/theme/TreeFont.h"
 #include "store/Datamodule.h"
 #include "tools/About.h"
+#include "tools/Options.h"
 #include "tools/Tip.h"
 
 #include <QCloseEvent>
@@ -255,6 +256,7 @@ void TMainForm::ConnectHandlers()
         {AboutAction, &TMainForm::AboutActionExecute},
         {TipOfTheDayAction, &TMainForm::TipOfTheDayActionExecute},
         {PropertiesAction, &TMainForm::PropertiesActionExecute},
+        {OptionsAction, &TMainForm::OptionsActionExecute},
         {SetPasswordAction, &TMainForm::SetPasswordActionExecute},
     };
     ConnectCommands(commands);
@@ -439,6 +441,26 @@ void TMainForm::ReadTreeFont()
     TreeFont = font;
     TreeBackgroundColor = IniFile->ReadInteger(options, QStringLiteral("TreeBackgroundColor"), clWhite);
     ApplyTreeFont(TreeView, TreeFont, TreeBackgroundColor);
+}
+
+void TMainForm::ApplyAndStoreTreeFont()
+{
+    ApplyTreeFont(TreeView, TreeFont, TreeBackgroundColor);
+    const QString options = QStringLiteral("Options");
+    const std::pair<const char *, int> numbers[] = {
+        {"TreeFontCharset", TreeFont.Charset}, {"TreeFontColor", TreeFont.Color}, {"TreeFontHeight", TreeFont.Height}};
+    for (const auto &[key, value] : numbers)
+        IniFile->WriteInteger(options, QString::fromLatin1(key), value);
+    IniFile->WriteString(options, QStringLiteral("TreeFontName"), TreeFont.Name);
+    IniFile->WriteInteger(options, QStringLiteral("TreeFontPitch"), TreeFont.Pitch);
+    IniFile->WriteInteger(options, QStringLiteral("TreeFontSize"), TreeFont.Size);
+    const std::pair<const char *, bool> styles[] = {{"TreeFontStylefsBold", TreeFont.Bold},
+                                                    {"TreeFontStylefsItalic", TreeFont.Italic},
+                                                    {"TreeFontStylefsUnderline", TreeFont.Underline},
+                                                    {"TreeFontStylefsStrikeOut", TreeFont.StrikeOut}};
+    for (const auto &[key, value] : styles)
+        IniFile->WriteBool(options, QString::fromLatin1(key), value);
+    IniFile->WriteInteger(options, QStringLiteral("TreeBackgroundColor"), TreeBackgroundColor);
 }
 
 void TMainForm::FillLeadTimes()
@@ -735,6 +757,11 @@ void TMainForm::SetPasswordActionExecute(QObject *sender)
         return;
     PropertiesForm->PageControl->setCurrentWidget(PropertiesForm->SecurityTabSheet);
     PropertiesActionExecute(sender);
+}
+
+void TMainForm::OptionsActionExecute(QObject *)
+{
+    ShowModal(OptionsForm);
 }
 
 void TMainForm::HomepageMenuItem2Click(QObject *)

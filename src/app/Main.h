@@ -79,6 +79,9 @@ public:
     void AboutActionExecute(QObject *sender);
     void TipOfTheDayActionExecute(QObject *sender);
     void PropertiesActionExecute(QObject *sender);
+    void OptionsActionExecute(QObject *sender);
+    // Shows TreeFont and TreeBackgroundColor on the tree and stores both.
+    void ApplyAndStoreTreeFont();
     void SetPasswordActionExecute(QObject *sender);
     void HomepageMenuItem2Click(QObject *sender);
     void TrayCompMinimize(QObject *sender);

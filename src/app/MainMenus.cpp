@@ -134,7 +134,6 @@ TAction *TMainForm::*const PendingActions[] = {
     &TMainForm::ImportIEBookmarksAction,
     &TMainForm::ExportIEBookmarksAction,
     &TMainForm::SyncBookmarksAction,
-    &TMainForm::OptionsAction,
 };
 
 QAction *addSeparator(QWidget *menu)

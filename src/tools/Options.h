@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/forms/Components.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QColorDialog;
+class QComboBox;
+class QFontDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+// The program's options. OK applies and stores only what changed, after the
+// birthday days have been checked; the tree font and colour apply at once.
+class TOptionsForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TOptionsForm(QWidget *parent = nullptr);
+    ~TOptionsForm() override;
+
+    QTabWidget *PageControl;
+    QWidget *GeneralTabSheet, *LayoutTabSheet;
+    QCheckBox *StartupWithWindowsCheckBox, *RunMinimizedCheckBox, *MinimizeToTrayCheckBox, *XMinimizeCheckBox,
+        *ShowTipsOnStartupCheckBox;
+    QLabel *RemindBirthdayLabel;
+    QLineEdit *RemindBirthdayEdit;
+    QPushButton *TreeFontButton, *TreeBackgroundButton;
+    QLabel *ThemeLabel;
+    QComboBox *ThemeComboBox;
+    QPushButton *OKButton, *CancelButton;
+    QFontDialog *FontDialog;
+    QColorDialog *ColorDialog;
+
+    void FormCreate();
+    void FormShow();
+    void OKButtonClick();
+    void CancelButtonClick();
+    void TreeFontButtonClick();
+    void TreeBackgroundButtonClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Writes or removes the autostart entry; false (and the error shown)
+    // when that failed, so the option stays as it was.
+    bool SetStartupWithWindows(bool on);
+
+    TComponents Components;
+};
+
+extern TOptionsForm *OptionsForm;
