@@ -1,19 +1,16 @@
 #pragma once
 
 #include "platform/core/DateTime.h"
+#include "platform/db/DataSource.h"
 
 #include <QDate>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <vector>
 
 class TPlannerItem;
-
-namespace db {
-class DataSet;
-class DataSource;
-}  // namespace db
 
 // Binds planner items to the rows of an appointments table through a data
 // source: columns Key (a braced upper-case GUID), StartTime, EndTime, Notes,
@@ -56,7 +53,7 @@ private:
     void SourceStateChanged();
     db::DataSet *Set() const;
 
-    db::DataSource *Source = nullptr;
+    QPointer<db::DataSource> Source;
     QDate FirstDay = QDate::currentDate();
     int Days = 1;
     bool WasActive = false;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextOption>
 #include <algorithm>
 
 using planner::CellsPerDay;
@@ -185,7 +186,8 @@ void TDBPlanner::SelectItem(TPlannerItem *item)
     }
     if (item) {
         Selected = item;
-        SelPos = item->Position;
+        // Cells follow the item, so that Ins adds beside it.
+        SelectCells(item->Position, item->ItemBegin(), item->ItemEnd());
         if (Source)
             Source->LocateItem(item->Key);
         emit ItemSelect(item);
@@ -225,6 +227,11 @@ TPlannerItem *TDBPlanner::CreateItem()
     return created;
 }
 
+bool TDBPlanner::CanInsert() const
+{
+    return Source && Source->Active();
+}
+
 void TDBPlanner::DeleteItem(TPlannerItem *item)
 {
     if (!item)
@@ -232,6 +239,8 @@ void TDBPlanner::DeleteItem(TPlannerItem *item)
     if (Editor && EditedItem && EditedItem->Key == item->Key)
         CloseEditor(false);
     const QString key = item->Key;
+    if (Source)
+        Source->LocateItem(key);
     emit ItemDelete(item);
     if (Selected && Selected->Key == key)
         Selected = nullptr;
@@ -584,11 +593,18 @@ void TDBPlanner::PaintItem(QPainter &painter, const TPlannerItem *item)
     QRect textRect = rect.adjusted(4, 2, -3, -2);
     if (Images && item->ImageIndex >= 0 && Images->Has(item->ImageIndex)) {
         Images->Icon(item->ImageIndex).paint(&painter, QRect(textRect.topLeft(), QSize(16, 16)));
-        textRect.setLeft(textRect.left() + 19);
+        // A narrow item keeps its text under the image rather than beside it.
+        if (textRect.width() < 64)
+            textRect.setTop(textRect.top() + 18);
+        else
+            textRect.setLeft(textRect.left() + 19);
     }
     painter.setClipRect(rect.adjusted(1, 1, -1, -1));
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, EditorText(item->Text));
+    // Words longer than a narrow item is wide are broken rather than cut off.
+    QTextOption wrap(Qt::AlignLeft | Qt::AlignTop);
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter.drawText(QRectF(textRect), EditorText(item->Text), wrap);
     painter.restore();
 }
 
@@ -733,7 +749,8 @@ void TDBPlanner::mouseDoubleClickEvent(QMouseEvent *event)
     const int cell = CellAt(pos.y());
     if (position != SelPos || cell < SelFrom || cell >= SelTo)
         SelectCells(position, cell, cell + 1);
-    emit ItemInsert(SelPos, SelFrom, SelTo);
+    if (CanInsert())
+        emit ItemInsert(SelPos, SelFrom, SelTo);
 }
 
 // --- Keyboard ------------------------------------------------------------
@@ -744,7 +761,8 @@ void TDBPlanner::keyPressEvent(QKeyEvent *event)
     const bool control = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_Insert:
-        emit ItemInsert(SelPos, SelFrom, SelTo);
+        if (CanInsert())
+            emit ItemInsert(SelPos, SelFrom, SelTo);
         break;
     case Qt::Key_Delete:
         DeleteItem(Selected);

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "platform/planner/DaySource.h"
 #include "platform/planner/PlannerItem.h"
 
 #include <QAbstractScrollArea>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <memory>
 #include <vector>
 
-class QPlainTextEdit;
-class TDBDaySource;
 class TImageList;
 
 // A day planner: the source's days side by side, each as 48 half-hour rows
@@ -53,9 +53,11 @@ public:
     bool SelectItemByKey(const QString &key);
 
     // A new row with a new key, 08:00 to 08:30 on the first day, selected
-    // without ItemSelect: the caller sets its cells and updates it.
+    // without ItemSelect: the caller sets its cells and updates it. Null while
+    // no table is open (ItemInsert is not raised then).
     TPlannerItem *CreateItem();
-    // ItemDelete, then the item's row is deleted and every item showing it goes.
+    // ItemDelete with the item's row current, then the row is deleted and
+    // every item showing it goes; no ItemExit.
     void DeleteItem(TPlannerItem *item);
     // Reloads the items from the table; the same appointment stays selected,
     // by key, and no selection event is raised.
@@ -102,6 +104,7 @@ private:
     enum class DragMode { None, Cells, Move, SizeTop, SizeBottom };
 
     void SourceChanged();
+    bool CanInsert() const;
     void Reload();
     void LayOut();
     void UpdateScrollRange();
@@ -130,7 +133,7 @@ private:
     void PaintCells(QPainter &painter);
     void PaintItem(QPainter &painter, const TPlannerItem *item);
 
-    TDBDaySource *Source = nullptr;
+    QPointer<TDBDaySource> Source;
     const TImageList *Images = nullptr;
     std::vector<std::unique_ptr<TPlannerItem>> Items;
     TPlannerItem *Selected = nullptr;

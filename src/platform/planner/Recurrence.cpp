@@ -1,6 +1,7 @@
 #include "platform/planner/Recurrence.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace planner {
 namespace {
@@ -45,7 +46,12 @@ bool Overlaps(const Span &span, WallTime dayStart)
 
 WallTime ToWall(TDateTime value)
 {
-    return WallOf(DateTime::ToDate(value)) + DateTime::ToTime(value).msecsSinceStartOfDay();
+    if (!std::isfinite(value))
+        return 0;
+    // The whole days, then the time of day counted forward from that midnight
+    // whatever the sign, rounded to the millisecond.
+    const double days = std::trunc(value);
+    return qint64(days) * MSecsPerDay + std::llround(std::fabs(value - days) * MSecsPerDay);
 }
 
 TDateTime FromWall(WallTime value)

@@ -190,11 +190,14 @@ TEST_F(PlannerTest, DelDeletesTheSelectedRowAndKeysToo)
     const QString keep = Add(At(Monday, 9), At(Monday, 10), QStringLiteral("Keep"));
     const QString gone = Add(At(Monday, 11), At(Monday, 12), QStringLiteral("Gone"));
     Planner.Refresh();
-    QSignalSpy deleted(&Planner, &TDBPlanner::ItemDelete);
+    QStringList rowsCurrentOnDelete;
+    QObject::connect(&Planner, &TDBPlanner::ItemDelete,
+                     [this, &rowsCurrentOnDelete] { rowsCurrentOnDelete.append(F("Key")->AsString()); });
     QTest::mouseClick(View(), Qt::LeftButton, {}, Middle(gone));
     ASSERT_EQ(Planner.SelectedItem()->Key, gone);
+    Plans.First();
     QTest::keyClick(&Planner, Qt::Key_Delete);
-    EXPECT_EQ(deleted.count(), 1);
+    EXPECT_EQ(rowsCurrentOnDelete, QStringList{gone});  // the window reads the row it loses
     EXPECT_EQ(Plans.RecordCount(), 1);
     EXPECT_FALSE(Plans.Locate(QStringLiteral("Key"), gone));
     EXPECT_EQ(Planner.ItemCount(), 1);
