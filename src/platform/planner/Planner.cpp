@@ -439,6 +439,18 @@ QRect TDBPlanner::ItemRect(const TPlannerItem *item) const
     return QRect(left, top, width, YOf(span.End) - top);
 }
 
+QRect TDBPlanner::EditorRect(const TPlannerItem *item) const
+{
+    // Room for a few lines and words even on a short or narrow item.
+    QRect rect = ItemRect(item);
+    rect.setHeight(std::max(rect.height(), 3 * RowHeight));
+    rect.setWidth(std::max(rect.width(), std::min(ColumnWidth() - 4, 160)));
+    const int overflow = rect.right() - (viewport()->width() - 1);
+    if (overflow > 0)
+        rect.translate(-std::min(overflow, rect.left() - TimeBarWidth), 0);
+    return rect;
+}
+
 TPlannerItem *TDBPlanner::ItemAt(const QPoint &pos) const
 {
     if (pos.x() < TimeBarWidth || pos.y() < HeaderHeight())
@@ -617,13 +629,13 @@ void TDBPlanner::resizeEvent(QResizeEvent *event)
         verticalScrollBar()->setValue(ActiveStart * RowHeight);
     }
     if (Editor && EditedItem)
-        Editor->setGeometry(ItemRect(EditedItem));
+        Editor->setGeometry(EditorRect(EditedItem));
 }
 
 void TDBPlanner::scrollContentsBy(int, int)
 {
     if (Editor && EditedItem)
-        Editor->setGeometry(ItemRect(EditedItem));
+        Editor->setGeometry(EditorRect(EditedItem));
     viewport()->update();
 }
 
@@ -880,8 +892,7 @@ void TDBPlanner::OpenEditor(TPlannerItem *item)
     EditorOpenedWith = EditorText(item->Text);
     editor->setPlainText(EditorOpenedWith);
     editor->moveCursor(QTextCursor::End);
-    const QRect rect = ItemRect(item);
-    editor->setGeometry(rect.adjusted(0, 0, 0, std::max(0, 3 * RowHeight - rect.height())));
+    editor->setGeometry(EditorRect(item));
     editor->installEventFilter(this);
     Editor = editor;
     EditedItem = item;

@@ -125,6 +125,7 @@ private:
     int ColumnAt(int x) const;
     int CellAt(int y) const;
     int YOf(planner::WallTime offset) const;  // offset into the day
+    QRect EditorRect(const TPlannerItem *item) const;
     TPlannerItem *ItemAt(const QPoint &pos) const;
     DragMode EdgeAt(const TPlannerItem *item, const QPoint &pos) const;
     planner::Span DisplaySpan(const TPlannerItem *item) const;

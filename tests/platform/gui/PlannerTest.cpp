@@ -172,6 +172,14 @@ TEST_F(PlannerTest, DraggingMovesAndSizesOnTheHalfHourGrid)
     Row(key);
     EXPECT_EQ(Stamp(F("EndTime")->AsDateTime()), QDateTime(Monday, QTime(11, 0)));
 
+    // The same from the keyboard: Ctrl+Down moves, Ctrl+Shift+Down sizes.
+    QTest::mouseClick(View(), Qt::LeftButton, {}, Middle(key));
+    QTest::keyClick(&Planner, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(&Planner, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+    Row(key);
+    EXPECT_EQ(Stamp(F("StartTime")->AsDateTime()), QDateTime(Monday, QTime(11, 0)));
+    EXPECT_EQ(Stamp(F("EndTime")->AsDateTime()), QDateTime(Monday, QTime(12, 0)));
+
     // Moving one occurrence of a weekly series moves the series, keeping its rule.
     Source.SetNumberOfDays(7);
     const QString weekly = Add(At(Monday.addDays(-7), 15), At(Monday.addDays(-7), 16), QStringLiteral("Gym"),
