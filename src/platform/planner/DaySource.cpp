@@ -167,7 +167,10 @@ bool TDBDaySource::WriteItem(const TPlannerItem &item)
     set.Edit();
     WriteTimes(set, item.StartTime, item.EndTime);
     set.FieldByName(NotesField)->SetAsString(item.Text);
-    set.FieldByName(RecurrencyField)->SetAsString(item.Recurrency);
+    // An empty rule stays as the row holds it, null or empty.
+    db::Field *recurrency = set.FieldByName(RecurrencyField);
+    if (recurrency->AsString() != item.Recurrency)
+        recurrency->SetAsString(item.Recurrency);
     set.Post();
     return true;
 }

@@ -60,7 +60,9 @@ public:
     // every item showing it goes; no ItemExit.
     void DeleteItem(TPlannerItem *item);
     // Reloads the items from the table; the same appointment stays selected,
-    // by key, and no selection event is raised.
+    // by key, without a selection event. Only when it no longer shows is it
+    // left, with ItemExit. A change of the source's days or of the table's
+    // open state reloads the same way.
     void Refresh();
 
     // The selected cells: a column and the cells From up to To (exclusive).
