@@ -37,6 +37,7 @@ void TMainForm::OpenDatabase(const QString &path)
     }
     OpenDatabaseTables(*DM, fullPath, AlarmInfos, LeadTimes);
     DatabaseOpen = true;
+    UpdateDatabaseCommands();
     BuildTree();
 }
 
@@ -55,6 +56,7 @@ void TMainForm::CloseDatabase()
         DatabaseOpen = false;
         ClearTreeAndList();
     }
+    UpdateDatabaseCommands();
     if (DM)
         DisconnectDatabase(*DM);
 }
