@@ -67,6 +67,12 @@ void TMainForm::ClearTreeAndList()
         TTreeUpdate update(TreeView);
         TreeView->ClearTree();
     }
+    // The nodes are gone: nothing may point at them any more.
+    NodeInfos.Clear();
+    RootInfo.Node = nullptr;
+    RecycleBinInfo.Node = nullptr;
+    DraggedNodes.Clear();
+    DraggedCount = 0;
     ClearFolderList();
 }
 
