@@ -35,10 +35,18 @@ void TMainForm::OpenDatabase(const QString &path)
         DatabaseOpen = false;
         return;
     }
-    OpenDatabaseTables(*DM, fullPath, AlarmInfos, LeadTimes);
+    const TUpgradeResult upgrade = OpenDatabaseTables(*DM, fullPath, AlarmInfos, LeadTimes);
     DatabaseOpen = true;
     UpdateDatabaseCommands();
     BuildTree();
+    // The copy is the user's old file and stays as it was: they should know
+    // what it holds.
+    if (upgrade.PasswordsHashed > 0)
+        MessageDlg(QStringLiteral("The database was upgraded, and its item passwords are now kept as hashes. The "
+                                  "safety copy \"%1\" is the file as it was and still holds those passwords in clear "
+                                  "text.")
+                       .arg(upgrade.SafetyCopy),
+                   InformationString, TMsgDlgType::mtInformation, mbOK);
 }
 
 void TMainForm::LoadAlarmInfos()

@@ -38,16 +38,19 @@ void ConnectDatabase(TDM &dm, const QString &fullPath)
     dm.Connection.SetConnected(true);
 }
 
-void OpenDatabaseTables(TDM &dm, const QString &fullPath, SGLList<TAlarmInfo> &alarmInfos, const int32_t *leadTimes)
+TUpgradeResult OpenDatabaseTables(TDM &dm, const QString &fullPath, SGLList<TAlarmInfo> &alarmInfos,
+                                  const int32_t *leadTimes)
 {
+    TUpgradeResult upgrade;
     if (!dm.Connection.GetTableNames().contains(QStringLiteral("Plans")))
-        UpgradeDatabase(dm, fullPath);
+        upgrade = UpgradeDatabase(dm, fullPath);
     dm.ItemsTable.SetFiltered(false);
     dm.ItemsTable.Open();
     LoadAlarmInfos(dm, alarmInfos, leadTimes);
     for (db::Table *table : dm.Tables())
         if (!table->Active())
             table->Open();
+    return upgrade;
 }
 
 void LoadAlarmInfos(TDM &dm, SGLList<TAlarmInfo> &alarmInfos, const int32_t *leadTimes)

@@ -2,6 +2,7 @@
 
 #include "store/ListRecords.h"
 #include "store/SGLList.h"
+#include "store/Upgrade.h"
 
 #include <QString>
 #include <cstdint>
@@ -18,7 +19,9 @@ void ConnectDatabase(TDM &dm, const QString &fullPath);
 // After connecting: upgrades a file of the earlier format, opens every table
 // and reads the reminder list of the Plans rows (lead times in seconds, one
 // per reminder index).
-void OpenDatabaseTables(TDM &dm, const QString &fullPath, SGLList<TAlarmInfo> &alarmInfos, const int32_t *leadTimes);
+// Answers what an upgrade did; empty when the file needed none.
+TUpgradeResult OpenDatabaseTables(TDM &dm, const QString &fullPath, SGLList<TAlarmInfo> &alarmInfos,
+                                  const int32_t *leadTimes);
 
 // The reminder list of the Plans rows. Each reminder's last check is the time
 // the previous close stamped into its row, or now.

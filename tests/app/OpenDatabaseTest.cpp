@@ -134,4 +134,21 @@ TEST_F(OpenDatabaseTest, EarlierFormatIsUpgradedOnOpenAndAFailedUpgradeLeavesItC
     EXPECT_FALSE(DM->Connection.Connected());
 }
 
+TEST_F(OpenDatabaseTest, AnUpgradeThatHashesPasswordsSaysTheSafetyCopyStillHoldsThem)
+{
+    const QString old = SettingsDir + "passwords.mdb";
+    CopyFilledEarlierFormatFile(old);
+    ASSERT_EQ(Form->DatabaseKey, EarlierFormatKey);
+    Form->OpenDatabase(old);
+    ASSERT_TRUE(Form->DatabaseOpen);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtInformation);
+    EXPECT_TRUE(Messages[0].Text.contains("\"" + old + ".bak\"")) << Messages[0].Text.toStdString();
+    EXPECT_TRUE(Messages[0].Text.contains("clear text"));
+
+    Messages.clear();
+    Form->OpenDatabase(old);  // upgraded once: nothing more to say
+    EXPECT_TRUE(Messages.empty());
+}
+
 }  // namespace
