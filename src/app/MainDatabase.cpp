@@ -3,6 +3,7 @@
 #include "app/Main.h"
 
 #include "app/TreeView.h"
+#include "platform/core/Exception.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "store/Database.h"
@@ -30,8 +31,9 @@ void TMainForm::OpenDatabase(const QString &path)
     const QString fullPath = DatabaseFullPath(path);
     try {
         ConnectDatabase(*DM, fullPath);
-    } catch (...) {
-        MessageDlg(QStringLiteral("Cannot connect to \"%1\"").arg(fullPath), ErrorString, TMsgDlgType::mtError, mbOK);
+    } catch (const Exception &error) {
+        MessageDlg(QStringLiteral("Cannot connect to \"%1\"\n%2").arg(fullPath, error.message()), ErrorString,
+                   TMsgDlgType::mtError, mbOK);
         DatabaseOpen = false;
         return;
     }

@@ -2,6 +2,7 @@
 #include "store/Database.h"
 
 #include "platform/core/DateTime.h"
+#include "platform/core/Exception.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
 #include "store/Upgrade.h"
@@ -34,8 +35,24 @@ QString DatabaseFullPath(const QString &settingsDir, const QString &path)
 
 void ConnectDatabase(TDM &dm, const QString &fullPath)
 {
+    const QFileInfo file(fullPath);
+    if (!file.exists())
+        throw Exception(QStringLiteral("The file does not exist."));
+    if (!file.isFile() || !file.isReadable())
+        throw Exception(QStringLiteral("The file cannot be read."));
+    if (!file.isWritable())
+        throw Exception(QStringLiteral("The file is read-only, so no change could be saved."));
+    if (!QFileInfo(file.absolutePath()).isWritable())
+        throw Exception(QStringLiteral("Its folder is read-only, so no change could be saved."));
     dm.Connection.SetConnectionString(DatabaseConnectionString(fullPath));
-    dm.Connection.SetConnected(true);
+    try {
+        dm.Connection.SetConnected(true);
+    } catch (const Exception &error) {
+        if (error.message().contains(QLatin1String("not a database")))
+            throw Exception(QStringLiteral("The file is damaged, is not a database of this program, or was made "
+                                           "with another key."));
+        throw;
+    }
 }
 
 TUpgradeResult OpenDatabaseTables(TDM &dm, const QString &fullPath, SGLList<TAlarmInfo> &alarmInfos,

@@ -12,8 +12,11 @@ class TDM;
 // A bare file name stands for a file of the settings folder.
 QString DatabaseFullPath(const QString &settingsDir, const QString &path);
 
-// Connects the data module to the database file at fullPath; raises when the
-// file cannot be opened with the data module's key.
+// Connects the data module to the database file at fullPath. Raises, with
+// the reason in words for the user, when the file is missing, cannot be read,
+// or cannot take changes (a read-only file or folder is refused here rather
+// than found out at the first change), or cannot be opened with the data
+// module's key.
 void ConnectDatabase(TDM &dm, const QString &fullPath);
 
 // After connecting: upgrades a file of the earlier format, opens every table

@@ -4,11 +4,13 @@
 #include "platform/core/Exception.h"
 #include "store/Schema.h"
 #include "support/EarlierFormat.h"
+#include "support/Files.h"
 #include "support/FixedClock.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QTreeWidget>
+#include <unistd.h>
 
 namespace {
 
@@ -60,14 +62,29 @@ TEST_F(OpenDatabaseTest, FailuresToConnectSayWhichFileAndCreateNothing)
     other.CreateDatabase();
     other.Close();
 
-    for (const QString &name :
-         {QStringLiteral("missing.mdb"), QStringLiteral("notes.mdb"), QStringLiteral("other-key.mdb")}) {
+    CopyTestData("databases/damaged.mdb", SettingsDir + "damaged.mdb");
+    const QString notThisProgram =
+        "The file is damaged, is not a database of this program, or was made with another key.";
+    std::vector<std::pair<QString, QString>> cases{
+        {"missing.mdb", "The file does not exist."},
+        {"notes.mdb", notThisProgram},
+        {"other-key.mdb", notThisProgram},
+        {"damaged.mdb", notThisProgram},
+    };
+    if (geteuid() != 0) {  // the superuser writes anywhere
+        QFile::copy(SettingsDir + "other-key.mdb", SettingsDir + "read-only.mdb");
+        QFile::setPermissions(SettingsDir + "read-only.mdb", QFile::ReadOwner);
+        cases.emplace_back("read-only.mdb", "The file is read-only, so no change could be saved.");
+    }
+
+    for (const auto &[name, reason] : cases) {
         SCOPED_TRACE(name.toStdString());
         Messages.clear();
         Form->OpenDatabase(name);  // a bare name is a file of the settings folder
         EXPECT_FALSE(Form->DatabaseOpen);
         ASSERT_EQ(Messages.size(), 1u);
-        EXPECT_EQ(Messages[0].Text, "Cannot connect to \"" + SettingsDir + name + "\"");
+        // The message names the file; the reason follows on its own line.
+        EXPECT_EQ(Messages[0].Text, "Cannot connect to \"" + SettingsDir + name + "\"\n" + reason);
         EXPECT_EQ(Messages[0].Caption, "Error");
         EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtError);
     }
