@@ -52,12 +52,14 @@ private:
 //   Main.cpp          life cycle, settings, components, languages and the
 //                     message texts, small handlers
 //   MainMenus.cpp     the command table, menus, toolbar and pop-up menus
-//   MainDatabase.cpp  opening and closing the database, the reminder list
+//   MainDatabase.cpp  opening and closing the database (the window's part;
+//                     the rest is store/Database)
 //   MainDatabaseFiles.cpp  the database list and manager, compaction,
 //                     backup and restore
 //   MainTree.cpp      building the tree, its state and order, folding
 //   MainPane.cpp      the right-hand pane, folder list and password gate
-//   MainItems.cpp     adding, renaming, deleting and moving items
+//   MainItems.cpp     adding, renaming, deleting and moving items (the
+//                     statements are store/Items)
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -306,7 +308,6 @@ private:
     void TrimWorkingSet();
     void CreateFirstDatabase();
     void OpenActiveDatabase();
-    void WriteCheckStamps();
     // Closes the database for work, shown under the wait window, tells the
     // user how it went, and opens the active database again with the pane
     // switched back, on every way out.
@@ -337,19 +338,11 @@ private:
     QTreeWidgetItem *NodeOfEntry(int32_t id);
 
     // Item commands.
-    struct ItemRef {
-        int32_t ID;
-        int32_t LinkID;
-        int32_t Mode;
-    };
     void InTransaction(const std::function<void()> &work);
     std::pair<int32_t, QTreeWidgetItem *> Placement(QTreeWidgetItem *selected) const;
-    int32_t InsertItemRow(int32_t mode, int32_t linkId, int32_t ownerId, int32_t flags);
     TTreeNodeInfo &AppendEntry(QTreeWidgetItem *node, int32_t id, int32_t ownerId, int32_t linkId, int32_t mode);
-    QTreeWidgetItem *AddKindItem(int32_t kind, db::Table &table, bool expandParent);
+    QTreeWidgetItem *AddItemNode(int32_t mode, bool expandParent);
     void TakeInsertKey(TAction *command);
-    std::vector<ItemRef> ItemsBelow(int32_t ownerId, bool includeOwner);
-    void DeleteRows(const std::vector<ItemRef> &rows);
     void ForgetNodes(QTreeWidgetItem *node);
     bool InRecycleBin(QTreeWidgetItem *node) const;
     QTreeWidgetItem *NodeAfterDelete(const QList<QTreeWidgetItem *> &selection,

@@ -1,16 +1,11 @@
 #include "app/MainFormFixture.h"
 #include "platform/zip/ZipArchive.h"
+#include "support/Files.h"
 #include "tools/About.h"
 
 #include <QFileDialog>
 
 namespace {
-
-QByteArray FileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class DatabaseFilesTest : public MainFormTest {
 protected:

@@ -1,17 +1,12 @@
 #include "app/DatabaseManager.h"
 #include "app/MainFormFixture.h"
 #include "platform/core/Exception.h"
+#include "support/Files.h"
 
 #include <QFileDialog>
 #include <QTreeWidget>
 
 namespace {
-
-QByteArray FileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class DatabaseManagerTest : public MainFormTest {
 protected:

@@ -1,6 +1,6 @@
 // The day planner over a real appointments table: what the mouse and the keys
 // do to the rows, where items show, and that looking around writes nothing.
-#include "platform/db/DbTestSupport.h"
+#include "support/PeopleTable.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/planner/DaySource.h"
