@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/ini/TextFile.h"
 #include "store/Datamodule.h"
+#include "store/ImportTransaction.h"
 
 #include <QFile>
 #include <algorithm>
@@ -402,10 +403,8 @@ QList<TImportedContact> StoreAll(TDM &dm, const TCsvFile &file, const QList<TCsv
     }
     QList<TImportedContact> stored;
     stored.reserve(file.Records.size());
-    db::Transaction transaction(dm.Connection);
     for (const QStringList &record : file.Records)
         stored.append(StoreRecord(dm, record, pairs, ownerID, firstFlags + int(stored.size()), shortDateFormat));
-    transaction.Commit();
     return stored;
 }
 }  // namespace
@@ -413,17 +412,6 @@ QList<TImportedContact> StoreAll(TDM &dm, const TCsvFile &file, const QList<TCsv
 QList<TImportedContact> StoreCsvContacts(TDM &dm, const TCsvFile &file, const QList<TCsvPair> &pairs, int ownerID,
                                          int firstFlags, const QString &shortDateFormat)
 {
-    try {
-        return StoreAll(dm, file, pairs, ownerID, firstFlags, shortDateFormat);
-    } catch (...) {
-        // The rows went with the rollback: the tables must not show them any more.
-        for (db::Table *table : {&dm.ContactsTable, &dm.ItemsTable}) {
-            if (!table->Active())
-                continue;
-            if (table->State() == db::DataSetState::Edit || table->State() == db::DataSetState::Insert)
-                table->Cancel();
-            table->Requery();
-        }
-        throw;
-    }
+    return WriteInOneTransaction(dm.Connection, {&dm.ContactsTable, &dm.ItemsTable},
+                                 [&] { return StoreAll(dm, file, pairs, ownerID, firstFlags, shortDateFormat); });
 }

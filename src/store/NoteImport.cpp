@@ -1,6 +1,9 @@
 #include "store/NoteImport.h"
 
 #include "platform/ini/TextFile.h"
+#include "store/CsvImport.h"
+#include "store/Datamodule.h"
+#include "store/ImportTransaction.h"
 
 #include <QFile>
 #include <array>
@@ -237,4 +240,51 @@ QByteArray EscapeRtfText(const QString &text)
         }
     }
     return rtf;
+}
+
+namespace {
+constexpr int NoteKind = 1;
+
+int StoreNote(TDM &dm, const TNoteNode &node, int ownerID)
+{
+    db::Table &notes = dm.NotesTable;
+    db::Table &items = dm.ItemsTable;
+    notes.Append();
+    notes.FieldByName(QStringLiteral("OwnerID"))->SetAsInteger(0);
+    notes.Post();
+    const int noteID = notes.FieldByName(QStringLiteral("ID"))->AsInteger();
+
+    db::Field *title = items.FieldByName(QStringLiteral("Title"));
+    items.Append();
+    items.FieldByName(QStringLiteral("Mode"))->SetAsInteger(NoteKind);
+    title->SetAsString(CutToLimit(node.Title, title->Size()));
+    items.FieldByName(QStringLiteral("LinkID"))->SetAsInteger(noteID);
+    items.FieldByName(QStringLiteral("OwnerID"))->SetAsInteger(ownerID);
+    items.Post();
+    const int itemID = items.FieldByName(QStringLiteral("ID"))->AsInteger();
+
+    notes.Edit();
+    notes.FieldByName(QStringLiteral("OwnerID"))->SetAsInteger(itemID);
+    notes.FieldByName(QStringLiteral("Memo"))->SetAsBytes(node.Text);
+    notes.Post();
+    return itemID;
+}
+
+QList<int> StoreAllNotes(TDM &dm, const QList<TNoteNode> &nodes)
+{
+    QList<int> itemIDs;
+    itemIDs.reserve(nodes.size());
+    for (const TNoteNode &node : nodes) {
+        if (node.Parent >= itemIDs.size())
+            throw Exception(QStringLiteral("The note \"%1\" comes before its parent.").arg(node.Title));
+        itemIDs.append(StoreNote(dm, node, node.Parent < 0 ? 0 : itemIDs[node.Parent]));
+    }
+    return itemIDs;
+}
+}  // namespace
+
+QList<int> StoreNotes(TDM &dm, const QList<TNoteNode> &nodes)
+{
+    return WriteInOneTransaction(dm.Connection, {&dm.NotesTable, &dm.ItemsTable},
+                                 [&] { return StoreAllNotes(dm, nodes); });
 }

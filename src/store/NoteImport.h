@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class TDM;
+
 // Outline files of other note programs, read into a list of notes in file
 // order, each with its place in the outline. Reading never stores anything,
 // so a bad file leaves the database as it was.
@@ -44,3 +46,10 @@ QList<TNoteNode> ReadNoteFile(const QString &path, TNoteFileKind kind);
 // other characters outside ASCII as \u with "?" for readers without Unicode;
 // other control characters are dropped.
 QByteArray EscapeRtfText(const QString &text);
+
+// Stores each note as a Notes row holding its text and an Items row of kind
+// note under its parent's item (the top level for the top-level notes), the
+// title cut to the column's limit. All rows go in one transaction: an error
+// stores nothing and is thrown on. The tables must be open. Returns the
+// Items IDs in the order of the notes.
+QList<int> StoreNotes(TDM &dm, const QList<TNoteNode> &nodes);

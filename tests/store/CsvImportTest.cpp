@@ -1,11 +1,9 @@
 #include "store/CsvImport.h"
 
 #include "platform/core/Exception.h"
-#include "store/Datamodule.h"
-#include "store/Schema.h"
+#include "store/ImportDatabase.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,27 +137,9 @@ TEST(CsvImportTest, ShortDatesAreReadLeniently)
     DateTime::SetClock(nullptr);
 }
 
-class CsvStoreTest : public ::testing::Test {
+class CsvStoreTest : public ImportDatabase {
 protected:
-    void SetUp() override
-    {
-        const QString key = QStringLiteral("csv key");
-        CreateDatabaseFile(Module.TempConnection, Module.TempCommand, Path, key);
-        Module.DatabaseKey = key;
-        Module.Connection.SetConnectionString(DatabaseConnectionString(Path));
-        Module.Connection.Open();
-        Module.ItemsTable.Open();
-        Module.ContactsTable.Open();
-        DateTime::SetClock([] { return QDateTime(QDate(2026, 3, 5), QTime(17, 4, 9)); });
-    }
-    void TearDown() override { DateTime::SetClock(nullptr); }
-
     QString Contact(const char *name) { return Module.ContactsTable.FieldByName(QLatin1String(name))->AsString(); }
-    db::Field *Item(const char *name) { return Module.ItemsTable.FieldByName(QLatin1String(name)); }
-
-    QTemporaryDir Dir;
-    QString Path = Dir.filePath(QStringLiteral("import.mdb"));
-    TDM Module;
 };
 
 TEST_F(CsvStoreTest, RecordsBecomeContactsUnderTheOwner)

@@ -1,5 +1,7 @@
 #include "store/NoteImport.h"
 
+#include "store/ImportDatabase.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,6 +102,35 @@ TEST(NoteImportTest, EscapedTextIsPlainAscii)
 {
     EXPECT_EQ(EscapeRtfText(QString::fromUtf8("a\\b{c}\td\x01€😀")),
               QByteArray("a\\\\b\\{c\\}\\tab d\\u8364?\\u-10179?\\u-8704?"));
+}
+
+using NoteStoreTest = ImportDatabase;
+
+TEST_F(NoteStoreTest, NotesHangUnderTheirParentsItems)
+{
+    QList<TNoteNode> nodes = ReadNoteFile(Fixture("outline.hjt"), TNoteFileKind::TreePad);
+    nodes[1].Title = QString(300, u'y');
+    const QList<int> ids = StoreNotes(Module, nodes);
+    ASSERT_EQ(ids.size(), nodes.size());
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(Module.ItemsTable.Locate("ID", ids[i]));
+        EXPECT_EQ(Item("Mode")->AsInteger(), 1);
+        EXPECT_EQ(Item("Title")->AsString(), nodes[i].Title.left(255));
+        EXPECT_EQ(Item("OwnerID")->AsInteger(), nodes[i].Parent < 0 ? 0 : ids[nodes[i].Parent]);
+        ASSERT_TRUE(Module.NotesTable.Locate("ID", Item("LinkID")->AsInteger()));
+        EXPECT_EQ(Module.NotesTable.FieldByName("OwnerID")->AsInteger(), ids[i]);
+        EXPECT_EQ(Module.NotesTable.FieldByName("Memo")->AsBytes(), nodes[i].Text);
+    }
+}
+
+TEST_F(NoteStoreTest, AFailureStoresNothing)
+{
+    Module.ItemsTable.Close();
+    EXPECT_ANY_THROW(StoreNotes(Module, ReadNoteFile(Fixture("outline.knt"), TNoteFileKind::KeyNote)));
+    Module.NotesTable.Close();
+    Module.NotesTable.Open();
+    EXPECT_EQ(Module.NotesTable.RecordCount(), 0);
 }
 
 }  // namespace
