@@ -1,6 +1,8 @@
 #include "store/CsvImport.h"
 
 #include "platform/core/Exception.h"
+#include "platform/db/JetSql.h"
+#include "platform/db/Statement.h"
 #include "platform/ini/TextFile.h"
 #include "store/Datamodule.h"
 #include "store/ImportTransaction.h"
@@ -336,75 +338,144 @@ QString CutToLimit(const QString &text, int limit)
 }
 
 namespace {
-void WriteContactField(db::Table &contacts, const TCsvTarget &target, const QString &value,
-                       const QString &shortDateFormat)
+const db::FieldDef &DefinitionOf(const db::FieldDefs &defs, const QString &name)
 {
-    db::Field *field = contacts.FieldByName(QLatin1String(target.FieldName));
-    if (!target.IsDate) {
-        field->SetAsString(CutToLimit(value, field->Size()));
-        return;
+    for (const db::FieldDef &def : defs) {
+        if (def.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return def;
     }
-    // A value that is not a date leaves the column, and the birthday flag, as they were.
-    const auto date = ParseShortDate(value, shortDateFormat);
-    if (!date)
-        return;
-    field->SetAsDateTime(*date);
-    if (field->FieldName() == QLatin1String("Birthday"))
-        contacts.FieldByName(QStringLiteral("BirthdayFlag"))->SetAsBoolean(true);
+    throw Exception(QStringLiteral("Field '%1' not found").arg(name));
 }
 
-QString ContactTitle(const db::Table &contacts)
+QString InsertStatement(const QString &table, const QStringList &columns)
 {
-    const QString first = contacts.FieldByName(QStringLiteral("FirstName"))->AsString();
-    const QString last = contacts.FieldByName(QStringLiteral("LastName"))->AsString();
-    return first.isEmpty() && last.isEmpty() ? QStringLiteral("Imported") : first + u' ' + last;
+    QStringList quoted;
+    for (const QString &column : columns)
+        quoted.append(db::jet::QuoteName(column));
+    return QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
+        .arg(db::jet::QuoteName(table), quoted.join(QStringLiteral(", ")),
+             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
 }
 
-TImportedContact StoreRecord(TDM &dm, const QStringList &record, const QList<TCsvPair> &pairs, int ownerID, int flags,
-                             const QString &shortDateFormat)
-{
-    db::Table &contacts = dm.ContactsTable;
-    db::Table &items = dm.ItemsTable;
-    contacts.Append();
-    contacts.FieldByName(QStringLiteral("OwnerID"))->SetAsInteger(0);
-    // Column by column, so that of two columns paired with one target the later one wins.
-    for (qsizetype column = 0; column < record.size(); ++column) {
+// The statements of one import, prepared once: a Contacts row with the new
+// row's defaults and the paired values, the contact's Items row, and the
+// contact's link back to its item.
+class ContactWriter {
+public:
+    ContactWriter(db::Connection &connection, const QList<TCsvPair> &pairs, const QString &shortDateFormat)
+        : Pairs(pairs), ShortDateFormat(shortDateFormat)
+    {
+        const db::FieldDefs contactDefs = connection.GetFieldDefs(QStringLiteral("Contacts"));
+        QStringList columns = {QStringLiteral("OwnerID"), QStringLiteral("BirthdayFlag"), QStringLiteral("Birthday")};
         for (const TCsvPair &pair : pairs) {
-            if (pair.Column == column)
-                WriteContactField(contacts, CsvTargets()[pair.Target], record[column], shortDateFormat);
+            const QString name = QLatin1String(CsvTargets()[pair.Target].FieldName);
+            if (!columns.contains(name, Qt::CaseInsensitive))
+                columns.append(name);
         }
+        for (const QString &column : columns)
+            Columns.append(DefinitionOf(contactDefs, column));
+        for (const TCsvPair &pair : pairs)
+            TargetColumns.append(int(columns.indexOf(QLatin1String(CsvTargets()[pair.Target].FieldName))));
+        FirstName = int(columns.indexOf(QStringLiteral("FirstName")));
+        LastName = int(columns.indexOf(QStringLiteral("LastName")));
+        TitleLimit = DefinitionOf(connection.GetFieldDefs(QStringLiteral("Items")), QStringLiteral("Title")).Size;
+
+        InsertContact.emplace(connection.Handle(), InsertStatement(QStringLiteral("Contacts"), columns));
+        InsertItem.emplace(connection.Handle(),
+                           InsertStatement(QStringLiteral("Items"), {"Mode", "Title", "LinkID", "OwnerID", "Flags",
+                                                                     "CreationDate", "ModificationDate"}));
+        LinkContact.emplace(connection.Handle(), QStringLiteral("UPDATE Contacts SET OwnerID = ? WHERE ID = ?"));
+        LastID.emplace(connection.Handle(), QStringLiteral("SELECT last_insert_rowid()"));
     }
-    contacts.Post();
-    const int contactID = contacts.FieldByName(QStringLiteral("ID"))->AsInteger();
 
-    db::Field *titleField = items.FieldByName(QStringLiteral("Title"));
-    const QString title = CutToLimit(ContactTitle(contacts), titleField->Size());
-    items.Append();
-    items.FieldByName(QStringLiteral("Mode"))->SetAsInteger(ContactKind);
-    titleField->SetAsString(title);
-    items.FieldByName(QStringLiteral("LinkID"))->SetAsInteger(contactID);
-    items.FieldByName(QStringLiteral("OwnerID"))->SetAsInteger(ownerID);
-    items.FieldByName(QStringLiteral("Flags"))->SetAsInteger(flags);
-    items.Post();
-    const int itemID = items.FieldByName(QStringLiteral("ID"))->AsInteger();
+    TImportedContact Write(const QStringList &record, int ownerID, int flags)
+    {
+        const TDateTime now = DateTime::Now();
+        QVariantList values(Columns.size());
+        values[0] = 0;
+        values[1] = false;
+        values[2] = now;
+        // Column by column, so that of two columns paired with one target the later one wins.
+        for (qsizetype column = 0; column < record.size(); ++column) {
+            for (qsizetype i = 0; i < Pairs.size(); ++i) {
+                if (Pairs[i].Column == column)
+                    SetValue(values, TargetColumns[i], CsvTargets()[Pairs[i].Target], record[column]);
+            }
+        }
+        for (qsizetype i = 0; i < Columns.size(); ++i)
+            values[i] = db::ConvertForField(Columns[i], values[i]);
+        const int contactID = Insert(*InsertContact, values);
 
-    contacts.Edit();
-    contacts.FieldByName(QStringLiteral("OwnerID"))->SetAsInteger(itemID);
-    contacts.Post();
-    return {itemID, contactID, flags, title};
-}
+        const QString title = CutToLimit(TitleOf(values), TitleLimit);
+        const int itemID = Insert(*InsertItem, {ContactKind, title, contactID, ownerID, flags, now, now});
+        LinkContact->Execute({itemID, contactID});
+        return {itemID, contactID, flags, title};
+    }
 
-QList<TImportedContact> StoreAll(TDM &dm, const TCsvFile &file, const QList<TCsvPair> &pairs, int ownerID,
-                                 int firstFlags, const QString &shortDateFormat)
+private:
+    int Insert(db::Statement &insert, const QVariantList &values)
+    {
+        insert.Execute(values);
+        return NewID();
+    }
+
+    int NewID()
+    {
+        LastID->Step();
+        const int id = int(LastID->ColumnInt64(0));
+        LastID->Reset();
+        return id;
+    }
+
+    void SetValue(QVariantList &values, int column, const TCsvTarget &target, const QString &text) const
+    {
+        if (!target.IsDate) {
+            values[column] = CutToLimit(text, Columns[column].Size);
+            return;
+        }
+        // A value that is not a date leaves the column, and the birthday flag, as they were.
+        const auto date = ParseShortDate(text, ShortDateFormat);
+        if (!date)
+            return;
+        values[column] = *date;
+        if (Columns[column].Name.compare(QLatin1String("Birthday"), Qt::CaseInsensitive) == 0)
+            values[1] = true;
+    }
+
+    QString TitleOf(const QVariantList &values) const
+    {
+        const QString first = FirstName < 0 ? QString() : values[FirstName].toString();
+        const QString last = LastName < 0 ? QString() : values[LastName].toString();
+        return first.isEmpty() && last.isEmpty() ? QStringLiteral("Imported") : first + u' ' + last;
+    }
+
+    const QList<TCsvPair> &Pairs;
+    QString ShortDateFormat;
+    db::FieldDefs Columns;     // the Contacts columns written: OwnerID, BirthdayFlag, Birthday, the targets
+    QList<int> TargetColumns;  // for each pair, its target's place in Columns
+    int FirstName = -1;
+    int LastName = -1;
+    int TitleLimit = 0;
+    std::optional<db::Statement> InsertContact;
+    std::optional<db::Statement> InsertItem;
+    std::optional<db::Statement> LinkContact;
+    std::optional<db::Statement> LastID;
+};
+
+QList<TImportedContact> StoreAll(db::Connection &connection, const TCsvFile &file, const QList<TCsvPair> &pairs,
+                                 int ownerID, int firstFlags, const QString &shortDateFormat)
 {
     for (const TCsvPair &pair : pairs) {
         if (pair.Target < 0 || pair.Target >= CsvTargetCount || pair.Column < 0)
             throw Exception(QStringLiteral("Invalid column pairing."));
     }
+    ContactWriter writer(connection, pairs, shortDateFormat);
     QList<TImportedContact> stored;
     stored.reserve(file.Records.size());
     for (const QStringList &record : file.Records)
-        stored.append(StoreRecord(dm, record, pairs, ownerID, firstFlags + int(stored.size()), shortDateFormat));
+        stored.append(writer.Write(record, ownerID, firstFlags + int(stored.size())));
+    connection.NoteWrite(QStringLiteral("Contacts"));
+    connection.NoteWrite(QStringLiteral("Items"));
     return stored;
 }
 }  // namespace
@@ -412,6 +483,7 @@ QList<TImportedContact> StoreAll(TDM &dm, const TCsvFile &file, const QList<TCsv
 QList<TImportedContact> StoreCsvContacts(TDM &dm, const TCsvFile &file, const QList<TCsvPair> &pairs, int ownerID,
                                          int firstFlags, const QString &shortDateFormat)
 {
-    return WriteInOneTransaction(dm.Connection, {&dm.ContactsTable, &dm.ItemsTable},
-                                 [&] { return StoreAll(dm, file, pairs, ownerID, firstFlags, shortDateFormat); });
+    return WriteInOneTransaction(dm.Connection, {&dm.ContactsTable, &dm.ItemsTable}, [&] {
+        return StoreAll(dm.Connection, file, pairs, ownerID, firstFlags, shortDateFormat);
+    });
 }

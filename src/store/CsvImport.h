@@ -80,12 +80,13 @@ struct TImportedContact {
     QString Title;
 };
 
-// Writes one contact per record: a Contacts row with the paired values (text
-// cut to its column's limit; a date that does not parse leaves the column as
-// the new row's defaults have it) and an Items row of kind contact titled
-// with its first and last name ("Imported" when both are empty), under
-// ownerID, the first at sibling index firstFlags. All rows go in one
-// transaction: an error stores nothing and is thrown on. The tables must be
-// open; they are left on the last new rows.
-QList<TImportedContact> StoreCsvContacts(TDM &dm, const TCsvFile &file, const QList<TCsvPair> &pairs, int ownerID,
-                                         int firstFlags, const QString &shortDateFormat);
+// Writes one contact per record: a Contacts row with the defaults of a new
+// row and the paired values (text cut to its column's limit; a date that
+// does not parse leaves the column and the birthday flag at their defaults)
+// and an Items row of kind contact titled with its first and last name
+// ("Imported" when both are empty), under ownerID, the first at sibling index
+// firstFlags. All rows go in one transaction through prepared statements: an
+// error stores nothing and is thrown on. The Contacts and Items tables, when
+// open, are read again afterwards.
+QList<TImportedContact> StoreCsvContacts(TDM &dm, const TCsvFile &file, const QList<TCsvPair> &pairs,
+                                         int ownerID, int firstFlags, const QString &shortDateFormat);

@@ -1,6 +1,6 @@
 #include "store/ImportTransaction.h"
 
-void ForgetRolledBackRows(std::initializer_list<db::Table *> tables)
+void ReloadRows(std::initializer_list<db::Table *> tables)
 {
     for (db::Table *table : tables) {
         if (!table->Active())

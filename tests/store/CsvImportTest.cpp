@@ -190,12 +190,12 @@ TEST_F(CsvStoreTest, RecordsBecomeContactsUnderTheOwner)
 TEST_F(CsvStoreTest, AFailureStoresNothing)
 {
     const TCsvFile file = ReadCsvFile(Fixture("outlook-cp1252.csv"));
-    Module.ItemsTable.Close();
+    // The file refuses the second item, after the first contact is complete.
+    Module.Connection.Execute("CREATE TRIGGER Full BEFORE INSERT ON Items WHEN (SELECT count(*) FROM Items) > 0 "
+                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     EXPECT_ANY_THROW(StoreCsvContacts(Module, file, {{1, 0}}, 0, 0, QStringLiteral("M/d/yyyy")));
     EXPECT_EQ(Module.ContactsTable.RecordCount(), 0);
-    Module.ContactsTable.Close();
-    Module.ContactsTable.Open();
-    EXPECT_EQ(Module.ContactsTable.RecordCount(), 0);
+    EXPECT_EQ(Module.ItemsTable.RecordCount(), 0);
 }
 
 }  // namespace
