@@ -1,11 +1,9 @@
 #include "store/CsvImport.h"
 
 #include "platform/core/Exception.h"
-#include "platform/db/JetSql.h"
-#include "platform/db/Statement.h"
 #include "platform/ini/TextFile.h"
 #include "store/Datamodule.h"
-#include "store/ImportTransaction.h"
+#include "store/ImportRows.h"
 
 #include <QFile>
 #include <algorithm>
@@ -327,6 +325,29 @@ const std::array<TCsvTarget, CsvTargetCount> &CsvTargets()
     return targets;
 }
 
+QList<TCsvPair> AutoPairs(const QStringList &columns, const QList<TCsvPair> &paired)
+{
+    QList<bool> columnTaken(columns.size(), false);
+    std::array<bool, CsvTargetCount> targetTaken{};
+    for (const TCsvPair &pair : paired) {
+        if (pair.Column >= 0 && pair.Column < columns.size())
+            columnTaken[pair.Column] = true;
+        if (pair.Target >= 0 && pair.Target < CsvTargetCount)
+            targetTaken[size_t(pair.Target)] = true;
+    }
+    QList<TCsvPair> made;
+    for (int column = 0; column < columns.size(); ++column) {
+        for (int target = 0; target < CsvTargetCount && !columnTaken[column]; ++target) {
+            if (!targetTaken[size_t(target)] &&
+                columns[column] == QLatin1String(CsvTargets()[size_t(target)].Caption)) {
+                made.append({column, target});
+                columnTaken[column] = targetTaken[size_t(target)] = true;
+            }
+        }
+    }
+    return made;
+}
+
 QString CutToLimit(const QString &text, int limit)
 {
     if (limit <= 0 || text.size() <= limit)
@@ -338,60 +359,41 @@ QString CutToLimit(const QString &text, int limit)
 }
 
 namespace {
-const db::FieldDef &DefinitionOf(const db::FieldDefs &defs, const QString &name)
+QStringList ContactColumns(const QList<TCsvPair> &pairs)
 {
-    for (const db::FieldDef &def : defs) {
-        if (def.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return def;
+    QStringList columns = {QStringLiteral("OwnerID"), QStringLiteral("BirthdayFlag"), QStringLiteral("Birthday")};
+    for (const TCsvPair &pair : pairs) {
+        const QString name = QLatin1String(CsvTargets()[pair.Target].FieldName);
+        if (!columns.contains(name))
+            columns.append(name);
     }
-    throw Exception(QStringLiteral("Field '%1' not found").arg(name));
+    return columns;
 }
 
-QString InsertStatement(const QString &table, const QStringList &columns)
-{
-    QStringList quoted;
-    for (const QString &column : columns)
-        quoted.append(db::jet::QuoteName(column));
-    return QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-        .arg(db::jet::QuoteName(table), quoted.join(QStringLiteral(", ")),
-             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-}
-
-// The statements of one import, prepared once: a Contacts row with the new
-// row's defaults and the paired values, the contact's Items row, and the
-// contact's link back to its item.
+// Writes each record as a Contacts row with a new row's defaults and the
+// paired values, the contact's Items row, and the contact's link back to its
+// item.
 class ContactWriter {
 public:
     ContactWriter(db::Connection &connection, const QList<TCsvPair> &pairs, const QString &shortDateFormat)
-        : Pairs(pairs), ShortDateFormat(shortDateFormat)
+        : Pairs(pairs)
+        , ShortDateFormat(shortDateFormat)
+        , Contacts(connection, "Contacts", ContactColumns(pairs))
+        , Items(connection, "Items",
+                {"Mode", "Title", "LinkID", "OwnerID", "Flags", "CreationDate", "ModificationDate"})
+        , LinkContact(connection.Handle(), QStringLiteral("UPDATE Contacts SET OwnerID = ? WHERE ID = ?"))
     {
-        const db::FieldDefs contactDefs = connection.GetFieldDefs(QStringLiteral("Contacts"));
-        QStringList columns = {QStringLiteral("OwnerID"), QStringLiteral("BirthdayFlag"), QStringLiteral("Birthday")};
-        for (const TCsvPair &pair : pairs) {
-            const QString name = QLatin1String(CsvTargets()[pair.Target].FieldName);
-            if (!columns.contains(name, Qt::CaseInsensitive))
-                columns.append(name);
-        }
-        for (const QString &column : columns)
-            Columns.append(DefinitionOf(contactDefs, column));
+        const QStringList columns = ContactColumns(pairs);
         for (const TCsvPair &pair : pairs)
             TargetColumns.append(int(columns.indexOf(QLatin1String(CsvTargets()[pair.Target].FieldName))));
         FirstName = int(columns.indexOf(QStringLiteral("FirstName")));
         LastName = int(columns.indexOf(QStringLiteral("LastName")));
-        TitleLimit = DefinitionOf(connection.GetFieldDefs(QStringLiteral("Items")), QStringLiteral("Title")).Size;
-
-        InsertContact.emplace(connection.Handle(), InsertStatement(QStringLiteral("Contacts"), columns));
-        InsertItem.emplace(connection.Handle(),
-                           InsertStatement(QStringLiteral("Items"), {"Mode", "Title", "LinkID", "OwnerID", "Flags",
-                                                                     "CreationDate", "ModificationDate"}));
-        LinkContact.emplace(connection.Handle(), QStringLiteral("UPDATE Contacts SET OwnerID = ? WHERE ID = ?"));
-        LastID.emplace(connection.Handle(), QStringLiteral("SELECT last_insert_rowid()"));
     }
 
     TImportedContact Write(const QStringList &record, int ownerID, int flags)
     {
         const TDateTime now = DateTime::Now();
-        QVariantList values(Columns.size());
+        QVariantList values(Contacts.Columns().size());
         values[0] = 0;
         values[1] = false;
         values[2] = now;
@@ -402,35 +404,19 @@ public:
                     SetValue(values, TargetColumns[i], CsvTargets()[Pairs[i].Target], record[column]);
             }
         }
-        for (qsizetype i = 0; i < Columns.size(); ++i)
-            values[i] = db::ConvertForField(Columns[i], values[i]);
-        const int contactID = Insert(*InsertContact, values);
-
-        const QString title = CutToLimit(TitleOf(values), TitleLimit);
-        const int itemID = Insert(*InsertItem, {ContactKind, title, contactID, ownerID, flags, now, now});
-        LinkContact->Execute({itemID, contactID});
+        const QString title = CutToLimit(TitleOf(values), Items.Columns()[1].Size);
+        const int contactID = Contacts.Insert(values);
+        const int itemID = Items.Insert({ContactKind, title, contactID, ownerID, flags, now, now});
+        LinkContact.Execute({itemID, contactID});
         return {itemID, contactID, flags, title};
     }
 
 private:
-    int Insert(db::Statement &insert, const QVariantList &values)
-    {
-        insert.Execute(values);
-        return NewID();
-    }
-
-    int NewID()
-    {
-        LastID->Step();
-        const int id = int(LastID->ColumnInt64(0));
-        LastID->Reset();
-        return id;
-    }
-
     void SetValue(QVariantList &values, int column, const TCsvTarget &target, const QString &text) const
     {
+        const db::FieldDef &def = Contacts.Columns()[column];
         if (!target.IsDate) {
-            values[column] = CutToLimit(text, Columns[column].Size);
+            values[column] = CutToLimit(text, def.Size);
             return;
         }
         // A value that is not a date leaves the column, and the birthday flag, as they were.
@@ -438,7 +424,7 @@ private:
         if (!date)
             return;
         values[column] = *date;
-        if (Columns[column].Name.compare(QLatin1String("Birthday"), Qt::CaseInsensitive) == 0)
+        if (def.Name == QLatin1String("Birthday"))
             values[1] = true;
     }
 
@@ -451,15 +437,12 @@ private:
 
     const QList<TCsvPair> &Pairs;
     QString ShortDateFormat;
-    db::FieldDefs Columns;     // the Contacts columns written: OwnerID, BirthdayFlag, Birthday, the targets
-    QList<int> TargetColumns;  // for each pair, its target's place in Columns
+    RowInserter Contacts;  // OwnerID, BirthdayFlag, Birthday, then the paired columns
+    RowInserter Items;
+    db::Statement LinkContact;
+    QList<int> TargetColumns;  // for each pair, its target's place among the Contacts columns
     int FirstName = -1;
     int LastName = -1;
-    int TitleLimit = 0;
-    std::optional<db::Statement> InsertContact;
-    std::optional<db::Statement> InsertItem;
-    std::optional<db::Statement> LinkContact;
-    std::optional<db::Statement> LastID;
 };
 
 QList<TImportedContact> StoreAll(db::Connection &connection, const TCsvFile &file, const QList<TCsvPair> &pairs,
@@ -474,8 +457,6 @@ QList<TImportedContact> StoreAll(db::Connection &connection, const TCsvFile &fil
     stored.reserve(file.Records.size());
     for (const QStringList &record : file.Records)
         stored.append(writer.Write(record, ownerID, firstFlags + int(stored.size())));
-    connection.NoteWrite(QStringLiteral("Contacts"));
-    connection.NoteWrite(QStringLiteral("Items"));
     return stored;
 }
 }  // namespace

@@ -68,6 +68,11 @@ struct TCsvPair {
     int Target;  // index into CsvTargets()
 };
 
+// The pairs made by equal names: each column, in header order, with the
+// first target whose caption equals its name exactly. Columns and targets
+// already in paired are passed over, so no target is written twice.
+QList<TCsvPair> AutoPairs(const QStringList &columns, const QList<TCsvPair> &paired);
+
 // Text cut to at most limit characters, never between the halves of a
 // surrogate pair. A limit of 0 or less means no limit.
 QString CutToLimit(const QString &text, int limit);
@@ -88,5 +93,5 @@ struct TImportedContact {
 // firstFlags. All rows go in one transaction through prepared statements: an
 // error stores nothing and is thrown on. The Contacts and Items tables, when
 // open, are read again afterwards.
-QList<TImportedContact> StoreCsvContacts(TDM &dm, const TCsvFile &file, const QList<TCsvPair> &pairs,
-                                         int ownerID, int firstFlags, const QString &shortDateFormat);
+QList<TImportedContact> StoreCsvContacts(TDM &dm, const TCsvFile &file, const QList<TCsvPair> &pairs, int ownerID,
+                                         int firstFlags, const QString &shortDateFormat);

@@ -3,7 +3,7 @@
 #include "platform/ini/TextFile.h"
 #include "store/CsvImport.h"
 #include "store/Datamodule.h"
-#include "store/ImportTransaction.h"
+#include "store/ImportRows.h"
 
 #include <QFile>
 #include <array>
@@ -245,39 +245,23 @@ QByteArray EscapeRtfText(const QString &text)
 namespace {
 constexpr int NoteKind = 1;
 
-int StoreNote(TDM &dm, const TNoteNode &node, int ownerID)
+QList<int> StoreAllNotes(db::Connection &connection, const QList<TNoteNode> &nodes)
 {
-    db::Table &notes = dm.NotesTable;
-    db::Table &items = dm.ItemsTable;
-    notes.Append();
-    notes.FieldByName(QStringLiteral("OwnerID"))->SetAsInteger(0);
-    notes.Post();
-    const int noteID = notes.FieldByName(QStringLiteral("ID"))->AsInteger();
-
-    db::Field *title = items.FieldByName(QStringLiteral("Title"));
-    items.Append();
-    items.FieldByName(QStringLiteral("Mode"))->SetAsInteger(NoteKind);
-    title->SetAsString(CutToLimit(node.Title, title->Size()));
-    items.FieldByName(QStringLiteral("LinkID"))->SetAsInteger(noteID);
-    items.FieldByName(QStringLiteral("OwnerID"))->SetAsInteger(ownerID);
-    items.Post();
-    const int itemID = items.FieldByName(QStringLiteral("ID"))->AsInteger();
-
-    notes.Edit();
-    notes.FieldByName(QStringLiteral("OwnerID"))->SetAsInteger(itemID);
-    notes.FieldByName(QStringLiteral("Memo"))->SetAsBytes(node.Text);
-    notes.Post();
-    return itemID;
-}
-
-QList<int> StoreAllNotes(TDM &dm, const QList<TNoteNode> &nodes)
-{
+    RowInserter notes(connection, "Notes", {"OwnerID", "Memo"});
+    RowInserter items(connection, "Items", {"Mode", "Title", "LinkID", "OwnerID", "CreationDate", "ModificationDate"});
+    db::Statement linkNote(connection.Handle(), QStringLiteral("UPDATE Notes SET OwnerID = ? WHERE ID = ?"));
+    const int titleLimit = items.Columns()[1].Size;
     QList<int> itemIDs;
     itemIDs.reserve(nodes.size());
     for (const TNoteNode &node : nodes) {
         if (node.Parent >= itemIDs.size())
             throw Exception(QStringLiteral("The note \"%1\" comes before its parent.").arg(node.Title));
-        itemIDs.append(StoreNote(dm, node, node.Parent < 0 ? 0 : itemIDs[node.Parent]));
+        const TDateTime now = DateTime::Now();
+        const int noteID = notes.Insert({0, node.Text});
+        const int ownerID = node.Parent < 0 ? 0 : itemIDs[node.Parent];
+        const int itemID = items.Insert({NoteKind, CutToLimit(node.Title, titleLimit), noteID, ownerID, now, now});
+        linkNote.Execute({itemID, noteID});
+        itemIDs.append(itemID);
     }
     return itemIDs;
 }
@@ -286,5 +270,5 @@ QList<int> StoreAllNotes(TDM &dm, const QList<TNoteNode> &nodes)
 QList<int> StoreNotes(TDM &dm, const QList<TNoteNode> &nodes)
 {
     return WriteInOneTransaction(dm.Connection, {&dm.NotesTable, &dm.ItemsTable},
-                                 [&] { return StoreAllNotes(dm, nodes); });
+                                 [&] { return StoreAllNotes(dm.Connection, nodes); });
 }

@@ -49,7 +49,8 @@ QByteArray EscapeRtfText(const QString &text);
 
 // Stores each note as a Notes row holding its text and an Items row of kind
 // note under its parent's item (the top level for the top-level notes), the
-// title cut to the column's limit. All rows go in one transaction: an error
-// stores nothing and is thrown on. The tables must be open. Returns the
-// Items IDs in the order of the notes.
+// title cut to the column's limit. All rows go in one transaction through
+// prepared statements: an error stores nothing and is thrown on. The Notes
+// and Items tables, when open, are read again afterwards. Returns the Items
+// IDs in the order of the notes.
 QList<int> StoreNotes(TDM &dm, const QList<TNoteNode> &nodes);

@@ -102,6 +102,17 @@ TEST(CsvImportTest, MoreThanTwoHundredColumnsAreRefused)
     }
 }
 
+TEST(CsvImportTest, AutoPairsEqualNamesOnceEach)
+{
+    const QStringList columns = {"First Name", "Last Name", "E-mail Address", "first name", "Last Name", "Company"};
+    // Company was paired by hand with another column: its own column stays unpaired.
+    const QList<TCsvPair> made = AutoPairs(columns, {{1, 16}});
+    ASSERT_EQ(made.size(), 3);
+    EXPECT_EQ(std::pair(made[0].Column, made[0].Target), std::pair(0, 0));
+    EXPECT_EQ(std::pair(made[1].Column, made[1].Target), std::pair(2, 13));
+    EXPECT_EQ(std::pair(made[2].Column, made[2].Target), std::pair(4, 2));
+}
+
 TEST(CsvImportTest, ShortDatesAreReadLeniently)
 {
     DateTime::SetClock([] { return QDateTime(QDate(2026, 6, 1), QTime(12, 0)); });
@@ -175,6 +186,8 @@ TEST_F(CsvStoreTest, RecordsBecomeContactsUnderTheOwner)
         EXPECT_EQ(Item("OwnerID")->AsInteger(), 42);
         EXPECT_EQ(Item("Flags")->AsInteger(), 3 + i);
         EXPECT_EQ(Item("LinkID")->AsInteger(), stored[i].ContactID);
+        EXPECT_DOUBLE_EQ(Item("CreationDate")->AsDateTime(), now);
+        EXPECT_DOUBLE_EQ(Item("ModificationDate")->AsDateTime(), now);
         ASSERT_TRUE(Module.ContactsTable.Locate("ID", stored[i].ContactID));
         EXPECT_EQ(Contact("OwnerID").toInt(), stored[i].ItemID);
         EXPECT_EQ(Contact("FirstName"), e.first);

@@ -116,6 +116,7 @@ TEST_F(NoteStoreTest, NotesHangUnderTheirParentsItems)
         SCOPED_TRACE(i);
         ASSERT_TRUE(Module.ItemsTable.Locate("ID", ids[i]));
         EXPECT_EQ(Item("Mode")->AsInteger(), 1);
+        EXPECT_DOUBLE_EQ(Item("CreationDate")->AsDateTime(), DateTime::Now());
         EXPECT_EQ(Item("Title")->AsString(), nodes[i].Title.left(255));
         EXPECT_EQ(Item("OwnerID")->AsInteger(), nodes[i].Parent < 0 ? 0 : ids[nodes[i].Parent]);
         ASSERT_TRUE(Module.NotesTable.Locate("ID", Item("LinkID")->AsInteger()));
@@ -126,11 +127,12 @@ TEST_F(NoteStoreTest, NotesHangUnderTheirParentsItems)
 
 TEST_F(NoteStoreTest, AFailureStoresNothing)
 {
-    Module.ItemsTable.Close();
+    // The file refuses the third item, after two notes are complete.
+    Module.Connection.Execute("CREATE TRIGGER Full BEFORE INSERT ON Items WHEN (SELECT count(*) FROM Items) > 1 "
+                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     EXPECT_ANY_THROW(StoreNotes(Module, ReadNoteFile(Fixture("outline.knt"), TNoteFileKind::KeyNote)));
-    Module.NotesTable.Close();
-    Module.NotesTable.Open();
     EXPECT_EQ(Module.NotesTable.RecordCount(), 0);
+    EXPECT_EQ(Module.ItemsTable.RecordCount(), 0);
 }
 
 }  // namespace

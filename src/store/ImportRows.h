@@ -1,9 +1,15 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Table.h"
 
+#include <QStringList>
+#include <QVariantList>
 #include <initializer_list>
+
+// Writing the rows of an import: many rows at once, through prepared
+// statements, all or nothing.
 
 // Drops a pending edit of each open table and reads its rows again from the
 // first, so that they show what the file holds after a write beside them.
@@ -26,3 +32,23 @@ auto WriteInOneTransaction(db::Connection &connection, std::initializer_list<db:
         throw;
     }
 }
+
+// Inserts rows into one table's given columns with a statement prepared once.
+class RowInserter {
+public:
+    RowInserter(db::Connection &connection, const QString &table, const QStringList &columns);
+
+    // The columns' definitions, in the order given.
+    const db::FieldDefs &Columns() const { return Definitions; }
+
+    // Values in the columns' order, converted as the data layer stores them;
+    // returns the new row's counter.
+    int Insert(QVariantList values);
+
+private:
+    db::FieldDefs Definitions;
+    db::Statement InsertStatement;
+    db::Statement LastID;
+    db::Connection &Conn;
+    QString Table;
+};
