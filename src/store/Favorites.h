@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+class TDM;
+
 // A favourites folder: a tree of folders holding ".url" files, one bookmark
 // each.
 
@@ -52,3 +54,31 @@ private:
     QString Folder;
     QSet<QString> TakenNames;  // folded to lower case
 };
+
+// An item the favourites import made, for the caller's tree.
+struct TFavoriteItem {
+    int ID;
+    int OwnerID;
+    int LinkID;  // the Links row of a bookmark, 0 for a folder
+    int Mode;    // 0x8000 for a folder, 4 for a bookmark
+    int Flags;   // its index among its parent's items
+    QString Title;
+};
+
+// Mirrors the favourites folder into the items under parentID: a subfolder
+// joins the folder item of the same title among the parent's items, or
+// becomes a new one; a ".url" file becomes a bookmark unless the parent holds
+// a bookmark of that title already, so a second import adds nothing. Titles
+// and addresses are cut to their columns' limits. All rows go in one
+// transaction: an error stores nothing and is thrown on. An empty path
+// imports nothing. The Items and Links tables, when open, are read again
+// afterwards. Returns the new items, parents before their children.
+QList<TFavoriteItem> ImportFavorites(TDM &dm, const QString &folder, int parentID);
+
+// Writes every bookmark under parentID as a ".url" file into a matching
+// folder tree below folder, creating the folders it needs; a folder item
+// with no bookmark at any depth gets no folder, files that exist already are
+// left alone, and links on disk are not followed. An empty path writes
+// nothing. Returns how many files were written; throws Exception when a
+// folder or file cannot be made.
+int ExportFavorites(TDM &dm, const QString &folder, int parentID);

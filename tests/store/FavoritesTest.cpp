@@ -1,5 +1,7 @@
 #include "store/Favorites.h"
 
+#include "store/ImportDatabase.h"
+
 #include "platform/core/Exception.h"
 
 #include <QDir>
@@ -104,6 +106,64 @@ TEST(FavoritesTest, HostileTitlesStayInTheFolder)
     ASSERT_TRUE(QFile::link(root.filePath("target"), root.filePath("inner/Late.url")));
     EXPECT_THROW(late.Write("Late", "http://x.example/"), Exception);
     EXPECT_FALSE(QFile::exists(root.filePath("target")));
+}
+
+using FavoritesStoreTest = ImportDatabase;
+
+TEST_F(FavoritesStoreTest, ImportMirrorsTheFolderOnceAndExportWritesOnlyWhatIsMissing)
+{
+    QTemporaryDir favorites;
+    const QDir in(favorites.path());
+    in.mkpath("Links");
+    in.mkpath("News/Empty");
+    WriteFile(in.filePath("Links/Home.url"), "[InternetShortcut]\r\nURL=http://home.example/\r\n");
+    WriteFile(in.filePath("News/Paper.url"), "[InternetShortcut]\nURL=http://paper.example/");
+    WriteFile(in.filePath("Top.url"), "[InternetShortcut]\nURL=http://top.example/");
+    WriteFile(in.filePath("Search.URL"), "[InternetShortcut]\nURL=http://search.example/");
+    // A folder of that name already at the top joins; one in the recycle bin does not. A folder holding only a
+    // note is not exported.
+    for (const char *row : {"(32768, 'News', 0, 0)", "(32768, 'Links', -1, 0)", "(32768, 'Jottings', 0, 1)"})
+        Module.Connection.Execute(QStringLiteral("INSERT INTO Items(Mode, Title, OwnerID, Flags) VALUES ") + row);
+    Module.Connection.Execute("INSERT INTO Items(Mode, Title, OwnerID, Flags) VALUES (1, 'Note', 3, 0)");
+
+    const QList<TFavoriteItem> made = ImportFavorites(Module, favorites.path(), 0);
+    QStringList shown;
+    for (const TFavoriteItem &item : made) {
+        shown.append(QStringLiteral("%1 mode %2 owner %3 flags %4")
+                         .arg(item.Title)
+                         .arg(item.Mode)
+                         .arg(item.OwnerID)
+                         .arg(item.Flags));
+        if (item.Mode == 4) {
+            ASSERT_TRUE(Module.LinksTable.Locate("ID", item.LinkID));
+            EXPECT_EQ(Module.LinksTable.FieldByName("OwnerID")->AsInteger(), item.ID);
+        }
+    }
+    const int links = made.value(0).ID;
+    EXPECT_EQ(shown,
+              QStringList({"Links mode 32768 owner 0 flags 2", QString("Home mode 4 owner %1 flags 0").arg(links),
+                           "Empty mode 32768 owner 1 flags 0", "Paper mode 4 owner 1 flags 1",
+                           "Top mode 4 owner 0 flags 3"}));
+    EXPECT_TRUE(ImportFavorites(Module, favorites.path(), 0).isEmpty());
+    EXPECT_TRUE(ImportFavorites(Module, QString(), 0).isEmpty());
+
+    QTemporaryDir exported;
+    const QString out = exported.filePath("Favorites");
+    EXPECT_EQ(ExportFavorites(Module, out, 0), 3);
+    EXPECT_EQ(ReadFile(out + "/Top.url"), QByteArray("[InternetShortcut]\nURL=http://top.example/"));
+    EXPECT_EQ(ReadFile(out + "/Links/Home.url"), QByteArray("[InternetShortcut]\nURL=http://home.example/"));
+    EXPECT_EQ(ReadFile(out + "/News/Paper.url"), QByteArray("[InternetShortcut]\nURL=http://paper.example/"));
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"Links", "News", "Top.url"}));
+    EXPECT_EQ(QDir(out + "/News").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"Paper.url"}));
+    EXPECT_EQ(ExportFavorites(Module, out, 0), 0);
+
+    // A link on disk where a folder would go is not followed.
+    QTemporaryDir elsewhere;
+    const QString linked = exported.filePath("Linked");
+    ASSERT_TRUE(QDir().mkpath(linked));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), linked + "/Links"));
+    EXPECT_EQ(ExportFavorites(Module, linked, 0), 2);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// A data module on a new database file with the Items, Contacts and Notes
-// tables open, and a fixed clock.
+// A data module on a new database file with the Items, Contacts, Notes and
+// Links tables open, and a fixed clock.
 class ImportDatabase : public ::testing::Test {
 protected:
     void SetUp() override
@@ -18,7 +18,7 @@ protected:
         Module.DatabaseKey = key;
         Module.Connection.SetConnectionString(DatabaseConnectionString(Path));
         Module.Connection.Open();
-        for (db::Table *table : {&Module.ItemsTable, &Module.ContactsTable, &Module.NotesTable})
+        for (db::Table *table : {&Module.ItemsTable, &Module.ContactsTable, &Module.NotesTable, &Module.LinksTable})
             table->Open();
         DateTime::SetClock([] { return QDateTime(QDate(2026, 3, 5), QTime(17, 4, 9)); });
     }
