@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/core/DateTime.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+class TDM;
+
+// A contact list as separated values: a header line naming the columns, then
+// one record per line.
+struct TCsvFile {
+    QStringList Columns;  // the header's column names, in order
+    QChar Separator = u',';
+    // The header begins with a double quote: fields may then be quoted, and a
+    // quoted field keeps separators, line breaks and doubled double quotes.
+    bool QuotedFile = false;
+    QList<QStringList> Records;  // the data lines; blank lines are left out
+};
+
+// The most columns a header may have.
+constexpr int MaxCsvColumns = 200;
+
+// The text of a file from outside: UTF-8 with or without a byte-order mark,
+// else Windows-1252.
+QString DecodeCsvText(const QByteArray &bytes);
+
+// The separator of the data lines, from the separators met in the header
+// outside quotes: the most frequent of comma, tab and semicolon, ties going
+// to comma before tab before semicolon; comma when there is none.
+QChar ChooseCsvSeparator(int commaCount, int tabCount, int semicolonCount);
+
+// Splits the whole text. The header is read with the same quote rules as the
+// data lines. A line break inside a quoted field becomes CR LF; carriage
+// returns elsewhere are dropped, so CR LF and LF files read alike. A last line
+// without a line break is a record too. Throws Exception when the header has
+// more than MaxCsvColumns columns.
+TCsvFile ParseCsvText(const QString &text);
+TCsvFile ParseCsvBytes(const QByteArray &bytes);
+// Throws Exception when the file cannot be read.
+TCsvFile ReadCsvFile(const QString &path);
+
+// A date, and optionally a time of day after it, in the order of day, month
+// and year that the short date format gives; any non-digit separates the
+// numbers, one- and two-digit days and months and two- and four-digit years
+// are taken, a two-digit year is the latest such year up to this one, and
+// a missing year is this year. Nothing when the text is not a
+// valid date.
+std::optional<TDateTime> ParseShortDate(const QString &text, const QString &shortDateFormat);
+
+// One contact field a column can be paired with.
+struct TCsvTarget {
+    const char *Caption;    // shown in the target list and compared by Auto
+    const char *FieldName;  // the Contacts column written
+    bool IsDate;            // converted with ParseShortDate rather than stored as text
+};
+constexpr int CsvTargetCount = 32;
+const std::array<TCsvTarget, CsvTargetCount> &CsvTargets();
+
+// A column of the file written to a target.
+struct TCsvPair {
+    int Column;  // index into TCsvFile::Columns
+    int Target;  // index into CsvTargets()
+};
+
+// The pairs made by equal names: each column, in header order, with the
+// first target whose caption equals its name exactly. Columns and targets
+// already in paired are passed over, so no target is written twice.
+QList<TCsvPair> AutoPairs(const QStringList &columns, const QList<TCsvPair> &paired);
+
+// Text cut to at most limit characters, never between the halves of a
+// surrogate pair. A limit of 0 or less means no limit.
+QString CutToLimit(const QString &text, int limit);
+
+// The item of one imported contact, for the caller's tree.
+struct TImportedContact {
+    int ItemID;
+    int ContactID;
+    int Flags;  // its index among its siblings
+    QString Title;
+};
+
+// Writes one contact per record: a Contacts row with the defaults of a new
+// row and the paired values (text cut to its column's limit; a date that
+// does not parse leaves the column and the birthday flag at their defaults)
+// and an Items row of kind contact titled with its first and last name
+// ("Imported" when both are empty), under ownerID, the first at sibling index
+// firstFlags. All rows go in one transaction through prepared statements: an
+// error stores nothing and is thrown on. The Contacts and Items tables, when
+// open, are read again afterwards.
+QList<TImportedContact> StoreCsvContacts(TDM &dm, const TCsvFile &file, const QList<TCsvPair> &pairs, int ownerID,
+                                         int firstFlags, const QString &shortDateFormat);

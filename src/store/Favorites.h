@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+class TDM;
+
+// A favourites folder: a tree of folders holding ".url" files, one bookmark
+// each.
+
+// One entry of a favourites folder.
+struct TFavoriteEntry {
+    bool IsFolder = false;
+    QString Name;     // a folder's name, or a bookmark's title: its file name without ".url"
+    QString Path;     // the entry's full path
+    QString Address;  // a bookmark's address
+};
+
+// The subfolders and ".url" files directly in folder, in name order.
+// Symbolic links are not followed, and only files ending exactly in ".url"
+// (lower case) are read. A missing folder has no entries.
+QList<TFavoriteEntry> ReadFavoritesFolder(const QString &folder);
+
+// The address of a ".url" file: the key "URL" of its section
+// "InternetShortcut", at most 2047 characters; empty when there is none.
+QString ReadUrlFile(const QString &path);
+
+// The bytes of a ".url" file: "[InternetShortcut]", LF, "URL=" and the
+// address in UTF-8, with no line end after it. Line breaks in the address are
+// left out, so that it cannot add lines of its own.
+QByteArray UrlFileBytes(const QString &address);
+
+// A title as one file-name component: path separators, characters other
+// desktops forbid in names and control characters become "_", a name of
+// only dots gets a "_" before it, an empty one is "_", and the name is cut
+// so that it still fits with ".url" after it.
+QString SafeFileName(const QString &title);
+
+// Writes bookmarks as new files into one folder, each named after its title
+// made safe plus ".url". The folder's names are read once, so that a large
+// folder costs no more per bookmark than a small one.
+class TUrlFileWriter {
+public:
+    explicit TUrlFileWriter(const QString &folder);
+
+    // Returns false and writes nothing when a file of that name exists
+    // already, compared without regard to case. Throws Exception when the
+    // file cannot be written.
+    bool Write(const QString &title, const QString &address);
+
+private:
+    QString Folder;
+    QSet<QString> TakenNames;  // folded to lower case
+};
+
+// An item the favourites import made, for the caller's tree.
+struct TFavoriteItem {
+    int ID;
+    int OwnerID;
+    int LinkID;  // the Links row of a bookmark, 0 for a folder
+    int Mode;    // 0x8000 for a folder, 4 for a bookmark
+    int Flags;   // its index among its parent's items
+    QString Title;
+};
+
+// Mirrors the favourites folder into the items under parentID: a subfolder
+// joins the folder item of the same title among the parent's items, or
+// becomes a new one; a ".url" file becomes a bookmark unless the parent holds
+// a bookmark of that title already, so a second import adds nothing. Titles
+// and addresses are cut to their columns' limits. All rows go in one
+// transaction: an error stores nothing and is thrown on. An empty path
+// imports nothing. The Items and Links tables, when open, are read again
+// afterwards. Returns the new items, parents before their children.
+QList<TFavoriteItem> ImportFavorites(TDM &dm, const QString &folder, int parentID);
+
+// Writes every bookmark under parentID as a ".url" file into a matching
+// folder tree below folder, creating the folders it needs; a folder item
+// with no bookmark at any depth gets no folder, files that exist already are
+// left alone, and links on disk are not followed. An empty path writes
+// nothing. Returns how many files were written; throws Exception when a
+// folder or file cannot be made.
+int ExportFavorites(TDM &dm, const QString &folder, int parentID);
