@@ -2,6 +2,7 @@
 #include "app/Main.h"
 #include "app/DatabaseManager.h"
 #include "editors/Contacts.h"
+#include "editors/ContactsReport.h"
 #include "editors/Password.h"
 #include "editors/Photo.h"
 #include "editors/Properties.h"
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
         new TPasswordForm;
         TipForm = new TTipForm;
         DatabaseManagerForm = new TDatabaseManagerForm;
+        ContactsReportForm = new TContactsReportForm;
         WaitForm = new TWaitForm;
         YetAnotherAboutForm = new TYetAnotherAboutForm;
         mainForm->show();
@@ -39,6 +41,7 @@ int main(int argc, char **argv)
         // last, so the settings file is open while the others are destroyed.
         delete YetAnotherAboutForm;
         delete WaitForm;
+        delete ContactsReportForm;
         delete DatabaseManagerForm;
         delete TipForm;
         delete PasswordForm;

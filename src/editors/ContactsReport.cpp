@@ -87,7 +87,8 @@ QSize ReportPhotoSize(QSize photo)
     const float a = float(photo.width() * 0.005);
     const float b = float(photo.height() * 0.004);
     const float scale = a > b ? a : b;
-    return QSize(int(std::trunc(photo.width() / scale)), int(std::trunc(photo.height() / scale)));
+    // The division is made in double precision, as the layout was computed.
+    return QSize(int(std::trunc(photo.width() / double(scale))), int(std::trunc(photo.height() / double(scale))));
 }
 
 TContactReport ReadContactReport(db::DataSet &contacts, const QString &title)
