@@ -656,8 +656,21 @@ void TMainForm::LoadLanguage(const QString &name)
         if (text.Key)
             this->*text.Member =
                 file.ReadString(QStringLiteral("Strings"), QString::fromLatin1(text.Key), this->*text.Member);
+    SetRichTextLanguage(name);
     Language = name;
     IniFile->WriteString(QStringLiteral("General"), QStringLiteral("Language"), Language);
+}
+
+void TMainForm::SetRichTextLanguage(const QString &name)
+{
+    // Names compare exactly: "russian" changes nothing here.
+    static const std::pair<const char *, const char *> languages[] = {
+        {"English", "English (US)"}, {"Russian", "Russian"},  {"German", "German"},
+        {"French", "Francais"},      {"Dutch", "Dutch (NL)"}, {"Italian", "Italian"},
+        {"Spanish", "Spanish"},      {"Turkish", "Turkish"},  {"Ukrainian", "Ukrainian"}};
+    for (const auto &[language, richText] : languages)
+        if (name == QLatin1String(language))
+            RichTextLanguage = QString::fromLatin1(richText);
 }
 
 // ---- closing ----

@@ -91,6 +91,9 @@ public:
     void TrayPopupMenuPopup(QObject *sender);
     void LanguageMenuItemClick(const QString &caption);
     void LoadLanguage(const QString &name);
+    // The language of the rich-text editor's ready-made commands and dialogs.
+    void SetRichTextLanguage(const QString &name);
+    QString RichTextLanguage = QStringLiteral("English (US)");
 
     // Database files.
     // Commands whose handler is not there stay disabled whatever the pane says.
