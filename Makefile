@@ -4,7 +4,7 @@
 PACKAGES := build-essential cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev \
   qt6-webengine-dev libsqlcipher-dev libzip-dev zipcmp zipmerge ziptool libjpeg62-turbo-dev \
   libsodium-dev libmythes-dev googletest libgtest-dev libgmock-dev xvfb xauth fonts-dejavu-core \
-  poppler-utils
+  poppler-utils mythes-en-us
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
