@@ -14,15 +14,20 @@
 #include "store/Datamodule.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 #include <array>
+#include <cmath>
 
 TContactsForm *ContactsForm = nullptr;
 
@@ -37,6 +42,8 @@ constexpr int PageMargin = 8;
 constexpr int LabelWidth = 86;
 constexpr int ColumnGap = 18;
 constexpr int PanelGap = 6;
+// The smallest editor at the bottom of a page.
+constexpr int MemoMinimumHeight = 40;
 
 const QStringList SalutationItems{QString(), QStringLiteral("Mr."), QStringLiteral("Mrs."), QStringLiteral("Ms."),
                                   QStringLiteral("Miss.")};
@@ -96,7 +103,15 @@ int PlaceRow(QWidget *left, QWidget *right, int top, int width, int designHeight
 void FillBelow(QWidget *editor, const QWidget *page, int top)
 {
     editor->setGeometry(PageMargin, top, std::max(0, page->width() - 2 * PageMargin),
-                        std::max(40, page->height() - top - PageMargin));
+                        std::max(MemoMinimumHeight, page->height() - top - PageMargin));
+}
+
+// A short date format with a four-digit year, the locale's order kept:
+// "M/d/yy" would read a typed 80 as 2080.
+QString FourDigitYear(QString format)
+{
+    static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
+    return format.replace(shortYear, QStringLiteral("yyyy"));
 }
 
 // A text as the user reads it beside a control.
@@ -104,6 +119,28 @@ QString ReadableText(const QString &caption)
 {
     QString text = caption;
     return text.remove(QLatin1Char('&'));
+}
+
+// The symbol fonts of the other desktop are not here: each of their codes
+// the card uses is drawn as the Unicode symbol closest to it, one glyph per
+// code wherever it appears.
+enum SymbolFont { Webdings, Wingdings };
+const QColor BackgroundSymbolColor(0xCC, 0xCC, 0xCC);
+
+QChar SymbolGlyph(SymbolFont font, int code)
+{
+    static const std::array<std::tuple<SymbolFont, int, char16_t>, 6> glyphs{{
+        {Webdings, 72, u'\u2302'},   // house
+        {Webdings, 89, u'\u2665'},   // heart
+        {Webdings, 143, u'\u2692'},  // tools
+        {Webdings, 172, u'\u260F'},  // telephone
+        {Webdings, 251, u'\u2709'},  // envelope
+        {Wingdings, 40, u'\u260E'},  // telephone
+    }};
+    for (const auto &[each, eachCode, glyph] : glyphs)
+        if (each == font && eachCode == code)
+            return QChar(glyph);
+    return QChar(u'\u25A1');
 }
 
 TTreeNodeInfo *SelectedEntry()
@@ -176,6 +213,7 @@ TContactsForm::TContactsForm(QWidget *parent) : QWidget(parent), m_ui(std::make_
     BindFields();
     NameControls();
     SetUpLooks();
+    SetNarrowestSizes();
     ConnectHandlers();
     RegisterComponents();
     Guarded([this] { FormCreate(); })();
@@ -202,9 +240,12 @@ void TContactsForm::CreateActions()
     };
     AddPhotoAction = action("AddPhotoAction", "Add Photo", "Add Photo", Img::OpenPhoto);
     DeletePhotoAction = action("DeletePhotoAction", "Delete Photo", "Delete Photo", Img::ClearPhoto);
-    ViewPhotoAction = action("ViewPhotoAction", "View Photo", "View Photo", Img::Contact);
-    PreviewReportAction = action("PreviewReportAction", "Preview Report", "Preview Report", Img::Search);
+    ViewPhotoAction = action("ViewPhotoAction", "View Photo", "View Photo", Img::Photo);
+    PreviewReportAction = action("PreviewReportAction", "Preview Report", "Preview Report", Img::PrintPreview);
     PrintReportAction = action("PrintReportAction", "Print Report", "Print Report", Img::Print);
+    // The contact report is not built yet: its commands are shown disabled.
+    PreviewReportAction->setEnabled(false);
+    PrintReportAction->setEnabled(false);
     SwitchToPersonAction = action("SwitchToPersonAction", "Person", "Person", Img::Contact);
     SwitchToPersonAction->setCheckable(true);
     SwitchToPersonAction->setChecked(true);
@@ -257,7 +298,7 @@ void TContactsForm::CreateActions()
     ClearMenuItem = new TMenuItem(QStringLiteral("ClearMenuItem"), DeletePhotoAction, PopupMenu);
     ViewMenuItem = new TMenuItem(QStringLiteral("ViewMenuItem"), ViewPhotoAction, PopupMenu);
     PopupMenu->addActions({OpenMenuItem, ClearMenuItem, ViewMenuItem});
-    m_ui->PhotoImage->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_ui->PhotoPanel->setContextMenuPolicy(Qt::CustomContextMenu);
 
     OpenDialog = new QFileDialog(this);
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
@@ -267,28 +308,30 @@ void TContactsForm::CreateActions()
 void TContactsForm::CreateBackgroundLabels()
 {
     // A symbol each panel is known by, large and light grey behind its fields.
-    const std::array<std::tuple<QLabel **, const char *, QWidget *, int, char16_t>, 11> labels{{
-        {&GeneralPanelBackgroundLabel, "GeneralPanelBackgroundLabel", m_ui->GeneralPanel, 173, u'\u263A'},
-        {&SmallPersonalBackgroundLabel, "SmallPersonalBackgroundLabel", m_ui->SmallPersonalPanel, 93, u'\u260E'},
-        {&SmallBusinessBackgroundLabel, "SmallBusinessBackgroundLabel", m_ui->SmallBusinessPanel, 93, u'\u260F'},
-        {&PersonalAddressGroupLabel, "PersonalAddressGroupLabel", m_ui->PersonalAddressGroup, 147, u'\u2302'},
-        {&PersonalInfoGroupLabel, "PersonalInfoGroupLabel", m_ui->PersonalInfoGroup, 147, u'\u2665'},
-        {&PhoneBackgroundLabel, "PhoneBackgroundLabel", m_ui->PhonePanel, 120, u'\u260E'},
-        {&CustomPersonalBackgroundLabel, "CustomPersonalBackgroundLabel", m_ui->CustomPersonalPanel, 120, u'\u260E'},
-        {&CompanyAddressBackgroundLabel, "CompanyAddressBackgroundLabel", m_ui->CompanyAddressGroup, 147, u'\u2709'},
-        {&BusinessBackgroundLabel, "BusinessBackgroundLabel", m_ui->BusinessPanel, 120, u'\u260F'},
-        {&CompanyInfoGroupLabel, "CompanyInfoGroupLabel", m_ui->CompanyInfoGroup, 147, u'\u2692'},
-        {&CustomBusinessBackgroundLabel, "CustomBusinessBackgroundLabel", m_ui->CustomBusinessPanel, 120, u'\u260F'},
+    const std::array<std::tuple<QLabel **, const char *, QWidget *, int, SymbolFont, int>, 11> labels{{
+        {&GeneralPanelBackgroundLabel, "GeneralPanelBackgroundLabel", m_ui->GeneralPanel, 173, Webdings, 251},
+        {&SmallPersonalBackgroundLabel, "SmallPersonalBackgroundLabel", m_ui->SmallPersonalPanel, 93, Wingdings, 40},
+        {&SmallBusinessBackgroundLabel, "SmallBusinessBackgroundLabel", m_ui->SmallBusinessPanel, 93, Webdings, 172},
+        {&PersonalAddressGroupLabel, "PersonalAddressGroupLabel", m_ui->PersonalAddressGroup, 147, Webdings, 72},
+        {&PersonalInfoGroupLabel, "PersonalInfoGroupLabel", m_ui->PersonalInfoGroup, 147, Webdings, 89},
+        {&PhoneBackgroundLabel, "PhoneBackgroundLabel", m_ui->PhonePanel, 120, Wingdings, 40},
+        {&CustomPersonalBackgroundLabel, "CustomPersonalBackgroundLabel", m_ui->CustomPersonalPanel, 120, Wingdings,
+         40},
+        {&CompanyAddressBackgroundLabel, "CompanyAddressBackgroundLabel", m_ui->CompanyAddressGroup, 147, Webdings,
+         251},
+        {&BusinessBackgroundLabel, "BusinessBackgroundLabel", m_ui->BusinessPanel, 120, Webdings, 172},
+        {&CompanyInfoGroupLabel, "CompanyInfoGroupLabel", m_ui->CompanyInfoGroup, 147, Webdings, 143},
+        {&CustomBusinessBackgroundLabel, "CustomBusinessBackgroundLabel", m_ui->CustomBusinessPanel, 120, Webdings,
+         172},
     }};
-    for (const auto &[member, name, panel, size, symbol] : labels) {
-        auto *label = new QLabel(QString(QChar(symbol)), panel);
+    for (const auto &[member, name, panel, size, symbolFont, code] : labels) {
+        auto *label = new QLabel(QString(SymbolGlyph(symbolFont, code)), panel);
         label->setObjectName(QString::fromLatin1(name));
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(size);
         label->setFont(font);
         QPalette palette = label->palette();
-        // Faint enough that the labels in front of it stay easy to read.
-        palette.setColor(QPalette::WindowText, QColor(0xE6, 0xE6, 0xE6));
+        palette.setColor(QPalette::WindowText, BackgroundSymbolColor);
         label->setPalette(palette);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setGeometry(0, 0, size, size);
@@ -301,19 +344,35 @@ void TContactsForm::CreateBackgroundLabels()
 void TContactsForm::FillLists()
 {
     m_ui->SalutationComboBox->addItems(SalutationItems);
-    for (QComboBox *list :
-         {m_ui->Personal01ComboBox, m_ui->Personal02ComboBox, m_ui->Personal03ComboBox, m_ui->Personal04ComboBox,
-          m_ui->Business01ComboBox, m_ui->Business02ComboBox, m_ui->Business03ComboBox, m_ui->Business04ComboBox,
-          m_ui->CustomComboBox, m_ui->Custom2ComboBox}) {
+    for (QComboBox *list : KindLists()) {
         list->addItems(FieldKindItems);
-        list->setFixedWidth(132);  // wide enough for the longest kind
+        // The list and its field share the row; the list always shows the
+        // longest kind's name in full.
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     }
-    for (QComboBox *names : {m_ui->DisplayAsComboBox, m_ui->DisplayAsCompanyComboBox}) {
+    for (QComboBox *list : TypedLists()) {
+        list->setEditable(true);
+        list->setInsertPolicy(QComboBox::NoInsert);
+        // What the user types is what is stored and shown: no completion
+        // turns "Lee" into "Lee Ann" behind the user's back.
+        list->setCompleter(nullptr);
+    }
+    for (QComboBox *names : {m_ui->DisplayAsComboBox, m_ui->DisplayAsCompanyComboBox})
         names->lineEdit()->setMaxLength(255);  // Items.Title is text(255)
-        names->setInsertPolicy(QComboBox::NoInsert);
-    }
-    m_ui->BirthdayDateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    m_ui->BirthdayDateTimePicker->setDisplayFormat(FourDigitYear(QLocale().dateFormat(QLocale::ShortFormat)));
     m_ui->BirthdayDateTimePicker->setMinimumDate(QDate(100, 1, 1));
+}
+
+QList<QComboBox *> TContactsForm::KindLists() const
+{
+    return {m_ui->Personal01ComboBox, m_ui->Personal02ComboBox, m_ui->Personal03ComboBox, m_ui->Personal04ComboBox,
+            m_ui->Business01ComboBox, m_ui->Business02ComboBox, m_ui->Business03ComboBox, m_ui->Business04ComboBox,
+            m_ui->CustomComboBox,     m_ui->Custom2ComboBox};
+}
+
+QList<QComboBox *> TContactsForm::TypedLists() const
+{
+    return KindLists() << m_ui->SalutationComboBox << m_ui->DisplayAsComboBox << m_ui->DisplayAsCompanyComboBox;
 }
 
 void TContactsForm::BindFields()
@@ -403,24 +462,47 @@ void TContactsForm::BindFields()
 
 void TContactsForm::SetUpLooks()
 {
+    QList<QLabel *> fieldLabels;
     for (QLabel *label : findChildren<QLabel *>()) {
         if (!label->buddy())
             continue;
         QFont font = label->font();
         font.setBold(true);
         label->setFont(font);
-        label->setMinimumWidth(LabelWidth);
+        fieldLabels << label;
     }
+    // Every panel's fields start in line, after the longest label.
+    int labelWidth = LabelWidth;
+    for (const QLabel *label : fieldLabels)
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QLabel *label : fieldLabels)
+        label->setMinimumWidth(labelWidth);
+    // A field shows a telephone number in full.
+    const int fieldWidth = fontMetrics().horizontalAdvance(QStringLiteral("+49 30 1234567")) + 8;
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        if (!qobject_cast<QComboBox *>(edit->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+            edit->setMinimumWidth(fieldWidth);
+    // The date shows its four-digit year beside the reminder box.
+    m_ui->BirthdayDateTimePicker->setMinimumWidth(m_ui->BirthdayDateTimePicker->sizeHint().width());
     // Rows keep their height; a taller panel leaves its room below them.
     for (QGridLayout *grid : findChildren<QGridLayout *>())
         grid->setRowStretch(grid->rowCount(), 1);
-    // Memos inside the panels show a few lines and scroll beyond them.
+    for (QGridLayout *grid : {m_ui->CustomPersonalPanelLayout, m_ui->CustomBusinessPanelLayout}) {
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+    }
+    // Memos inside the panels show three whole lines and scroll beyond them.
     for (TDBMemo *memo : {m_ui->PersonalAddressDBMemo, m_ui->FamilyDBMemo, m_ui->BusinessAddressDBMemo,
                           m_ui->CompanyDBMemo, m_ui->Company2DBMemo, m_ui->Address2DBMemo})
-        memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 3 + 2 * memo->frameWidth() + 8);
-    QPalette white = m_ui->PhotoPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_ui->PhotoPanel->setPalette(white);
+        memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 3 + 2 * memo->frameWidth() +
+                             2 * int(std::ceil(memo->document()->documentMargin())) + 2);
+    // White inside a bevel that shows on all four sides, against the page
+    // and against the white.
+    QPalette photo = m_ui->PhotoPanel->palette();
+    photo.setColor(QPalette::Window, Qt::white);
+    photo.setColor(QPalette::Light, QColor(0xC8, 0xC8, 0xC8));
+    photo.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+    m_ui->PhotoPanel->setPalette(photo);
     // The note's command bars stay out of sight until they hold commands.
     m_ui->RichViewDock->setVisible(!m_ui->MainToolbar->actions().isEmpty() ||
                                    !m_ui->SecondToolbar->actions().isEmpty());
@@ -474,11 +556,12 @@ void TContactsForm::ConnectHandlers()
             Guarded([this] { DisplayAsCompanyComboBoxChange(); }));
     connect(m_ui->DisplayAsCompanyComboBox, &QComboBox::activated, this,
             Guarded([this] { DisplayAsCompanyComboBoxChange(); }));
-    for (QComboBox *list :
-         {m_ui->SalutationComboBox, m_ui->Personal01ComboBox, m_ui->Personal02ComboBox, m_ui->Personal03ComboBox,
-          m_ui->Personal04ComboBox, m_ui->Business01ComboBox, m_ui->Business02ComboBox, m_ui->Business03ComboBox,
-          m_ui->Business04ComboBox, m_ui->CustomComboBox, m_ui->Custom2ComboBox})
+    QList<QComboBox *> writtenLists = KindLists();
+    writtenLists << m_ui->SalutationComboBox;
+    for (QComboBox *list : writtenLists) {
         connect(list, &QComboBox::activated, this, Guarded([this, list] { ListComboBoxChange(list); }));
+        connect(list->lineEdit(), &QLineEdit::textEdited, this, Guarded([this, list] { ListComboBoxChange(list); }));
+    }
     connect(m_ui->BirthdayDBCheckBox, &QCheckBox::clicked, this,
             Guarded([this] { BirthdayDBCheckBoxClick(m_ui->BirthdayDBCheckBox); }));
     connect(m_ui->BirthdayDateTimePicker, &QDateEdit::dateChanged, this,
@@ -496,9 +579,11 @@ void TContactsForm::ConnectHandlers()
     connect(DeletePhotoAction, &QAction::triggered, this,
             Guarded([this] { DeletePhotoActionExecute(DeletePhotoAction); }));
     connect(ViewPhotoAction, &QAction::triggered, this, Guarded([this] { ViewPhotoActionExecute(ViewPhotoAction); }));
-    m_ui->PhotoImage->installEventFilter(this);
-    connect(m_ui->PhotoImage, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &position) { PopupMenu->popup(m_ui->PhotoImage->mapToGlobal(position)); });
+    // The whole panel answers, also when it holds no photo to click on.
+    m_ui->PhotoImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_ui->PhotoPanel->installEventFilter(this);
+    connect(m_ui->PhotoPanel, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &position) { PopupMenu->popup(m_ui->PhotoPanel->mapToGlobal(position)); });
     connect(qApp, &QApplication::focusChanged, this,
             Guarded([this](QWidget *old, QWidget *now) { FocusChanged(old, now); }));
 }
@@ -579,7 +664,7 @@ bool TContactsForm::eventFilter(QObject *watched, QEvent *event)
             Guarded([this] { PersonalTabSheetResize(); })();
         else if (watched == m_ui->BusinessTabSheet)
             Guarded([this] { BusinessTabSheetResize(); })();
-    } else if (event->type() == QEvent::MouseButtonDblClick && watched == m_ui->PhotoImage) {
+    } else if (event->type() == QEvent::MouseButtonDblClick && watched == m_ui->PhotoPanel) {
         Guarded([this] { PhotoImageDblClick(m_ui->PhotoImage); })();
         return true;
     }
@@ -727,11 +812,13 @@ void TContactsForm::ListComboBoxChange(QObject *sender)
         {"Custom2ComboBox", "Business02Type"},
     }};
     auto *list = qobject_cast<QComboBox *>(sender);
-    if (!list || list->currentIndex() < 0)
+    if (!list)
         return;
+    // A text typed by hand that names no entry stores -1.
+    const int index = list->findText(list->currentText());
     for (const auto &[name, column] : columns)
         if (list->objectName() == QLatin1String(name))
-            WriteThrough([&] { ContactsField(QString::fromLatin1(column))->SetAsInteger(list->currentIndex()); });
+            WriteThrough([&] { ContactsField(QString::fromLatin1(column))->SetAsInteger(index); });
 }
 
 void TContactsForm::BirthdayDBCheckBoxClick(QObject *)
@@ -759,6 +846,39 @@ void TContactsForm::StoreBirthday()
 }
 
 // ---- page layout ----
+
+// The narrowest and lowest pages on which every label and field shows in
+// full; the pane that holds the card is never made smaller.
+void TContactsForm::SetNarrowestSizes()
+{
+    auto widest = [](std::initializer_list<QWidget *> panels) {
+        int width = 0;
+        for (const QWidget *panel : panels)
+            width = std::max(width, panel->minimumSizeHint().width());
+        return width;
+    };
+    auto rowHeight = [](QWidget *left, QWidget *right, int designHeight) {
+        return std::max(PanelHeight(left, designHeight), PanelHeight(right, designHeight)) + PanelGap;
+    };
+    const int column =
+        widest({m_ui->SmallPersonalPanel, m_ui->SmallBusinessPanel, m_ui->PersonalAddressGroup, m_ui->PersonalInfoGroup,
+                m_ui->PhonePanel, m_ui->CustomPersonalPanel, m_ui->CompanyAddressGroup, m_ui->CompanyInfoGroup,
+                m_ui->BusinessPanel, m_ui->CustomBusinessPanel});
+    const int twoColumns = 2 * (column + PageMargin) + ColumnGap;
+    const int photoWidth = m_ui->PhotoPanel->width();
+    const int general = std::max(twoColumns, widest({m_ui->GeneralPanel}) + photoWidth + 3 * PageMargin);
+    const int bottom = MemoMinimumHeight + 2 * PageMargin;
+    const int generalTop =
+        std::max(PanelHeight(m_ui->GeneralPanel, m_ui->PhotoPanel->height()), m_ui->PhotoPanel->height()) + PanelGap;
+    m_ui->GeneralTabSheet->setMinimumSize(
+        general, generalTop + rowHeight(m_ui->SmallPersonalPanel, m_ui->SmallBusinessPanel, 96) + bottom);
+    m_ui->PersonalTabSheet->setMinimumSize(twoColumns,
+                                           rowHeight(m_ui->PersonalAddressGroup, m_ui->PersonalInfoGroup, 147) +
+                                               rowHeight(m_ui->PhonePanel, m_ui->CustomPersonalPanel, 120) + bottom);
+    m_ui->BusinessTabSheet->setMinimumSize(twoColumns,
+                                           rowHeight(m_ui->CompanyAddressGroup, m_ui->CompanyInfoGroup, 147) +
+                                               rowHeight(m_ui->BusinessPanel, m_ui->CustomBusinessPanel, 120) + bottom);
+}
 
 void TContactsForm::GeneralTabSheetResize()
 {
@@ -831,13 +951,13 @@ void TContactsForm::DeletePhotoActionExecute(QObject *)
 
 void TContactsForm::ViewPhotoActionExecute(QObject *)
 {
-    ShowPhotoForm();
+    ShowPhotoForm(OpenDialog);
 }
 
 void TContactsForm::PhotoImageDblClick(QObject *)
 {
     if (HasPhoto(DM->ContactsTable))
-        ShowPhotoForm();
+        ShowPhotoForm(OpenDialog);
     else
         AddPhotoAction->trigger();
 }

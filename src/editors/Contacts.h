@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+class QComboBox;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -101,6 +102,9 @@ private:
     void FillLists();
     void NameControls();
     void SetUpLooks();
+    void SetNarrowestSizes();
+    QList<QComboBox *> KindLists() const;   // the ten custom-field kind lists
+    QList<QComboBox *> TypedLists() const;  // every list that takes typed text
     void RegisterComponents();
     void WriteDisplayName(const QString &title);
     void StoreBirthday();

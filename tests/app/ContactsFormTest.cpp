@@ -490,6 +490,7 @@ TEST_F(ContactsFormTest, PagesSplitIntoTwoEqualColumns)
     EXPECT_EQ(Card->ui().CompanyAddressGroup->width(), 270);
     EXPECT_EQ(Card->ui().CustomBusinessPanel->geometry().left(), 296);
     EXPECT_EQ(Card->ui().PhotoPanel->geometry().left(), 428);
+    Card->ui().PersonalTabSheet->setMinimumSize(0, 0);  // below the narrowest the card allows
     Card->ui().PersonalTabSheet->resize(30, 100);
     Card->PersonalTabSheetResize();
     EXPECT_EQ(Card->ui().PhonePanel->width(), 0);
