@@ -155,6 +155,8 @@ bool AddPhotoWithDialog(QFileDialog *dialog, db::DataSet &contacts)
             completer->popup()->hide();
     if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
+    // The next run starts where this one ended, whatever was typed.
+    dialog->setDirectory(QFileInfo(dialog->selectedFiles().constFirst()).absolutePath());
     QString error;
     if (AddPhotoFromFile(contacts, dialog->selectedFiles().constFirst(), &error))
         return true;
