@@ -108,18 +108,17 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
 {
     const int count = static_cast<int>(NodeInfos.Count());
     std::vector<TTreeNodeInfo *> entries(count);
-    int32_t maxId = 0;
+    // Entries by ID, sorted, so that the lookup costs memory by the number
+    // of rows whatever the IDs are (the first entry of an ID wins).
+    std::vector<std::pair<int32_t, int>> positionOfId(count);
     for (int i = 0; i < count; ++i) {
         entries[i] = &NodeInfos.Get(i);
-        maxId = std::max(maxId, entries[i]->ID);
+        positionOfId[i] = {entries[i]->ID, i};
     }
-    // Counters are positive and dense: a table by ID (the first entry of an ID wins).
-    std::vector<int> positionOfId(size_t(maxId) + 1, -1);
-    for (int i = count - 1; i >= 0; --i)
-        if (entries[i]->ID >= 0)
-            positionOfId[size_t(entries[i]->ID)] = i;
+    std::sort(positionOfId.begin(), positionOfId.end());
     const auto firstWithId = [&positionOfId](int32_t id) {
-        return id >= 0 && size_t(id) < positionOfId.size() ? positionOfId[size_t(id)] : -1;
+        const auto found = std::lower_bound(positionOfId.begin(), positionOfId.end(), std::pair<int32_t, int>(id, -1));
+        return found != positionOfId.end() && found->first == id ? found->second : -1;
     };
     constexpr int Unknown = 0, Never = -1, Visiting = -2;
     std::vector<int> pass(count, Unknown);
@@ -210,17 +209,26 @@ void TMainForm::SaveTreeState()
 {
     if (CurrentTable && CurrentTable->State() == db::DataSetState::Edit)
         CurrentTable->Post();
+    // Siblings are numbered while walking their parent's children: asking
+    // each node for its own place would search its siblings every time.
     std::vector<TItemTreeState> changed;
-    for (uint32_t i = 0; i < NodeInfos.Count(); ++i) {
-        const TTreeNodeInfo &info = NodeInfos.Get(i);
-        if (!info.Node)
-            continue;
-        const int live =
-            (info.Node->isSelected() ? ItemStateSelected : 0) | (info.Node->isExpanded() ? ItemStateExpanded : 0);
-        const int index = TTreeView::SiblingIndex(info.Node);
-        if (live == info.SavedState && (Autosort || info.Flags == index))
-            continue;
-        changed.push_back(TItemTreeState{info.ID, live, index});
+    std::vector<QTreeWidgetItem *> pending{TreeView->invisibleRootItem()};
+    while (!pending.empty()) {
+        QTreeWidgetItem *owner = pending.back();
+        pending.pop_back();
+        for (int index = 0; index < owner->childCount(); ++index) {
+            QTreeWidgetItem *node = owner->child(index);
+            if (node->childCount() > 0)
+                pending.push_back(node);
+            const TTreeNodeInfo *info = TTreeView::Data(node);
+            if (!info || info->Node != node || info == &RootInfo || info == &RecycleBinInfo)
+                continue;
+            const int live =
+                (node->isSelected() ? ItemStateSelected : 0) | (node->isExpanded() ? ItemStateExpanded : 0);
+            if (live == info->SavedState && (Autosort || info->Flags == index))
+                continue;
+            changed.push_back(TItemTreeState{info->ID, live, index});
+        }
     }
     WriteTreeState(*DM, changed);
 }
