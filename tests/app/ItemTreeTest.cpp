@@ -5,6 +5,7 @@
 #include "platform/core/PasswordHash.h"
 #include "store/Schema.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QSet>
 
@@ -180,6 +181,40 @@ TEST_F(ItemTreeTest, RowsHangUnderTheirParentsInFlagsOrder)
     EXPECT_EQ(Children(Node("Recycle Bin")), QStringList({"Binned"}));
     EXPECT_TRUE(root->isExpanded());
     EXPECT_EQ(Form->TreeView->Selected(), root);  // nothing stored as selected
+}
+
+// Peak resident memory of this process, in KB, since the last ResetPeak.
+qint64 PeakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+void ResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+TEST_F(ItemTreeTest, HugeIdsCostNoMoreThanSmallOnes)
+{
+    StartWith(false);
+    Folder(399999999, 0, "Far folder", 1);
+    Contact(400000000, 399999999, "Far contact");
+    Contact(2, 400000000, "Under the far contact");
+    Contact(1, 0, "Near", 0);
+    ResetPeak();
+    const qint64 before = PeakKb();
+    Open();
+    EXPECT_EQ(Children(Form->TreeView->topLevelItem(0)), QStringList({"Near", "Far folder"}));
+    EXPECT_EQ(Children(Node("Far folder")), QStringList({"Far contact"}));
+    EXPECT_EQ(Children(Node("Far contact")), QStringList({"Under the far contact"}));
+    EXPECT_LT(PeakKb() - before, 64 * 1024);  // a table by ID would take 1.6 GB
 }
 
 TEST_F(ItemTreeTest, LockedFoldersAreSelectedInsteadAndStayShut)
