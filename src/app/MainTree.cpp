@@ -209,27 +209,15 @@ void TMainForm::SaveTreeState()
 {
     if (CurrentTable && CurrentTable->State() == db::DataSetState::Edit)
         CurrentTable->Post();
-    // Siblings are numbered while walking their parent's children: asking
-    // each node for its own place would search its siblings every time.
     std::vector<TItemTreeState> changed;
-    std::vector<QTreeWidgetItem *> pending{TreeView->invisibleRootItem()};
-    while (!pending.empty()) {
-        QTreeWidgetItem *owner = pending.back();
-        pending.pop_back();
-        for (int index = 0; index < owner->childCount(); ++index) {
-            QTreeWidgetItem *node = owner->child(index);
-            if (node->childCount() > 0)
-                pending.push_back(node);
-            const TTreeNodeInfo *info = TTreeView::Data(node);
-            if (!info || info->Node != node || info == &RootInfo || info == &RecycleBinInfo)
-                continue;
-            const int live =
-                (node->isSelected() ? ItemStateSelected : 0) | (node->isExpanded() ? ItemStateExpanded : 0);
-            if (live == info->SavedState && (Autosort || info->Flags == index))
-                continue;
+    TreeView->ForEachNode([&](QTreeWidgetItem *node, int index, bool expanded) {
+        const TTreeNodeInfo *info = TTreeView::Data(node);
+        if (!info || info->Node != node || info == &RootInfo || info == &RecycleBinInfo)
+            return;
+        const int live = (node->isSelected() ? ItemStateSelected : 0) | (expanded ? ItemStateExpanded : 0);
+        if (live != info->SavedState || (!Autosort && info->Flags != index))
             changed.push_back(TItemTreeState{info->ID, live, index});
-        }
-    }
+    });
     WriteTreeState(*DM, changed);
 }
 

@@ -379,6 +379,24 @@ bool TTreeView::HasAsParent(const QTreeWidgetItem *node, const QTreeWidgetItem *
     return false;
 }
 
+void TTreeView::ForEachNode(const std::function<void(QTreeWidgetItem *, int, bool)> &visit) const
+{
+    const QAbstractItemModel *nodes = model();
+    std::vector<QModelIndex> pending{QModelIndex()};  // no recursion: trees may be deep
+    while (!pending.empty()) {
+        const QModelIndex owner = pending.back();
+        pending.pop_back();
+        const int count = nodes->rowCount(owner);
+        for (int row = 0; row < count; ++row) {
+            const QModelIndex index = nodes->index(row, 0, owner);
+            QTreeWidgetItem *node = itemFromIndex(index);
+            if (node->childCount() > 0)
+                pending.push_back(index);
+            visit(node, row, isExpanded(index));
+        }
+    }
+}
+
 // --- Selection and the focused node ---
 
 QItemSelectionModel::SelectionFlags TTreeView::selectionCommand(const QModelIndex &, const QEvent *) const

@@ -67,6 +67,10 @@ public:
     static int SiblingIndex(const QTreeWidgetItem *node);
     static QTreeWidgetItem *NextNode(const QTreeWidgetItem *node);  // depth first
     static bool HasAsParent(const QTreeWidgetItem *node, const QTreeWidgetItem *ancestor);
+    // Visits every node, depth first, with its place among its siblings and
+    // whether it is expanded, in one pass: asking each node for either
+    // searches its siblings.
+    void ForEachNode(const std::function<void(QTreeWidgetItem *node, int index, bool expanded)> &visit) const;
 
     // The focused node: the one the program shows.
     QTreeWidgetItem *Selected() const { return currentItem(); }
