@@ -2,6 +2,7 @@
 // need no window are in store/Database.
 #include "app/Main.h"
 
+#include "app/FolderList.h"
 #include "app/TreeView.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
@@ -70,7 +71,5 @@ void TMainForm::ClearTreeAndList()
 
 void TMainForm::ClearFolderList()
 {
-    ListView->setUpdatesEnabled(false);
-    ListView->clear();
-    ListView->setUpdatesEnabled(true);
+    ListView->Clear();
 }

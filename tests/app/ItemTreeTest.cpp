@@ -1,8 +1,10 @@
 // The item tree driven through the main window on real database files:
 // building, selecting, the password gate, and the item commands.
+#include "app/FolderList.h"
 #include "app/MainFormFixture.h"
 #include "editors/Password.h"
 #include "platform/core/PasswordHash.h"
+#include "platform/theme/ImageList.h"
 #include "store/Schema.h"
 
 #include <QFile>
@@ -106,8 +108,8 @@ protected:
     QStringList FolderList() const
     {
         QStringList captions;
-        for (int i = 0; i < Form->ListView->topLevelItemCount(); ++i)
-            captions << Form->ListView->topLevelItem(i)->text(0);
+        for (int i = 0; i < Form->ListView->RowCount(); ++i)
+            captions << Form->ListView->Caption(i);
         return captions;
     }
     // A column of an Items row; "<gone>" when the row is not there.
@@ -293,10 +295,32 @@ TEST_F(ItemTreeTest, SelectingTheRootAndTheBinSetsTheFolderListAndCommands)
 
     // Double-clicking a row of the folder list opens it in the tree.
     Select("tree");
-    Form->ListView->setCurrentItem(Form->ListView->topLevelItem(1));
+    Form->ListView->setCurrentIndex(Form->ListView->model()->index(1, 0));
     Form->ListViewDblClick(Form->ListView);
     EXPECT_EQ(Form->TreeView->Selected(), Node("Friends"));
     EXPECT_EQ(FolderList(), QStringList({"..", "Ann"}).mid(0, 1));
+}
+
+TEST_F(ItemTreeTest, FolderListRowsShowTheirImagesAndOpenOnDoubleClick)
+{
+    StartWith(false);
+    Folder(1, 0, "Friends", 0);
+    Contact(2, 1, "Ann", 0);
+    Contact(3, 1, "Bob", 1);
+    Open();
+    Select("Friends");
+    ASSERT_EQ(FolderList(), QStringList({"..", "Ann", "Bob"}));
+    QTreeView *list = Form->ListView;
+    EXPECT_FALSE(list->currentIndex().isValid());
+    Form->ListViewDblClick(list);  // no current row: nothing happens
+    EXPECT_EQ(Form->TreeView->Selected(), Node("Friends"));
+
+    const QModelIndex bob = list->model()->index(2, 0);
+    const QIcon shown = bob.data(Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(shown.cacheKey(), Form->ImageList->Icon(TTreeView::ImageIndex(Node("Bob"))).cacheKey());
+    list->setCurrentIndex(bob);
+    emit list->doubleClicked(bob);  // as the view raises it for a double-click on the row
+    EXPECT_EQ(Form->TreeView->Selected(), Node("Bob"));
 }
 
 TEST_F(ItemTreeTest, LockedContactAsksOnceForTheRightPassword)
