@@ -7,7 +7,7 @@
 #include "store/ItemKinds.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
 
 namespace {
 // Contacts and every folder row, so that a folder made while a card was
@@ -44,11 +44,14 @@ void ReadTreeRows(TDM &dm, SGLList<TTreeNodeInfo> &entries)
         info.Title = query.ColumnText(6);
         info.HasPassword = query.ColumnInt64(7) != 0;
     }
-    std::vector<int> byFlags(rows.size());
-    std::iota(byFlags.begin(), byFlags.end(), 0);
-    std::stable_sort(byFlags.begin(), byFlags.end(), [&rows](int a, int b) { return rows[a].Flags < rows[b].Flags; });
-    for (int row : byFlags)
-        entries.Add(std::move(rows[row]));
+    // Flags (signed, so with the sign bit flipped) above the row number in
+    // one key: a plain sort of keys is stable and never reaches into the rows.
+    std::vector<uint64_t> byFlags(rows.size());
+    for (size_t row = 0; row < rows.size(); ++row)
+        byFlags[row] = uint64_t(uint32_t(rows[row].Flags) ^ 0x80000000u) << 32 | row;
+    std::sort(byFlags.begin(), byFlags.end());
+    for (uint64_t key : byFlags)
+        entries.Add(std::move(rows[size_t(uint32_t(key))]));
 }
 
 void WriteTreeState(TDM &dm, const std::vector<TItemTreeState> &states)

@@ -185,6 +185,26 @@ TEST_F(ItemTreeTest, RowsHangUnderTheirParentsInFlagsOrder)
     EXPECT_EQ(Form->TreeView->Selected(), root);  // nothing stored as selected
 }
 
+TEST_F(ItemTreeTest, ChainsStoredChildFirstHangAndLoopsStayOut)
+{
+    StartWith(false);
+    // IDs far apart and alike in their low bits, children before parents.
+    Contact(3 << 20, 2 << 20, "Leaf", 0);
+    Folder(2 << 20, 1 << 20, "Middle", 1);
+    Folder(1 << 20, 0, "Top", 2);
+    Folder(11, 12, "Loop A", 3);
+    Folder(12, 11, "Loop B", 4);
+    Folder(13, 13, "Own parent", 5);
+    Contact(14, -5, "Lost", 6);
+    Contact(15, 0, "Last", 7);
+    Open();
+    EXPECT_EQ(Children(Form->TreeView->topLevelItem(0)), QStringList({"Top", "Last"}));
+    EXPECT_EQ(Children(Node("Top")), QStringList({"Middle"}));
+    EXPECT_EQ(Children(Node("Middle")), QStringList({"Leaf"}));
+    for (const char *absent : {"Loop A", "Loop B", "Own parent", "Lost"})
+        EXPECT_EQ(Node(absent), nullptr) << absent;
+}
+
 // Peak resident memory of this process, in KB, since the last ResetPeak.
 qint64 PeakKb()
 {
