@@ -137,14 +137,15 @@ QTreeWidgetItem *TMainForm::PopulateTree()
     if (NodeInfos.Count() == 0)
         return nullptr;
 
+    TreeView->ExpandWhere([this](QTreeWidgetItem *node) {
+        const TTreeNodeInfo &info = *TTreeView::Data(node);
+        return info.Node == node && &info != &RootInfo && &info != &RecycleBinInfo &&
+               (info.State & ItemStateExpanded) && (!info.HasPassword || IsUnlocked(info));
+    });
     QTreeWidgetItem *chosen = root;
     for (uint32_t i = 0; i < NodeInfos.Count(); ++i) {
-        TTreeNodeInfo &info = NodeInfos.Get(i);
-        if (!info.Node)
-            continue;
-        if ((info.State & ItemStateExpanded) && (!info.HasPassword || IsUnlocked(info)))
-            info.Node->setExpanded(true);
-        if (info.State & ItemStateSelected)
+        const TTreeNodeInfo &info = NodeInfos.Get(i);
+        if (info.Node && (info.State & ItemStateSelected))
             chosen = info.Node;
     }
     // A locked folder hides what lies below it: the top-most one on the way

@@ -379,7 +379,7 @@ bool TTreeView::HasAsParent(const QTreeWidgetItem *node, const QTreeWidgetItem *
     return false;
 }
 
-void TTreeView::ForEachNode(const std::function<void(QTreeWidgetItem *, int, bool)> &visit) const
+void TTreeView::Walk(const std::function<void(const QModelIndex &, QTreeWidgetItem *)> &visit) const
 {
     const QAbstractItemModel *nodes = model();
     std::vector<QModelIndex> pending{QModelIndex()};  // no recursion: trees may be deep
@@ -392,9 +392,22 @@ void TTreeView::ForEachNode(const std::function<void(QTreeWidgetItem *, int, boo
             QTreeWidgetItem *node = itemFromIndex(index);
             if (node->childCount() > 0)
                 pending.push_back(index);
-            visit(node, row, isExpanded(index));
+            visit(index, node);
         }
     }
+}
+
+void TTreeView::ForEachNode(const std::function<void(QTreeWidgetItem *, int, bool)> &visit) const
+{
+    Walk([&](const QModelIndex &index, QTreeWidgetItem *node) { visit(node, index.row(), isExpanded(index)); });
+}
+
+void TTreeView::ExpandWhere(const std::function<bool(QTreeWidgetItem *)> &wanted)
+{
+    Walk([&](const QModelIndex &index, QTreeWidgetItem *node) {
+        if (wanted(node))
+            expand(index);
+    });
 }
 
 // --- Selection and the focused node ---

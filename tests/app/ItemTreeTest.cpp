@@ -190,8 +190,8 @@ TEST_F(ItemTreeTest, ChainsStoredChildFirstHangAndLoopsStayOut)
     StartWith(false);
     // IDs far apart and alike in their low bits, children before parents.
     Contact(3 << 20, 2 << 20, "Leaf", 0);
-    Folder(2 << 20, 1 << 20, "Middle", 1);
-    Folder(1 << 20, 0, "Top", 2);
+    Folder(2 << 20, 1 << 20, "Middle", 1, 1);  // stored expanded
+    Folder(1 << 20, 0, "Top", 2, 1);
     Folder(11, 12, "Loop A", 3);
     Folder(12, 11, "Loop B", 4);
     Folder(13, 13, "Own parent", 5);
@@ -203,6 +203,9 @@ TEST_F(ItemTreeTest, ChainsStoredChildFirstHangAndLoopsStayOut)
     EXPECT_EQ(Children(Node("Middle")), QStringList({"Leaf"}));
     for (const char *absent : {"Loop A", "Loop B", "Own parent", "Lost"})
         EXPECT_EQ(Node(absent), nullptr) << absent;
+    EXPECT_TRUE(Node("Top")->isExpanded());
+    EXPECT_TRUE(Node("Middle")->isExpanded());
+    EXPECT_FALSE(Node("Recycle Bin")->isExpanded());
 }
 
 // Peak resident memory of this process, in KB, since the last ResetPeak.
