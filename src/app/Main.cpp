@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "app/FolderList.h"
 #include "app/TrayComp.h"
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
@@ -189,13 +190,8 @@ void TMainForm::CreateComponents()
     DockPanel->setObjectName(QStringLiteral("DockPanel"));
     auto *dockLayout = new QVBoxLayout(DockPanel);
     dockLayout->setContentsMargins(0, 0, 0, 0);
-    ListView = new QTreeWidget(DockPanel);
+    ListView = new TFolderList(DockPanel, [this](int image) { return ImageList->Icon(image); });
     ListView->setObjectName(QStringLiteral("ListView"));
-    ListView->setHeaderHidden(true);
-    ListView->setRootIsDecorated(false);
-    ListView->setColumnCount(1);
-    ListView->setColumnWidth(0, 300);
-    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView->setAccessibleName(QStringLiteral("Folder contents"));
     dockLayout->addWidget(ListView);
 
@@ -314,7 +310,7 @@ void TMainForm::ConnectTreeHandlers()
     TreeView->OnStartDrag = [this] { TreeViewStartDrag(); };
     TreeView->OnDragOver = [this](QTreeWidgetItem *target, QDropEvent *) { return TreeViewDragOver(target); };
     TreeView->OnDragDrop = [this](QTreeWidgetItem *target) { TreeViewDragDrop(target); };
-    connect(ListView, &QTreeWidget::itemDoubleClicked, this, Guarded([this] { ListViewDblClick(ListView); }));
+    connect(ListView, &QAbstractItemView::doubleClicked, this, Guarded([this] { ListViewDblClick(ListView); }));
 }
 
 // ---- creation ----

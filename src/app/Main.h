@@ -26,6 +26,7 @@ class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFolderList;
 class TIniFile;
 class TImageList;
 class TRegistry;
@@ -167,7 +168,7 @@ public:
     TTreeView *TreeView = nullptr;
     QSplitter *Splitter = nullptr;
     QWidget *DockPanel = nullptr;
-    QTreeWidget *ListView = nullptr;
+    TFolderList *ListView = nullptr;
     QObject *ActionList = nullptr;
     QMenu *PopupMenu = nullptr;
     TTrayComp *TrayComp = nullptr;

@@ -2,6 +2,7 @@
 // need no window are in store/Database.
 #include "app/Main.h"
 
+#include "app/FolderList.h"
 #include "app/TreeView.h"
 #include "platform/core/Exception.h"
 #include "platform/forms/Application.h"
@@ -88,7 +89,5 @@ void TMainForm::ClearTreeAndList()
 
 void TMainForm::ClearFolderList()
 {
-    ListView->setUpdatesEnabled(false);
-    ListView->clear();
-    ListView->setUpdatesEnabled(true);
+    ListView->Clear();
 }

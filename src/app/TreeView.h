@@ -67,6 +67,13 @@ public:
     static int SiblingIndex(const QTreeWidgetItem *node);
     static QTreeWidgetItem *NextNode(const QTreeWidgetItem *node);  // depth first
     static bool HasAsParent(const QTreeWidgetItem *node, const QTreeWidgetItem *ancestor);
+    // Visits every node, depth first, with its place among its siblings and
+    // whether it is expanded, in one pass: asking each node for either
+    // searches its siblings.
+    void ForEachNode(const std::function<void(QTreeWidgetItem *node, int index, bool expanded)> &visit) const;
+    // Expands every node that wanted picks, in one pass for the same reason;
+    // each expansion is put to OnExpanding.
+    void ExpandWhere(const std::function<bool(QTreeWidgetItem *node)> &wanted);
 
     // The focused node: the one the program shows.
     QTreeWidgetItem *Selected() const { return currentItem(); }
@@ -164,6 +171,7 @@ private:
     class Delegate;
     using TLess = std::function<bool(QTreeWidgetItem *, QTreeWidgetItem *)>;
 
+    void Walk(const std::function<void(const QModelIndex &index, QTreeWidgetItem *node)> &visit) const;
     void CurrentNodeChanged(QTreeWidgetItem *current);
     void Announce(QTreeWidgetItem *node);
     void MakeCurrent(QTreeWidgetItem *node);

@@ -67,6 +67,16 @@ TEST(SGLList, ClearZeroesEveryFieldAndNegativeIndexThrows)
     EXPECT_EQ(list.CursorIndex, 0u);
     EXPECT_THROW(list.Get(static_cast<uint32_t>(-1)), Exception);
     EXPECT_EQ(list.Count(), 0u);
+
+    // A cleared list is as good as new, however many blocks it had.
+    for (int i = 0; i < 5000; ++i)
+        list.Add(TAlarmInfo{.ID = i, .Notes = QString::number(i)});
+    list.Clear();
+    TAlarmInfo moved{.ID = 9, .Notes = "kept"};
+    list.Add(std::move(moved));
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.Get(0).Notes, "kept");
+    EXPECT_EQ(list.Head->Next, list.Head);
 }
 
 TEST(SGLList, DeleteUnlinksOneElementAndKeepsTheOthersInPlace)

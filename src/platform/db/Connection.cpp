@@ -15,6 +15,8 @@ const QString Connection::IndexTable = QStringLiteral("SysIndexes");
 
 namespace {
 
+constexpr int CacheKilobytes = 12 * 1024;
+
 int CompareNoCase(void *, int length1, const void *text1, int length2, const void *text2)
 {
     const QString a = QString::fromUtf8(static_cast<const char *>(text1), length1);
@@ -126,7 +128,9 @@ void Connection::Connect(int openFlags)
     if (DatabaseKey.isEmpty())
         throw Exception(QStringLiteral("No database key is set"));
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, openFlags, nullptr);
+    // Only the thread that opened a connection ever uses it, so SQLite's
+    // per-connection mutex (taken on every column read) buys nothing.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, openFlags | SQLITE_OPEN_NOMUTEX, nullptr);
     Db = db;
     try {
         if (rc != SQLITE_OK)
@@ -135,6 +139,10 @@ void Connection::Connect(int openFlags)
         if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
             RaiseError(db);
         Execute(QStringLiteral("PRAGMA cipher_page_size = 4096"));
+        // Room for the whole Items table of a large file (about 6 MB at
+        // 100,000 items), so rebuilding the tree reads it from memory rather
+        // than decrypting it again. Pages are only held once read.
+        Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(CacheKilobytes));
         // The first read decrypts page 1: a foreign or wrongly keyed file fails here.
         Statement probe(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         probe.Step();

@@ -185,6 +185,27 @@ TEST_F(TableTest, LocateFindsExactValuesIgnoringCase)
     EXPECT_FALSE(People.Locate(QStringLiteral("ID"), 99));
 }
 
+TEST_F(TableTest, LocateByKeyFindsEveryRowWhateverTheirOrder)
+{
+    AddPeople(People, {"A", "B", "C", "D"});
+    People.First();
+    People.Next();
+    People.Delete();  // IDs 1, 3, 4: a gap where 2 was
+    EXPECT_FALSE(People.Locate(QStringLiteral("ID"), 2));
+    EXPECT_FALSE(People.Locate(QStringLiteral("ID"), 0));
+    EXPECT_FALSE(People.Locate(QStringLiteral("ID"), 5));
+    People.First();
+    People.Insert();  // ID 5 before ID 1: the keys are no longer ascending
+    F("Name")->SetAsString(QStringLiteral("E"));
+    People.Post();
+    const std::pair<int, const char *> rows[] = {{1, "A"}, {3, "C"}, {4, "D"}, {5, "E"}};
+    for (const auto &[id, name] : rows) {
+        ASSERT_TRUE(People.Locate(QStringLiteral("ID"), id)) << id;
+        EXPECT_EQ(F("Name")->AsString(), QString::fromLatin1(name));
+    }
+    EXPECT_FALSE(People.Locate(QStringLiteral("ID"), 2));
+}
+
 TEST_F(TableTest, DeleteMakesTheNextRowCurrentAndCountersAreNeverReused)
 {
     AddPeople(People, {"A", "B", "C"});
