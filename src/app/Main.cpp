@@ -41,147 +41,7 @@ namespace {
 const char HomepageUrl[] = "https://www.corvessa-software.example/tandrel/index.html";
 constexpr int SplitterWidth = 3;
 constexpr int ToolbarPanelHeight = 34;
-const QString RunKey = QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
 const QString ProductKey = QStringLiteral("\\Software\\Corvessa Software\\Tandrel");
-
-// One command of the action list.
-struct ActionSpec {
-    TAction *TMainForm::*Member;
-    const char *Name;
-    const char *Caption;
-    const char *Hint;  // nullptr: none
-    const char *Category;
-    int Image;  // -1: none
-    QKeySequence Shortcut;
-};
-
-// clang-format off
-const ActionSpec ActionSpecs[] = {
-    {&TMainForm::ExitAction, "ExitAction", "Exit", "Exit", "File", Img::Exit, {}},
-    {&TMainForm::HelpAction, "HelpAction", "Contents", "Contents", "Help", Img::Help, {}},
-    {&TMainForm::NotebookAction, "NotebookAction", "Notes", "Notes", "View", Img::Notes, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)},
-    {&TMainForm::ContactBookAction, "ContactBookAction", "Contacts", "Contacts", "View", Img::Contacts, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
-    {&TMainForm::OrganizerAction, "OrganizerAction", "Calendar", "Calendar", "View", Img::Calendar, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O)},
-    {&TMainForm::BookmarkManagerAction, "BookmarkManagerAction", "Favorites", "Favorites", "View", Img::Favorites, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F)},
-    {&TMainForm::ViewAction, "ViewAction", "View", "View", "View", -1, {}},
-    {&TMainForm::TrayNotebookAction, "TrayNotebookAction", "Notes", "Notes", "Tray", Img::Notes, {}},
-    {&TMainForm::TrayContactBookAction, "TrayContactBookAction", "Contacts", "Contacts", "Tray", Img::Contacts, {}},
-    {&TMainForm::TrayOrganizerAction, "TrayOrganizerAction", "Calendar", "Calendar", "Tray", Img::Calendar, {}},
-    {&TMainForm::TrayBookmarkManagerAction, "TrayBookmarkManagerAction", "Favorites", "Favorites", "Tray", Img::Favorites, {}},
-    {&TMainForm::ShowAlarmsAction, "ShowAlarmsAction", "&Today", "Today", "Tools", Img::Today, QKeySequence(Qt::CTRL | Qt::Key_T)},
-    {&TMainForm::CardfileImportAction, "CardfileImportAction", "Cardfile", nullptr, "Import", Img::Import, {}},
-    {&TMainForm::RenameTreeItemAction, "RenameTreeItemAction", "Rename", nullptr, "Tree", Img::Rename, {}},
-    {&TMainForm::AutosortAction, "AutosortAction", "Autosort", "Autosort", "Tree", Img::Autosort, {}},
-    {&TMainForm::CollapseAction, "CollapseAction", "Collapse All", "Collapse All", "Tree", Img::CollapseAll, {}},
-    {&TMainForm::ExpandAction, "ExpandAction", "Expand All", "Expand All", "Tree", Img::ExpandAll, {}},
-    {&TMainForm::AddGlobalAction, "AddGlobalAction", "Add", "Add", "Tree", 105, {}},
-    {&TMainForm::AddFolderAction, "AddFolderAction", "Add Folder", "Add Folder", "Tree", Img::AddFolder, {}},
-    {&TMainForm::AddAction, "AddAction", "Add Document", "Add Document", "Tree", 105, {}},
-    {&TMainForm::AddNoteAction, "AddNoteAction", "Add Note", "Add Note", "Tree", Img::AddNote, QKeySequence(Qt::Key_Insert)},
-    {&TMainForm::AddContactAction, "AddContactAction", "Add Contact", "Add Contact", "Tree", Img::AddContact, {}},
-    {&TMainForm::AddBookmarkAction, "AddBookmarkAction", "Add Bookmark", "Add Bookmark", "Tree", Img::AddBookmark, {}},
-    {&TMainForm::DeleteAction, "DeleteAction", "Delete", "Delete", "Tree", 110, {}},
-    {&TMainForm::RenameAction, "RenameAction", "Rename", "Rename", "Tree", Img::Rename, QKeySequence(Qt::Key_F2)},
-    {&TMainForm::MoveUpAction, "MoveUpAction", "Move Up", "Move Up", "Tree", Img::MoveUp, {}},
-    {&TMainForm::MoveDownAction, "MoveDownAction", "Move Down", "Move Down", "Tree", Img::MoveDown, {}},
-    {&TMainForm::EmptyRecycleBinAction, "EmptyRecycleBinAction", "Empty Recycle Bin", "Empty Recycle Bin", "Tree", Img::EmptyRecycleBin, {}},
-    {&TMainForm::DatabaseManagerAction, "DatabaseManagerAction", "Database Manager", "Database Manager", "Database", 100, {}},
-    {&TMainForm::NewDatabaseAction, "NewDatabaseAction", "New", "New", "Database", 100, {}},
-    {&TMainForm::AddDatabaseAction, "AddDatabaseAction", "Add", "Add", "Database", 105, {}},
-    {&TMainForm::DeleteDatabaseAction, "DeleteDatabaseAction", "Delete", "Delete", "Database", 110, {}},
-    {&TMainForm::CompressAction, "CompressAction", "Compress", "Compress", "Database", 182, {}},
-    {&TMainForm::BackupAction, "BackupAction", "Backup", "Backup", "Database", 181, {}},
-    {&TMainForm::RestoreAction, "RestoreAction", "Restore", "Restore", "Database", 180, {}},
-    {&TMainForm::BackAction, "BackAction", "Back", "Back", "IE", 1, QKeySequence(Qt::ALT | Qt::Key_Left)},
-    {&TMainForm::ForwardAction, "ForwardAction", "Forward", "Forward", "IE", 2, QKeySequence(Qt::ALT | Qt::Key_Right)},
-    {&TMainForm::StopAction, "StopAction", "Stop", "Stop", "IE", 3, QKeySequence(Qt::Key_Escape)},
-    {&TMainForm::RefreshAction, "RefreshAction", "Refresh", "Refresh", "IE", 4, QKeySequence(Qt::CTRL | Qt::Key_R)},
-    {&TMainForm::HomeAction, "HomeAction", "Home", "Home", "IE", 144, {}},
-    {&TMainForm::ShellAction, "ShellAction", "IE", "External view", "IE", 145, {}},
-    {&TMainForm::IESaveAction, "IESaveAction", "Save", "Save", "IE", 6, QKeySequence(Qt::CTRL | Qt::Key_S)},
-    {&TMainForm::IEPrintAction, "IEPrintAction", "Print", "Print", "IE", 7, QKeySequence(Qt::CTRL | Qt::Key_P)},
-    {&TMainForm::QuickPersonalPhoneAction, "QuickPersonalPhoneAction", "Personal Phone", "Personal Phone", "Quick", 152, {}},
-    {&TMainForm::QuickPersonalMobileAction, "QuickPersonalMobileAction", "Personal Mobile", "Personal Mobile", "Quick", 153, {}},
-    {&TMainForm::QuickPersonalEmailAction, "QuickPersonalEmailAction", "Personal E-mail", "Personal E-mail", "Quick", 154, {}},
-    {&TMainForm::QuickPersonalWebAction, "QuickPersonalWebAction", "Personal Web", "Personal Web", "Quick", 155, {}},
-    {&TMainForm::QuickBusinessPhoneAction, "QuickBusinessPhoneAction", "Business Phone", "Business Phone", "Quick", 152, {}},
-    {&TMainForm::QuickBusinessMobileAction, "QuickBusinessMobileAction", "Business Mobile", "Business Mobile", "Quick", 153, {}},
-    {&TMainForm::QuickBusinessEmailAction, "QuickBusinessEmailAction", "Business Email", "Business Email", "Quick", 154, {}},
-    {&TMainForm::QuickBusinessWebAction, "QuickBusinessWebAction", "Business Web", "Business Web", "Quick", 155, {}},
-    {&TMainForm::InsertDateAction, "InsertDateAction", "Date", nullptr, "Notebook", -1, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D)},
-    {&TMainForm::InsertTimeAction, "InsertTimeAction", "Time", nullptr, "Notebook", -1, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T)},
-    {&TMainForm::WordWebAction, "WordWebAction", "&WordWeb...", nullptr, "", -1, QKeySequence(Qt::CTRL | Qt::Key_F11)},
-    {&TMainForm::CalcAction, "CalcAction", "Calculator", nullptr, "", 183, {}},
-    {&TMainForm::ExplorerAction, "ExplorerAction", "Explore", nullptr, "", -1, {}},
-    {&TMainForm::DialerAction, "DialerAction", "Phone Dialer", nullptr, "", -1, {}},
-    {&TMainForm::CalendarAction, "CalendarAction", "Calendar", "Calendar", "Tools", Img::Calendar, {}},
-    {&TMainForm::PropertiesAction, "PropertiesAction", "Document Properties", "Document Properties", "Tree", Img::Properties, {}},
-    {&TMainForm::SetPasswordAction, "SetPasswordAction", "Set Password", "Set Password", "Tree", Img::SetPassword, {}},
-    {&TMainForm::FindAction, "FindAction", "Search", "Find", "Tools", 120, QKeySequence(Qt::CTRL | Qt::Key_F)},
-    {&TMainForm::ImportOutlookContactsAction, "ImportOutlookContactsAction", "Import Contacts from Comma Separated File",
-     "Import Contacts from Comma Separated File", "Import", Img::Import, {}},
-    {&TMainForm::TreePadImportAction, "TreePadImportAction", "Import Notes from TreePad File", "Import Notes from TreePad File",
-     "Import", Img::Import, {}},
-    {&TMainForm::KeyNoteImportAction, "KeyNoteImportAction", "Import Notes from KeyNote File", "Import Notes from KeyNote File",
-     "Import", Img::Import, {}},
-    {&TMainForm::ImportIEBookmarksAction, "ImportIEBookmarksAction", "Import Bookmarks from Internet Explorer",
-     "Import Bookmarks from Internet Explorer", "Import", Img::Import, {}},
-    {&TMainForm::ExportIEBookmarksAction, "ExportIEBookmarksAction", "Export Bookmarks into Internet Explorer",
-     "Export Bookmarks into Internet Explorer", "Export", Img::Export, {}},
-    {&TMainForm::SyncBookmarksAction, "SyncBookmarksAction", "Synchronize bookmarks with Internet Explorer",
-     "Synchronize bookmarks with Internet Explorer", "Export", Img::Export, {}},
-    {&TMainForm::OptionsAction, "OptionsAction", "Options...", "Options", "Tools", Img::Options, {}},
-    {&TMainForm::TipOfTheDayAction, "TipOfTheDayAction", "&Tip of the Day", "Tip of the Day", "Help", Img::TipOfTheDay, {}},
-    {&TMainForm::AboutAction, "AboutAction", "About...", "About", "Help", 122, {}},
-};
-// clang-format on
-static_assert(std::size(ActionSpecs) == 70, "the main window has seventy commands");
-
-// Commands whose handlers arrive with later units: present, disabled.
-TAction *TMainForm::*const PendingActions[] = {
-    &TMainForm::DatabaseManagerAction,
-    &TMainForm::NewDatabaseAction,
-    &TMainForm::AddDatabaseAction,
-    &TMainForm::DeleteDatabaseAction,
-    &TMainForm::CompressAction,
-    &TMainForm::BackupAction,
-    &TMainForm::RestoreAction,
-    &TMainForm::BackAction,
-    &TMainForm::ForwardAction,
-    &TMainForm::StopAction,
-    &TMainForm::RefreshAction,
-    &TMainForm::HomeAction,
-    &TMainForm::ShellAction,
-    &TMainForm::IESaveAction,
-    &TMainForm::IEPrintAction,
-    &TMainForm::QuickPersonalPhoneAction,
-    &TMainForm::QuickPersonalMobileAction,
-    &TMainForm::QuickPersonalEmailAction,
-    &TMainForm::QuickPersonalWebAction,
-    &TMainForm::QuickBusinessPhoneAction,
-    &TMainForm::QuickBusinessMobileAction,
-    &TMainForm::QuickBusinessEmailAction,
-    &TMainForm::QuickBusinessWebAction,
-    &TMainForm::InsertDateAction,
-    &TMainForm::InsertTimeAction,
-    &TMainForm::WordWebAction,
-    &TMainForm::CalcAction,
-    &TMainForm::ExplorerAction,
-    &TMainForm::DialerAction,
-    &TMainForm::CalendarAction,
-    &TMainForm::PropertiesAction,
-    &TMainForm::SetPasswordAction,
-    &TMainForm::FindAction,
-    &TMainForm::ImportOutlookContactsAction,
-    &TMainForm::TreePadImportAction,
-    &TMainForm::KeyNoteImportAction,
-    &TMainForm::ImportIEBookmarksAction,
-    &TMainForm::ExportIEBookmarksAction,
-    &TMainForm::SyncBookmarksAction,
-    &TMainForm::OptionsAction,
-    &TMainForm::TipOfTheDayAction,
-    &TMainForm::AboutAction,
-};
 
 QString programFolder()
 {
@@ -195,13 +55,58 @@ QString programFolder()
     return binDir + QLatin1Char('/');
 }
 
-QAction *addSeparator(QWidget *menu)
-{
-    auto *separator = new QAction(menu);
-    separator->setSeparator(true);
-    menu->addAction(separator);
-    return separator;
-}
+// The window's message texts: the key a language file gives each one under
+// [Strings] (none for texts no language file translates) and its English
+// default.
+struct MessageText {
+    const char *Key;  // nullptr: not translated
+    QString TMainForm::*Member;
+    const char *English;
+};
+
+// A translated text's key is its member's name.
+#define KEYED(name) #name, &TMainForm::name
+const MessageText MessageTexts[] = {
+    {KEYED(NotesString), "Notes"},
+    {KEYED(ContactsString), "Contacts"},
+    {KEYED(AlarmsString), "Calendar"},
+    {KEYED(LinksString), "Bookmarks"},
+    {KEYED(ErrorString), "Error"},
+    {KEYED(WarningString), "Warning"},
+    {KEYED(InformationString), "Information"},
+    {KEYED(QuestionString), "Question"},
+    {KEYED(VersionString), "Version"},
+    {KEYED(BuildString), "Build"},
+    {KEYED(CopyrightString), "Copyright"},
+    {KEYED(ItemAbsentString), "Bad item!"},
+    {KEYED(RecordAbsentString), "Bad record!"},
+    {KEYED(DeleteQueryString), "Delete selected node?"},
+    {KEYED(NoAlarmsString), "There are no alarms."},
+    {KEYED(TrashString), "Recycle Bin"},
+    {KEYED(SearchingString), "Searching..."},
+    {KEYED(FoundString), " items."},
+    {KEYED(CloseString), "Close"},
+    {KEYED(StringNotFoundString), "Cannot find string."},
+    {KEYED(ActualAlarmsString), "Alarms"},
+    {KEYED(FromString), "from"},
+    {KEYED(FileExistsString), "File already exists. Overwrite?"},
+    {KEYED(DateOfCreationString), "Date of creation"},
+    {KEYED(NumberOfDocumentsString), "Number of documents"},
+    {KEYED(AccessDeniedString), "Access denied"},
+    {KEYED(SuccessBackupString), "The backup is complete."},
+    {KEYED(SuccessRestoreString), "The restore is complete."},
+    {KEYED(SuccessCompressString), "Database was compressed."},
+    {KEYED(TodayString), "Today"},
+    {KEYED(RecycleBinString), "Recycle Bin"},
+    {nullptr, &TMainForm::BackupFailedString, "Cannot backup database!"},
+    {nullptr, &TMainForm::RestoreFailedString, "Cannot restore database!"},
+    {nullptr, &TMainForm::SaveFailedString, "Cannot save file!"},
+    {nullptr, &TMainForm::FindFailedString, "Cannot find string!"},
+    {nullptr, &TMainForm::BadFormatString, "Bad format!"},
+    {nullptr, &TMainForm::TreePadImportString, "Import of TreePad file..."},
+    {nullptr, &TMainForm::KeyNoteImportString, "Import of KeyNote file..."},
+};
+#undef KEYED
 }  // namespace
 
 void TMainForm::EnableCommand(TAction *action, bool enabled)
@@ -244,7 +149,6 @@ void TMainForm::CreateComponents()
     MainMenu = new QMenuBar(this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     setMenuBar(MainMenu);
-    MainMenuDock = MainMenu;
 
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));
@@ -262,7 +166,6 @@ void TMainForm::CreateComponents()
     TreeViewToolbarPanel->setFixedHeight(ToolbarPanelHeight);
     auto *panelLayout = new QHBoxLayout(TreeViewToolbarPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    TreeViewToolbarDock = TreeViewToolbarPanel;
     TreeViewToolbar = new QToolBar(TreeViewToolbarPanel);
     TreeViewToolbar->setObjectName(QStringLiteral("TreeViewToolbar"));
     TreeViewToolbar->setIconSize(QSize(24, 24));
@@ -336,219 +239,12 @@ void TMainForm::CreateComponents()
     TrayComp->SetVisible(true);
 }
 
-void TMainForm::CreateActions()
-{
-    for (const ActionSpec &spec : ActionSpecs) {
-        auto *action = new TAction(QString::fromLatin1(spec.Name), QString::fromUtf8(spec.Caption), ActionList);
-        if (spec.Hint)
-            action->setToolTip(QString::fromUtf8(spec.Hint));
-        action->Category = QString::fromLatin1(spec.Category);
-        action->ImageIndex = spec.Image;
-        if (spec.Image >= 0)
-            action->setIcon(ImageList->Icon(spec.Image));
-        if (!spec.Shortcut.isEmpty()) {
-            action->setShortcut(spec.Shortcut);
-            action->setShortcutContext(Qt::WindowShortcut);
-        }
-        addAction(action);  // the window owns the shortcut, whatever the menus show
-        this->*spec.Member = action;
-    }
-    AutosortAction->setCheckable(true);
-    // The view commands run nothing; the pane switch sets their check marks.
-    for (TAction *TMainForm::*member :
-         {&TMainForm::NotebookAction, &TMainForm::ContactBookAction, &TMainForm::OrganizerAction,
-          &TMainForm::BookmarkManagerAction, &TMainForm::TrayNotebookAction, &TMainForm::TrayContactBookAction,
-          &TMainForm::TrayOrganizerAction, &TMainForm::TrayBookmarkManagerAction})
-        (this->*member)->setCheckable(true);
-    for (TAction *TMainForm::*member : PendingActions) {
-        (this->*member)->Handled = false;
-        (this->*member)->setEnabled(false);
-    }
-}
-
-void TMainForm::CreateMenus()
-{
-    auto item = [this](const QString &name, QAction *command, QWidget *menu) {
-        auto *menuItem = new TMenuItem(name, command, menu);
-        menu->addAction(menuItem);
-        return menuItem;
-    };
-    auto submenu = [](const QString &name, const QString &caption, QWidget *parent) {
-        auto *menu = new TSubmenuItem(name, caption, parent);
-        if (auto *owner = qobject_cast<QMenu *>(parent))
-            owner->addMenu(menu);
-        else if (auto *bar = qobject_cast<QMenuBar *>(parent))
-            bar->addMenu(menu);
-        return menu;
-    };
-
-    // File
-    FileMenuItem = submenu(QStringLiteral("FileMenuItem"), tr("&File"), MainMenu);
-    item(QStringLiteral("DatabaseManagerMenuItem"), DatabaseManagerAction, FileMenuItem);
-    addSeparator(FileMenuItem);
-    RichTextExportMenuItem =
-        new TMenuItem(QStringLiteral("RichTextExportMenuItem"), QStringLiteral("Export"), FileMenuItem);
-    RichTextExportMenuItem->setEnabled(false);
-    RichTextExportMenuItem->setVisible(false);
-    FileMenuItem->addAction(RichTextExportMenuItem);
-    RichTextExportSeparator = addSeparator(FileMenuItem);
-    RichTextExportSeparator->setVisible(false);
-    ImportSubmenuItem = submenu(QStringLiteral("ImportSubmenuItem"), QStringLiteral("Import"), FileMenuItem);
-    ImportNotesSubmenuItem =
-        submenu(QStringLiteral("ImportNotesSubmenuItem"), QStringLiteral("Notes"), ImportSubmenuItem);
-    TreePadMenuItem2 = item(QStringLiteral("TreePadMenuItem2"), TreePadImportAction, ImportNotesSubmenuItem);
-    KeyNoteMenuItem2 = item(QStringLiteral("KeyNoteMenuItem2"), KeyNoteImportAction, ImportNotesSubmenuItem);
-    ImportContactsSubmenuItem =
-        submenu(QStringLiteral("ImportContactsSubmenuItem"), QStringLiteral("Contacts"), ImportSubmenuItem);
-    item(QStringLiteral("ImportContactsMenuItem"), ImportOutlookContactsAction, ImportContactsSubmenuItem)
-        ->SetCaption(QStringLiteral("Import Contacts from *.csv File"));
-    ImportBookmarksSubmenuItem =
-        submenu(QStringLiteral("ImportBookmarksSubmenuItem"), QStringLiteral("Bookmarks"), ImportSubmenuItem);
-    TBXItem7 = item(QStringLiteral("TBXItem7"), ImportIEBookmarksAction, ImportBookmarksSubmenuItem);
-    Separator2 = addSeparator(FileMenuItem);
-    Separator2->setObjectName(QStringLiteral("Separator2"));
-    ExportSubmenuItem = submenu(QStringLiteral("ExportSubmenuItem"), QStringLiteral("Export"), FileMenuItem);
-    ExportNotesSubmenuItem =
-        submenu(QStringLiteral("ExportNotesSubmenuItem"), QStringLiteral("Notes"), ExportSubmenuItem);
-    ExportContactsSubmenuItem =
-        submenu(QStringLiteral("ExportContactsSubmenuItem"), QStringLiteral("Contacts"), ExportSubmenuItem);
-    for (TSubmenuItem *empty : {ExportNotesSubmenuItem, ExportContactsSubmenuItem}) {
-        empty->menuAction()->setEnabled(false);
-        empty->SetItemVisible(false);
-    }
-    ExportBookmarksSubmenuItem =
-        submenu(QStringLiteral("ExportBookmarksSubmenuItem"), QStringLiteral("Bookmarks"), ExportSubmenuItem);
-    ExportBookmarksMenuItem =
-        item(QStringLiteral("ExportBookmarksMenuItem"), ExportIEBookmarksAction, ExportBookmarksSubmenuItem);
-    addSeparator(FileMenuItem);
-    item(QStringLiteral("CompressMenuItem"), CompressAction, FileMenuItem);
-    item(QStringLiteral("BackupMenuItem"), BackupAction, FileMenuItem);
-    item(QStringLiteral("RestoreMenuItem"), RestoreAction, FileMenuItem);
-    addSeparator(FileMenuItem);
-    item(QStringLiteral("ExitMenuItem"), ExitAction, FileMenuItem);
-
-    // Tree
-    TreeMenuItem = submenu(QStringLiteral("TreeMenuItem"), tr("&Tree"), MainMenu);
-    item(QStringLiteral("AddFolderMenuItem"), AddFolderAction, TreeMenuItem);
-    TBXItem18 = item(QStringLiteral("TBXItem18"), AddNoteAction, TreeMenuItem);
-    item(QStringLiteral("AddContactMenuItem"), AddContactAction, TreeMenuItem);
-    TBXItem16 = item(QStringLiteral("TBXItem16"), AddBookmarkAction, TreeMenuItem);
-    AddMenuItem2 = item(QStringLiteral("AddMenuItem2"), AddAction, TreeMenuItem);
-    AddSubfolder3 = new TMenuItem(QStringLiteral("AddSubfolder3"), QStringLiteral("Add Subfolder"), TreeMenuItem);
-    AddChildMenuItem2 = new TMenuItem(QStringLiteral("AddChildMenuItem2"), QStringLiteral("Add Subitem"), TreeMenuItem);
-    for (TMenuItem *hidden : {AddMenuItem2, AddSubfolder3, AddChildMenuItem2}) {
-        hidden->setVisible(false);
-        TreeMenuItem->addAction(hidden);
-    }
-    item(QStringLiteral("DeleteMenuItem"), DeleteAction, TreeMenuItem);
-    item(QStringLiteral("RenameMenuItem"), RenameAction, TreeMenuItem);
-    addSeparator(TreeMenuItem);
-    item(QStringLiteral("CollapseMenuItem"), CollapseAction, TreeMenuItem);
-    item(QStringLiteral("ExpandMenuItem"), ExpandAction, TreeMenuItem);
-    item(QStringLiteral("AutosortMenuItem"), AutosortAction, TreeMenuItem);
-    TreeMoveSeparator = addSeparator(TreeMenuItem);
-    TreeMoveSeparator->setVisible(false);
-    item(QStringLiteral("MoveUpMenuItem"), MoveUpAction, TreeMenuItem);
-    item(QStringLiteral("MoveDownMenuItem"), MoveDownAction, TreeMenuItem);
-    addSeparator(TreeMenuItem);
-    item(QStringLiteral("SetPasswordMenuItem"), SetPasswordAction, TreeMenuItem);
-    addSeparator(TreeMenuItem);
-    item(QStringLiteral("PropertiesMenuItem"), PropertiesAction, TreeMenuItem);
-    item(QStringLiteral("EmptyRecycleBinMenuItem"), EmptyRecycleBinAction, TreeMenuItem);
-
-    // The note page's menus: hidden, their commands live on through shortcuts.
-    EditMenuItem2 = submenu(QStringLiteral("EditMenuItem2"), tr("&Edit"), MainMenu);
-    WordWeb1 = item(QStringLiteral("WordWeb1"), WordWebAction, EditMenuItem2);
-    ViewMenuItem2 = submenu(QStringLiteral("ViewMenuItem2"), tr("&View"), MainMenu);
-    for (TAction *command : {NotebookAction, ContactBookAction, OrganizerAction, BookmarkManagerAction})
-        item(command->objectName() + QStringLiteral("MenuItem"), command, ViewMenuItem2);
-    FontMenuItem2 = submenu(QStringLiteral("FontMenuItem2"), tr("F&ont"), MainMenu);
-    ParagraphMenuItem = submenu(QStringLiteral("ParagraphMenuItem"), tr("&Paragraph"), MainMenu);
-    FormatMenuItem = submenu(QStringLiteral("FormatMenuItem"), tr("F&ormat"), MainMenu);
-    Insert1 = submenu(QStringLiteral("Insert1"), tr("&Insert"), MainMenu);
-    InsertDateMenuItem = item(QStringLiteral("InsertDateMenuItem"), InsertDateAction, Insert1);
-    InsertTimeMenuItem = item(QStringLiteral("InsertTimeMenuItem"), InsertTimeAction, Insert1);
-    Table1 = submenu(QStringLiteral("Table1"), tr("T&able"), MainMenu);
-    for (TSubmenuItem *menu :
-         {EditMenuItem2, ViewMenuItem2, FontMenuItem2, ParagraphMenuItem, FormatMenuItem, Insert1, Table1})
-        menu->SetItemVisible(false);
-
-    // Tools
-    ToolsMenuItem = submenu(QStringLiteral("ToolsMenuItem"), tr("T&ools"), MainMenu);
-    item(QStringLiteral("CalendarMenuItem"), CalendarAction, ToolsMenuItem);
-    addSeparator(ToolsMenuItem);
-    TBXItem1 = item(QStringLiteral("TBXItem1"), CalcAction, ToolsMenuItem);
-    TBXItem2 = item(QStringLiteral("TBXItem2"), ExplorerAction, ToolsMenuItem);
-    TBXItem3 = item(QStringLiteral("TBXItem3"), DialerAction, ToolsMenuItem);
-    ToolsDialerSeparator = addSeparator(ToolsMenuItem);
-    ShowAlarmsMenuItem = item(QStringLiteral("ShowAlarmsMenuItem"), ShowAlarmsAction, ToolsMenuItem);
-    for (QAction *hidden :
-         std::initializer_list<QAction *>{TBXItem1, TBXItem2, TBXItem3, ToolsDialerSeparator, ShowAlarmsMenuItem})
-        hidden->setVisible(false);
-    FindMenuItem2 = item(QStringLiteral("FindMenuItem2"), FindAction, ToolsMenuItem);
-    addSeparator(ToolsMenuItem);
-    item(QStringLiteral("OptionsMenuItem"), OptionsAction, ToolsMenuItem);
-    addSeparator(ToolsMenuItem);
-    LanguageSubmenuItem = submenu(QStringLiteral("LanguageSubmenuItem"), QStringLiteral("Language"), ToolsMenuItem);
-
-    // Help
-    HelpMenuItem = submenu(QStringLiteral("HelpMenuItem"), tr("&Help"), MainMenu);
-    item(QStringLiteral("HelpMenuItem1"), HelpAction, HelpMenuItem);
-    HomepageMenuItem2 =
-        new TMenuItem(QStringLiteral("HomepageMenuItem2"), QStringLiteral("Visit Hompage"), HelpMenuItem);
-    HelpMenuItem->addAction(HomepageMenuItem2);
-    item(QStringLiteral("TipOfTheDayMenuItem"), TipOfTheDayAction, HelpMenuItem);
-    addSeparator(HelpMenuItem);
-    item(QStringLiteral("AboutMenuItem"), AboutAction, HelpMenuItem);
-
-    // Tree toolbar
-    item(QStringLiteral("AddFolderItem"), AddFolderAction, TreeViewToolbar);
-    AddNoteItem = item(QStringLiteral("AddNoteItem"), AddNoteAction, TreeViewToolbar);
-    item(QStringLiteral("AddContactItem"), AddContactAction, TreeViewToolbar);
-    AddBookmarkItem = item(QStringLiteral("AddBookmarkItem"), AddBookmarkAction, TreeViewToolbar);
-    addSeparator(TreeViewToolbar);
-    item(QStringLiteral("DeleteItem"), DeleteAction, TreeViewToolbar);
-    addSeparator(TreeViewToolbar);
-    item(QStringLiteral("CalendarItem"), CalendarAction, TreeViewToolbar);
-    addSeparator(TreeViewToolbar);
-    item(QStringLiteral("FindItem"), FindAction, TreeViewToolbar);
-    for (QAction *toolItem : TreeViewToolbar->actions())
-        if (auto *menuItem = qobject_cast<TMenuItem *>(toolItem); menuItem && menuItem->Command())
-            menuItem->setIcon(ToolbarImageList->Icon(static_cast<TAction *>(menuItem->Command())->ImageIndex));
-
-    // Tree pop-up menu
-    for (TAction *command :
-         {AddFolderAction, AddNoteAction, AddContactAction, AddBookmarkAction, DeleteAction, RenameAction})
-        item(QStringLiteral("Popup") + command->objectName(), command, PopupMenu);
-    addSeparator(PopupMenu);
-    for (TAction *command : {CollapseAction, ExpandAction, AutosortAction})
-        item(QStringLiteral("Popup") + command->objectName(), command, PopupMenu);
-    PopupMoveSeparator = addSeparator(PopupMenu);
-    PopupMoveUpItem = item(QStringLiteral("PopupMoveUpItem"), MoveUpAction, PopupMenu);
-    PopupMoveDownItem = item(QStringLiteral("PopupMoveDownItem"), MoveDownAction, PopupMenu);
-    for (QAction *hidden : std::initializer_list<QAction *>{PopupMoveSeparator, PopupMoveUpItem, PopupMoveDownItem})
-        hidden->setVisible(false);
-    addSeparator(PopupMenu);
-    item(QStringLiteral("PopupSetPasswordItem"), SetPasswordAction, PopupMenu);
-    addSeparator(PopupMenu);
-    item(QStringLiteral("PopupPropertiesItem"), PropertiesAction, PopupMenu);
-    item(QStringLiteral("PopupEmptyRecycleBinItem"), EmptyRecycleBinAction, PopupMenu);
-
-    // Tray menu
-    TrayDatabaseManagerItem = item(QStringLiteral("TrayDatabaseManagerItem"), DatabaseManagerAction, TrayPopupMenu);
-    TraySeparator = addSeparator(TrayPopupMenu);
-    TrayDatabaseManagerItem->setVisible(false);
-    TraySeparator->setVisible(false);
-    item(QStringLiteral("TrayExitItem"), ExitAction, TrayPopupMenu);
-}
-
 void TMainForm::ConnectHandlers()
 {
     connect(ExitAction, &QAction::triggered, this, Guarded([this] { ExitActionExecute(ExitAction); }));
     connect(HelpAction, &QAction::triggered, this, Guarded([this] { HelpActionExecute(HelpAction); }));
     connect(HomepageMenuItem2, &QAction::triggered, this,
             Guarded([this] { HomepageMenuItem2Click(HomepageMenuItem2); }));
-    connect(Splitter, &QSplitter::splitterMoved, this, Guarded([this](int, int) { SplitterMoved(); }));
     connect(TrayPopupMenu, &QMenu::aboutToShow, this, Guarded([this] { TrayPopupMenuPopup(TrayPopupMenu); }));
     connect(TreeView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu->popup(TreeView->viewport()->mapToGlobal(pos)); });
@@ -599,22 +295,6 @@ void TMainForm::ConnectTreeHandlers()
     connect(ListView, &QTreeWidget::itemDoubleClicked, this, Guarded([this] { ListViewDblClick(ListView); }));
 }
 
-void TMainForm::RegisterComponents()
-{
-    // Menu and toolbar items: a language file sets caption and hint alike.
-    for (TMenuItem *menuItem : findChildren<TMenuItem *>())
-        Components.Register(menuItem->objectName(), QStringLiteral("TTBXItem"), [menuItem](const QString &text) {
-            menuItem->SetCaption(text);
-            menuItem->setToolTip(text);
-        });
-    for (TSubmenuItem *menu : findChildren<TSubmenuItem *>())
-        Components.Register(menu->objectName(), QStringLiteral("TTBXSubmenuItem"), [menu](const QString &text) {
-            menu->setTitle(text);
-            menu->menuAction()->setToolTip(text);
-        });
-    RegisterTranslatableWindow(QStringLiteral("MainForm"), this, &Components);
-}
-
 // ---- creation ----
 
 void TMainForm::FormCreate()
@@ -625,7 +305,6 @@ void TMainForm::FormCreate()
     TrayComp->SetHint(ProductTitle);
     TApplication::SetTitle(ProductTitle);
     ExitRequested = false;
-    TimerTicks = 0;
     ClosingDatabase = 0;
     DatabaseOpen = false;
     ReadVersionBlock();
@@ -692,44 +371,8 @@ void TMainForm::ReadOptions()
 
 void TMainForm::SetDefaultMessageTexts()
 {
-    NotesString = QStringLiteral("Notes");
-    ContactsString = QStringLiteral("Contacts");
-    AlarmsString = QStringLiteral("Calendar");
-    LinksString = QStringLiteral("Bookmarks");
-    ErrorString = QStringLiteral("Error");
-    WarningString = QStringLiteral("Warning");
-    InformationString = QStringLiteral("Information");
-    QuestionString = QStringLiteral("Question");
-    VersionString = QStringLiteral("Version");
-    BuildString = QStringLiteral("Build");
-    CopyrightString = QStringLiteral("Copyright");
-    ItemAbsentString = QStringLiteral("Bad item!");
-    RecordAbsentString = QStringLiteral("Bad record!");
-    DeleteQueryString = QStringLiteral("Delete selected node?");
-    NoAlarmsString = QStringLiteral("There are no alarms.");
-    TrashString = QStringLiteral("Recycle Bin");
-    SearchingString = QStringLiteral("Searching...");
-    FoundString = QStringLiteral(" items.");
-    CloseString = QStringLiteral("Close");
-    StringNotFoundString = QStringLiteral("Cannot find string.");
-    ActualAlarmsString = QStringLiteral("Alarms");
-    FromString = QStringLiteral("from");
-    FileExistsString = QStringLiteral("File already exists. Overwrite?");
-    DateOfCreationString = QStringLiteral("Date of creation");
-    NumberOfDocumentsString = QStringLiteral("Number of documents");
-    AccessDeniedString = QStringLiteral("Access denied");
-    SuccessBackupString = QStringLiteral("The backup is complete.");
-    SuccessRestoreString = QStringLiteral("The restore is complete.");
-    SuccessCompressString = QStringLiteral("Database was compressed.");
-    TodayString = QStringLiteral("Today");
-    RecycleBinString = QStringLiteral("Recycle Bin");
-    BackupFailedString = QStringLiteral("Cannot backup database!");
-    RestoreFailedString = QStringLiteral("Cannot restore database!");
-    SaveFailedString = QStringLiteral("Cannot save file!");
-    FindFailedString = QStringLiteral("Cannot find string!");
-    BadFormatString = QStringLiteral("Bad format!");
-    TreePadImportString = QStringLiteral("Import of TreePad file...");
-    KeyNoteImportString = QStringLiteral("Import of KeyNote file...");
+    for (const MessageText &text : MessageTexts)
+        this->*text.Member = QString::fromUtf8(text.English);
 }
 
 void TMainForm::ApplyPlacement()
@@ -967,45 +610,10 @@ void TMainForm::LoadLanguage(const QString &name)
             }
         }
     }
-    struct StringKey {
-        const char *Key;
-        QString TMainForm::*Member;
-    };
-    static const StringKey keys[] = {
-        {"NotesString", &TMainForm::NotesString},
-        {"ContactsString", &TMainForm::ContactsString},
-        {"AlarmsString", &TMainForm::AlarmsString},
-        {"LinksString", &TMainForm::LinksString},
-        {"ErrorString", &TMainForm::ErrorString},
-        {"WarningString", &TMainForm::WarningString},
-        {"InformationString", &TMainForm::InformationString},
-        {"QuestionString", &TMainForm::QuestionString},
-        {"VersionString", &TMainForm::VersionString},
-        {"BuildString", &TMainForm::BuildString},
-        {"CopyrightString", &TMainForm::CopyrightString},
-        {"ItemAbsentString", &TMainForm::ItemAbsentString},
-        {"RecordAbsentString", &TMainForm::RecordAbsentString},
-        {"DeleteQueryString", &TMainForm::DeleteQueryString},
-        {"NoAlarmsString", &TMainForm::NoAlarmsString},
-        {"TrashString", &TMainForm::TrashString},
-        {"SearchingString", &TMainForm::SearchingString},
-        {"FoundString", &TMainForm::FoundString},
-        {"CloseString", &TMainForm::CloseString},
-        {"StringNotFoundString", &TMainForm::StringNotFoundString},
-        {"ActualAlarmsString", &TMainForm::ActualAlarmsString},
-        {"FromString", &TMainForm::FromString},
-        {"FileExistsString", &TMainForm::FileExistsString},
-        {"DateOfCreationString", &TMainForm::DateOfCreationString},
-        {"NumberOfDocumentsString", &TMainForm::NumberOfDocumentsString},
-        {"AccessDeniedString", &TMainForm::AccessDeniedString},
-        {"SuccessBackupString", &TMainForm::SuccessBackupString},
-        {"SuccessRestoreString", &TMainForm::SuccessRestoreString},
-        {"SuccessCompressString", &TMainForm::SuccessCompressString},
-        {"TodayString", &TMainForm::TodayString},
-        {"RecycleBinString", &TMainForm::RecycleBinString},
-    };
-    for (const StringKey &key : keys)
-        this->*key.Member = file.ReadString(QStringLiteral("Strings"), QString::fromLatin1(key.Key), this->*key.Member);
+    for (const MessageText &text : MessageTexts)
+        if (text.Key)
+            this->*text.Member =
+                file.ReadString(QStringLiteral("Strings"), QString::fromLatin1(text.Key), this->*text.Member);
     Language = name;
     IniFile->WriteString(QStringLiteral("General"), QStringLiteral("Language"), Language);
 }
@@ -1090,17 +698,6 @@ void TMainForm::HelpActionExecute(QObject *)
 void TMainForm::HomepageMenuItem2Click(QObject *)
 {
     Shell::OpenUrl(QUrl(QString::fromLatin1(HomepageUrl)));
-}
-
-void TMainForm::HomepageMenuItemClick(QObject *sender)
-{
-    HomepageMenuItem2Click(sender);
-}
-
-void TMainForm::SplitterMoved()
-{
-    // The toolbar panel sits above the tree in one column: it follows the
-    // tree's width by itself.
 }
 
 void TMainForm::TrayCompMinimize(QObject *)

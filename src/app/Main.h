@@ -3,6 +3,7 @@
 #include "platform/forms/Actions.h"
 #include "platform/forms/Components.h"
 #include "platform/theme/TreeFont.h"
+#include "store/ItemKinds.h"
 #include "store/ListRecords.h"
 #include "store/SGLList.h"
 
@@ -30,23 +31,7 @@ class TRegistry;
 class TTrayComp;
 class TTreeView;
 
-// Item kinds: the low bits of Items.Mode and the kind of the right-hand pane.
-enum TItemKind : int32_t { ikFolder = 0, ikNote = 1, ikContact = 2, ikAlarm = 3, ikLink = 4 };
-constexpr int32_t ItemFolderFlag = 0x8000;
-
 constexpr int LeadTimeCount = 25;
-
-// Any Mode with the folder flag is a folder; the root and the recycle bin are too.
-inline bool IsFolder(const TTreeNodeInfo &info)
-{
-    return (info.Mode & 0xF000) == ItemFolderFlag;
-}
-
-// The root (ID 0) and the recycle bin (ID -1) have no Items row.
-inline bool IsSpecial(const TTreeNodeInfo &info)
-{
-    return info.ID == 0 || info.ID == -1;
-}
 
 // Raises one of the window's re-entry flags for the life of a scope, errors
 // included.
@@ -62,7 +47,14 @@ private:
 };
 
 // The main window: it owns the settings file, the message texts, the lists
-// the rest of the program shares, and the commands of its menus.
+// the rest of the program shares, and the commands of its menus. Its units:
+//   Main.cpp          life cycle, settings, components, languages and the
+//                     message texts, small handlers
+//   MainMenus.cpp     the command table, menus, toolbar and pop-up menus
+//   MainDatabase.cpp  opening and closing the database, the reminder list
+//   MainTree.cpp      building the tree, its state and order, folding
+//   MainPane.cpp      the right-hand pane, folder list and password gate
+//   MainItems.cpp     adding, renaming, deleting and moving items
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -82,8 +74,6 @@ public:
     void ExitActionExecute(QObject *sender);
     void HelpActionExecute(QObject *sender);
     void HomepageMenuItem2Click(QObject *sender);
-    void HomepageMenuItemClick(QObject *sender);
-    void SplitterMoved();
     void TrayCompMinimize(QObject *sender);
     void TrayCompRestore(QObject *sender);
     void TrayPopupMenuPopup(QObject *sender);
@@ -105,7 +95,6 @@ public:
     // The item tree.
     void BuildTree();
     void SaveTreeState();
-    static int CompareNodesByFlags(QTreeWidgetItem *first, QTreeWidgetItem *second, int data);
     bool IsUnlocked(const TTreeNodeInfo &info);
     void AutosortActionExecute(QObject *sender);
     void CollapseActionExecute(QObject *sender);
@@ -119,6 +108,8 @@ public:
     void TreeViewChange(QObject *sender, QTreeWidgetItem *node);
     void ListViewDblClick(QObject *sender);
     db::Table *TableOfKind(int32_t kind) const;
+    // "title - product", the caption of the window while an item is shown.
+    QString ItemCaption(const QString &title) const;
 
     // Item commands.
     void AddItem(int32_t kind);
@@ -141,11 +132,9 @@ public:
     void MoveDownActionExecute(QObject *sender);
 
     // Components.
-    QWidget *MainMenuDock = nullptr;
     QMenuBar *MainMenu = nullptr;
     QWidget *TreeViewPane = nullptr;
     QWidget *TreeViewToolbarPanel = nullptr;
-    QWidget *TreeViewToolbarDock = nullptr;
     QToolBar *TreeViewToolbar = nullptr;
     TTreeView *TreeView = nullptr;
     QSplitter *Splitter = nullptr;
@@ -186,10 +175,10 @@ public:
     TMenuItem *TBXItem18, *TBXItem16, *AddMenuItem2, *AddSubfolder3, *AddChildMenuItem2;
     TMenuItem *AddNoteItem, *AddBookmarkItem, *TreePadMenuItem2, *KeyNoteMenuItem2, *TBXItem7;
     TMenuItem *ExportBookmarksMenuItem, *RichTextExportMenuItem;
-    TMenuItem *TBXItem1, *TBXItem2, *TBXItem3, *ShowAlarmsMenuItem, *FindMenuItem2, *WordWeb1;
-    TMenuItem *InsertDateMenuItem, *InsertTimeMenuItem, *HomepageMenuItem2, *TrayDatabaseManagerItem;
+    TMenuItem *TBXItem1, *TBXItem2, *TBXItem3, *ShowAlarmsMenuItem, *FindMenuItem2;
+    TMenuItem *HomepageMenuItem2, *TrayDatabaseManagerItem;
     TMenuItem *PopupMoveUpItem, *PopupMoveDownItem;
-    QAction *Separator2, *FileImportSeparator, *RichTextExportSeparator, *ToolsDialerSeparator;
+    QAction *Separator2, *RichTextExportSeparator, *ToolsDialerSeparator;
     QAction *TreeMoveSeparator, *PopupMoveSeparator, *TraySeparator;
     TSubmenuItem *FileMenuItem, *TreeMenuItem, *ToolsMenuItem, *HelpMenuItem;
     TSubmenuItem *EditMenuItem2, *ViewMenuItem2, *FontMenuItem2, *ParagraphMenuItem, *FormatMenuItem, *Insert1, *Table1;
@@ -202,7 +191,6 @@ public:
     SGLList<TTreeNodeInfo> NodeInfos;
     SGLList<TAlarmInfo> AlarmInfos;
     bool SwitchingPane = false;
-    bool BuildingTree = false;
     bool ChangingSelection = false;
     QString HelpFile;
     db::Table *CurrentTable = nullptr;
@@ -247,11 +235,9 @@ public:
     bool DatabaseOpen = false;
     TTreeNodeInfo RootInfo;
     TTreeNodeInfo RecycleBinInfo;
-    int32_t TimerTicks = 0;
     int32_t DraggedCount = 0;
     SGLList<TTreeNode *> DraggedNodes;
     int32_t KindImages[6] = {};
-    int32_t TipWindowOpen = 0;
     int32_t ClosingDatabase = 0;
     bool XMinimize = false;
     bool ExitRequested = false;
@@ -304,7 +290,6 @@ private:
 
     // Tree building.
     QTreeWidgetItem *PopulateTree();
-    void LoadTreeRows();
     void AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin);
     void ApplyTreeOrder();
 

@@ -156,7 +156,7 @@ void TMainForm::AddFolderActionExecute(QObject *)
     QTreeWidgetItem *selected = TreeView->Selected();
     if (!selected)
         return;
-    const int32_t mode = PaneKind + ItemFolderFlag;
+    const int32_t mode = FolderMode(PaneKind);
     QTreeWidgetItem *node = nullptr;
     InTransaction([&] {
         const auto [ownerId, parent] = Placement(selected);
@@ -249,7 +249,7 @@ void TMainForm::DeleteRows(const std::vector<ItemRef> &rows)
     for (const ItemRef &row : rows) {
         if (DM->ItemsTable.Locate(QStringLiteral("ID"), row.ID, LocateOptions))
             DM->ItemsTable.Delete();
-        db::Table *kindTable = TableOfKind(row.Mode & 0xF);
+        db::Table *kindTable = TableOfKind(KindOfMode(row.Mode));
         if (row.LinkID != 0 && kindTable && kindTable->Locate(QStringLiteral("ID"), row.LinkID, LocateOptions))
             kindTable->Delete();
     }

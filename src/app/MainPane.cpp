@@ -99,7 +99,7 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
         CurrentTable->Post();
 
     TTreeNodeInfo &info = *TTreeView::Data(node);
-    SwitchPane(PaneKind, IsFolder(info) ? ikFolder : info.Mode & 0xF);
+    SwitchPane(PaneKind, PaneKindOfMode(info.Mode));
     db::Table &items = DM->ItemsTable;
     const bool special = IsSpecial(info);
     if (IsFolder(info)) {
@@ -108,7 +108,7 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
         FillFolderList(node);
     }
     if (special) {
-        SetCommandsForSpecialNode(info.ID == 0, node);
+        SetCommandsForSpecialNode(info.ID == RootItemID, node);
         return;
     }
     if (!items.Locate(QStringLiteral("ID"), info.ID, LocateOptions))
@@ -148,9 +148,14 @@ QList<TAction *> TMainForm::AddCommands() const
     return {AddGlobalAction, AddFolderAction, AddAction, AddNoteAction, AddContactAction, AddBookmarkAction};
 }
 
+QString TMainForm::ItemCaption(const QString &title) const
+{
+    return title + QStringLiteral(" - ") + ProductTitle;
+}
+
 void TMainForm::ShowItemCaption(const QString &title)
 {
-    setWindowTitle(title + QStringLiteral(" - ") + ProductTitle);
+    setWindowTitle(ItemCaption(title));
     TApplication::SetTitle(windowTitle());
 }
 

@@ -3,9 +3,9 @@
 #include "app/Main.h"
 
 #include "app/TreeView.h"
-#include "platform/db/Statement.h"
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
+#include "store/Items.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -13,15 +13,6 @@
 #include <vector>
 
 namespace {
-// Contacts and every folder row, so that a folder made while a card was
-// shown (Mode 0x8002) stays visible with what is filed in it.
-const QString TreeQuery =
-    QStringLiteral("SELECT ID, OwnerID, LinkID, State, Flags, Mode, Title, FileName, Password FROM Items "
-                   "WHERE Mode=2 OR (Mode & 61440)=32768");
-
-constexpr int StateExpanded = 1;
-constexpr int StateSelected = 2;
-
 // "Contacts.MDB" gives "Contacts"; any other name stays whole.
 QString rootCaption(const QString &databasePath)
 {
@@ -35,7 +26,7 @@ void fillSpecialEntry(TTreeNodeInfo &info, int32_t id, int32_t flags, const QStr
 {
     info = TTreeNodeInfo{};
     info.ID = id;
-    info.State = info.SavedState = StateExpanded;
+    info.State = info.SavedState = ItemStateExpanded;
     info.Flags = flags;
     info.Mode = ItemFolderFlag;
     info.Title = title;
@@ -54,7 +45,6 @@ bool TMainForm::IsUnlocked(const TTreeNodeInfo &info)
 
 void TMainForm::BuildTree()
 {
-    TFlagScope building(BuildingTree);
     QTreeWidgetItem *chosen = nullptr;
     {
         TTreeUpdate update(TreeView);
@@ -80,7 +70,7 @@ QTreeWidgetItem *TMainForm::PopulateTree()
     QTreeWidgetItem *bin = TTreeView::NewNode(RecycleBinInfo.Title, &RecycleBinInfo, Img::RecycleBin);
     RootInfo.Node = root;
     RecycleBinInfo.Node = bin;
-    LoadTreeRows();
+    ReadTreeRows(*DM, NodeInfos);
     AttachTreeRows(root, bin);
     TreeView->addTopLevelItems({root, bin});
     if (NodeInfos.Count() == 0)
@@ -91,9 +81,9 @@ QTreeWidgetItem *TMainForm::PopulateTree()
         TTreeNodeInfo &info = NodeInfos.Get(i);
         if (!info.Node)
             continue;
-        if ((info.State & StateExpanded) && (!info.HasPassword || IsUnlocked(info)))
+        if ((info.State & ItemStateExpanded) && (!info.HasPassword || IsUnlocked(info)))
             info.Node->setExpanded(true);
-        if (info.State & StateSelected)
+        if (info.State & ItemStateSelected)
             chosen = info.Node;
     }
     // A locked folder hides what lies below it: the top-most one on the way
@@ -106,35 +96,6 @@ QTreeWidgetItem *TMainForm::PopulateTree()
     ApplyTreeOrder();
     root->setExpanded(true);
     return chosen;
-}
-
-// The tree query, read straight from its statement: the one place where
-// 100,000 rows pass at once, so no row goes through a data set. Ordered by
-// Flags here rather than by the engine, which is much slower at this size;
-// rows of equal Flags keep the order they are stored in.
-void TMainForm::LoadTreeRows()
-{
-    DM->ItemsQuery.Close();
-    std::vector<TTreeNodeInfo> rows;
-    rows.reserve(DM->ItemsTable.Active() ? DM->ItemsTable.RecordCount() : 0);
-    db::Statement query(DM->Connection.Handle(), TreeQuery);
-    while (query.Step()) {
-        TTreeNodeInfo &info = rows.emplace_back();
-        info.ID = int32_t(query.ColumnInt64(0));
-        info.OwnerID = int32_t(query.ColumnInt64(1));
-        info.LinkID = int32_t(query.ColumnInt64(2));
-        info.State = info.SavedState = int32_t(query.ColumnInt64(3));
-        info.Flags = int32_t(query.ColumnInt64(4));
-        info.Mode = int32_t(query.ColumnInt64(5));
-        info.Title = query.ColumnText(6);
-        info.FileName = query.ColumnText(7);
-        info.HasPassword = !query.ColumnText(8).isEmpty();
-    }
-    std::vector<int> byFlags(rows.size());
-    std::iota(byFlags.begin(), byFlags.end(), 0);
-    std::stable_sort(byFlags.begin(), byFlags.end(), [&rows](int a, int b) { return rows[a].Flags < rows[b].Flags; });
-    for (int row : byFlags)
-        NodeInfos.Add(rows[row]);
 }
 
 // Hangs every entry under its parent. The order among siblings is that of
@@ -223,8 +184,8 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
         nodes.reserve(int(children.size()));
         for (int child : children) {
             TTreeNodeInfo &info = *entries[child];
-            info.Node =
-                TTreeView::NewNode(info.Title, &info, IsFolder(info) ? KindImages[5] : KindImages[info.Mode & 0xF]);
+            info.Node = TTreeView::NewNode(info.Title, &info,
+                                           IsFolder(info) ? KindImages[5] : KindImages[KindOfMode(info.Mode)]);
             nodes.append(info.Node);
             if (!childrenOf[child].empty())
                 pending.emplace_back(child, info.Node);
@@ -245,33 +206,23 @@ void TMainForm::ApplyTreeOrder()
     }
 }
 
-int TMainForm::CompareNodesByFlags(QTreeWidgetItem *first, QTreeWidgetItem *second, int)
-{
-    return TTreeView::CompareByFlags(first, second);
-}
-
 void TMainForm::SaveTreeState()
 {
     if (CurrentTable && CurrentTable->State() == db::DataSetState::Edit)
         CurrentTable->Post();
-    db::Table &items = DM->ItemsTable;
-    db::Transaction transaction(DM->Connection);
+    std::vector<TItemTreeState> changed;
     for (uint32_t i = 0; i < NodeInfos.Count(); ++i) {
         const TTreeNodeInfo &info = NodeInfos.Get(i);
         if (!info.Node)
             continue;
-        const int live = (info.Node->isSelected() ? StateSelected : 0) | (info.Node->isExpanded() ? StateExpanded : 0);
+        const int live =
+            (info.Node->isSelected() ? ItemStateSelected : 0) | (info.Node->isExpanded() ? ItemStateExpanded : 0);
         const int index = TTreeView::SiblingIndex(info.Node);
         if (live == info.SavedState && (Autosort || info.Flags == index))
             continue;
-        if (!items.Locate(QStringLiteral("ID"), info.ID, LocateOptions))
-            continue;
-        items.Edit();
-        items.FieldByName(QStringLiteral("State"))->SetAsInteger(live);
-        items.FieldByName(QStringLiteral("Flags"))->SetAsInteger(index);
-        items.Post();
+        changed.push_back(TItemTreeState{info.ID, live, index});
     }
-    transaction.Commit();
+    WriteTreeState(*DM, changed);
 }
 
 void TMainForm::AutosortActionExecute(QObject *)
