@@ -51,7 +51,7 @@ void TMainForm::OpenDatabase(const QString &path)
         return;
     const QString fullPath = DatabaseFullPath(path);
     try {
-        DM->Connection.SetConnectionString(DatabaseConnectionString(fullPath));
+        DM->Connection.SetDataSource(fullPath);
         DM->Connection.SetConnected(true);
     } catch (...) {
         MessageDlg(QStringLiteral("Cannot connect to \"%1\"").arg(fullPath), ErrorString, TMsgDlgType::mtError, mbOK);

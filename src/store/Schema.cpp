@@ -76,7 +76,7 @@ void CreateDatabaseFile(db::Connection &tempConnection, db::Command &tempCommand
                         const QString &key)
 {
     tempConnection.Close();
-    tempConnection.SetConnectionString(DatabaseConnectionString(path));
+    tempConnection.SetDataSource(path);
     tempConnection.SetKey(key);
     tempConnection.CreateDatabase();  // raises, touching nothing, when path exists
     tempCommand.SetConnection(&tempConnection);
