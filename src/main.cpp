@@ -19,7 +19,7 @@ int main(int argc, char **argv)
         new TPhotoForm;
         new TPasswordForm;
         mainForm->show();
-        result = application.exec();
+        result = application.Run();
         // Windows go in the reverse order of their creation, the main window
         // last, so the settings file is open while the others are destroyed.
         delete PasswordForm;

@@ -134,6 +134,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    DetachHandlers();
     if (!Destroyed)
         Guarded([this] { FormDestroy(); })();
     UnregisterTranslatableWindow(this);
@@ -253,6 +254,20 @@ void TMainForm::ConnectHandlers()
     TrayComp->OnRestore = [this](QObject *sender) { Guarded([&] { TrayCompRestore(sender); })(); };
     if (auto *application = qobject_cast<TApplication *>(QCoreApplication::instance()))
         application->SetEndSessionHandler([this] { WMQueryEndSession(); });
+}
+
+// The children go after this window's members: none of them may call back
+// into it on their way out (a caption editor committing as it loses focus,
+// the tree losing focus, the tray, the end of the session).
+void TMainForm::DetachHandlers()
+{
+    for (QObject *sender : std::initializer_list<QObject *>{TreeView, ListView, QCoreApplication::instance()})
+        sender->disconnect(this);
+    TreeView->ClearHooks();
+    TrayComp->OnMinimize = nullptr;
+    TrayComp->OnRestore = nullptr;
+    if (auto *application = qobject_cast<TApplication *>(QCoreApplication::instance()))
+        application->SetEndSessionHandler(nullptr);
 }
 
 void TMainForm::ConnectTreeHandlers()
@@ -569,11 +584,19 @@ void TMainForm::ReadDatabaseList()
 {
     const QString section = QStringLiteral("Databases");
     DatabaseList.Clear();
+    // The count only bounds the list: a damaged or hand-edited file may count
+    // far more entries than it holds, and the first missing one ends the list.
+    // A negative count, or one with no entry at all, gives a first run's list.
+    const QString defaultDatabase = QStringLiteral("sample.mdb");
     const int count = IniFile->ReadInteger(section, QStringLiteral("DatabaseCount"), 1);
-    for (int i = 0; i < count; ++i)
-        DatabaseList.Add(
-            TQuillmateDatabase{QString(), IniFile->ReadString(section, QStringLiteral("Database") + IntToText(i),
-                                                              QStringLiteral("sample.mdb"))});
+    for (int i = 0; i < count; ++i) {
+        const QString key = QStringLiteral("Database") + IntToText(i);
+        if (!IniFile->ValueExists(section, key))
+            break;
+        DatabaseList.Add(TQuillmateDatabase{QString(), IniFile->ReadString(section, key, defaultDatabase)});
+    }
+    if (DatabaseList.Count() == 0 && count != 0)
+        DatabaseList.Add(TQuillmateDatabase{QString(), defaultDatabase});
     ActiveDatabaseIndex = IniFile->ReadInteger(section, QStringLiteral("ActiveDatabase"), 0);
     if (ActiveDatabaseIndex < 0 || ActiveDatabaseIndex >= static_cast<int>(DatabaseList.Count()))
         ActiveDatabaseIndex = 0;
@@ -630,7 +653,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     }
     Guarded([this] { FormClose(); })();
     event->accept();
-    QCoreApplication::quit();
+    TApplication::Terminate();
 }
 
 bool TMainForm::FormCloseQuery()
@@ -646,6 +669,8 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::FormClose()
 {
+    // A caption being typed is kept, as the card's pending edits are.
+    TreeView->EndEdit();
     CloseDatabase();
 }
 

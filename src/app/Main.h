@@ -269,6 +269,7 @@ private:
     void CreateMenus();
     void ConnectHandlers();
     void ConnectTreeHandlers();
+    void DetachHandlers();
     void SetDefaultMessageTexts();
     void ReadVersionBlock();
     void ReadOptions();

@@ -64,6 +64,33 @@ TEST_F(MainFormTest, FirstRunStartsWithDefaultsAndWritesSettingsAtExit)
     EXPECT_TRUE(Messages.empty());
 }
 
+// The count of a damaged or hand-edited settings file neither hangs the start
+// nor leaves it with nothing open and nothing said.
+TEST_F(MainFormTest, DatabaseCountOnlyBoundsTheListOfDatabases)
+{
+    const struct {
+        const char *Count;
+        QStringList Listed;
+    } cases[] = {
+        {"2147483647", {"kept.mdb"}}, {"1000000", {"kept.mdb"}}, {"3", {"kept.mdb"}},
+        {"-1", {"sample.mdb"}},       {"1", {"kept.mdb"}},       {"0", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Count);
+        WriteSettings(QByteArray("[General]\nLanguage=English\n[Databases]\nDatabaseCount=") + c.Count +
+                      "\nDatabase0=kept.mdb\n");
+        Messages.clear();
+        Start();
+        QStringList listed;
+        for (uint32_t i = 0; i < Form->DatabaseList.Count(); ++i)
+            listed << Form->DatabaseList.Get(i).Path;
+        EXPECT_EQ(listed, c.Listed);
+        // Neither file exists: whatever is listed is reported.
+        EXPECT_EQ(Messages.size(), c.Listed.isEmpty() ? 0u : 1u);
+        ExitAndDestroy();
+    }
+}
+
 TEST_F(MainFormTest, StoredPlacementIsRestoredAndMaximisedKeepsNormalBounds)
 {
     WriteSettings("[MainForm]\nLeft=40\nTop=30\nWidth=700\nHeight=500\nTreeViewWidth=250\nMaximized=1\n"
