@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -328,7 +329,9 @@ void TMainForm::FormCreate()
     SettingsDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + Company +
                   QLatin1Char('/') + ProductTitle + QLatin1Char('/');
     // The settings folder is ours to make: without it no setting could be kept.
+    // It holds the database key and the default database: the user's alone.
     QDir().mkpath(SettingsDir);
+    QFile::setPermissions(SettingsDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     Registry = std::make_unique<TRegistry>(SettingsDir);
     CurrentPage = nullptr;
     CurrentTable = nullptr;

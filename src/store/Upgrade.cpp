@@ -111,7 +111,8 @@ QString SafetyCopyName(const QString &path)
 void UpgradeDatabase(TDM &dm, const QString &path)
 {
     const QString copy = SafetyCopyName(path);
-    if (!QFile::copy(path, copy))
+    // The copy is the user's data, whoever else may read the file it copies.
+    if (!QFile::copy(path, copy) || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner))
         throw Exception(QStringLiteral("Cannot make the safety copy \"%1\" before upgrading the database; "
                                        "the database was not changed")
                             .arg(copy));

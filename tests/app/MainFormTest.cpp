@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -88,6 +89,22 @@ TEST_F(MainFormTest, DatabaseCountOnlyBoundsTheListOfDatabases)
         // Neither file exists: whatever is listed is reported.
         EXPECT_EQ(Messages.size(), c.Listed.isEmpty() ? 0u : 1u);
         ExitAndDestroy();
+    }
+}
+
+// The folder holds the database key and the data, whatever the umask.
+TEST_F(MainFormTest, SettingsFolderAndItsFilesAreTheUsersAlone)
+{
+    const mode_t previous = umask(0);
+    Start();
+    ExitAndDestroy();
+    umask(previous);
+    const std::pair<QString, mode_t> expected[] = {
+        {SettingsDir, 0700}, {IniPath(), 0600}, {SettingsDir + "sample.mdb", 0600}};
+    for (const auto &[path, mode] : expected) {
+        struct stat info {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        EXPECT_EQ(info.st_mode & 0777, mode) << path.toStdString();
     }
 }
 
