@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,8 @@ private:
 //                     message texts, small handlers
 //   MainMenus.cpp     the command table, menus, toolbar and pop-up menus
 //   MainDatabase.cpp  opening and closing the database, the reminder list
+//   MainDatabaseFiles.cpp  the database list and manager, compaction,
+//                     backup and restore
 //   MainTree.cpp      building the tree, its state and order, folding
 //   MainPane.cpp      the right-hand pane, folder list and password gate
 //   MainItems.cpp     adding, renaming, deleting and moving items
@@ -73,6 +76,7 @@ public:
     // Handlers of this window.
     void ExitActionExecute(QObject *sender);
     void HelpActionExecute(QObject *sender);
+    void AboutActionExecute(QObject *sender);
     void HomepageMenuItem2Click(QObject *sender);
     void TrayCompMinimize(QObject *sender);
     void TrayCompRestore(QObject *sender);
@@ -91,6 +95,19 @@ public:
     // A bare file name stands for a file of the settings folder.
     QString DatabaseFullPath(const QString &path) const;
     void LoadAlarmInfos();
+
+    // The database list and its manager, compaction, backup and restore.
+    void DatabaseManagerActionExecute(QObject *sender);
+    void NewDatabaseActionExecute(QObject *sender);
+    void AddDatabaseActionExecute(QObject *sender);
+    void DeleteDatabaseActionExecute(QObject *sender);
+    void CompressActionExecute(QObject *sender);
+    void BackupActionExecute(QObject *sender);
+    void RestoreActionExecute(QObject *sender);
+    // Compress and Backup need an open database.
+    void UpdateDatabaseCommands();
+    // [Options] BackupPassword: the password of every backup archive.
+    QString BackupPassword() const;
 
     // The item tree.
     void BuildTree();
@@ -269,6 +286,7 @@ private:
     void CreateMenus();
     void ConnectHandlers();
     void ConnectTreeHandlers();
+    void ConnectCommands(std::span<const std::pair<TAction *, void (TMainForm::*)(QObject *)>> commands);
     void DetachHandlers();
     void SetDefaultMessageTexts();
     void ReadVersionBlock();
@@ -282,7 +300,13 @@ private:
     void TrimWorkingSet();
     void CreateFirstDatabase();
     void OpenActiveDatabase();
-    void WriteCheckStamps();
+    // Closes the database for work, shown under the wait window, tells the
+    // user how it went, and opens the active database again with the pane
+    // switched back, on every way out.
+    void WorkWithDatabaseClosed(const std::function<void()> &work, const QString &successText,
+                                const QString &failureText);
+    void ReopenDatabase(int32_t paneKind);
+    void AddRestoredDatabase(const QString &path);
     void ClearTreeAndList();
     void ClearFolderList();
     // The window's caption and the application title name the item shown.
@@ -306,19 +330,11 @@ private:
     QTreeWidgetItem *NodeOfEntry(int32_t id);
 
     // Item commands.
-    struct ItemRef {
-        int32_t ID;
-        int32_t LinkID;
-        int32_t Mode;
-    };
     void InTransaction(const std::function<void()> &work);
     std::pair<int32_t, QTreeWidgetItem *> Placement(QTreeWidgetItem *selected) const;
-    int32_t InsertItemRow(int32_t mode, int32_t linkId, int32_t ownerId, int32_t flags);
     TTreeNodeInfo &AppendEntry(QTreeWidgetItem *node, int32_t id, int32_t ownerId, int32_t linkId, int32_t mode);
-    QTreeWidgetItem *AddKindItem(int32_t kind, db::Table &table, bool expandParent);
+    QTreeWidgetItem *AddItemNode(int32_t mode, bool expandParent);
     void TakeInsertKey(TAction *command);
-    std::vector<ItemRef> ItemsBelow(int32_t ownerId, bool includeOwner);
-    void DeleteRows(const std::vector<ItemRef> &rows);
     void ForgetNodes(QTreeWidgetItem *node);
     bool InRecycleBin(QTreeWidgetItem *node) const;
     QTreeWidgetItem *NodeAfterDelete(const QList<QTreeWidgetItem *> &selection,
