@@ -36,7 +36,7 @@ int main(int argc, char **argv)
         WaitForm = new TWaitForm;
         YetAnotherAboutForm = new TYetAnotherAboutForm;
         mainForm->show();
-        result = application.exec();
+        result = application.Run();
         // Windows go in the reverse order of their creation, the main window
         // last, so the settings file is open while the others are destroyed.
         delete YetAnotherAboutForm;

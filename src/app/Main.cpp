@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -137,6 +138,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    DetachHandlers();
     if (!Destroyed)
         Guarded([this] { FormDestroy(); })();
     UnregisterTranslatableWindow(this);
@@ -275,6 +277,20 @@ void TMainForm::ConnectCommands(std::span<const std::pair<TAction *, void (TMain
                 Guarded([this, action = action, handler = handler] { (this->*handler)(action); }));
 }
 
+// The children go after this window's members: none of them may call back
+// into it on their way out (a caption editor committing as it loses focus,
+// the tree losing focus, the tray, the end of the session).
+void TMainForm::DetachHandlers()
+{
+    for (QObject *sender : std::initializer_list<QObject *>{TreeView, ListView, QCoreApplication::instance()})
+        sender->disconnect(this);
+    TreeView->ClearHooks();
+    TrayComp->OnMinimize = nullptr;
+    TrayComp->OnRestore = nullptr;
+    if (auto *application = qobject_cast<TApplication *>(QCoreApplication::instance()))
+        application->SetEndSessionHandler(nullptr);
+}
+
 void TMainForm::ConnectTreeHandlers()
 {
     const std::pair<TAction *, void (TMainForm::*)(QObject *)> commands[] = {
@@ -331,7 +347,9 @@ void TMainForm::FormCreate()
     SettingsDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + Company +
                   QLatin1Char('/') + ProductTitle + QLatin1Char('/');
     // The settings folder is ours to make: without it no setting could be kept.
+    // It holds the database key and the default database: the user's alone.
     QDir().mkpath(SettingsDir);
+    QFile::setPermissions(SettingsDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     Registry = std::make_unique<TRegistry>(SettingsDir);
     CurrentPage = nullptr;
     CurrentTable = nullptr;
@@ -607,11 +625,19 @@ void TMainForm::ReadDatabaseList()
 {
     const QString section = QStringLiteral("Databases");
     DatabaseList.Clear();
+    // The count only bounds the list: a damaged or hand-edited file may count
+    // far more entries than it holds, and the first missing one ends the list.
+    // A negative count, or one with no entry at all, gives a first run's list.
+    const QString defaultDatabase = QStringLiteral("sample.mdb");
     const int count = IniFile->ReadInteger(section, QStringLiteral("DatabaseCount"), 1);
-    for (int i = 0; i < count; ++i)
-        DatabaseList.Add(
-            TQuillmateDatabase{QString(), IniFile->ReadString(section, QStringLiteral("Database") + IntToText(i),
-                                                              QStringLiteral("sample.mdb"))});
+    for (int i = 0; i < count; ++i) {
+        const QString key = QStringLiteral("Database") + IntToText(i);
+        if (!IniFile->ValueExists(section, key))
+            break;
+        DatabaseList.Add(TQuillmateDatabase{QString(), IniFile->ReadString(section, key, defaultDatabase)});
+    }
+    if (DatabaseList.Count() == 0 && count != 0)
+        DatabaseList.Add(TQuillmateDatabase{QString(), defaultDatabase});
     ActiveDatabaseIndex = IniFile->ReadInteger(section, QStringLiteral("ActiveDatabase"), 0);
     if (ActiveDatabaseIndex < 0 || ActiveDatabaseIndex >= static_cast<int>(DatabaseList.Count()))
         ActiveDatabaseIndex = 0;
@@ -699,7 +725,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     }
     Guarded([this] { FormClose(); })();
     event->accept();
-    QCoreApplication::quit();
+    TApplication::Terminate();
 }
 
 bool TMainForm::FormCloseQuery()
@@ -715,6 +741,8 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::FormClose()
 {
+    // A caption being typed is kept, as the card's pending edits are.
+    TreeView->EndEdit();
     CloseDatabase();
 }
 

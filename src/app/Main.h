@@ -300,6 +300,7 @@ private:
     void ConnectHandlers();
     void ConnectTreeHandlers();
     void ConnectCommands(std::span<const std::pair<TAction *, void (TMainForm::*)(QObject *)>> commands);
+    void DetachHandlers();
     void SetDefaultMessageTexts();
     void ReadVersionBlock();
     void ReadOptions();

@@ -205,14 +205,21 @@ TTreeView::TTreeView(QWidget *parent) : QTreeWidget(parent)
     });
     connect(&ScrollTimer, &QTimer::timeout, this, &TTreeView::ScrollNearEdges);
     // The caption editor counts as part of the tree.
-    connect(qobject_cast<QApplication *>(QCoreApplication::instance()), &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *now) {
-                const bool inside = now && (now == this || isAncestorOf(now));
-                if (inside == FocusInside)
-                    return;
-                FocusInside = inside;
-                emit FocusChanged(inside);
-            });
+    FocusWatch = connect(qobject_cast<QApplication *>(QCoreApplication::instance()), &QApplication::focusChanged, this,
+                         [this](QWidget *, QWidget *now) {
+                             const bool inside = now && (now == this || isAncestorOf(now));
+                             if (inside == FocusInside)
+                                 return;
+                             FocusInside = inside;
+                             emit FocusChanged(inside);
+                         });
+}
+
+// Qt drops the connection only once the tree is no more than a QObject; the
+// focus moves while its widgets go, and must not reach a half-destroyed tree.
+TTreeView::~TTreeView()
+{
+    disconnect(FocusWatch);
 }
 
 // --- Node data and images ---
@@ -785,6 +792,27 @@ bool TTreeView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *even
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     EditIndex = indexFromItem(node);
     return QTreeWidget::edit(EditIndex, trigger, event);
+}
+
+void TTreeView::EndEdit()
+{
+    if (!IsEditing())
+        return;
+    QWidget *editor = indexWidget(EditIndex);
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void TTreeView::ClearHooks()
+{
+    OnEditing = nullptr;
+    OnEdited = nullptr;
+    OnExpanding = nullptr;
+    OnStartDrag = nullptr;
+    OnDragOver = nullptr;
+    OnDragDrop = nullptr;
 }
 
 void TTreeView::commitData(QWidget *editor)

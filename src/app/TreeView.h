@@ -30,6 +30,7 @@ class TTreeView : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TTreeView(QWidget *parent = nullptr);
+    ~TTreeView() override;
 
     // The entry behind a node (null when none was set, or for a plain
     // QTreeWidgetItem).
@@ -127,6 +128,10 @@ public:
     // Opens the caption editor, after OnEditing allowed it.
     bool StartEdit(QTreeWidgetItem *node);
     bool IsEditing() const { return state() == EditingState; }
+    // Commits the caption being typed, as Enter does, and closes the editor.
+    void EndEdit();
+    // Forgets every hook, so nothing calls back into an owner on its way out.
+    void ClearHooks();
     void SetEditMaxLength(int length) { EditMaxLength = length; }
 
     // Hooks of the program. An exception thrown by one is shown and counts as
@@ -206,7 +211,8 @@ private:
     bool Restoring = false;  // MoveTo puts back what the move took away
     bool ShiftDown = false;
     bool FocusInside = false;
-    bool ClickedFocused = false;  // a plain press on the focused node: a slow click edits
+    QMetaObject::Connection FocusWatch;  // on the application: ends before the tree does
+    bool ClickedFocused = false;         // a plain press on the focused node: a slow click edits
     int EditMaxLength = 32767;
     QTimer EditTimer;
     QTimer ScrollTimer;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSet>
+#include <QTest>
 
 namespace {
 
@@ -442,6 +443,38 @@ TEST_F(ItemTreeTest, RenameWritesTheEditedItemsRow)
     EXPECT_EQ(Form->windowTitle(), "Smith - Tandrel");
     EXPECT_EQ(Form->DeleteAction->shortcut(), QKeySequence(Qt::Key_Delete));
     EXPECT_FALSE(Form->TreeViewEditing(Node("tree")));  // the root has no row to rename
+}
+
+// A caption being typed, the tree focused, and then the window goes: closed,
+// the caption is kept; destroyed without a close, nothing of the window is
+// called on its way out (its entries and actions are gone by then).
+TEST_F(ItemTreeTest, CaptionBeingTypedIsKeptByCloseAndIgnoredByDestruction)
+{
+    for (const bool close : {true, false}) {
+        SCOPED_TRACE(close ? "closed" : "destroyed");
+        StartWith(true, close ? QStringLiteral("closed.mdb") : QStringLiteral("destroyed.mdb"));
+        Contact(1, 0, "Ann", 0);
+        Open();
+        Form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        Form->TreeView->setFocus();
+        ASSERT_TRUE(Form->TreeView->StartEdit(Node("Ann")));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, "Smith");
+        if (close)
+            ExitAndDestroy();
+        else
+            Form.reset();
+        Writer->Open();
+        db::Query title(Writer.get());
+        title.SetSQL(QStringLiteral("SELECT Title FROM Items WHERE ID = 1"));
+        title.Open();
+        EXPECT_EQ(title.Fields(0)->AsString(), close ? "Smith" : "Ann");
+        Writer->Close();
+    }
+    EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(ItemTreeTest, DeletingMovesToTheBinThenDeletesWholeSubtrees)

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -64,6 +65,49 @@ TEST_F(MainFormTest, FirstRunStartsWithDefaultsAndWritesSettingsAtExit)
     EXPECT_EQ(Setting("General", "Autosort"), "1");
     EXPECT_NE(Setting("MainForm", "Left"), "<missing>");
     EXPECT_TRUE(Messages.empty());
+}
+
+// The count of a damaged or hand-edited settings file neither hangs the start
+// nor leaves it with nothing open and nothing said.
+TEST_F(MainFormTest, DatabaseCountOnlyBoundsTheListOfDatabases)
+{
+    const struct {
+        const char *Count;
+        QStringList Listed;
+    } cases[] = {
+        {"2147483647", {"kept.mdb"}}, {"1000000", {"kept.mdb"}}, {"3", {"kept.mdb"}},
+        {"-1", {"sample.mdb"}},       {"1", {"kept.mdb"}},       {"0", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Count);
+        WriteSettings(QByteArray("[General]\nLanguage=English\n[Databases]\nDatabaseCount=") + c.Count +
+                      "\nDatabase0=kept.mdb\n");
+        Messages.clear();
+        Start();
+        QStringList listed;
+        for (uint32_t i = 0; i < Form->DatabaseList.Count(); ++i)
+            listed << Form->DatabaseList.Get(i).Path;
+        EXPECT_EQ(listed, c.Listed);
+        // Neither file exists: whatever is listed is reported.
+        EXPECT_EQ(Messages.size(), c.Listed.isEmpty() ? 0u : 1u);
+        ExitAndDestroy();
+    }
+}
+
+// The folder holds the database key and the data, whatever the umask.
+TEST_F(MainFormTest, SettingsFolderAndItsFilesAreTheUsersAlone)
+{
+    const mode_t previous = umask(0);
+    Start();
+    ExitAndDestroy();
+    umask(previous);
+    const std::pair<QString, mode_t> expected[] = {
+        {SettingsDir, 0700}, {IniPath(), 0600}, {SettingsDir + "sample.mdb", 0600}};
+    for (const auto &[path, mode] : expected) {
+        struct stat info {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        EXPECT_EQ(info.st_mode & 0777, mode) << path.toStdString();
+    }
 }
 
 TEST_F(MainFormTest, StoredPlacementIsRestoredAndMaximisedKeepsNormalBounds)

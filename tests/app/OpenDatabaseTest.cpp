@@ -98,6 +98,24 @@ TEST_F(OpenDatabaseTest, FailuresToConnectSayWhichFileAndCreateNothing)
     QFile::setPermissions(SettingsDir + "locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// Read back out of a connection string, these would name "a" and the decoy.
+TEST_F(OpenDatabaseTest, PathsThatLookLikePropertiesOpenThemselves)
+{
+    const QString decoy = NewFile("evil.mdb");
+    NewFile("a");
+    for (const QString &name : {QStringLiteral("a;b=c.mdb"), "x;Data Source=" + decoy}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = SettingsDir + name;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        Form->CreateDatabaseFile(path);
+        Form->OpenDatabase(path);
+        EXPECT_TRUE(Form->DatabaseOpen);
+        EXPECT_EQ(DM->Connection.DataSource(), path);
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
+    EXPECT_TRUE(Messages.empty());
+}
+
 TEST_F(OpenDatabaseTest, EmptyPathClosesTheOpenDatabase)
 {
     Form->OpenDatabase(NewFile("a.mdb"));

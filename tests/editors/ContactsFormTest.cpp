@@ -377,6 +377,32 @@ TEST_F(ContactsFormTest, BirthdayShowsTodayWhenOffAndTickingStoresTheShownDate)
     EXPECT_FALSE(Contact(QStringLiteral("BirthdayFlag"))->AsBoolean());
 }
 
+// A damaged file: text where the card's numbers belong.
+TEST_F(ContactsFormTest, ARowWithUnreadableNumbersStillFillsTheWholeCard)
+{
+    const int32_t ann = AddContact(QStringLiteral("Ann"));
+    DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(ann).LinkID);
+    SetColumns({{QStringLiteral("FirstName"), QStringLiteral("Ann")},
+                {QStringLiteral("Saluation"), 3},
+                {QStringLiteral("Business01Type"), 4},
+                {QStringLiteral("BirthdayFlag"), true},
+                {QStringLiteral("Birthday"), DateTime::FromDate(QDate(1980, 5, 17))}});
+    const int32_t bob = AddContact(QStringLiteral("Bob"));
+    DM->Connection.Execute(QStringLiteral("UPDATE Contacts SET FirstName = 'Bob', ContactType = 'x', Saluation = 'x', "
+                                          "Business01Type = 'x', BirthdayFlag = 'x', Birthday = 'x' WHERE ID = ?"),
+                           {Entry(bob).LinkID});
+    Select(ann);
+    ASSERT_EQ(Card->SalutationComboBox->currentIndex(), 3);
+    Select(bob);
+    EXPECT_EQ(Card->FirstNameDBEdit->text(), QStringLiteral("Bob"));
+    EXPECT_EQ(Card->DisplayAsComboBox->currentText(), QStringLiteral("Bob"));
+    EXPECT_EQ(Card->SalutationComboBox->currentIndex(), 0);
+    EXPECT_EQ(Card->Business01ComboBox->currentIndex(), 0);
+    EXPECT_FALSE(Card->BirthdayDateTimePicker->isEnabled());
+    EXPECT_EQ(Card->BirthdayDateTimePicker->date(), Today.date());
+    EXPECT_TRUE(Messages.empty());
+}
+
 TEST_F(ContactsFormTest, ActivePageIsKeptAcrossRuns)
 {
     const std::vector<std::tuple<QWidget * Ui::TContactsForm::*, QString, QWidget * Ui::TContactsForm::*>> cases{

@@ -35,20 +35,15 @@ Connection::~Connection()
         dataSet->ConnectionGone();
 }
 
-void Connection::SetConnectionString(const QString &text)
-{
-    if (Connected())
-        throw Exception(QStringLiteral("Cannot change the connection string of an open connection"));
-    ConnectionText = text;
-}
+namespace {
 
 // Properties are separated by ';'. A piece without '=' belongs to the value
 // before it, so a path that holds ';' stays whole.
-QString Connection::DataSource() const
+QString DataSourceOf(const QString &connectionText)
 {
     QString source;
     bool inSource = false;
-    for (const QString &piece : ConnectionText.split(u';')) {
+    for (const QString &piece : connectionText.split(u';')) {
         const int equals = int(piece.indexOf(u'='));
         if (equals < 0 || piece.left(equals).contains(u'/')) {
             if (inSource)
@@ -62,6 +57,22 @@ QString Connection::DataSource() const
     if (source.size() >= 2 && (source.startsWith(u'"') || source.startsWith(u'\'')) && source.endsWith(source[0]))
         source = source.mid(1, source.size() - 2);
     return source.trimmed();
+}
+
+}  // namespace
+
+void Connection::SetConnectionString(const QString &text)
+{
+    if (Connected())
+        throw Exception(QStringLiteral("Cannot change the connection string of an open connection"));
+    ConnectionText = text;
+    Path = DataSourceOf(text);
+}
+
+void Connection::SetDataSource(const QString &path)
+{
+    SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=") + path);
+    Path = path;
 }
 
 void Connection::SetKey(const QString &key)
@@ -103,8 +114,10 @@ void Connection::CreateDatabase()
         throw Exception(QStringLiteral("No database file is named"));
     if (DatabaseKey.isEmpty())
         throw Exception(QStringLiteral("No database key is set"));
+    // The data and the key that opens it are the user's alone, whatever the umask.
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) || !file.setPermissions(ownerOnly)) {
         throw Exception(QFileInfo::exists(path)
                             ? QStringLiteral("Cannot create \"%1\": the file already exists").arg(path)
                             : QStringLiteral("Cannot create \"%1\": %2").arg(path, file.errorString()));

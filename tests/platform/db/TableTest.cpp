@@ -112,6 +112,41 @@ TEST_F(TableTest, ValuesThatDoNotFitAreRefusedWhenSet)
     EXPECT_THROW(F("Age")->SetAsInteger(1), Exception);  // not in edit state
 }
 
+// A damaged file: text, and a number too large, where numbers belong.
+TEST_F(TableTest, StoredValuesThatAreNotTheirTypeReadAsEmpty)
+{
+    Conn.Execute(QStringLiteral("INSERT INTO People(Name, Age, Born, Active, Score) "
+                                "VALUES ('Bad', 'twelve', 'yesterday', 'maybe', 'x')"));
+    Conn.Execute(QStringLiteral("INSERT INTO People(Name, Age) VALUES ('Huge', ?)"), {qint64(1) << 40});
+    Conn.Execute(QStringLiteral("INSERT INTO People(Name, Age, Active) VALUES ('Good', '42', 1)"));
+    Reopen();
+
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Bad")));
+    for (const char *name : {"Age", "Born", "Active", "Score"}) {
+        EXPECT_TRUE(F(name)->IsNull()) << name;
+        EXPECT_EQ(F(name)->AsString(), QString()) << name;
+    }
+    EXPECT_EQ(F("Age")->AsInteger(), 0);
+    EXPECT_EQ(F("Born")->AsDateTime(), 0.0);
+    EXPECT_FALSE(F("Active")->AsBoolean());
+    EXPECT_EQ(F("Score")->AsFloat(), 0.0);
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Huge")));
+    EXPECT_TRUE(F("Age")->IsNull());
+    EXPECT_EQ(F("Age")->AsInteger(), 0);
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Good")));
+    EXPECT_EQ(F("Age")->AsInteger(), 42);
+    EXPECT_TRUE(F("Active")->AsBoolean());
+
+    // The bad cell can be written over.
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Bad")));
+    People.Edit();
+    F("Age")->SetAsInteger(12);
+    People.Post();
+    Reopen();
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Bad")));
+    EXPECT_EQ(F("Age")->AsInteger(), 12);
+}
+
 TEST_F(TableTest, NavigationFollowsTheStaticCursor)
 {
     EXPECT_TRUE(People.Bof());
