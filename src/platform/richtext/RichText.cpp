@@ -1,5 +1,7 @@
 #include "platform/richtext/RichText.h"
 
+#include "platform/richtext/Rtf.h"
+
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextDocument>
@@ -302,7 +304,7 @@ void LoadDocument(QTextDocument &document, const QByteArray &value)
         if (const RtfReader &reader = InstalledRtfReader())
             reader(document, value);
         else
-            document.setPlainText(RtfPlainText(value));
+            Rtf::Read(document, value);
         break;
     case Format::PlainText:
         document.setPlainText(PlainText(value));
