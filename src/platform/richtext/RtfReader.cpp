@@ -101,6 +101,12 @@ struct ListDef {
     std::vector<ListLevelDef> Levels;
 };
 
+// A cell of a row definition that continues the cell on its left or above.
+struct CellMerge {
+    bool Left = false;
+    bool Above = false;
+};
+
 struct Picture {
     PictureKind Kind = PictureKind::None;
     int Width = 0;  // \picw, \pich: pixels for bitmaps
@@ -174,6 +180,9 @@ enum class Word {
     Ilvl,
     Trowd,
     Cellx,
+    CellMergeLeft,
+    CellMergeAbove,
+    CellMergeFirst,
     CellBorder,
     BorderStyle,
     BorderNone,
@@ -290,6 +299,10 @@ const QHash<QByteArray, Word> &Words()
         {"ilvl", Word::Ilvl},
         {"trowd", Word::Trowd},
         {"cellx", Word::Cellx},
+        {"clmrg", Word::CellMergeLeft},
+        {"clvmrg", Word::CellMergeAbove},
+        {"clmgf", Word::CellMergeFirst},
+        {"clvmgf", Word::CellMergeFirst},
         {"clbrdrt", Word::CellBorder},
         {"clbrdrb", Word::CellBorder},
         {"clbrdrl", Word::CellBorder},
@@ -1148,11 +1161,24 @@ private:
             break;
         case Word::Trowd:
             RowCellEdges.clear();
+            RowMerges.clear();
+            PendingMerge = {};
             RowHasBorders = false;
             break;
         case Word::Cellx:
-            if (RowCellEdges.size() < MaxTableColumns)
+            if (RowCellEdges.size() < MaxTableColumns) {
                 RowCellEdges.push_back(value);
+                RowMerges.push_back(PendingMerge);
+            }
+            PendingMerge = {};
+            break;
+        case Word::CellMergeLeft:
+            PendingMerge.Left = true;
+            break;
+        case Word::CellMergeAbove:
+            PendingMerge.Above = true;
+            break;
+        case Word::CellMergeFirst:
             break;
         case Word::CellBorder:
             CellBorderPending = true;
@@ -1579,8 +1605,30 @@ private:
     {
         if (!Table)
             return;
+        MergeRowCells();
         CellEnded = false;
         RowEnded = true;
+    }
+
+    // Cells marked as continuing a neighbour join it, the way the row's
+    // definition drew them.
+    void MergeRowCells()
+    {
+        const int columns = std::min<int>(Table->columns(), int(RowMerges.size()));
+        for (int column = 0; column < columns; ++column) {
+            const QTextTableCell cell = Table->cellAt(Row, column);
+            if (cell.row() != Row || cell.column() != column)
+                continue;  // already part of a merged cell
+            if (RowMerges[column].Above && Row > 0) {
+                const QTextTableCell above = Table->cellAt(Row - 1, column);
+                if (above.column() == column)
+                    Table->mergeCells(above.row(), column, Row - above.row() + 1, above.columnSpan());
+            } else if (RowMerges[column].Left && column > 0) {
+                const QTextTableCell left = Table->cellAt(Row, column - 1);
+                if (left.row() == Row)
+                    Table->mergeCells(Row, left.column(), 1, column - left.column() + 1);
+            }
+        }
     }
 
     // Pictures.
@@ -1699,6 +1747,8 @@ private:
     bool CellEnded = false;
     bool RowEnded = false;
     std::vector<int> RowCellEdges;
+    std::vector<CellMerge> RowMerges;  // one per edge
+    CellMerge PendingMerge;
     bool RowHasBorders = false;
     bool CellBorderPending = false;
 

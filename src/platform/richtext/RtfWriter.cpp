@@ -270,6 +270,7 @@ private:
             Out += "\\trowd\\trgaph108";
             int edge = 0;
             for (int column = 0; column < columns; ++column) {
+                Out += MergeWords(table->cellAt(row, column), row, column);
                 if (format.border() > 0)
                     Out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs"
                            "\\brdrw10";
@@ -283,6 +284,23 @@ private:
             Out += "\\row\n";
         }
         Out += "\\pard\n";
+    }
+
+    static QByteArray MergeWords(const QTextTableCell &cell, int row, int column)
+    {
+        QByteArray words;
+        if (cell.row() == row && cell.column() == column) {
+            if (cell.rowSpan() > 1)
+                words += "\\clvmgf";
+            if (cell.columnSpan() > 1)
+                words += "\\clmgf";
+            return words;
+        }
+        if (cell.row() != row)
+            words += "\\clvmrg";
+        if (cell.column() != column)
+            words += "\\clmrg";
+        return words;
     }
 
     // Cells that a span covers are written empty, so that every row keeps

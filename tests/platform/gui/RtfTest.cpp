@@ -87,9 +87,11 @@ QString BlockAttributes(const QTextDocument &document, const QTextBlock &block)
                      .arg(list->format().indent());
     if (QTextTable *table = QTextCursor(block).currentTable()) {
         const QTextTableCell cell = table->cellAt(block.position());
-        parts << QString("cell %1,%2 of %3x%4")
+        parts << QString("cell %1,%2 span %3x%4 of %5x%6")
                      .arg(cell.row())
                      .arg(cell.column())
+                     .arg(cell.rowSpan())
+                     .arg(cell.columnSpan())
                      .arg(table->rows())
                      .arg(table->columns());
     }
@@ -270,6 +272,11 @@ TEST(RtfTest, EveryFormatWrittenReadsBack)
              centred.setAlignment(Qt::AlignHCenter);
              cell.insertBlock(centred);
              cell.insertText("b2 line 2");
+             table->appendRows(2);
+             table->cellAt(2, 0).firstCursorPosition().insertText("wide");
+             table->mergeCells(2, 0, 1, 2);
+             table->cellAt(2, 2).firstCursorPosition().insertText("tall");
+             table->mergeCells(2, 2, 2, 1);
              c = table->lastCursorPosition();
              c.movePosition(QTextCursor::NextBlock);
              c.insertText("below");
@@ -350,11 +357,11 @@ TEST(RtfTest, WordFileWithListsTableFieldsAndPictures)
                   "{list 0 style -1 level 1}<Arial 10pt>bullet\n"
                   "{list 0 style -5 level 1}<Arial 10pt>first\n"
                   "{list 0 style -8 level 2}<Arial 10pt>nested\n"
-                  "{cell 0,0 of 2x2}<Arial 10pt>A1\n"
-                  "{cell 0,1 of 2x2}<Arial 10pt bold>B1\n"
-                  "{cell 1,0 of 2x2}<Arial 10pt>A2\n"
-                  "{cell 1,0 of 2x2}<Arial 10pt>second line\n"
-                  "{cell 1,1 of 2x2}<Arial 10pt>B2\n"
+                  "{cell 0,0 span 1x1 of 2x2}<Arial 10pt>A1\n"
+                  "{cell 0,1 span 1x1 of 2x2}<Arial 10pt bold>B1\n"
+                  "{cell 1,0 span 1x1 of 2x2}<Arial 10pt>A2\n"
+                  "{cell 1,0 span 1x1 of 2x2}<Arial 10pt>second line\n"
+                  "{cell 1,1 span 1x1 of 2x2}<Arial 10pt>B2\n"
                   "{}<Arial 10pt>Pictures: <[image 2x2 shown 20x20 corner #ff0000]><Arial 10pt> and <[image 2x1 "
                   "shown 2x1 corner #0000ff]>\n"
                   "{}<Arial 10pt>Last")
