@@ -24,10 +24,13 @@ namespace {
 // Bounds that keep hostile input from costing more than its own size.
 constexpr int MaxGroupDepth = 200;
 constexpr qsizetype MaxPictureBytes = 32 * 1024 * 1024;
-constexpr qint64 MaxPicturePixels = 40 * 1000 * 1000;
-constexpr int MaxPictureExtent = 10000;  // pixels on screen
+constexpr qint64 MaxPicturePixels = 16 * 1024 * 1024;
+constexpr qint64 MaxDocumentPixels = 64 * 1024 * 1024;  // all pictures of one document
+constexpr int MaxPictureExtent = 10000;                 // pixels on screen
 constexpr int MaxTableColumns = 64;
 constexpr int MaxListLevels = 9;
+constexpr int MaxMergedCells = 500;
+constexpr int RowBatch = 128;  // each merge reshapes the whole table
 constexpr long long MaxParameter = 0x7FFFFFFF;
 constexpr double TwipsPerPixel = 15.0;  // 1440 twips and 96 pixels to the inch
 constexpr int MaxHalfPoints = 3276;     // 1638 points, the largest size the editors offer
@@ -105,6 +108,11 @@ struct ListDef {
 struct CellMerge {
     bool Left = false;
     bool Above = false;
+};
+
+struct RunOrigin {
+    int Row = 0;
+    bool IsOrigin = true;
 };
 
 struct Picture {
@@ -604,7 +612,7 @@ QImage DecodeBitmap(const Picture &picture)
 {
     const int width = picture.Width;
     const int height = picture.Height;
-    if (width <= 0 || height <= 0 || width > MaxPictureExtent || height > MaxPictureExtent)
+    if (width <= 0 || height <= 0 || qint64(width) * height > MaxPicturePixels)
         return {};
     const int depth = picture.BitsPerPixel;
     const qint64 minimumLine = (qint64(width) * depth + 7) / 8;
@@ -612,8 +620,11 @@ QImage DecodeBitmap(const Picture &picture)
     if (line < minimumLine || line * height > picture.Data.size())
         return {};
     const auto *bits = reinterpret_cast<const uchar *>(picture.Data.constData());
-    if (depth == 1)
-        return QImage(bits, width, height, int(line), QImage::Format_Mono).copy();
+    if (depth == 1) {
+        QImage mono(bits, width, height, int(line), QImage::Format_Mono);
+        mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        return mono.convertToFormat(QImage::Format_RGB32);
+    }
     if (depth != 24 && depth != 32)
         return {};
     QImage image(width, height, QImage::Format_RGB32);
@@ -654,6 +665,8 @@ public:
             FinishPicture();
         if (!NeedNewBlock && ParagraphHasContent)
             ApplyParagraphFormat();
+        if (Table)
+            FinishTable();
     }
 
 private:
@@ -1537,12 +1550,18 @@ private:
             Table = Cursor.insertTable(1, std::max<int>(1, RowCellEdges.size()), TableFormat());
             Row = Column = 0;
             CellEnded = RowEnded = false;
+            Spans.clear();
+            std::fill(std::begin(RunStart), std::end(RunStart), RunOrigin{});
             Cursor = Table->cellAt(0, 0).firstCursorPosition();
             return;
         }
+        // Rows are added in batches, and the spare ones removed at the end:
+        // each change of the table's shape costs a pass over all its cells,
+        // and removing costs the square of the cells removed.
         if (RowEnded) {
-            Table->appendRows(1);
             ++Row;
+            if (Row >= Table->rows())
+                Table->appendRows(std::min(Table->rows(), RowBatch));
             Column = 0;
         } else if (CellEnded) {
             if (Column + 1 >= MaxTableColumns) {
@@ -1586,6 +1605,7 @@ private:
     {
         if (!Table)
             return;
+        FinishTable();
         Cursor.setPosition(Table->lastPosition() + 1);
         Table = nullptr;
         NeedNewBlock = false;
@@ -1610,25 +1630,43 @@ private:
         RowEnded = true;
     }
 
-    // Cells marked as continuing a neighbour join it, the way the row's
-    // definition drew them.
+    // Cells marked as continuing the cell on their left or above widen
+    // that cell's span; the spans are merged when the table is complete.
     void MergeRowCells()
     {
-        const int columns = std::min<int>(Table->columns(), int(RowMerges.size()));
-        for (int column = 0; column < columns; ++column) {
-            const QTextTableCell cell = Table->cellAt(Row, column);
-            if (cell.row() != Row || cell.column() != column)
-                continue;  // already part of a merged cell
-            if (RowMerges[column].Above && Row > 0) {
-                const QTextTableCell above = Table->cellAt(Row - 1, column);
-                if (above.column() == column)
-                    Table->mergeCells(above.row(), column, Row - above.row() + 1, above.columnSpan());
-            } else if (RowMerges[column].Left && column > 0) {
-                const QTextTableCell left = Table->cellAt(Row, column - 1);
-                if (left.row() == Row)
-                    Table->mergeCells(Row, left.column(), 1, column - left.column() + 1);
+        const int columns = std::min<int>(MaxTableColumns, int(RowMerges.size()));
+        int rowOrigin = -1;  // column of the last cell in this row that starts a span
+        for (int column = 0; column < MaxTableColumns; ++column) {
+            const CellMerge merge = column < columns ? RowMerges[column] : CellMerge();
+            RunOrigin &run = RunStart[column];
+            if (merge.Above && Row > 0) {
+                if (run.IsOrigin)
+                    Spans[{run.Row, column}].first = Row;
+            } else if (merge.Left && rowOrigin >= 0) {
+                Spans[{Row, rowOrigin}].second = column;
+                run = RunOrigin{Row, false};
+            } else {
+                run = RunOrigin{Row, true};
+                rowOrigin = column;
             }
         }
+    }
+
+    void FinishTable()
+    {
+        int merges = 0;
+        for (const auto &[origin, end] : Spans) {
+            const int lastRow = std::max(origin.first, end.first);
+            const int lastColumn = std::max(origin.second, end.second);
+            if (++merges > MaxMergedCells)
+                break;
+            if (lastRow > origin.first || lastColumn > origin.second)
+                Table->mergeCells(origin.first, origin.second, lastRow - origin.first + 1,
+                                  lastColumn - origin.second + 1);
+        }
+        Spans.clear();
+        if (Table->rows() > Row + 1)
+            Table->removeRows(Row + 1, Table->rows() - Row - 1);
     }
 
     // Pictures.
@@ -1685,8 +1723,10 @@ private:
         default:
             break;
         }
-        if (image.isNull())
+        const qint64 pixels = qint64(image.width()) * image.height();
+        if (image.isNull() || pixels > PixelBudget)
             return;
+        PixelBudget -= pixels;
         InsertPicture(image, picture);
     }
 
@@ -1746,6 +1786,8 @@ private:
     int Column = 0;
     bool CellEnded = false;
     bool RowEnded = false;
+    std::map<std::pair<int, int>, std::pair<int, int>> Spans;  // first cell -> last row and column
+    RunOrigin RunStart[MaxTableColumns];                       // per column: where the current vertical run began
     std::vector<int> RowCellEdges;
     std::vector<CellMerge> RowMerges;  // one per edge
     CellMerge PendingMerge;
@@ -1754,6 +1796,7 @@ private:
 
     Picture Pict;
     int PictureCount = 0;
+    qint64 PixelBudget = MaxDocumentPixels;
 };
 
 }  // namespace
@@ -1763,7 +1806,12 @@ void Read(QTextDocument &document, const QByteArray &rtf)
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
+    // One edit block for the whole read: outside one, every insertion lays
+    // out its paragraph again, which is quadratic in the paragraph's length.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
     Reader(document, rtf).Read();
+    edit.endEditBlock();
     document.setUndoRedoEnabled(undo);
 }
 

@@ -464,8 +464,12 @@ private:
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG"))
-            return;
+        if (!image.save(&buffer, "PNG")) {  // formats PNG cannot hold, such as bitmaps without a palette
+            buffer.seek(0);
+            png.clear();
+            if (!image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG"))
+                return;
+        }
         const qreal width = format.width() > 0 ? format.width() : image.width();
         const qreal height = format.height() > 0 ? format.height() : image.height();
         Out += "{\\pict\\pngblip\\picw" + Number(image.width()) + "\\pich" + Number(image.height()) + "\\picwgoal" +

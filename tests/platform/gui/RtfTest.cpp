@@ -4,6 +4,7 @@
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/RichText.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTextBlock>
@@ -404,5 +405,33 @@ TEST(RtfTest, BrokenInputGivesTheTextItCan)
             for (auto it = block.begin(); !it.atEnd(); ++it)
                 EXPECT_LE(it.fragment().charFormat().fontPointSize(), 1638);
         }
+    }
+}
+
+TEST(RtfTest, PicturesOfEveryKindReadAndWriteBack)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImage solid(4, 4, QImage::Format_RGB32);
+    solid.fill(Qt::white);  // survives JPEG exactly
+    solid.save(&buffer, "JPEG", 100);
+    const struct {
+        QByteArray Picture;
+        QString Expected;
+    } cases[] = {
+        {"\\jpegblip\\picwgoal120\\pichgoal60 " + jpeg.toHex(), "[image 4x4 shown 8x4 corner #ffffff]"},
+        // A monochrome screen bitmap: rows of 2 bytes, bit 1 white.
+        {"\\wbitmap0\\picw3\\pich2\\wbmbitspixel1\\wbmwidthbytes2 80000000", "[image 3x2 shown 3x2 corner #ffffff]"},
+        {"\\wbitmap0\\picw1\\pich1\\wbmbitspixel24\\wbmwidthbytes4 0000ff00", "[image 1x1 shown 1x1 corner #ff0000]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Expected.toStdString());
+        QTextDocument document;
+        Rtf::Read(document, "{\\rtf1 a{\\pict" + c.Picture + "}b}");
+        EXPECT_EQ(Describe(document).toStdString(), ("{}a<" + c.Expected + "><>b").toStdString());
+        QTextDocument reloaded;
+        Rtf::Read(reloaded, Rtf::Write(document));
+        EXPECT_EQ(Describe(reloaded).toStdString(), Describe(document).toStdString());
     }
 }
