@@ -1,5 +1,7 @@
 #include "platform/richtext/Rtf.h"
 
+#include "platform/richtext/RtfCharacters.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
@@ -20,6 +22,8 @@
 
 namespace Rtf {
 namespace {
+
+using namespace RtfCharacters;
 
 // Bounds that keep hostile input from costing more than its own size.
 constexpr int MaxGroupDepth = 200;
@@ -457,27 +461,6 @@ char16_t SpecialCharacter(Word word)
     }
 }
 
-bool IsLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-int HexValue(char c)
-{
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Windows code page of an RTF font character set.
 int CharsetCodePage(int charset)
 {
@@ -506,15 +489,6 @@ QByteArray CodePageName(int codePage)
     default:
         return "windows-" + QByteArray::number(codePage);
     }
-}
-
-QChar Cp1252Char(unsigned char byte)
-{
-    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    return byte >= 0x80 && byte < 0xA0 ? QChar(high[byte - 0x80]) : QChar(byte);
 }
 
 // The Symbol font's bullet is the one character of it that lists rely on.

@@ -1,5 +1,7 @@
 #include "platform/richtext/Rtf.h"
 
+#include "platform/richtext/RtfCharacters.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QPixmap>
@@ -33,14 +35,10 @@ QByteArray Number(qint64 value)
 // without Unicode show it in place of the \u character.
 unsigned char Cp1252Byte(char16_t c)
 {
-    static const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     if (c >= 0xA0 && c <= 0xFF)
         return static_cast<unsigned char>(c);
     for (int i = 0; i < 32; ++i) {
-        if (high[i] == c && c != 0)
+        if (RtfCharacters::Cp1252High[i] == c && c >= 0x100)
             return static_cast<unsigned char>(0x80 + i);
     }
     return 0;
