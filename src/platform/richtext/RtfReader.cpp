@@ -1704,13 +1704,28 @@ private:
         InsertPicture(image, picture);
     }
 
+    // Pictures are named by data URLs that hold them, so that the stored
+    // HTML of the document keeps them. PNG and JPEG keep their own bytes.
+    static QString DataUrl(const QImage &image, const Picture &picture)
+    {
+        QByteArray bytes = picture.Data;
+        QByteArray type = picture.Kind == PictureKind::Jpeg ? "jpeg" : "png";
+        if (picture.Kind != PictureKind::Png && picture.Kind != PictureKind::Jpeg) {
+            bytes.clear();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
+        return QString::fromLatin1("data:image/" + type + ";base64," + bytes.toBase64());
+    }
+
     void InsertPicture(const QImage &image, const Picture &picture)
     {
         const auto extent = [](qint64 goalTwips, int natural, int scale) {
             const double pixels = goalTwips > 0 ? goalTwips / TwipsPerPixel : double(natural);
             return std::clamp(qRound(pixels * scale / 100.0), 1, MaxPictureExtent);
         };
-        const QString name = QStringLiteral("rtfimage:%1").arg(++PictureCount);
+        const QString name = DataUrl(image, picture);
         Document.addResource(QTextDocument::ImageResource, QUrl(name), image);
         QTextImageFormat format;
         format.setName(name);
@@ -1769,7 +1784,6 @@ private:
     bool CellBorderPending = false;
 
     Picture Pict;
-    int PictureCount = 0;
     qint64 PixelBudget = MaxDocumentPixels;
 };
 

@@ -12,6 +12,7 @@
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace Rtf {
@@ -459,25 +460,46 @@ private:
         const QImage image = ImageOf(format.name());
         if (image.isNull())
             return;
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) {  // formats PNG cannot hold, such as bitmaps without a palette
-            buffer.seek(0);
-            png.clear();
-            if (!image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG"))
-                return;
-        }
+        QByteArray blip = "\\pngblip";
+        QByteArray bytes = EmbeddedBytes(format.name(), blip);
+        if (bytes.isEmpty() && !EncodePng(image, bytes))
+            return;
         const qreal width = format.width() > 0 ? format.width() : image.width();
         const qreal height = format.height() > 0 ? format.height() : image.height();
-        Out += "{\\pict\\pngblip\\picw" + Number(image.width()) + "\\pich" + Number(image.height()) + "\\picwgoal" +
+        Out += "{\\pict" + blip + "\\picw" + Number(image.width()) + "\\pich" + Number(image.height()) + "\\picwgoal" +
                Number(Twips(width)) + "\\pichgoal" + Number(Twips(height)) + "\n";
-        for (qsizetype i = 0; i < png.size(); ++i) {
-            Out += Hex(static_cast<unsigned char>(png[i]));
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            Out += Hex(static_cast<unsigned char>(bytes[i]));
             if (i % 64 == 63)
                 Out += '\n';
         }
         Out += "}";
+    }
+
+    // The bytes of a PNG or JPEG picture named by a data URL, written as
+    // they are rather than encoded again.
+    static QByteArray EmbeddedBytes(const QString &name, QByteArray &blip)
+    {
+        for (const auto &[prefix, word] :
+             {std::pair{"data:image/png;base64,", "\\pngblip"}, std::pair{"data:image/jpeg;base64,", "\\jpegblip"}}) {
+            if (name.startsWith(QLatin1String(prefix))) {
+                blip = word;
+                return QByteArray::fromBase64(name.mid(qsizetype(strlen(prefix))).toLatin1());
+            }
+        }
+        return {};
+    }
+
+    static bool EncodePng(const QImage &image, QByteArray &png)
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (image.save(&buffer, "PNG"))
+            return true;
+        // Formats PNG cannot hold, such as bitmaps without a palette.
+        buffer.seek(0);
+        png.clear();
+        return image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG");
     }
 
     QImage ImageOf(const QString &name) const

@@ -433,5 +433,8 @@ TEST(RtfTest, PicturesOfEveryKindReadAndWriteBack)
         QTextDocument reloaded;
         Rtf::Read(reloaded, Rtf::Write(document));
         EXPECT_EQ(Describe(reloaded).toStdString(), Describe(document).toStdString());
+        QTextDocument stored;  // notes are stored as HTML, which must carry the picture
+        RichText::LoadDocument(stored, RichText::SaveDocument(document));
+        EXPECT_TRUE(Describe(stored).contains(c.Expected)) << Describe(stored).toStdString();
     }
 }
