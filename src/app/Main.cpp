@@ -538,8 +538,6 @@ void TMainForm::FormShow()
     if (Language != QLatin1String("English"))
         LoadLanguage(Language);
 
-    if (ShowTipsOnStartup && TipForm)
-        ShowModal(TipForm);
     DockPages();
     DM->AlarmInfos = &AlarmInfos;
     DM->LeadTimes = LeadTimes;
@@ -553,6 +551,10 @@ void TMainForm::FormShow()
     if (QTreeWidgetItem *selected = TreeView->currentItem())
         TreeViewChange(this, selected);
     TrimWorkingSet();
+    // The tip comes once the window is on the screen with its database open,
+    // so it stands over the program rather than before it.
+    if (ShowTipsOnStartup && TipForm)
+        QMetaObject::invokeMethod(this, Guarded([] { ShowModal(TipForm); }), Qt::QueuedConnection);
 }
 
 void TMainForm::DockPages()

@@ -80,8 +80,9 @@ public:
             throw Exception(QStringLiteral("List index out of bounds (%1)").arg(static_cast<int32_t>(i)));
         Get(i);
         TNode<T> *node = Cursor;
+        // The node stays in its block until Clear; only its data goes now.
+        node->Data = T{};
         if (NodeCount == 1) {
-            delete node;
             NodeCount = CursorIndex = 0;
             Head = Tail = Cursor = nullptr;
             return;
@@ -98,7 +99,6 @@ public:
             Cursor = node->Next;
         }
         --NodeCount;
-        delete node;
     }
 
     uint32_t Count() const { return NodeCount; }

@@ -392,14 +392,14 @@ TEST_F(ContactsFormTest, ARowWithUnreadableNumbersStillFillsTheWholeCard)
                                           "Business01Type = 'x', BirthdayFlag = 'x', Birthday = 'x' WHERE ID = ?"),
                            {Entry(bob).LinkID});
     Select(ann);
-    ASSERT_EQ(Card->SalutationComboBox->currentIndex(), 3);
+    ASSERT_EQ(Card->ui().SalutationComboBox->currentIndex(), 3);
     Select(bob);
-    EXPECT_EQ(Card->FirstNameDBEdit->text(), QStringLiteral("Bob"));
-    EXPECT_EQ(Card->DisplayAsComboBox->currentText(), QStringLiteral("Bob"));
-    EXPECT_EQ(Card->SalutationComboBox->currentIndex(), 0);
-    EXPECT_EQ(Card->Business01ComboBox->currentIndex(), 0);
-    EXPECT_FALSE(Card->BirthdayDateTimePicker->isEnabled());
-    EXPECT_EQ(Card->BirthdayDateTimePicker->date(), Today.date());
+    EXPECT_EQ(Card->ui().FirstNameDBEdit->text(), QStringLiteral("Bob"));
+    EXPECT_EQ(Card->ui().DisplayAsComboBox->currentText(), QStringLiteral("Bob"));
+    EXPECT_EQ(Card->ui().SalutationComboBox->currentIndex(), 0);
+    EXPECT_EQ(Card->ui().Business01ComboBox->currentIndex(), 0);
+    EXPECT_FALSE(Card->ui().BirthdayDateTimePicker->isEnabled());
+    EXPECT_EQ(Card->ui().BirthdayDateTimePicker->date(), Today.date());
     EXPECT_TRUE(Messages.empty());
 }
 
