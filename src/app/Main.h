@@ -301,7 +301,6 @@ private:
     void TrimWorkingSet();
     void CreateFirstDatabase();
     void OpenActiveDatabase();
-    void WriteCheckStamps();
     // Closes the database for work, shown under the wait window, tells the
     // user how it went, and opens the active database again with the pane
     // switched back, on every way out.
@@ -332,19 +331,11 @@ private:
     QTreeWidgetItem *NodeOfEntry(int32_t id);
 
     // Item commands.
-    struct ItemRef {
-        int32_t ID;
-        int32_t LinkID;
-        int32_t Mode;
-    };
     void InTransaction(const std::function<void()> &work);
     std::pair<int32_t, QTreeWidgetItem *> Placement(QTreeWidgetItem *selected) const;
-    int32_t InsertItemRow(int32_t mode, int32_t linkId, int32_t ownerId, int32_t flags);
     TTreeNodeInfo &AppendEntry(QTreeWidgetItem *node, int32_t id, int32_t ownerId, int32_t linkId, int32_t mode);
-    QTreeWidgetItem *AddKindItem(int32_t kind, db::Table &table, bool expandParent);
+    QTreeWidgetItem *AddItemNode(int32_t mode, bool expandParent);
     void TakeInsertKey(TAction *command);
-    std::vector<ItemRef> ItemsBelow(int32_t ownerId, bool includeOwner);
-    void DeleteRows(const std::vector<ItemRef> &rows);
     void ForgetNodes(QTreeWidgetItem *node);
     bool InRecycleBin(QTreeWidgetItem *node) const;
     QTreeWidgetItem *NodeAfterDelete(const QList<QTreeWidgetItem *> &selection,

@@ -6,29 +6,24 @@
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
 #include "store/Datamodule.h"
+#include "store/Items.h"
 
 #include <QTreeWidget>
 
-namespace {
-const QString NewTitle = QStringLiteral("New");
-
-}  // namespace
-
 void TMainForm::InTransaction(const std::function<void()> &work)
 {
-    try {
-        db::Transaction transaction(DM->Connection);
-        work();
-        transaction.Commit();
-    } catch (...) {
-        // The open tables may hold rows the rollback took back.
-        for (db::Table *table : {&DM->ItemsTable, &DM->NotesTable, &DM->ContactsTable, &DM->LinksTable})
-            if (table->Active()) {
-                table->Cancel();
-                table->Requery();
-            }
-        throw;
+    TShownRows shown;
+    if (QTreeWidgetItem *selected = TreeView->Selected()) {
+        const TTreeNodeInfo &info = *TTreeView::Data(selected);
+        shown.ItemID = info.ID;
+        if (!IsFolder(info)) {
+            shown.KindTable = TableOfKind(KindOfMode(info.Mode));
+            shown.LinkID = info.LinkID;
+        }
     }
+    // A page bound to a row that is not the selected item's must not take
+    // the next typing.
+    WriteInTransaction(*DM, shown, work, [this] { SetPageShown(CurrentPage, false); });
 }
 
 // Where a new item goes: into the selected folder, or next to the selected item.
@@ -40,19 +35,6 @@ std::pair<int32_t, QTreeWidgetItem *> TMainForm::Placement(QTreeWidgetItem *sele
     return {info.OwnerID, selected->parent()};
 }
 
-int32_t TMainForm::InsertItemRow(int32_t mode, int32_t linkId, int32_t ownerId, int32_t flags)
-{
-    db::Table &items = DM->ItemsTable;
-    items.Insert();
-    items.FieldByName(QStringLiteral("Mode"))->SetAsInteger(mode);
-    items.FieldByName(QStringLiteral("Title"))->SetAsString(NewTitle);
-    items.FieldByName(QStringLiteral("LinkID"))->SetAsInteger(linkId);
-    items.FieldByName(QStringLiteral("OwnerID"))->SetAsInteger(ownerId);
-    items.FieldByName(QStringLiteral("Flags"))->SetAsInteger(flags);
-    items.Post();
-    return items.FieldByName(QStringLiteral("ID"))->AsInteger();
-}
-
 TTreeNodeInfo &TMainForm::AppendEntry(QTreeWidgetItem *node, int32_t id, int32_t ownerId, int32_t linkId, int32_t mode)
 {
     TTreeNodeInfo entry;
@@ -61,7 +43,7 @@ TTreeNodeInfo &TMainForm::AppendEntry(QTreeWidgetItem *node, int32_t id, int32_t
     entry.LinkID = linkId;
     entry.Mode = mode;
     entry.Flags = TTreeView::SiblingIndex(node);
-    entry.Title = NewTitle;
+    entry.Title = NewItemTitle;
     entry.Node = node;
     NodeInfos.Add(entry);
     TTreeNodeInfo &added = NodeInfos.Get(NodeInfos.CursorIndex);
@@ -69,27 +51,20 @@ TTreeNodeInfo &TMainForm::AppendEntry(QTreeWidgetItem *node, int32_t id, int32_t
     return added;
 }
 
-// The kind's row first, then the Items row, then each points at the other.
-QTreeWidgetItem *TMainForm::AddKindItem(int32_t kind, db::Table &table, bool expandParent)
+// A new node under the selected folder or beside the selected item, its row
+// and its entry.
+QTreeWidgetItem *TMainForm::AddItemNode(int32_t mode, bool expandParent)
 {
     QTreeWidgetItem *selected = TreeView->Selected();
     QTreeWidgetItem *node = nullptr;
     InTransaction([&] {
-        table.Insert();
-        table.FieldByName(QStringLiteral("OwnerID"))->SetAsInteger(0);
-        table.Post();
-        const int32_t link = table.FieldByName(QStringLiteral("ID"))->AsInteger();
         const auto [ownerId, parent] = Placement(selected);
-        node = TreeView->AddChild(parent, NewTitle);
+        node = TreeView->AddChild(parent, NewItemTitle);
         try {
             if (expandParent)
                 parent->setExpanded(true);
-            const int32_t id = InsertItemRow(kind, link, ownerId, TTreeView::SiblingIndex(node));
-            table.Locate(QStringLiteral("ID"), link, LocateOptions);
-            table.Edit();
-            table.FieldByName(QStringLiteral("OwnerID"))->SetAsInteger(id);
-            table.Post();
-            AppendEntry(node, id, ownerId, link, kind);
+            const TNewItem item = InsertItem(*DM, mode, ownerId, TTreeView::SiblingIndex(node));
+            AppendEntry(node, item.ID, ownerId, item.LinkID, mode);
         } catch (...) {
             delete node;
             throw;
@@ -103,7 +78,7 @@ void TMainForm::AddItem(int32_t kind)
     if (!TreeView->Selected())
         return;
     CurrentTable = TableOfKind(kind);
-    QTreeWidgetItem *node = AddKindItem(kind, *CurrentTable, true);
+    QTreeWidgetItem *node = AddItemNode(kind, true);
     TTreeView::SetImageIndex(node, KindImages[kind]);
     TTreeView::SetSelectedIndex(node, KindImages[kind]);
     TreeView->Select(node);
@@ -139,7 +114,7 @@ void TMainForm::AddActionExecute(QObject *)
 {
     if (!CurrentTable || !TreeView->Selected())
         return;
-    QTreeWidgetItem *node = AddKindItem(PaneKind, *CurrentTable, false);
+    QTreeWidgetItem *node = AddItemNode(PaneKind, false);
     TTreeView::SetImageIndex(node, 132);
     TTreeView::SetSelectedIndex(node, 132);
     TreeViewChange(this, node);
@@ -153,22 +128,9 @@ void TMainForm::AddGlobalActionExecute(QObject *sender)
 
 void TMainForm::AddFolderActionExecute(QObject *)
 {
-    QTreeWidgetItem *selected = TreeView->Selected();
-    if (!selected)
+    if (!TreeView->Selected())
         return;
-    const int32_t mode = FolderMode(PaneKind);
-    QTreeWidgetItem *node = nullptr;
-    InTransaction([&] {
-        const auto [ownerId, parent] = Placement(selected);
-        node = TreeView->AddChild(parent, NewTitle);
-        try {
-            const int32_t id = InsertItemRow(mode, 0, ownerId, TTreeView::SiblingIndex(node));
-            AppendEntry(node, id, ownerId, 0, mode);
-        } catch (...) {
-            delete node;
-            throw;
-        }
-    });
+    QTreeWidgetItem *node = AddItemNode(FolderMode(PaneKind), false);
     {
         TTreeUpdate quiet(TreeView);  // the pane follows below, once
         TreeView->Select(node);
@@ -201,20 +163,19 @@ void TMainForm::TreeViewEdited(QTreeWidgetItem *node, QString &text)
 {
     DeleteAction->setShortcut(QKeySequence(Qt::Key_Delete));
     TTreeNodeInfo &info = *TTreeView::Data(node);
-    db::Table &items = DM->ItemsTable;
-    if (!items.Locate(QStringLiteral("ID"), info.ID, LocateOptions)) {
-        text = info.Title;
-        return;
-    }
-    items.Edit();
+    bool renamed = false;
     try {
-        items.FieldByName(QStringLiteral("Title"))->SetAsString(text);
-        items.Post();
+        renamed = RenameItem(*DM, info.ID, text);
     } catch (...) {
-        items.Cancel();
         text = info.Title;
         throw;
     }
+    if (!renamed) {
+        text = info.Title;
+        return;
+    }
+    info.Title = text;
+    ShowItemCaption(text);
     info.Title = text;
     ShowItemCaption(text);
     if (PaneKind == ikContact && ContactsForm)
@@ -222,38 +183,6 @@ void TMainForm::TreeViewEdited(QTreeWidgetItem *node, QString &text)
 }
 
 // ---- deleting ----
-
-// The item and every row below it, found through the database so that rows
-// the tree does not show (notes, bookmarks, unloaded folders) go as well.
-std::vector<TMainForm::ItemRef> TMainForm::ItemsBelow(int32_t ownerId, bool includeOwner)
-{
-    db::Query &query = DM->ItemsQuery;
-    query.Close();
-    query.SetSQL(
-        QStringLiteral("WITH RECURSIVE Below(ID) AS (SELECT ID FROM Items WHERE %1 "
-                       "UNION SELECT Items.ID FROM Items JOIN Below ON Items.OwnerID = Below.ID) "
-                       "SELECT Items.ID, Items.LinkID, Items.Mode FROM Items JOIN Below ON Items.ID = Below.ID")
-            .arg(includeOwner ? QStringLiteral("ID = :owner") : QStringLiteral("OwnerID = :owner")));
-    query.SetParameter(QStringLiteral("owner"), ownerId);
-    query.Open();
-    std::vector<ItemRef> rows;
-    for (query.First(); !query.Eof(); query.Next())
-        rows.push_back(
-            ItemRef{query.Fields(0)->AsInteger(), query.Fields(1)->AsInteger(), query.Fields(2)->AsInteger()});
-    query.Close();
-    return rows;
-}
-
-void TMainForm::DeleteRows(const std::vector<ItemRef> &rows)
-{
-    for (const ItemRef &row : rows) {
-        if (DM->ItemsTable.Locate(QStringLiteral("ID"), row.ID, LocateOptions))
-            DM->ItemsTable.Delete();
-        db::Table *kindTable = TableOfKind(KindOfMode(row.Mode));
-        if (row.LinkID != 0 && kindTable && kindTable->Locate(QStringLiteral("ID"), row.LinkID, LocateOptions))
-            kindTable->Delete();
-    }
-}
 
 // Entries keep no pointer to a node that is going away.
 void TMainForm::ForgetNodes(QTreeWidgetItem *node)
@@ -287,7 +216,7 @@ void TMainForm::DeleteActionExecute(QObject *)
                 if (IsSpecial(info))
                     continue;
                 if (doomed.contains(node))
-                    DeleteRows(ItemsBelow(info.ID, true));
+                    DeleteItemWithDescendants(*DM, info.ID);
                 else
                     MoveItem(node, RecycleBinInfo.Node);
             }
@@ -329,12 +258,7 @@ void TMainForm::MoveItem(QTreeWidgetItem *node, QTreeWidgetItem *target)
 {
     TTreeNodeInfo &info = *TTreeView::Data(node);
     const int32_t ownerId = TTreeView::Data(target)->ID;
-    db::Table &items = DM->ItemsTable;
-    if (items.Locate(QStringLiteral("ID"), info.ID, LocateOptions)) {
-        items.Edit();
-        items.FieldByName(QStringLiteral("OwnerID"))->SetAsInteger(ownerId);
-        items.Post();
-    }
+    MoveItemRow(*DM, info.ID, ownerId);
     info.OwnerID = ownerId;
     TreeView->MoveTo(node, target);
 }
@@ -346,7 +270,7 @@ void TMainForm::EmptyRecycleBinActionExecute(QObject *)
         return;
     {
         TTreeUpdate update(TreeView);
-        InTransaction([&] { DeleteRows(ItemsBelow(RecycleBinInfo.ID, false)); });
+        InTransaction([&] { DeleteDescendants(*DM, RecycleBinInfo.ID); });
         while (bin->childCount() > 0) {
             QTreeWidgetItem *child = bin->child(0);
             ForgetNodes(child);

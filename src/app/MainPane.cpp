@@ -10,21 +10,13 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
+#include "store/Items.h"
 
 #include <QTreeWidget>
 
 db::Table *TMainForm::TableOfKind(int32_t kind) const
 {
-    switch (kind) {
-    case ikNote:
-        return &DM->NotesTable;
-    case ikContact:
-        return &DM->ContactsTable;
-    case ikLink:
-        return &DM->LinksTable;
-    default:
-        return nullptr;
-    }
+    return ::TableOfKind(*DM, kind);
 }
 
 std::pair<TAction *, TAction *> TMainForm::KindCommands(int32_t kind) const

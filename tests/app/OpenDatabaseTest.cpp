@@ -2,7 +2,9 @@
 #include "app/MainFormFixture.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
+#include "store/Schema.h"
 #include "support/EarlierFormat.h"
+#include "support/FixedClock.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -11,25 +13,16 @@
 namespace {
 
 const QDateTime FixedNow(QDate(2026, 12, 12), QTime(9, 30, 5));
-QDateTime fixedClock()
-{
-    return FixedNow;
-}
-
 class OpenDatabaseTest : public MainFormTest {
 protected:
     void SetUp() override
     {
         MainFormTest::SetUp();
-        DateTime::SetClock(fixedClock);
         WriteSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n[Databases]\nDatabaseCount=0\n");
         Start();
     }
-    void TearDown() override
-    {
-        MainFormTest::TearDown();
-        DateTime::SetClock(nullptr);
-    }
+
+    FixedClock Clock{FixedNow};
 
     QString NewFile(const QString &name)
     {

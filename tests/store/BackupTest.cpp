@@ -83,15 +83,15 @@ TEST_F(BackupTest, BackupReplacesAnOldArchiveAndNeverTheDatabase)
     BackupDatabase(Path, Archive, Key, Password);
     EXPECT_EQ(BackupEntryName(Archive), "sample.mdb");
 
-    const QByteArray database = Bytes(Path);
+    const QByteArray database = FileBytes(Path);
     EXPECT_THROW(BackupDatabase(Path, Path, Key, Password), Exception);
     EXPECT_THROW(BackupDatabase(Path, Dir.path() + "/./sample.mdb", Key, Password), Exception);
-    EXPECT_EQ(Bytes(Path), database);
+    EXPECT_EQ(FileBytes(Path), database);
 
     // A failed backup leaves the old archive and no temporary file.
-    const QByteArray archive = Bytes(Archive);
+    const QByteArray archive = FileBytes(Archive);
     EXPECT_THROW(BackupDatabase(Path, Archive, QStringLiteral("wrong key"), Password), Exception);
-    EXPECT_EQ(Bytes(Archive), archive);
+    EXPECT_EQ(FileBytes(Archive), archive);
     EXPECT_EQ(FilesIn(Dir.path()), (QStringList{"backup.zip", "sample.mdb"}));
     EXPECT_THROW(BackupDatabase(Path, Dir.filePath("missing/backup.zip"), Key, Password), Exception);
 }

@@ -33,9 +33,9 @@ TEST_F(CompactionTest, ShrinksTheFileKeepingRowsKeyAndCounters)
 // left beside it.
 TEST_F(CompactionTest, FailureLeavesTheFileAsItWas)
 {
-    const QByteArray original = Bytes(Path);
+    const QByteArray original = FileBytes(Path);
     EXPECT_THROW(CompactDatabaseFile(Path, QStringLiteral("wrong key")), Exception);
-    EXPECT_EQ(Bytes(Path), original);
+    EXPECT_EQ(FileBytes(Path), original);
 
     const QString foreign = Dir.filePath(QStringLiteral("foreign.mdb"));
     {
@@ -45,9 +45,9 @@ TEST_F(CompactionTest, FailureLeavesTheFileAsItWas)
         connection.CreateDatabase();
         connection.Execute(QStringLiteral("CREATE TABLE Other(x)"));
     }
-    const QByteArray foreignBytes = Bytes(foreign);
+    const QByteArray foreignBytes = FileBytes(foreign);
     EXPECT_THROW(CompactDatabaseFile(foreign, Key), Exception);
-    EXPECT_EQ(Bytes(foreign), foreignBytes);
+    EXPECT_EQ(FileBytes(foreign), foreignBytes);
 
     EXPECT_THROW(CompactDatabaseFile(Dir.filePath(QStringLiteral("missing.mdb")), Key), Exception);
     EXPECT_EQ(FilesIn(Dir.path()), (QStringList{"foreign.mdb", "sample.mdb"}));

@@ -4,6 +4,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 #include "store/Schema.h"
+#include "support/Files.h"
+#include "support/NewDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,9 +30,7 @@ protected:
 
     void Connect(db::Connection &connection, const QString &path, const QString &key = Key) const
     {
-        connection.SetConnectionString(DatabaseConnectionString(path));
-        connection.SetKey(key);
-        connection.Open();
+        ConnectTo(connection, path, key);
     }
 
     QStringList Titles(const QString &path) const
@@ -47,12 +47,6 @@ protected:
     QStringList FilesIn(const QString &folder) const
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
-
-    static QByteArray Bytes(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     inline static const QString Key = QStringLiteral("file test key");

@@ -3,9 +3,11 @@
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
 #include "store/Datamodule.h"
+#include "store/Schema.h"
 #include "support/EarlierFormat.h"
+#include "support/Files.h"
+#include "support/FixedClock.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,17 +15,6 @@
 namespace {
 
 const QDateTime FixedNow(QDate(2026, 12, 12), QTime(15, 0));
-QDateTime fixedClock()
-{
-    return FixedNow;
-}
-
-QByteArray fileHash(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
 struct AlarmRow {
     int ID;
@@ -44,12 +35,7 @@ struct Expected {
 
 class UpgradeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        DateTime::SetClock(fixedClock);
-        Module.DatabaseKey = Key;
-    }
-    void TearDown() override { DateTime::SetClock(nullptr); }
+    void SetUp() override { Module.DatabaseKey = Key; }
 
     void Connect()
     {
@@ -77,6 +63,7 @@ protected:
         alarms.Close();
     }
 
+    FixedClock Clock{FixedNow};
     QTemporaryDir Dir;
     QString Path = Dir.filePath(QStringLiteral("old.mdb"));
     QString Key = QStringLiteral("upgrade key");
@@ -97,12 +84,12 @@ TEST_F(UpgradeTest, MigratesEveryAlarmsRowAndKeepsASafetyCopy)
         {6, 15, QDate(2004, 1, 10), QTime(9, 0), QDate(2004, 1, 11), QTime(11, 0), "Conference"},
     });
     Module.Connection.Close();
-    const QByteArray before = fileHash(Path);
+    const QByteArray before = FileBytes(Path);
     QFile::copy(Path, Path + ".bak");  // an older copy: the new one goes to .bak2
 
     Connect();
     UpgradeDatabase(Module, Path);
-    EXPECT_EQ(fileHash(Path + ".bak2"), before);
+    EXPECT_EQ(FileBytes(Path + ".bak2"), before);
 
     const QString shortDate = FormatSettings().ShortDateFormat;
     const Expected expected[] = {

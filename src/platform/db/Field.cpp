@@ -1,3 +1,5 @@
+#include "platform/db/Field.h"
+
 #include "platform/core/Exception.h"
 #include "platform/db/DataSet.h"
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "store/ListRecords.h"
+#include "store/SGLList.h"
+
+#include <QString>
+#include <cstdint>
+
+class TDM;
+
+// A bare file name stands for a file of the settings folder.
+QString DatabaseFullPath(const QString &settingsDir, const QString &path);
+
+// Connects the data module to the database file at fullPath; raises when the
+// file cannot be opened with the data module's key.
+void ConnectDatabase(TDM &dm, const QString &fullPath);
+
+// After connecting: upgrades a file of the earlier format, opens every table
+// and reads the reminder list of the Plans rows (lead times in seconds, one
+// per reminder index).
+void OpenDatabaseTables(TDM &dm, const QString &fullPath, SGLList<TAlarmInfo> &alarmInfos, const int32_t *leadTimes);
+
+// The reminder list of the Plans rows. Each reminder's last check is the time
+// the previous close stamped into its row, or now.
+void LoadAlarmInfos(TDM &dm, SGLList<TAlarmInfo> &alarmInfos, const int32_t *leadTimes);
+
+// Stamps the time of this close into the row of each reminder, so that the
+// next open knows which reminders fell due while the file was closed.
+void WriteCheckStamps(TDM &dm, SGLList<TAlarmInfo> &alarmInfos);
+
+// Writes the check stamps and closes every table; the connection stays.
+void CloseDatabaseTables(TDM &dm, SGLList<TAlarmInfo> &alarmInfos);
+
+// Lets go of the database file.
+void DisconnectDatabase(TDM &dm);
