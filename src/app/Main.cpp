@@ -604,10 +604,23 @@ void TMainForm::LanguageMenuItemClick(const QString &caption)
     LoadLanguage(caption);
 }
 
+namespace {
+// The language file of that name, its ".lng" in any case, as the menu
+// lists it; empty when there is none.
+QString LanguageFilePath(const QString &folder, const QString &name)
+{
+    const QDir languages(folder);
+    for (const QString &file : languages.entryList({name + QStringLiteral(".lng")}, QDir::Files))
+        if (QFileInfo(file).completeBaseName() == name)
+            return languages.filePath(file);
+    return {};
+}
+}  // namespace
+
 void TMainForm::LoadLanguage(const QString &name)
 {
-    const QString path = ExeDir + QStringLiteral("Languages/") + name + QStringLiteral(".lng");
-    if (!QFileInfo::exists(path))
+    const QString path = LanguageFilePath(ExeDir + QStringLiteral("Languages"), name);
+    if (path.isEmpty())
         return;
     const TIniFile file(path, TIniFile::FallbackFor(path));
     for (const TTranslatableWindow &window : TranslatableWindows()) {
@@ -628,7 +641,12 @@ void TMainForm::LoadLanguage(const QString &name)
             this->*text.Member =
                 file.ReadString(QStringLiteral("Strings"), QString::fromLatin1(text.Key), this->*text.Member);
     Language = name;
-    IniFile->WriteString(QStringLiteral("General"), QStringLiteral("Language"), Language);
+    try {
+        IniFile->WriteString(QStringLiteral("General"), QStringLiteral("Language"), Language);
+    } catch (...) {
+        // Texts already applied stay; a start goes on to open its database.
+        TApplication::ShowException(std::current_exception());
+    }
 }
 
 // ---- closing ----

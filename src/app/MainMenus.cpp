@@ -166,12 +166,16 @@ void TMainForm::CreateActions()
         this->*spec.Member = action;
     }
     AutosortAction->setCheckable(true);
-    // The view commands run nothing; the pane switch sets their check marks.
+    // The view commands run nothing; the pane switch sets their check marks,
+    // so a shortcut or a click that toggles one puts its mark back.
     for (TAction *TMainForm::*member :
          {&TMainForm::NotebookAction, &TMainForm::ContactBookAction, &TMainForm::OrganizerAction,
           &TMainForm::BookmarkManagerAction, &TMainForm::TrayNotebookAction, &TMainForm::TrayContactBookAction,
-          &TMainForm::TrayOrganizerAction, &TMainForm::TrayBookmarkManagerAction})
-        (this->*member)->setCheckable(true);
+          &TMainForm::TrayOrganizerAction, &TMainForm::TrayBookmarkManagerAction}) {
+        TAction *command = this->*member;
+        command->setCheckable(true);
+        connect(command, &QAction::triggered, command, [command](bool checked) { command->setChecked(!checked); });
+    }
     for (TAction *TMainForm::*member : PendingActions) {
         (this->*member)->Handled = false;
         (this->*member)->setEnabled(false);
@@ -326,7 +330,7 @@ void TMainForm::CreateMenus()
     item(QStringLiteral("FindItem"), FindAction, TreeViewToolbar);
     for (QAction *toolItem : TreeViewToolbar->actions())
         if (auto *menuItem = qobject_cast<TMenuItem *>(toolItem); menuItem && menuItem->Command())
-            menuItem->setIcon(ToolbarImageList->Icon(static_cast<TAction *>(menuItem->Command())->ImageIndex));
+            menuItem->SetIcon(ToolbarImageList->Icon(static_cast<TAction *>(menuItem->Command())->ImageIndex));
 
     // Tree pop-up menu
     for (TAction *command :

@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
+#include "editors/ui_Contacts.h"
 #include "platform/core/DateTime.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/ini/IniFile.h"
@@ -143,7 +144,7 @@ TEST_F(ContactsFormTest, EveryBoundFieldRoundTripsThroughPostCloseAndReopen)
 {
     const int32_t id = AddContact(QStringLiteral("Ann"));
     Select(id);
-    TContactsForm &c = *Card;
+    Ui::TContactsForm &c = Card->ui();
     const std::vector<std::pair<QWidget *, const char *>> fields{
         {c.FirstNameDBEdit, "FirstName"},
         {c.MiddleNameDBEdit, "MiddleName"},
@@ -202,7 +203,7 @@ TEST_F(ContactsFormTest, EveryBoundFieldRoundTripsThroughPostCloseAndReopen)
     EXPECT_EQ(c.CustomDBEdit->text(), valueFor(QStringLiteral("Business01")));
     EXPECT_EQ(c.GeneralDBRichViewEdit->toPlainText(), QString::fromUtf8("Note ü"));
 
-    c.FormDeactivate();
+    Card->FormDeactivate();
     EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
     Reopen();
     ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(id).LinkID));
@@ -234,15 +235,15 @@ TEST_F(ContactsFormTest, FillingTheCardWritesNothing)
     Select(id);
     EXPECT_EQ(RowValues(), before);
     EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
-    EXPECT_EQ(Card->DisplayAsComboBox->currentText(), "Ann Lee");
-    EXPECT_EQ(Card->SalutationComboBox->currentText(), "Mrs.");
-    EXPECT_EQ(Card->Personal03ComboBox->currentText(), "MSN Messenger");
-    EXPECT_EQ(Card->Business02ComboBox->currentIndex(), -1);
-    EXPECT_EQ(Card->FirstNameDBEdit->text(), "Ann");
-    EXPECT_EQ(Card->GeneralDBRichViewEdit->toPlainText(), "imported plain note");
-    EXPECT_TRUE(Card->BirthdayDateTimePicker->isEnabled());
-    EXPECT_EQ(Card->BirthdayDateTimePicker->date(), QDate(1980, 5, 17));
-    EXPECT_TRUE(Card->PhotoImage->pixmap().isNull());
+    EXPECT_EQ(Card->ui().DisplayAsComboBox->currentText(), "Ann Lee");
+    EXPECT_EQ(Card->ui().SalutationComboBox->currentText(), "Mrs.");
+    EXPECT_EQ(Card->ui().Personal03ComboBox->currentText(), "MSN Messenger");
+    EXPECT_EQ(Card->ui().Business02ComboBox->currentIndex(), -1);
+    EXPECT_EQ(Card->ui().FirstNameDBEdit->text(), "Ann");
+    EXPECT_EQ(Card->ui().GeneralDBRichViewEdit->toPlainText(), "imported plain note");
+    EXPECT_TRUE(Card->ui().BirthdayDateTimePicker->isEnabled());
+    EXPECT_EQ(Card->ui().BirthdayDateTimePicker->date(), QDate(1980, 5, 17));
+    EXPECT_TRUE(Card->ui().PhotoImage->pixmap().isNull());
 }
 
 TEST_F(ContactsFormTest, TypingTheDisplayNameRetitlesTheSelectedItemWhateverRowIsCurrent)
@@ -251,7 +252,7 @@ TEST_F(ContactsFormTest, TypingTheDisplayNameRetitlesTheSelectedItemWhateverRowI
     const int32_t other = AddContact(QStringLiteral("Other"));
     Select(id);
     ASSERT_TRUE(DM->ItemsTable.Locate(QStringLiteral("ID"), other));  // another row is current
-    QLineEdit *box = Card->DisplayAsComboBox->lineEdit();
+    QLineEdit *box = Card->ui().DisplayAsComboBox->lineEdit();
     box->selectAll();
     for (const QString &typed : {QStringLiteral("B"), QStringLiteral("Bo"), QStringLiteral("Bob")}) {
         TypeText(box, typed.right(1));
@@ -279,15 +280,15 @@ TEST_F(ContactsFormTest, DisplayNameListOffersTheNamesComposed)
         {"", "May", "", {"Ann Lee"}},
     };
     for (const Case &c : cases) {
-        Card->FirstNameDBEdit->setText(c.First);
-        Card->MiddleNameDBEdit->setText(c.Middle);
-        Card->LastNameDBEdit->setText(c.Last);
+        Card->ui().FirstNameDBEdit->setText(c.First);
+        Card->ui().MiddleNameDBEdit->setText(c.Middle);
+        Card->ui().LastNameDBEdit->setText(c.Last);
         Card->DisplayAsComboBoxDropDown();
         QStringList offered;
-        for (int i = 0; i < Card->DisplayAsComboBox->count(); ++i)
-            offered << Card->DisplayAsComboBox->itemText(i);
+        for (int i = 0; i < Card->ui().DisplayAsComboBox->count(); ++i)
+            offered << Card->ui().DisplayAsComboBox->itemText(i);
         EXPECT_EQ(offered, c.Offered);
-        EXPECT_EQ(Card->DisplayAsComboBox->currentText(), "Ann Lee");
+        EXPECT_EQ(Card->ui().DisplayAsComboBox->currentText(), "Ann Lee");
     }
 }
 
@@ -295,13 +296,13 @@ TEST_F(ContactsFormTest, EachListWritesItsIndexAndPostsPendingTyping)
 {
     const int32_t id = AddContact(QStringLiteral("Ann"));
     Select(id);
-    TypeText(Card->FirstNameDBEdit, QStringLiteral("Ann"));
+    TypeText(Card->ui().FirstNameDBEdit, QStringLiteral("Ann"));
     const std::vector<std::tuple<QComboBox *, const char *, int>> lists{
-        {Card->SalutationComboBox, "Saluation", 4},       {Card->Personal01ComboBox, "Personal01Type", 1},
-        {Card->Personal02ComboBox, "Personal02Type", 2},  {Card->Personal03ComboBox, "Personal03Type", 3},
-        {Card->Personal04ComboBox, "Personal04Type", 14}, {Card->Business01ComboBox, "Business01Type", 5},
-        {Card->Business02ComboBox, "Business02Type", 6},  {Card->Business03ComboBox, "Business03Type", 7},
-        {Card->Business04ComboBox, "Business04Type", 8},
+        {Card->ui().SalutationComboBox, "Saluation", 4},       {Card->ui().Personal01ComboBox, "Personal01Type", 1},
+        {Card->ui().Personal02ComboBox, "Personal02Type", 2},  {Card->ui().Personal03ComboBox, "Personal03Type", 3},
+        {Card->ui().Personal04ComboBox, "Personal04Type", 14}, {Card->ui().Business01ComboBox, "Business01Type", 5},
+        {Card->ui().Business02ComboBox, "Business02Type", 6},  {Card->ui().Business03ComboBox, "Business03Type", 7},
+        {Card->ui().Business04ComboBox, "Business04Type", 8},
     };
     for (const auto &[list, column, index] : lists) {
         SCOPED_TRACE(column);
@@ -313,10 +314,10 @@ TEST_F(ContactsFormTest, EachListWritesItsIndexAndPostsPendingTyping)
         EXPECT_LT(Contact(QString::fromLatin1(column))->AsInteger(), list->count());
     }
     // The company page's lists share the Work columns.
-    Card->CustomComboBox->setCurrentIndex(9);
-    Card->ListComboBoxChange(Card->CustomComboBox);
-    Card->Custom2ComboBox->setCurrentIndex(10);
-    Card->ListComboBoxChange(Card->Custom2ComboBox);
+    Card->ui().CustomComboBox->setCurrentIndex(9);
+    Card->ListComboBoxChange(Card->ui().CustomComboBox);
+    Card->ui().Custom2ComboBox->setCurrentIndex(10);
+    Card->ListComboBoxChange(Card->ui().Custom2ComboBox);
     Reopen();
     ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(id).LinkID));
     EXPECT_EQ(Contact(QStringLiteral("FirstName"))->AsString(), "Ann");
@@ -331,51 +332,51 @@ TEST_F(ContactsFormTest, BirthdayShowsTodayWhenOffAndTickingStoresTheShownDate)
     SetColumns({{QStringLiteral("Birthday"), DateTime::FromDate(QDate(1980, 5, 17))}});
     const QStringList before = RowValues();
     Select(id);
-    EXPECT_FALSE(Card->BirthdayDateTimePicker->isEnabled());
-    EXPECT_EQ(Card->BirthdayDateTimePicker->date(), Today.date());
+    EXPECT_FALSE(Card->ui().BirthdayDateTimePicker->isEnabled());
+    EXPECT_EQ(Card->ui().BirthdayDateTimePicker->date(), Today.date());
     EXPECT_EQ(RowValues(), before);
 
-    Card->BirthdayDBCheckBox->click();
-    EXPECT_TRUE(Card->BirthdayDateTimePicker->isEnabled());
+    Card->ui().BirthdayDBCheckBox->click();
+    EXPECT_TRUE(Card->ui().BirthdayDateTimePicker->isEnabled());
     EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
     EXPECT_TRUE(Contact(QStringLiteral("BirthdayFlag"))->AsBoolean());
     EXPECT_EQ(Contact(QStringLiteral("Birthday"))->AsDateTime(), DateTime::FromDate(Today.date()));
 
-    Card->BirthdayDateTimePicker->setDate(QDate(1990, 1, 2));
+    Card->ui().BirthdayDateTimePicker->setDate(QDate(1990, 1, 2));
     Reopen();
     ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(id).LinkID));
     EXPECT_EQ(Contact(QStringLiteral("Birthday"))->AsDateTime(), DateTime::FromDate(QDate(1990, 1, 2)));
     Select(id);
-    EXPECT_EQ(Card->BirthdayDateTimePicker->date(), QDate(1990, 1, 2));
+    EXPECT_EQ(Card->ui().BirthdayDateTimePicker->date(), QDate(1990, 1, 2));
 
-    Card->BirthdayDBCheckBox->click();  // off again: pending until the card is left
-    EXPECT_FALSE(Card->BirthdayDateTimePicker->isEnabled());
+    Card->ui().BirthdayDBCheckBox->click();  // off again: pending until the card is left
+    EXPECT_FALSE(Card->ui().BirthdayDateTimePicker->isEnabled());
     Card->FormDeactivate();
     EXPECT_FALSE(Contact(QStringLiteral("BirthdayFlag"))->AsBoolean());
 }
 
 TEST_F(ContactsFormTest, ActivePageIsKeptAcrossRuns)
 {
-    const std::vector<std::tuple<QWidget * TContactsForm::*, QString, QWidget * TContactsForm::*>> cases{
-        {&TContactsForm::GeneralTabSheet, "General", &TContactsForm::GeneralTabSheet},
-        {&TContactsForm::PersonalTabSheet, "Personal", &TContactsForm::PersonalTabSheet},
-        {&TContactsForm::BusinessTabSheet, "Work", &TContactsForm::BusinessTabSheet},
-        {&TContactsForm::CommentTabSheet, "", &TContactsForm::GeneralTabSheet},
+    const std::vector<std::tuple<QWidget * Ui::TContactsForm::*, QString, QWidget * Ui::TContactsForm::*>> cases{
+        {&Ui::TContactsForm::GeneralTabSheet, "General", &Ui::TContactsForm::GeneralTabSheet},
+        {&Ui::TContactsForm::PersonalTabSheet, "Personal", &Ui::TContactsForm::PersonalTabSheet},
+        {&Ui::TContactsForm::BusinessTabSheet, "Work", &Ui::TContactsForm::BusinessTabSheet},
+        {&Ui::TContactsForm::CommentTabSheet, "", &Ui::TContactsForm::GeneralTabSheet},
     };
     for (const auto &[page, stored, reopened] : cases) {
         SCOPED_TRACE(stored.toStdString());
-        Card->PageControl->setCurrentWidget((*Card).*page);
+        Card->ui().PageControl->setCurrentWidget(Card->ui().*page);
         Card.reset();
         EXPECT_EQ(Main->IniFile->ReadString("ContactsForm", "ActivePage", "<missing>"), stored);
         Card = std::make_unique<TContactsForm>();
-        EXPECT_EQ(Card->PageControl->currentWidget(), (*Card).*reopened);
+        EXPECT_EQ(Card->ui().PageControl->currentWidget(), Card->ui().*reopened);
     }
     for (const char *garbage : {"Home", "general", "Note"}) {
         Main->IniFile->WriteString("ContactsForm", "ActivePage", garbage);
         Card = std::make_unique<TContactsForm>();
-        EXPECT_EQ(Card->PageControl->currentWidget(), Card->GeneralTabSheet) << garbage;
+        EXPECT_EQ(Card->ui().PageControl->currentWidget(), Card->ui().GeneralTabSheet) << garbage;
     }
-    EXPECT_FALSE(Card->PageControl->isTabVisible(Card->PageControl->indexOf(Card->CompanyTabSheet)));
+    EXPECT_FALSE(Card->ui().PageControl->isTabVisible(Card->ui().PageControl->indexOf(Card->ui().CompanyTabSheet)));
 }
 
 TEST_F(ContactsFormTest, QuickButtonsDialMailAndOpenOnlyWebAddresses)
@@ -388,22 +389,25 @@ TEST_F(ContactsFormTest, QuickButtonsDialMailAndOpenOnlyWebAddresses)
         QByteArray Opened;  // empty: nothing is opened
     };
     const Case cases[] = {
-        {Card->PersonalPhoneDBEdit, Card->SmallPersonalPhoneSpeedButton, "+49 30 1234", "tel:+49%2030%201234"},
-        {Card->BusinessMobileDBEdit, Card->SmallBusinessMobileSpeedButton, "0171 555", "tel:0171%20555"},
-        {Card->PersonalMobileDBEdit, Card->SmallPersonalMobileSpeedButton, "", ""},
-        {Card->PersonalEmailDBEdit, Card->SmallPersonalEmailSpeedButton, "ann@example.org", "mailto:ann@example.org"},
-        {Card->BusinessEmailDBEdit, Card->SpeedButtonSmallBusinessEmail, "a b@x.org?cc=evil@x.org&body=hi",
+        {Card->ui().PersonalPhoneDBEdit, Card->ui().SmallPersonalPhoneSpeedButton, "+49 30 1234",
+         "tel:+49%2030%201234"},
+        {Card->ui().BusinessMobileDBEdit, Card->ui().SmallBusinessMobileSpeedButton, "0171 555", "tel:0171%20555"},
+        {Card->ui().PersonalMobileDBEdit, Card->ui().SmallPersonalMobileSpeedButton, "", ""},
+        {Card->ui().PersonalEmailDBEdit, Card->ui().SmallPersonalEmailSpeedButton, "ann@example.org",
+         "mailto:ann@example.org"},
+        {Card->ui().BusinessEmailDBEdit, Card->ui().SpeedButtonSmallBusinessEmail, "a b@x.org?cc=evil@x.org&body=hi",
          "mailto:a%20b@x.org%3Fcc=evil@x.org&body=hi"},
-        {Card->PersonalWebDBEdit, Card->SmallPersonalWebSpeedButton, "https://example.org/a?b=c",
+        {Card->ui().PersonalWebDBEdit, Card->ui().SmallPersonalWebSpeedButton, "https://example.org/a?b=c",
          "https://example.org/a?b=c"},
-        {Card->PersonalWebDBEdit, Card->SmallPersonalWebSpeedButton, "www.example.org", "http://www.example.org"},
-        {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "ftp://files.example.org/x",
+        {Card->ui().PersonalWebDBEdit, Card->ui().SmallPersonalWebSpeedButton, "www.example.org",
+         "http://www.example.org"},
+        {Card->ui().BusinessWebDBEdit, Card->ui().SpeedButtonSmallBusinessWeb, "ftp://files.example.org/x",
          "ftp://files.example.org/x"},
-        {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "/usr/bin/xterm", ""},
-        {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "file:///etc/passwd", ""},
-        {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "C:\\Windows\\calc.exe", ""},
-        {Card->PersonalWebDBEdit, Card->SmallPersonalWebSpeedButton, "javascript:alert(1)", ""},
-        {Card->PersonalWebDBEdit, Card->SmallPersonalWebSpeedButton, "", ""},
+        {Card->ui().BusinessWebDBEdit, Card->ui().SpeedButtonSmallBusinessWeb, "/usr/bin/xterm", ""},
+        {Card->ui().BusinessWebDBEdit, Card->ui().SpeedButtonSmallBusinessWeb, "file:///etc/passwd", ""},
+        {Card->ui().BusinessWebDBEdit, Card->ui().SpeedButtonSmallBusinessWeb, "C:\\Windows\\calc.exe", ""},
+        {Card->ui().PersonalWebDBEdit, Card->ui().SmallPersonalWebSpeedButton, "javascript:alert(1)", ""},
+        {Card->ui().PersonalWebDBEdit, Card->ui().SmallPersonalWebSpeedButton, "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Text.toStdString());
@@ -423,14 +427,14 @@ TEST_F(ContactsFormTest, NoteEditorsShareTheNoteAndKeepBold)
 {
     const int32_t id = AddContact(QStringLiteral("Ann"));
     Select(id);
-    TypeText(Card->GeneralDBRichViewEdit, QStringLiteral("plain "));
-    QTest::keyClick(Card->GeneralDBRichViewEdit, Qt::Key_B, Qt::ControlModifier);
-    TypeText(Card->GeneralDBRichViewEdit, QStringLiteral("bold"));
-    EXPECT_EQ(Card->DBRichViewEdit->toPlainText(), "plain bold");
+    TypeText(Card->ui().GeneralDBRichViewEdit, QStringLiteral("plain "));
+    QTest::keyClick(Card->ui().GeneralDBRichViewEdit, Qt::Key_B, Qt::ControlModifier);
+    TypeText(Card->ui().GeneralDBRichViewEdit, QStringLiteral("bold"));
+    EXPECT_EQ(Card->ui().DBRichViewEdit->toPlainText(), "plain bold");
     Card->FormDeactivate();
     Reopen();
     ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(id).LinkID));
-    QTextCursor probe(Card->DBRichViewEdit->document());
+    QTextCursor probe(Card->ui().DBRichViewEdit->document());
     probe.setPosition(8);
     EXPECT_EQ(probe.charFormat().fontWeight(), QFont::Bold);
     probe.setPosition(3);
@@ -444,10 +448,10 @@ TEST_F(ContactsFormTest, FocusLeavingTheCardPostsItsEdit)
     Card->show();
     outside.show();
     QApplication::setActiveWindow(Card.get());
-    Card->PageControl->setCurrentWidget(Card->GeneralTabSheet);
-    Card->NicknameDBEdit->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Card->NicknameDBEdit->hasFocus(); }));
-    TypeText(Card->NicknameDBEdit, QStringLiteral("Annie"));
+    Card->ui().PageControl->setCurrentWidget(Card->ui().GeneralTabSheet);
+    Card->ui().NicknameDBEdit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Card->ui().NicknameDBEdit->hasFocus(); }));
+    TypeText(Card->ui().NicknameDBEdit, QStringLiteral("Annie"));
     EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Edit);
     QApplication::setActiveWindow(&outside);
     outside.setFocus();
@@ -458,22 +462,23 @@ TEST_F(ContactsFormTest, FocusLeavingTheCardPostsItsEdit)
 
 TEST_F(ContactsFormTest, PagesSplitIntoTwoEqualColumns)
 {
-    for (QWidget *page : {Card->GeneralTabSheet, Card->PersonalTabSheet, Card->BusinessTabSheet})
+    for (QWidget *page : {Card->ui().GeneralTabSheet, Card->ui().PersonalTabSheet, Card->ui().BusinessTabSheet})
         page->resize(574, 430);
     Card->GeneralTabSheetResize();
     Card->PersonalTabSheetResize();
     Card->BusinessTabSheetResize();
-    EXPECT_EQ(Card->SmallPersonalPanel->geometry().left(), 8);
-    EXPECT_EQ(Card->SmallPersonalPanel->width(), 270);
-    EXPECT_EQ(Card->SmallBusinessPanel->geometry().left(), 296);
-    EXPECT_EQ(Card->PersonalInfoGroup->geometry().left(), 296);
-    EXPECT_EQ(Card->CustomPersonalPanel->geometry().left(), 296);
-    EXPECT_EQ(Card->CompanyAddressGroup->width(), 270);
-    EXPECT_EQ(Card->CustomBusinessPanel->geometry().left(), 296);
-    EXPECT_EQ(Card->PhotoPanel->geometry().left(), 428);
-    Card->PersonalTabSheet->resize(30, 100);
+    EXPECT_EQ(Card->ui().SmallPersonalPanel->geometry().left(), 8);
+    EXPECT_EQ(Card->ui().SmallPersonalPanel->width(), 270);
+    EXPECT_EQ(Card->ui().SmallBusinessPanel->geometry().left(), 296);
+    EXPECT_EQ(Card->ui().PersonalInfoGroup->geometry().left(), 296);
+    EXPECT_EQ(Card->ui().CustomPersonalPanel->geometry().left(), 296);
+    EXPECT_EQ(Card->ui().CompanyAddressGroup->width(), 270);
+    EXPECT_EQ(Card->ui().CustomBusinessPanel->geometry().left(), 296);
+    EXPECT_EQ(Card->ui().PhotoPanel->geometry().left(), 428);
+    Card->ui().PersonalTabSheet->setMinimumSize(0, 0);  // below the narrowest the card allows
+    Card->ui().PersonalTabSheet->resize(30, 100);
     Card->PersonalTabSheetResize();
-    EXPECT_EQ(Card->PhonePanel->width(), 0);
+    EXPECT_EQ(Card->ui().PhonePanel->width(), 0);
 }
 
 }  // namespace

@@ -94,8 +94,9 @@ QString TApplication::Title()
 
 void TApplication::SetTitle(const QString &text)
 {
+    // Kept for the error box only: as Qt's display name it would be added
+    // to every window's caption.
     title() = text;
-    QApplication::setApplicationDisplayName(text);
 }
 
 void TApplication::ShowException(std::exception_ptr error)
