@@ -8,6 +8,7 @@
 #include "store/Datamodule.h"
 #include "tools/About.h"
 #include "tools/Import.h"
+#include "tools/Search.h"
 #include "tools/Tip.h"
 #include "tools/Wait.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
         DM = new TDM;
         AboutForm = new TAboutForm;
         new TContactsForm;
+        new TSearchForm;
         new TPhotoForm;
         ImportForm = new TImportForm;
         new TPasswordForm;
@@ -40,6 +42,7 @@ int main(int argc, char **argv)
         delete PasswordForm;
         delete ImportForm;
         delete PhotoForm;
+        delete SearchForm;
         delete ContactsForm;
         delete AboutForm;
         delete DM;

@@ -17,6 +17,7 @@
 #include "platform/theme/TreeFont.h"
 #include "store/Datamodule.h"
 #include "tools/About.h"
+#include "tools/Search.h"
 #include "tools/Tip.h"
 
 #include <QCloseEvent>
@@ -253,6 +254,7 @@ void TMainForm::ConnectHandlers()
         {RestoreAction, &TMainForm::RestoreActionExecute},
         {AboutAction, &TMainForm::AboutActionExecute},
         {TipOfTheDayAction, &TMainForm::TipOfTheDayActionExecute},
+        {FindAction, &TMainForm::FindActionExecute},
     };
     ConnectCommands(commands);
     connect(HomepageMenuItem2, &QAction::triggered, this,
@@ -734,6 +736,15 @@ void TMainForm::AboutActionExecute(QObject *)
 void TMainForm::TipOfTheDayActionExecute(QObject *)
 {
     ShowModal(TipForm);
+}
+
+void TMainForm::FindActionExecute(QObject *)
+{
+    if (!DatabaseOpen || !SearchForm)
+        return;
+    SearchForm->show();
+    SearchForm->raise();
+    SearchForm->activateWindow();
 }
 
 void TMainForm::HomepageMenuItem2Click(QObject *)

@@ -78,6 +78,7 @@ public:
     void HelpActionExecute(QObject *sender);
     void AboutActionExecute(QObject *sender);
     void TipOfTheDayActionExecute(QObject *sender);
+    void FindActionExecute(QObject *sender);
     void HomepageMenuItem2Click(QObject *sender);
     void TrayCompMinimize(QObject *sender);
     void TrayCompRestore(QObject *sender);

@@ -129,7 +129,6 @@ TAction *TMainForm::*const PendingActions[] = {
     &TMainForm::CalendarAction,
     &TMainForm::PropertiesAction,
     &TMainForm::SetPasswordAction,
-    &TMainForm::FindAction,
     &TMainForm::ImportOutlookContactsAction,
     &TMainForm::TreePadImportAction,
     &TMainForm::KeyNoteImportAction,
