@@ -244,7 +244,13 @@ void TSearchForm::FindButtonClick()
             sincePaint.restart();
         }
     };
-    scan.RowDone = [this](int64_t done) { ProgressBar->setValue(int(std::min<int64_t>(done, INT_MAX))); };
+    // A step of the bar is a thousandth of the rows: setting it for every row
+    // of a large file would cost more than the scan itself.
+    const int64_t step = std::max<int64_t>(1, rowCount / 1000);
+    scan.RowDone = [this, step, rowCount](int64_t done) {
+        if (done % step == 0 || done == rowCount)
+            ProgressBar->setValue(int(std::min<int64_t>(done, INT_MAX)));
+    };
     struct TFlushAtEnd {
         TSearchForm *Form;
         ~TFlushAtEnd() { Form->FlushResults(); }
