@@ -1,10 +1,14 @@
 // The entry point: creates every window once, in order, and runs the loop.
 #include "app/Main.h"
+#include "app/DatabaseManager.h"
 #include "editors/Contacts.h"
 #include "editors/Password.h"
 #include "editors/Photo.h"
 #include "platform/forms/Application.h"
 #include "store/Datamodule.h"
+#include "tools/About.h"
+#include "tools/Import.h"
+#include "tools/Wait.h"
 
 int main(int argc, char **argv)
 {
@@ -15,16 +19,26 @@ int main(int argc, char **argv)
     try {
         auto *mainForm = new TMainForm;
         DM = new TDM;
+        AboutForm = new TAboutForm;
         new TContactsForm;
         new TPhotoForm;
+        ImportForm = new TImportForm;
         new TPasswordForm;
+        DatabaseManagerForm = new TDatabaseManagerForm;
+        WaitForm = new TWaitForm;
+        YetAnotherAboutForm = new TYetAnotherAboutForm;
         mainForm->show();
         result = application.exec();
         // Windows go in the reverse order of their creation, the main window
         // last, so the settings file is open while the others are destroyed.
+        delete YetAnotherAboutForm;
+        delete WaitForm;
+        delete DatabaseManagerForm;
         delete PasswordForm;
+        delete ImportForm;
         delete PhotoForm;
         delete ContactsForm;
+        delete AboutForm;
         delete DM;
         DM = nullptr;
         delete mainForm;

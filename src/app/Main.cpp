@@ -5,6 +5,7 @@
 #include "editors/Contacts.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/core/ProgramFolder.h"
 #include "platform/core/VersionInfo.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
@@ -15,6 +16,7 @@
 #include "platform/theme/Theme.h"
 #include "platform/theme/TreeFont.h"
 #include "store/Datamodule.h"
+#include "tools/About.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -47,12 +49,7 @@ QString programFolder()
 {
     if (!TMainForm::ProgramFolderOverride.isEmpty())
         return TMainForm::ProgramFolderOverride;
-    // Next to the binary in the build tree; share/tandrel when installed.
-    const QString binDir = QCoreApplication::applicationDirPath();
-    const QString installed = QDir::cleanPath(binDir + QStringLiteral("/../share/tandrel"));
-    if (!QDir(binDir + QStringLiteral("/Languages")).exists() && QDir(installed).exists())
-        return installed + QLatin1Char('/');
-    return binDir + QLatin1Char('/');
+    return ProgramFolderOf(QCoreApplication::applicationDirPath());
 }
 
 // The window's message texts: the key a language file gives each one under
@@ -243,6 +240,17 @@ void TMainForm::ConnectHandlers()
 {
     connect(ExitAction, &QAction::triggered, this, Guarded([this] { ExitActionExecute(ExitAction); }));
     connect(HelpAction, &QAction::triggered, this, Guarded([this] { HelpActionExecute(HelpAction); }));
+    const std::pair<TAction *, void (TMainForm::*)(QObject *)> commands[] = {
+        {DatabaseManagerAction, &TMainForm::DatabaseManagerActionExecute},
+        {NewDatabaseAction, &TMainForm::NewDatabaseActionExecute},
+        {AddDatabaseAction, &TMainForm::AddDatabaseActionExecute},
+        {DeleteDatabaseAction, &TMainForm::DeleteDatabaseActionExecute},
+        {CompressAction, &TMainForm::CompressActionExecute},
+        {BackupAction, &TMainForm::BackupActionExecute},
+        {RestoreAction, &TMainForm::RestoreActionExecute},
+        {AboutAction, &TMainForm::AboutActionExecute},
+    };
+    ConnectCommands(commands);
     connect(HomepageMenuItem2, &QAction::triggered, this,
             Guarded([this] { HomepageMenuItem2Click(HomepageMenuItem2); }));
     connect(TrayPopupMenu, &QMenu::aboutToShow, this, Guarded([this] { TrayPopupMenuPopup(TrayPopupMenu); }));
@@ -253,6 +261,13 @@ void TMainForm::ConnectHandlers()
     TrayComp->OnRestore = [this](QObject *sender) { Guarded([&] { TrayCompRestore(sender); })(); };
     if (auto *application = qobject_cast<TApplication *>(QCoreApplication::instance()))
         application->SetEndSessionHandler([this] { WMQueryEndSession(); });
+}
+
+void TMainForm::ConnectCommands(std::span<const std::pair<TAction *, void (TMainForm::*)(QObject *)>> commands)
+{
+    for (const auto &[action, handler] : commands)
+        connect(action, &QAction::triggered, this,
+                Guarded([this, action = action, handler = handler] { (this->*handler)(action); }));
 }
 
 void TMainForm::ConnectTreeHandlers()
@@ -273,9 +288,7 @@ void TMainForm::ConnectTreeHandlers()
         {MoveDownAction, &TMainForm::MoveDownActionExecute},
         {EmptyRecycleBinAction, &TMainForm::EmptyRecycleBinActionExecute},
     };
-    for (const auto &[action, handler] : commands)
-        connect(action, &QAction::triggered, this,
-                Guarded([this, action = action, handler = handler] { (this->*handler)(action); }));
+    ConnectCommands(commands);
 
     TreeView->SetImages(ImageList.get());
     connect(TreeView, &TTreeView::Change, this,
@@ -520,9 +533,13 @@ void TMainForm::DockPages()
 
 void TMainForm::CreateFirstDatabase()
 {
-    // What an installer would have done: an empty default database.
+    // What an installer would have done: an empty default database. The
+    // settings file is written before it is made, so a first run cut short
+    // shows as the default list (one that no one has written) without its
+    // file, and is finished now.
     const QString sample = SettingsDir + QStringLiteral("sample.mdb");
-    if (!FirstRun || QFileInfo::exists(sample))
+    const bool defaultList = !IniFile->ValueExists(QStringLiteral("Databases"), QStringLiteral("DatabaseCount"));
+    if (!(FirstRun || defaultList) || QFileInfo::exists(sample))
         return;
     try {
         CreateDatabaseFile(sample);
@@ -711,6 +728,11 @@ void TMainForm::ExitActionExecute(QObject *)
 void TMainForm::HelpActionExecute(QObject *)
 {
     Shell::OpenFile(HelpFile);
+}
+
+void TMainForm::AboutActionExecute(QObject *)
+{
+    ShowModal(YetAnotherAboutForm);
 }
 
 void TMainForm::HomepageMenuItem2Click(QObject *)

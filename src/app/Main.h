@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -51,10 +52,14 @@ private:
 //   Main.cpp          life cycle, settings, components, languages and the
 //                     message texts, small handlers
 //   MainMenus.cpp     the command table, menus, toolbar and pop-up menus
-//   MainDatabase.cpp  opening and closing the database, the reminder list
+//   MainDatabase.cpp  opening and closing the database (the window's part;
+//                     the rest is store/Database)
+//   MainDatabaseFiles.cpp  the database list and manager, compaction,
+//                     backup and restore
 //   MainTree.cpp      building the tree, its state and order, folding
 //   MainPane.cpp      the right-hand pane, folder list and password gate
-//   MainItems.cpp     adding, renaming, deleting and moving items
+//   MainItems.cpp     adding, renaming, deleting and moving items (the
+//                     statements are store/Items)
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -73,6 +78,7 @@ public:
     // Handlers of this window.
     void ExitActionExecute(QObject *sender);
     void HelpActionExecute(QObject *sender);
+    void AboutActionExecute(QObject *sender);
     void HomepageMenuItem2Click(QObject *sender);
     void TrayCompMinimize(QObject *sender);
     void TrayCompRestore(QObject *sender);
@@ -91,6 +97,19 @@ public:
     // A bare file name stands for a file of the settings folder.
     QString DatabaseFullPath(const QString &path) const;
     void LoadAlarmInfos();
+
+    // The database list and its manager, compaction, backup and restore.
+    void DatabaseManagerActionExecute(QObject *sender);
+    void NewDatabaseActionExecute(QObject *sender);
+    void AddDatabaseActionExecute(QObject *sender);
+    void DeleteDatabaseActionExecute(QObject *sender);
+    void CompressActionExecute(QObject *sender);
+    void BackupActionExecute(QObject *sender);
+    void RestoreActionExecute(QObject *sender);
+    // Compress and Backup need an open database.
+    void UpdateDatabaseCommands();
+    // [Options] BackupPassword: the password of every backup archive.
+    QString BackupPassword() const;
 
     // The item tree.
     void BuildTree();
@@ -269,6 +288,7 @@ private:
     void CreateMenus();
     void ConnectHandlers();
     void ConnectTreeHandlers();
+    void ConnectCommands(std::span<const std::pair<TAction *, void (TMainForm::*)(QObject *)>> commands);
     void SetDefaultMessageTexts();
     void ReadVersionBlock();
     void ReadOptions();
@@ -281,6 +301,13 @@ private:
     void TrimWorkingSet();
     void CreateFirstDatabase();
     void OpenActiveDatabase();
+    // Closes the database for work, shown under the wait window, tells the
+    // user how it went, and opens the active database again with the pane
+    // switched back, on every way out.
+    void WorkWithDatabaseClosed(const std::function<void()> &work, const QString &successText,
+                                const QString &failureText);
+    void ReopenDatabase(int32_t paneKind);
+    void AddRestoredDatabase(const QString &path);
     void ClearTreeAndList();
     void ClearFolderList();
     // The window's caption and the application title name the item shown.

@@ -13,7 +13,18 @@
 
 void TMainForm::InTransaction(const std::function<void()> &work)
 {
-    WriteInTransaction(*DM, work);
+    TShownRows shown;
+    if (QTreeWidgetItem *selected = TreeView->Selected()) {
+        const TTreeNodeInfo &info = *TTreeView::Data(selected);
+        shown.ItemID = info.ID;
+        if (!IsFolder(info)) {
+            shown.KindTable = TableOfKind(KindOfMode(info.Mode));
+            shown.LinkID = info.LinkID;
+        }
+    }
+    // A page bound to a row that is not the selected item's must not take
+    // the next typing.
+    WriteInTransaction(*DM, shown, work, [this] { SetPageShown(CurrentPage, false); });
 }
 
 // Where a new item goes: into the selected folder, or next to the selected item.

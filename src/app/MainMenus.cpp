@@ -104,13 +104,6 @@ static_assert(std::size(ActionSpecs) == 70, "the main window has seventy command
 
 // Commands whose handlers arrive with later units: present, disabled.
 TAction *TMainForm::*const PendingActions[] = {
-    &TMainForm::DatabaseManagerAction,
-    &TMainForm::NewDatabaseAction,
-    &TMainForm::AddDatabaseAction,
-    &TMainForm::DeleteDatabaseAction,
-    &TMainForm::CompressAction,
-    &TMainForm::BackupAction,
-    &TMainForm::RestoreAction,
     &TMainForm::BackAction,
     &TMainForm::ForwardAction,
     &TMainForm::StopAction,
@@ -145,7 +138,6 @@ TAction *TMainForm::*const PendingActions[] = {
     &TMainForm::SyncBookmarksAction,
     &TMainForm::OptionsAction,
     &TMainForm::TipOfTheDayAction,
-    &TMainForm::AboutAction,
 };
 
 QAction *addSeparator(QWidget *menu)

@@ -45,6 +45,8 @@ bool TMainForm::IsUnlocked(const TTreeNodeInfo &info)
 
 void TMainForm::BuildTree()
 {
+    if (!DatabaseOpen)
+        return;
     QTreeWidgetItem *chosen = nullptr;
     {
         TTreeUpdate update(TreeView);
@@ -208,6 +210,8 @@ void TMainForm::ApplyTreeOrder()
 
 void TMainForm::SaveTreeState()
 {
+    if (!DatabaseOpen)
+        return;
     if (CurrentTable && CurrentTable->State() == db::DataSetState::Edit)
         CurrentTable->Post();
     std::vector<TItemTreeState> changed;

@@ -82,18 +82,40 @@ db::Table *TableOfKind(TDM &dm, int32_t kind)
     }
 }
 
-void WriteInTransaction(TDM &dm, const std::function<void()> &work)
+namespace {
+// Reading a table again leaves it on its first row: back to the shown one.
+bool putBack(TDM &dm, const TShownRows &shown)
+{
+    bool found = true;
+    if (shown.ItemID != RootItemID && shown.ItemID != RecycleBinItemID)
+        found = dm.ItemsTable.Locate(QStringLiteral("ID"), shown.ItemID);
+    if (shown.KindTable && shown.KindTable->Active())
+        found = shown.KindTable->Locate(QStringLiteral("ID"), shown.LinkID) && found;
+    return found;
+}
+}  // namespace
+
+void WriteInTransaction(TDM &dm, const TShownRows &shown, const std::function<void()> &work,
+                        const std::function<void()> &shownLost)
 {
     try {
         db::Transaction transaction(dm.Connection);
         work();
         transaction.Commit();
     } catch (...) {
-        for (db::Table *table : {&dm.ItemsTable, &dm.NotesTable, &dm.ContactsTable, &dm.LinksTable})
-            if (table->Active()) {
-                table->Cancel();
-                table->Requery();
-            }
+        bool found = false;
+        try {
+            for (db::Table *table : {&dm.ItemsTable, &dm.NotesTable, &dm.ContactsTable, &dm.LinksTable})
+                if (table->Active()) {
+                    table->Cancel();
+                    table->Requery();
+                }
+            found = putBack(dm, shown);
+        } catch (...) {
+            // The first error is the one to report.
+        }
+        if (!found && shownLost)
+            shownLost();
         throw;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ItemKinds.h"
 #include "store/ListRecords.h"
 #include "store/SGLList.h"
 
@@ -40,10 +41,21 @@ extern const QString NewItemTitle;
 // one (folders, calendar items).
 db::Table *TableOfKind(TDM &dm, int32_t kind);
 
+// The rows a window shows: an item's Items row and its row in its kind's table
+// (none for folders and for the entries without a row).
+struct TShownRows {
+    int32_t ItemID = RecycleBinItemID;
+    db::Table *KindTable = nullptr;
+    int32_t LinkID = 0;
+};
+
 // Runs work in one transaction. When it fails, the rollback has taken back
-// rows the open tables may still hold: their pending edits are cancelled and
-// they are read again before the error goes on.
-void WriteInTransaction(TDM &dm, const std::function<void()> &work);
+// rows the open tables may still hold: their pending edits are cancelled, they
+// are read again and put back on the shown rows by ID, and the error goes on.
+// Returns normally only when work succeeded; shownLost is called before the
+// error goes on when the shown rows cannot be found again.
+void WriteInTransaction(TDM &dm, const TShownRows &shown, const std::function<void()> &work,
+                        const std::function<void()> &shownLost);
 
 // A new item row titled NewItemTitle under ownerId at place flags. An item of
 // a kind with a table of its own first gets its row there, linked both ways.

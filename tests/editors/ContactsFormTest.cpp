@@ -14,7 +14,9 @@
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
+#include "support/FixedClock.h"
 #include "support/RecordedDesktop.h"
+#include "support/Typing.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -36,22 +38,6 @@
 namespace {
 
 const QDateTime Today(QDate(2026, 3, 5), QTime(17, 4, 9));
-QDateTime FixedClock()
-{
-    return Today;
-}
-
-// Types text as a user does, key by key; a line break is the Return key.
-void TypeText(QWidget *widget, const QString &text)
-{
-    for (const QChar character : text) {
-        const bool newLine = character == QLatin1Char('\n');
-        QKeyEvent press(QEvent::KeyPress, newLine ? Qt::Key_Return : 0, Qt::NoModifier,
-                        newLine ? QStringLiteral("\r") : QString(character));
-        QCoreApplication::sendEvent(widget, &press);
-    }
-}
-
 QString TextOf(QWidget *control)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(control))
@@ -66,7 +52,6 @@ protected:
         ASSERT_TRUE(Home.isValid());
         setenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))).constData(), 1);
         TMainForm::ProgramFolderOverride = Home.filePath(QStringLiteral("program/"));
-        DateTime::SetClock(FixedClock);
         DM = new TDM;
         CreateDatabaseFile(DM->TempConnection, DM->TempCommand, Path, QStringLiteral("card key"));
         DM->DatabaseKey = QStringLiteral("card key");
@@ -83,7 +68,6 @@ protected:
         Main.reset();
         delete DM;
         DM = nullptr;
-        DateTime::SetClock(nullptr);
         TMainForm::ProgramFolderOverride.clear();
     }
 
@@ -156,6 +140,7 @@ protected:
         DM->ContactsTable.Post();
     }
 
+    FixedClock Clock{Today};
     QTemporaryDir Home;
     QString Path = Home.filePath(QStringLiteral("card.mdb"));
     std::unique_ptr<TMainForm> Main;

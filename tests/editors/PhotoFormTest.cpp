@@ -5,6 +5,8 @@
 #include "platform/forms/Dialogs.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
+#include "support/Files.h"
+#include "support/NewDatabase.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -44,10 +46,7 @@ class PhotoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CreateDatabaseFile(Module.TempConnection, Module.TempCommand, Path, Key);
-        Module.DatabaseKey = Key;
-        Module.Connection.SetConnectionString(DatabaseConnectionString(Path));
-        Module.Connection.Open();
+        OpenNewDatabase(Module, Path, Key);
         Contacts().Open();
         Contacts().Append();
         Contacts().FieldByName(QStringLiteral("FirstName"))->SetAsString(QStringLiteral("Ilse"));
@@ -88,9 +87,7 @@ protected:
     QString Write(const char *name, const QByteArray &bytes)
     {
         const QString path = Dir.filePath(QLatin1String(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
+        EXPECT_TRUE(WriteFileBytes(path, bytes));
         return path;
     }
 

@@ -1,35 +1,24 @@
 #include "store/Datamodule.h"
 #include "platform/core/DateTime.h"
 #include "store/Schema.h"
+#include "support/FixedClock.h"
+#include "support/NewDatabase.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-QDateTime ClockValue;
-QDateTime FakeClock()
-{
-    return ClockValue;
-}
-
 class DatamoduleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString key = QStringLiteral("module key");
-        CreateDatabaseFile(Module.TempConnection, Module.TempCommand, Path, key);
-        Module.DatabaseKey = key;
-        Module.Connection.SetConnectionString(DatabaseConnectionString(Path));
-        Module.Connection.Open();
+        OpenNewDatabase(Module, Path, QStringLiteral("module key"));
         for (db::Table *table : {&Module.ItemsTable, &Module.ContactsTable, &Module.PlansTable})
             table->Open();
-        ClockValue = QDateTime(QDate(2026, 3, 5), QTime(17, 4, 9));
-        DateTime::SetClock(FakeClock);
         for (int i = 0; i < LeadTimeIndexCount; ++i)
             LeadTimes[i] = i * 60;
     }
-    void TearDown() override { DateTime::SetClock(nullptr); }
 
     db::Field *Items(const char *name) { return Module.ItemsTable.FieldByName(QString::fromLatin1(name)); }
     db::Field *Contacts(const char *name) { return Module.ContactsTable.FieldByName(QString::fromLatin1(name)); }
@@ -50,6 +39,7 @@ protected:
         return Plans("ID")->AsInteger();
     }
 
+    FixedClock Clock{QDateTime(QDate(2026, 3, 5), QTime(17, 4, 9))};
     QTemporaryDir Dir;
     QString Path = Dir.filePath(QStringLiteral("module.mdb"));
     TDM Module;
@@ -59,12 +49,12 @@ protected:
 
 TEST_F(DatamoduleTest, NewRowsGetTheirDefaultsFromOneClockReading)
 {
-    const TDateTime now = DateTime::FromDateTime(ClockValue);
+    const TDateTime now = DateTime::FromDateTime(Clock.Now());
     Module.ItemsTable.Append();
     EXPECT_EQ(Items("CreationDate")->AsDateTime(), now);
     EXPECT_EQ(Items("ModificationDate")->AsDateTime(), now);
     Module.ItemsTable.Post();
-    ClockValue = ClockValue.addDays(1);
+    Clock.Set(Clock.Now().addDays(1));
     Module.ItemsTable.Edit();
     Items("Title")->SetAsString(QStringLiteral("renamed"));
     Module.ItemsTable.Post();
@@ -74,7 +64,7 @@ TEST_F(DatamoduleTest, NewRowsGetTheirDefaultsFromOneClockReading)
     Module.ContactsTable.Post();
     EXPECT_FALSE(Contacts("BirthdayFlag")->IsNull());
     EXPECT_FALSE(Contacts("BirthdayFlag")->AsBoolean());
-    EXPECT_EQ(Contacts("Birthday")->AsDateTime(), DateTime::FromDateTime(ClockValue));
+    EXPECT_EQ(Contacts("Birthday")->AsDateTime(), DateTime::FromDateTime(Clock.Now()));
     EXPECT_EQ(DateTime::ToTime(Contacts("Birthday")->AsDateTime()), QTime(17, 4, 9));
 
     Module.PlansTable.Append();

@@ -1,6 +1,8 @@
 #include "store/Schema.h"
 #include "platform/core/Exception.h"
 #include "store/Datamodule.h"
+#include "support/Files.h"
+#include "support/NewDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,12 +11,6 @@
 namespace {
 
 const QString Key = QStringLiteral("schema test key");
-
-QByteArray Bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString Describe(const db::FieldDefs &defs)
 {
@@ -28,9 +24,7 @@ class SchemaTest : public ::testing::Test {
 protected:
     void Connect(db::Connection &connection, const QString &path, const QString &key = Key)
     {
-        connection.SetConnectionString(DatabaseConnectionString(path));
-        connection.SetKey(key);
-        connection.Open();
+        ConnectTo(connection, path, key);
     }
 
     QTemporaryDir Dir;
@@ -93,7 +87,7 @@ TEST_F(SchemaTest, NewFileHoldsExactlyTheSixEmptyTablesWithTheirKeys)
 TEST_F(SchemaTest, NewFileNeedsItsKey)
 {
     CreateDatabaseFile(Module.TempConnection, Module.TempCommand, Path, Key);
-    EXPECT_FALSE(Bytes(Path).contains("Contacts"));
+    EXPECT_FALSE(FileBytes(Path).contains("Contacts"));
     db::Connection wrong;
     EXPECT_THROW(Connect(wrong, Path, QStringLiteral("guess")), Exception);
     EXPECT_THROW(CreateDatabaseFile(Module.TempConnection, Module.TempCommand, Dir.filePath("x.mdb"), QString()),
@@ -122,9 +116,9 @@ TEST_F(SchemaTest, CreatingLeavesTheOpenDatabaseAndExistingFilesAlone)
     Module.Connection.Close();
 
     for (const QString &existing : {Path, second}) {
-        const QByteArray before = Bytes(existing);
+        const QByteArray before = FileBytes(existing);
         EXPECT_THROW(CreateDatabaseFile(Module.TempConnection, Module.TempCommand, existing, Key), Exception);
-        EXPECT_EQ(Bytes(existing), before);
+        EXPECT_EQ(FileBytes(existing), before);
         EXPECT_FALSE(Module.TempConnection.Connected());
     }
 }

@@ -2,10 +2,13 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/core/PasswordHash.h"
 #include "store/Datamodule.h"
+#include "store/Schema.h"
 #include "support/EarlierFormat.h"
+#include "support/Files.h"
+#include "support/FixedClock.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,17 +16,6 @@
 namespace {
 
 const QDateTime FixedNow(QDate(2026, 12, 12), QTime(15, 0));
-QDateTime fixedClock()
-{
-    return FixedNow;
-}
-
-QByteArray fileHash(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
 struct AlarmRow {
     int ID;
@@ -44,12 +36,7 @@ struct Expected {
 
 class UpgradeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        DateTime::SetClock(fixedClock);
-        Module.DatabaseKey = Key;
-    }
-    void TearDown() override { DateTime::SetClock(nullptr); }
+    void SetUp() override { Module.DatabaseKey = Key; }
 
     void Connect()
     {
@@ -77,6 +64,7 @@ protected:
         alarms.Close();
     }
 
+    FixedClock Clock{FixedNow};
     QTemporaryDir Dir;
     QString Path = Dir.filePath(QStringLiteral("old.mdb"));
     QString Key = QStringLiteral("upgrade key");
@@ -97,12 +85,12 @@ TEST_F(UpgradeTest, MigratesEveryAlarmsRowAndKeepsASafetyCopy)
         {6, 15, QDate(2004, 1, 10), QTime(9, 0), QDate(2004, 1, 11), QTime(11, 0), "Conference"},
     });
     Module.Connection.Close();
-    const QByteArray before = fileHash(Path);
-    QFile::copy(Path, Path + ".bak");  // an older copy: the new one goes to .bak2
+    const QByteArray before = FileBytes(Path);
+    ASSERT_TRUE(WriteFileBytes(Path + ".bak", "an older copy"));  // the new one goes to .bak2
 
     Connect();
     UpgradeDatabase(Module, Path);
-    EXPECT_EQ(fileHash(Path + ".bak2"), before);
+    EXPECT_EQ(FileBytes(Path + ".bak2"), before);
 
     const QString shortDate = FormatSettings().ShortDateFormat;
     const Expected expected[] = {
@@ -170,6 +158,70 @@ TEST_F(UpgradeTest, NoSafetyCopyNoUpgrade)
         EXPECT_TRUE(e.message().contains("safety copy"));
     }
     EXPECT_FALSE(Module.Connection.GetTableNames().contains("Plans"));
+}
+
+TEST_F(UpgradeTest, AFileOfAnotherProgramIsRefusedAndNotCopied)
+{
+    db::Connection foreign;
+    foreign.SetConnectionString(DatabaseConnectionString(Path));
+    foreign.SetKey(Key);
+    foreign.CreateDatabase();
+    foreign.Execute(QStringLiteral("CREATE TABLE People(Name TEXT)"));
+    foreign.Close();
+    const QByteArray before = FileBytes(Path);
+    Connect();
+    try {
+        UpgradeDatabase(Module, Path);
+        FAIL() << "a foreign file was upgraded";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains("not a database of this program")) << e.message().toStdString();
+    }
+    Module.Connection.Close();
+    EXPECT_EQ(FileBytes(Path), before);
+    EXPECT_FALSE(QFile::exists(Path + ".bak"));
+}
+
+TEST_F(UpgradeTest, AnUpgradeThatKeepsFailingIsCopiedOnce)
+{
+    MakeEarlierFormatFile(Path, Key, {QStringLiteral("create table plans([ID] counter, [Note] text(10))")});
+    const QByteArray before = FileBytes(Path);
+    for (int start = 0; start < 3; ++start) {
+        Connect();
+        EXPECT_THROW(UpgradeDatabase(Module, Path), Exception);
+        Module.Connection.Close();
+    }
+    EXPECT_EQ(FileBytes(Path + ".bak"), before);
+    EXPECT_FALSE(QFile::exists(Path + ".bak2"));
+}
+
+TEST_F(UpgradeTest, PasswordsAreWidenedAndHashedAndTheMemoIsCopiedByteForByte)
+{
+    CopyFilledEarlierFormatFile(Path);
+    const QByteArray before = FileBytes(Path);
+    Module.DatabaseKey = EarlierFormatKey;
+    Connect();
+    const TUpgradeResult result = UpgradeDatabase(Module, Path);
+    EXPECT_EQ(result.SafetyCopy, Path + ".bak");
+    EXPECT_EQ(result.PasswordsHashed, 1);
+    EXPECT_EQ(FileBytes(Path + ".bak"), before);  // the user's old file, passwords and all
+
+    db::Table &items = Module.ItemsTable;
+    items.Open();
+    EXPECT_GE(items.FieldByName("Password")->Size(), 100);
+    ASSERT_TRUE(items.Locate("ID", 2));
+    const QString stored = items.FieldByName("Password")->AsString();
+    EXPECT_TRUE(IsPasswordHash(stored)) << stored.toStdString();
+    EXPECT_TRUE(CheckPassword(stored, "ann-secret"));
+    ASSERT_TRUE(items.Locate("ID", 3));
+    EXPECT_EQ(items.FieldByName("Password")->AsString(), "");
+    EXPECT_EQ(items.RecordCount(), 3);
+    items.Edit();  // a hash fits now
+    items.FieldByName("Password")->SetAsString(HashPassword("another"));
+    items.Post();
+
+    Module.PlansTable.Open();
+    ASSERT_TRUE(Module.PlansTable.Locate("ID", 1));
+    EXPECT_EQ(Module.PlansTable.FieldByName("Notes")->AsBytes(), EarlierFormatMemo);
 }
 
 }  // namespace

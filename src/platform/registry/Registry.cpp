@@ -1,5 +1,7 @@
 #include "platform/registry/Registry.h"
 
+#include "VersionBlock.h"
+
 #include "platform/core/Exception.h"
 #include "platform/ini/IniFile.h"
 
@@ -132,6 +134,7 @@ QByteArray DesktopEntry(const QString &name, const QString &program)
 {
     return (u'[' + EntrySection + QStringLiteral("]\n") + QStringLiteral("Type=Application\n") +
             QStringLiteral("Name=") + EscapeString(name) + u'\n' + QStringLiteral("Exec=") + ExecLine(program) + u'\n' +
+            QStringLiteral("Icon=" TANDREL_ICON_NAME "\n") + QStringLiteral("Terminal=false\n") +
             QStringLiteral("X-GNOME-Autostart-enabled=true\n"))
         .toUtf8();
 }

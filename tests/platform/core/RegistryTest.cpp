@@ -72,6 +72,8 @@ TEST_F(RegistryTest, RunValueIsAnAutostartEntry)
                                                          "Name=Quillmate\n"
                                                          R"(Exec="/opt/My Apps/\\"T\\" \\$d\\\\x\\`y\\`%%1")"
                                                          "\n"
+                                                         "Icon=tandrel\n"
+                                                         "Terminal=false\n"
                                                          "X-GNOME-Autostart-enabled=true\n");
     EXPECT_TRUE(registry.ValueExists("Quillmate"));
     EXPECT_EQ(registry.ReadString("Quillmate"), program);

@@ -1,4 +1,4 @@
-#include "platform/db/DbTestSupport.h"
+#include "support/PeopleTable.h"
 
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"

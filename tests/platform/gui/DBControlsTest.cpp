@@ -1,6 +1,6 @@
 // Data-aware controls over a real table: typing edits the current row, a
 // fill from data never writes, and controls on one field keep in step.
-#include "platform/db/DbTestSupport.h"
+#include "support/PeopleTable.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/forms/DBControls.h"

@@ -3,6 +3,7 @@
 #include "platform/db/Command.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Table.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,13 +17,8 @@ inline QString ConnectionStringFor(const QString &path)
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=") + path;
 }
 
-inline QByteArray FileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A temporary folder and a connection to a new file in it.
+// A temporary folder and a connection to a new file in it, with the small
+// People table that holds one column of every kind.
 class DbFixture : public ::testing::Test {
 protected:
     QString PathOf(const QString &name) const { return Dir.filePath(name); }

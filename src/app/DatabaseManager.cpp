@@ -1,0 +1,200 @@
+#include "app/DatabaseManager.h"
+
+#include "app/Main.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/theme/ImageList.h"
+#include "store/DatabaseList.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TDatabaseManagerForm *DatabaseManagerForm = nullptr;
+
+namespace {
+
+constexpr int DatabaseImage = 100;
+const QString FileFilter = QStringLiteral("Quillmate base (*.mdb)");
+
+QFileDialog *DatabaseFileDialog(QWidget *parent, QFileDialog::AcceptMode mode)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setNameFilter(FileFilter);
+    dialog->setDefaultSuffix(QStringLiteral("mdb"));
+    // New refuses an existing file itself, so the dialog asks nothing.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    return dialog;
+}
+
+}  // namespace
+
+TDatabaseManagerForm::TDatabaseManagerForm(QWidget *parent)
+    : QDialog(parent)
+    , Toolbar(new QToolBar(this))
+    , ListView(new QTreeWidget(this))
+    , OKButton(new QPushButton(QStringLiteral("OK"), this))
+    , CancelButton(new QPushButton(QStringLiteral("Cancel"), this))
+    , OpenDialog(DatabaseFileDialog(this, QFileDialog::AcceptOpen))
+    , SaveDialog(DatabaseFileDialog(this, QFileDialog::AcceptSave))
+{
+    setObjectName(QStringLiteral("DatabaseManagerForm"));
+    setWindowTitle(QStringLiteral("Database Manager"));
+    resize(392, 246);
+
+    Toolbar->setObjectName(QStringLiteral("Toolbar"));
+    Toolbar->setMovable(false);
+    Toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar->setIconSize(QSize(16, 16));
+    if (MainForm) {
+        Toolbar->addAction(MainForm->NewDatabaseAction);
+        Toolbar->addSeparator();
+        Toolbar->addAction(MainForm->AddDatabaseAction);
+        Toolbar->addAction(MainForm->DeleteDatabaseAction);
+    }
+
+    ListView->setObjectName(QStringLiteral("ListView"));
+    ListView->setAccessibleName(QStringLiteral("Databases"));
+    ListView->setColumnCount(2);
+    ListView->setHeaderHidden(true);
+    ListView->setRootIsDecorated(false);
+    ListView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView->header()->setStretchLastSection(false);
+    ListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ListView->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    ListView->header()->resizeSection(1, 68);
+
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->addWidget(Toolbar);
+    layout->addWidget(ListView, 1);
+    buttons->setContentsMargins(8, 0, 8, 0);
+    layout->addLayout(buttons);
+
+    connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+
+    Components.RegisterWidget(OKButton, QStringLiteral("TButton"));
+    Components.RegisterWidget(CancelButton, QStringLiteral("TButton"));
+    RegisterTranslatableWindow(objectName(), this, &Components);
+}
+
+TDatabaseManagerForm::~TDatabaseManagerForm()
+{
+    UnregisterTranslatableWindow(this);
+}
+
+void TDatabaseManagerForm::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TDatabaseManagerForm::FormShow()
+{
+    ListView->clear();
+    SGLList<TQuillmateDatabase> &list = MainForm->DatabaseList;
+    if (list.Count() == 0)
+        return;
+    for (uint32_t i = 0; i < list.Count(); ++i)
+        AddRow(list.Get(i).Path);
+    if (QTreeWidgetItem *active = ListView->topLevelItem(MainForm->ActiveDatabaseIndex))
+        ListView->setCurrentItem(active);
+    ListView->setFocus();
+}
+
+void TDatabaseManagerForm::AddRow(const QString &name)
+{
+    auto *row = new QTreeWidgetItem(
+        ListView, {name, DatabaseSizeText(DatabaseFileLength(DatabaseFilePath(MainForm->SettingsDir, name)),
+                                          QLocale().decimalPoint().front())});
+    row->setIcon(0, MainForm->ImageList->Icon(DatabaseImage));
+    row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TDatabaseManagerForm::ShowRow(const QString &name)
+{
+    const QList<QTreeWidgetItem *> found = ListView->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive, 0);
+    if (found.isEmpty())
+        AddRow(name);
+    ListView->setCurrentItem(found.isEmpty() ? ListView->topLevelItem(ListView->topLevelItemCount() - 1)
+                                             : found.first());
+    ListView->setFocus();
+}
+
+QString TDatabaseManagerForm::ChooseFile(QFileDialog *dialog) const
+{
+    if (ShowModal(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return StoredDatabaseName(MainForm->SettingsDir, dialog->selectedFiles().constFirst());
+}
+
+void TDatabaseManagerForm::NewDatabase()
+{
+    const QString name = ChooseFile(SaveDialog);
+    if (name.isEmpty())
+        return;
+    // Refuses an existing file before touching it; the error is shown.
+    MainForm->CreateDatabaseFile(DatabaseFilePath(MainForm->SettingsDir, name));
+    ShowRow(name);
+}
+
+void TDatabaseManagerForm::AddDatabase()
+{
+    const QString name = ChooseFile(OpenDialog);
+    if (name.isEmpty() || !QFileInfo::exists(DatabaseFilePath(MainForm->SettingsDir, name)))
+        return;
+    ShowRow(name);
+}
+
+void TDatabaseManagerForm::DeleteDatabase()
+{
+    delete ListView->currentItem();
+}
+
+QStringList TDatabaseManagerForm::RowPaths() const
+{
+    QStringList paths;
+    for (int i = 0; i < ListView->topLevelItemCount(); ++i)
+        paths.append(ListView->topLevelItem(i)->text(0));
+    return paths;
+}
+
+void TDatabaseManagerForm::OKButtonClick()
+{
+    QTreeWidgetItem *selected = ListView->currentItem();
+    const int active = selected && selected->isSelected() ? ListView->indexOfTopLevelItem(selected) : 0;
+    const QStringList paths = RowPaths();
+    WriteDatabaseList(*MainForm->IniFile, paths, active);
+    MainForm->DatabaseList.Clear();
+    for (const QString &path : paths)
+        MainForm->DatabaseList.Add(TQuillmateDatabase{QString(), path});
+    MainForm->ActiveDatabaseIndex = active;
+    MainForm->ActiveDatabasePath = paths.isEmpty() ? QString() : paths[active];
+    accept();
+}
+
+void TDatabaseManagerForm::CancelButtonClick()
+{
+    reject();
+}

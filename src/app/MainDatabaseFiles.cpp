@@ -1,0 +1,157 @@
+// The list of database files and its manager, compaction, backup and restore:
+// each closes the open database, does its work and opens the active one again.
+#include "app/Main.h"
+
+#include "app/DatabaseManager.h"
+#include "platform/core/Exception.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/ini/IniFile.h"
+#include "store/Backup.h"
+#include "store/Compaction.h"
+#include "store/DatabaseList.h"
+#include "tools/Wait.h"
+
+#include <QFileDialog>
+#include <QScopeGuard>
+
+namespace {
+
+bool ManagerShown()
+{
+    return DatabaseManagerForm && DatabaseManagerForm->isVisible();
+}
+
+// The path chosen in dialog, or empty when it was cancelled.
+QString ChosenFile(QFileDialog *dialog)
+{
+    if (ShowModal(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return dialog->selectedFiles().constFirst();
+}
+
+}  // namespace
+
+void TMainForm::UpdateDatabaseCommands()
+{
+    EnableCommand(CompressAction, DatabaseOpen);
+    EnableCommand(BackupAction, DatabaseOpen);
+}
+
+QString TMainForm::BackupPassword() const
+{
+    return IniFile->ReadString(QStringLiteral("Options"), QStringLiteral("BackupPassword"),
+                               QStringLiteral("KOPRELTUX"));
+}
+
+void TMainForm::ReopenDatabase(int32_t paneKind)
+{
+    try {
+        OpenDatabase(ActiveDatabasePath);
+        SwitchPane(PaneKind, paneKind);
+    } catch (...) {
+        TApplication::ShowException(std::current_exception());
+    }
+}
+
+void TMainForm::WorkWithDatabaseClosed(const std::function<void()> &work, const QString &successText,
+                                       const QString &failureText)
+{
+    const int32_t kind = PaneKind;
+    SwitchPane(kind, ikFolder);
+    CloseDatabase();
+    const auto reopen = qScopeGuard([this, kind] { ReopenDatabase(kind); });
+    try {
+        WaitWindowScope wait;
+        work();
+    } catch (const Exception &error) {
+        MessageDlg(failureText + u'\n' + error.message(), ErrorString, TMsgDlgType::mtError, mbOK);
+        return;
+    }
+    MessageDlg(successText, InformationString, TMsgDlgType::mtInformation, mbOK);
+}
+
+void TMainForm::DatabaseManagerActionExecute(QObject *)
+{
+    const int32_t kind = PaneKind;
+    SwitchPane(kind, ikFolder);
+    CloseDatabase();
+    const auto reopen = qScopeGuard([this, kind] { ReopenDatabase(kind); });
+    ShowModal(DatabaseManagerForm);
+}
+
+void TMainForm::NewDatabaseActionExecute(QObject *)
+{
+    DatabaseManagerForm->NewDatabase();
+}
+
+void TMainForm::AddDatabaseActionExecute(QObject *)
+{
+    DatabaseManagerForm->AddDatabase();
+}
+
+void TMainForm::DeleteDatabaseActionExecute(QObject *)
+{
+    DatabaseManagerForm->DeleteDatabase();
+}
+
+void TMainForm::CompressActionExecute(QObject *)
+{
+    if (ManagerShown() || !DatabaseOpen)
+        return;
+    const QString path = DatabaseFullPath(ActiveDatabasePath);
+    WorkWithDatabaseClosed([&] { CompactDatabaseFile(path, DatabaseKey); }, SuccessCompressString,
+                           QStringLiteral("Cannot compress database!"));
+}
+
+void TMainForm::BackupActionExecute(QObject *)
+{
+    if (ManagerShown() || !DatabaseOpen)
+        return;
+    SaveDialog->setNameFilter(QStringLiteral("ZIP archives (*.zip)"));
+    SaveDialog->setDefaultSuffix(QStringLiteral("zip"));
+    SaveDialog->selectFile(SuggestedArchiveName(ActiveDatabasePath));
+    const QString archive = ChosenFile(SaveDialog);
+    if (archive.isEmpty())
+        return;
+    const QString path = DatabaseFullPath(ActiveDatabasePath);
+    WorkWithDatabaseClosed([&] { BackupDatabase(path, archive, DatabaseKey, BackupPassword()); }, SuccessBackupString,
+                           BackupFailedString);
+}
+
+void TMainForm::RestoreActionExecute(QObject *)
+{
+    if (ManagerShown())
+        return;
+    OpenDialog->setNameFilter(QStringLiteral("ZIP archives (*.zip)"));
+    OpenDialog->setDefaultSuffix(QStringLiteral("zip"));
+    OpenDialog->selectFile(QStringLiteral("*.zip"));
+    const QString archive = ChosenFile(OpenDialog);
+    if (archive.isEmpty())
+        return;
+    // A wrong archive is told before the database is closed.
+    try {
+        BackupEntryName(archive);
+    } catch (const WrongBackupArchive &wrong) {
+        MessageDlg(wrong.message(), QString(), TMsgDlgType::mtCustom, mbOK);
+        return;
+    } catch (const Exception &error) {
+        MessageDlg(RestoreFailedString + u'\n' + error.message(), ErrorString, TMsgDlgType::mtError, mbOK);
+        return;
+    }
+    WorkWithDatabaseClosed(
+        [&] { AddRestoredDatabase(RestoreBackup(archive, SettingsDir, DatabaseKey, BackupPassword())); },
+        SuccessRestoreString, RestoreFailedString);
+}
+
+void TMainForm::AddRestoredDatabase(const QString &path)
+{
+    QStringList paths;
+    for (uint32_t i = 0; i < DatabaseList.Count(); ++i)
+        paths.append(DatabaseList.Get(i).Path);
+    paths.append(path);
+    WriteDatabaseList(*IniFile, paths, int(paths.size()) - 1);
+    DatabaseList.Add(TQuillmateDatabase{QString(), path});
+    ActiveDatabaseIndex = int32_t(DatabaseList.Count()) - 1;
+    ActiveDatabasePath = path;
+}

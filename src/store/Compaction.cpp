@@ -1,0 +1,105 @@
+#include "store/Compaction.h"
+
+#include "platform/core/Exception.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
+#include "store/Schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
+
+namespace {
+
+void Connect(db::Connection &connection, const QString &path, const QString &key)
+{
+    connection.SetConnectionString(DatabaseConnectionString(path));
+    connection.SetKey(key);
+    connection.Open();
+}
+
+qint64 RowCount(const db::Connection &connection, const QString &table)
+{
+    db::Statement count(connection.Handle(), QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table));
+    count.Step();
+    return count.ColumnInt64(0);
+}
+
+// The copy opens with the key, passes SQLite's own check and holds the same
+// tables with the same numbers of rows.
+void CheckCopy(const db::Connection &source, const QString &copyPath, const QString &key)
+{
+    db::Connection copy;
+    Connect(copy, copyPath, key);
+    db::Statement check(copy.Handle(), QStringLiteral("PRAGMA integrity_check"));
+    if (!check.Step() || check.ColumnText(0) != u"ok")
+        throw Exception(QStringLiteral("The compacted copy of the database is damaged"));
+    const QStringList tables = source.GetTableNames();
+    if (copy.GetTableNames() != tables)
+        throw Exception(QStringLiteral("The compacted copy of the database lacks tables"));
+    for (const QString &table : tables + QStringList{db::Connection::IndexTable}) {
+        if (RowCount(copy, table) != RowCount(source, table))
+            throw Exception(QStringLiteral("The compacted copy of the database lacks rows"));
+    }
+}
+
+void Export(db::Connection &source, const QString &targetPath, const QString &key)
+{
+    source.Execute(QStringLiteral("ATTACH DATABASE ? AS compacted KEY ?"), {targetPath, key});
+    try {
+        source.Execute(QStringLiteral("PRAGMA compacted.cipher_page_size = 4096"));
+        db::Statement exportAll(source.Handle(), QStringLiteral("SELECT sqlcipher_export('compacted')"));
+        exportAll.Step();
+    } catch (...) {
+        source.Execute(QStringLiteral("DETACH DATABASE compacted"));
+        throw;
+    }
+    source.Execute(QStringLiteral("DETACH DATABASE compacted"));
+}
+
+}  // namespace
+
+bool HoldsProgramTables(const db::Connection &connection)
+{
+    return connection.GetTableNames().contains(QStringLiteral("Items"), Qt::CaseInsensitive);
+}
+
+void WriteCompactedCopy(const QString &path, const QString &key, const QString &targetPath)
+{
+    if (!QFileInfo(path).isFile())
+        throw Exception(QStringLiteral("The database file \"%1\" does not exist").arg(path));
+    QFile target(targetPath);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw Exception(QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, target.errorString()));
+    target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    target.close();
+    try {
+        db::Connection source;
+        Connect(source, path, key);
+        if (!HoldsProgramTables(source))
+            throw Exception(QStringLiteral("\"%1\" is not a database of this program").arg(path));
+        Export(source, targetPath, key);
+        CheckCopy(source, targetPath, key);
+    } catch (...) {
+        QFile::remove(targetPath);
+        throw;
+    }
+}
+
+void CompactDatabaseFile(const QString &path, const QString &key)
+{
+    // Only the name is reserved here; the copy is written to it afresh.
+    QTemporaryFile reserved(path + QStringLiteral(".XXXXXX.compact"));
+    if (!reserved.open())
+        throw Exception(QStringLiteral("Cannot make a file beside \"%1\": %2").arg(path, reserved.errorString()));
+    const QString copyPath = reserved.fileName();
+    reserved.close();
+    QFile::remove(copyPath);
+    WriteCompactedCopy(path, key, copyPath);
+    if (std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(copyPath);
+        throw Exception(QStringLiteral("Cannot put the compacted copy in the place of \"%1\"").arg(path));
+    }
+    reserved.setAutoRemove(false);
+}

@@ -1,0 +1,46 @@
+#include "store/DatabaseList.h"
+
+#include "platform/ini/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QString Section = QStringLiteral("Databases");
+}
+
+void WriteDatabaseList(TIniFile &ini, const QStringList &paths, int activeIndex)
+{
+    ini.WriteInteger(Section, QStringLiteral("ActiveDatabase"), activeIndex);
+    ini.WriteInteger(Section, QStringLiteral("DatabaseCount"), int(paths.size()));
+    for (int i = 0; i < paths.size(); ++i)
+        ini.WriteString(Section, QStringLiteral("Database%1").arg(i), paths[i]);
+}
+
+QString DatabaseFilePath(const QString &settingsDir, const QString &stored)
+{
+    return stored.contains(u'/') ? stored : settingsDir + stored;
+}
+
+QString StoredDatabaseName(const QString &settingsDir, const QString &chosen)
+{
+    const qsizetype slash = chosen.lastIndexOf(u'/');
+    QString name = chosen.left(slash + 1) == settingsDir ? chosen.mid(slash + 1) : chosen;
+    if (QFileInfo(name.mid(name.lastIndexOf(u'/') + 1)).suffix().isEmpty())
+        name += QStringLiteral(".mdb");
+    return name;
+}
+
+QString DatabaseSizeText(qint64 length, QChar decimalSeparator)
+{
+    if (length >= 1048576)
+        return QString::number(double(length) / 1048576.0, 'f', 1).replace(u'.', decimalSeparator) +
+               QStringLiteral(" Mb");
+    return QString::number(length / 1024) + QStringLiteral(" Kb");
+}
+
+qint64 DatabaseFileLength(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.size() : -1;
+}

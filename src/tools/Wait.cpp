@@ -1,0 +1,80 @@
+#include "tools/Wait.h"
+
+#include "app/Main.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QScreen>
+
+TWaitForm *WaitForm = nullptr;
+
+TWaitForm::TWaitForm(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    , WhitePanel(new QWidget(this))
+    , WaitBevel(new QFrame(WhitePanel))
+    , WaitImage(new QLabel(WhitePanel))
+    , WaitLabel(new QLabel(QStringLiteral("Please wait..."), WhitePanel))
+{
+    setObjectName(QStringLiteral("WaitForm"));
+    setWindowTitle(QStringLiteral("Please wait..."));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(292, 86);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
+
+    WhitePanel->setObjectName(QStringLiteral("WhitePanel"));
+    WhitePanel->setGeometry(rect());
+    WhitePanel->setAutoFillBackground(true);
+    QPalette white = WhitePanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    WhitePanel->setPalette(white);
+
+    WaitBevel->setObjectName(QStringLiteral("WaitBevel"));
+    WaitBevel->setFrameShape(QFrame::Box);
+    WaitBevel->setFrameShadow(QFrame::Sunken);
+    WaitBevel->setGeometry(2, 2, 289, 83);
+
+    WaitImage->setObjectName(QStringLiteral("WaitImage"));
+    WaitImage->setGeometry(10, 10, 64, 64);
+    WaitImage->setPixmap(QPixmap(MainForm ? MainForm->ExeDir + QStringLiteral("icons/64/wait.png") : QString()));
+
+    WaitLabel->setObjectName(QStringLiteral("WaitLabel"));
+    QFont big = tahoma;
+    big.setPixelSize(21);
+    big.setBold(true);
+    WaitLabel->setFont(big);
+    QPalette blue = WaitLabel->palette();
+    blue.setColor(QPalette::WindowText, QColor(117, 163, 255));
+    WaitLabel->setPalette(blue);
+    WaitLabel->move(110, 27);
+    WaitLabel->adjustSize();
+
+    Components.RegisterWidget(WaitLabel, QStringLiteral("TLabel"));
+    RegisterTranslatableWindow(objectName(), this, &Components);
+}
+
+TWaitForm::~TWaitForm()
+{
+    UnregisterTranslatableWindow(this);
+}
+
+WaitWindowScope::WaitWindowScope()
+{
+    if (!WaitForm)
+        return;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        WaitForm->move(screen->availableGeometry().center() - WaitForm->rect().center());
+    WaitForm->WaitLabel->adjustSize();
+    WaitForm->show();
+    // Drawn before the work starts: the window is not redrawn while it runs.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    WaitForm->repaint();
+}
+
+WaitWindowScope::~WaitWindowScope()
+{
+    if (WaitForm)
+        WaitForm->close();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/forms/Components.h"
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+
+// The borderless "Please wait..." panel shown while a long operation runs.
+// It takes no focus and offers no way to stop.
+class TWaitForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TWaitForm(QWidget *parent = nullptr);
+    ~TWaitForm() override;
+
+    QWidget *WhitePanel;
+    QFrame *WaitBevel;
+    QLabel *WaitImage;
+    QLabel *WaitLabel;
+
+private:
+    TComponents Components;
+};
+
+extern TWaitForm *WaitForm;
+
+// Shows the wait window, drawn at once, for the life of the scope: it closes
+// on every way out, errors included.
+class WaitWindowScope {
+public:
+    WaitWindowScope();
+    ~WaitWindowScope();
+    WaitWindowScope(const WaitWindowScope &) = delete;
+    WaitWindowScope &operator=(const WaitWindowScope &) = delete;
+};

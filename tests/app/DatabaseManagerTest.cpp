@@ -1,0 +1,141 @@
+#include "app/DatabaseManager.h"
+#include "app/MainFormFixture.h"
+#include "platform/core/Exception.h"
+
+#include <QFileDialog>
+#include <QTreeWidget>
+
+namespace {
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class DatabaseManagerTest : public MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        Start();
+        Manager = std::make_unique<TDatabaseManagerForm>(Form.get());
+        Manager->show();
+    }
+    void TearDown() override
+    {
+        Manager.reset();
+        MainFormTest::TearDown();
+    }
+
+    // The next file dialog answers with path, or is cancelled when empty.
+    void Choose(const QString &path)
+    {
+        SetModalScript([path](QDialog *dialog) {
+            if (path.isEmpty())
+                return int(QDialog::Rejected);
+            static_cast<QFileDialog *>(dialog)->selectFile(path);
+            return int(QDialog::Accepted);
+        });
+    }
+
+    QStringList Rows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < Manager->ListView->topLevelItemCount(); ++i)
+            rows.append(Manager->ListView->topLevelItem(i)->text(0) + u'|' +
+                        Manager->ListView->topLevelItem(i)->text(1));
+        return rows;
+    }
+    QString Selected() const
+    {
+        const QTreeWidgetItem *row = Manager->ListView->currentItem();
+        return row && row->isSelected() ? row->text(0) : QString();
+    }
+    QStringList ListPaths() const
+    {
+        QStringList paths;
+        for (uint32_t i = 0; i < Form->DatabaseList.Count(); ++i)
+            paths.append(Form->DatabaseList.Get(i).Path);
+        return paths;
+    }
+
+    std::unique_ptr<TDatabaseManagerForm> Manager;
+};
+
+}  // namespace
+
+TEST_F(DatabaseManagerTest, NewAddAndOkStoreTheListAndTheActiveFile)
+{
+    ASSERT_EQ(Rows().size(), 1);
+    EXPECT_TRUE(Rows()[0].startsWith("sample.mdb|"));
+    EXPECT_EQ(Selected(), "sample.mdb");
+
+    Choose(SettingsDir + "work");
+    Manager->NewDatabase();
+    EXPECT_TRUE(QFile::exists(SettingsDir + "work.mdb"));
+    EXPECT_EQ(Selected(), "work.mdb");
+    EXPECT_TRUE(Rows()[1].endsWith(" Kb"));
+
+    const QString elsewhere = Home.filePath("elsewhere.mdb");
+    QFile::copy(SettingsDir + "work.mdb", elsewhere);
+    Choose(elsewhere);
+    Manager->AddDatabase();
+    Choose(SettingsDir + "work.mdb");  // already listed: only selected
+    Manager->AddDatabase();
+    Choose(Home.filePath("missing.mdb"));  // not there: nothing added
+    Manager->AddDatabase();
+    EXPECT_EQ(Selected(), "work.mdb");
+    ASSERT_EQ(Rows().size(), 3);
+
+    Manager->OKButtonClick();
+    EXPECT_EQ(Setting("Databases", "DatabaseCount"), "3");
+    EXPECT_EQ(Setting("Databases", "ActiveDatabase"), "1");
+    EXPECT_EQ(Setting("Databases", "Database2"), elsewhere);
+    EXPECT_EQ(ListPaths(), (QStringList{"sample.mdb", "work.mdb", elsewhere}));
+    EXPECT_EQ(Form->ActiveDatabasePath, "work.mdb");
+}
+
+// New never replaces a file that is there; Cancel forgets every change.
+TEST_F(DatabaseManagerTest, NewRefusesAnExistingFileAndCancelKeepsEverything)
+{
+    const QByteArray sample = FileBytes(SettingsDir + "sample.mdb");
+    Choose(SettingsDir + "sample.mdb");
+    EXPECT_THROW(Manager->NewDatabase(), Exception);
+    EXPECT_EQ(FileBytes(SettingsDir + "sample.mdb"), sample);
+    EXPECT_EQ(Rows().size(), 1);
+
+    const QString ini = QString::fromUtf8(FileBytes(IniPath()));
+    Choose(SettingsDir + "second.mdb");
+    Manager->NewDatabase();
+    Manager->ListView->setCurrentItem(Manager->ListView->topLevelItem(0));
+    Manager->DeleteDatabase();
+    EXPECT_EQ(Rows().size(), 1);
+    Manager->CancelButtonClick();
+    EXPECT_EQ(QString::fromUtf8(FileBytes(IniPath())), ini);
+    EXPECT_EQ(ListPaths(), QStringList{"sample.mdb"});
+    EXPECT_TRUE(QFile::exists(SettingsDir + "sample.mdb"));
+
+    Manager->show();
+    EXPECT_EQ(Rows().size(), 1);
+}
+
+TEST_F(DatabaseManagerTest, OkWithoutSelectionOrRows)
+{
+    Choose(SettingsDir + "second.mdb");
+    Manager->NewDatabase();
+    Manager->ListView->clearSelection();
+    Manager->OKButtonClick();
+    EXPECT_EQ(Setting("Databases", "ActiveDatabase"), "0");
+    EXPECT_EQ(Form->ActiveDatabasePath, "sample.mdb");
+
+    Manager->show();
+    while (Manager->ListView->topLevelItemCount() > 0) {
+        Manager->ListView->setCurrentItem(Manager->ListView->topLevelItem(0));
+        Manager->DeleteDatabase();
+    }
+    Manager->OKButtonClick();
+    EXPECT_EQ(Setting("Databases", "DatabaseCount"), "0");
+    EXPECT_EQ(Form->ActiveDatabasePath, "");
+    EXPECT_TRUE(QFile::exists(SettingsDir + "second.mdb"));
+}

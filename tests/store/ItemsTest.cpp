@@ -1,0 +1,65 @@
+#include "store/Items.h"
+#include "platform/db/Statement.h"
+#include "store/Datamodule.h"
+#include "store/ItemKinds.h"
+#include "support/NewDatabase.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ItemsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OpenNewDatabase(Module, Dir.filePath(QStringLiteral("items.mdb")), QStringLiteral("items key"));
+        for (db::Table *table : Module.Tables())
+            table->Open();
+    }
+
+    QList<int> Ids(const char *sql)
+    {
+        db::Statement query(Module.Connection.Handle(), QString::fromLatin1(sql));
+        QList<int> ids;
+        while (query.Step())
+            ids.append(int(query.ColumnInt64(0)));
+        return ids;
+    }
+
+    QTemporaryDir Dir;
+    TDM Module;
+};
+
+TEST_F(ItemsTest, AnItemOfAKindIsLinkedBothWaysToItsRowAndAFolderHasNone)
+{
+    const TNewItem contact = InsertItem(Module, ikContact, RootItemID, 0);
+    const TNewItem folder = InsertItem(Module, FolderMode(ikContact), RootItemID, 1);
+    EXPECT_EQ(Ids("SELECT LinkID FROM Items WHERE Mode = 2"), QList<int>{contact.LinkID});
+    EXPECT_EQ(Ids("SELECT OwnerID FROM Contacts"), QList<int>{contact.ID});
+    EXPECT_EQ(folder.LinkID, 0);
+    EXPECT_EQ(Ids("SELECT ID FROM Contacts").size(), 1);
+}
+
+TEST_F(ItemsTest, DeletingAnItemTakesEveryRowBelowItAndTheirKindsRowsAndNothingElse)
+{
+    const TNewItem folder = InsertItem(Module, FolderMode(ikNote), RootItemID, 0);
+    const TNewItem note = InsertItem(Module, ikNote, folder.ID, 0);  // the tree never loads notes
+    const TNewItem inner = InsertItem(Module, ItemFolderFlag, folder.ID, 1);
+    const TNewItem contact = InsertItem(Module, ikContact, inner.ID, 0);
+    const TNewItem kept = InsertItem(Module, ikContact, RootItemID, 1);
+    const TNewItem binned = InsertItem(Module, ikLink, RecycleBinItemID, 0);
+    ASSERT_NE(note.LinkID, 0);
+    ASSERT_NE(contact.LinkID, 0);
+
+    DeleteItemWithDescendants(Module, folder.ID);
+    EXPECT_EQ(Ids("SELECT ID FROM Items ORDER BY ID"), (QList<int>{kept.ID, binned.ID}));
+    EXPECT_EQ(Ids("SELECT ID FROM Notes"), QList<int>{});
+    EXPECT_EQ(Ids("SELECT ID FROM Contacts"), QList<int>{kept.LinkID});
+
+    DeleteDescendants(Module, RecycleBinItemID);
+    EXPECT_EQ(Ids("SELECT ID FROM Items"), QList<int>{kept.ID});
+    EXPECT_EQ(Ids("SELECT ID FROM Links"), QList<int>{});
+}
+
+}  // namespace
