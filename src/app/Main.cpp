@@ -535,9 +535,13 @@ void TMainForm::DockPages()
 
 void TMainForm::CreateFirstDatabase()
 {
-    // What an installer would have done: an empty default database.
+    // What an installer would have done: an empty default database. The
+    // settings file is written before it is made, so a first run cut short
+    // shows as the default list (one that no one has written) without its
+    // file, and is finished now.
     const QString sample = SettingsDir + QStringLiteral("sample.mdb");
-    if (!FirstRun || QFileInfo::exists(sample))
+    const bool defaultList = !IniFile->ValueExists(QStringLiteral("Databases"), QStringLiteral("DatabaseCount"));
+    if (!(FirstRun || defaultList) || QFileInfo::exists(sample))
         return;
     try {
         CreateDatabaseFile(sample);

@@ -52,12 +52,14 @@ private:
 //   Main.cpp          life cycle, settings, components, languages and the
 //                     message texts, small handlers
 //   MainMenus.cpp     the command table, menus, toolbar and pop-up menus
-//   MainDatabase.cpp  opening and closing the database, the reminder list
+//   MainDatabase.cpp  opening and closing the database (the window's part;
+//                     the rest is store/Database)
 //   MainDatabaseFiles.cpp  the database list and manager, compaction,
 //                     backup and restore
 //   MainTree.cpp      building the tree, its state and order, folding
 //   MainPane.cpp      the right-hand pane, folder list and password gate
-//   MainItems.cpp     adding, renaming, deleting and moving items
+//   MainItems.cpp     adding, renaming, deleting and moving items (the
+//                     statements are store/Items)
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "app/Main.h"
 
 #include "app/TreeView.h"
+#include "platform/core/Exception.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "store/Database.h"
@@ -31,15 +32,24 @@ void TMainForm::OpenDatabase(const QString &path)
     const QString fullPath = DatabaseFullPath(path);
     try {
         ConnectDatabase(*DM, fullPath);
-    } catch (...) {
-        MessageDlg(QStringLiteral("Cannot connect to \"%1\"").arg(fullPath), ErrorString, TMsgDlgType::mtError, mbOK);
+    } catch (const Exception &error) {
+        MessageDlg(QStringLiteral("Cannot connect to \"%1\"\n%2").arg(fullPath, error.message()), ErrorString,
+                   TMsgDlgType::mtError, mbOK);
         DatabaseOpen = false;
         return;
     }
-    OpenDatabaseTables(*DM, fullPath, AlarmInfos, LeadTimes);
+    const TUpgradeResult upgrade = OpenDatabaseTables(*DM, fullPath, AlarmInfos, LeadTimes);
     DatabaseOpen = true;
     UpdateDatabaseCommands();
     BuildTree();
+    // The copy is the user's old file and stays as it was: they should know
+    // what it holds.
+    if (upgrade.PasswordsHashed > 0)
+        MessageDlg(QStringLiteral("The database was upgraded, and its item passwords are now kept as hashes. The "
+                                  "safety copy \"%1\" is the file as it was and still holds those passwords in clear "
+                                  "text.")
+                       .arg(upgrade.SafetyCopy),
+                   InformationString, TMsgDlgType::mtInformation, mbOK);
 }
 
 void TMainForm::LoadAlarmInfos()

@@ -2,6 +2,7 @@
 #include "store/Database.h"
 
 #include "platform/core/DateTime.h"
+#include "platform/core/Exception.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
 #include "store/Upgrade.h"
@@ -34,20 +35,39 @@ QString DatabaseFullPath(const QString &settingsDir, const QString &path)
 
 void ConnectDatabase(TDM &dm, const QString &fullPath)
 {
+    const QFileInfo file(fullPath);
+    if (!file.exists())
+        throw Exception(QStringLiteral("The file does not exist."));
+    if (!file.isFile() || !file.isReadable())
+        throw Exception(QStringLiteral("The file cannot be read."));
+    if (!file.isWritable())
+        throw Exception(QStringLiteral("The file is read-only, so no change could be saved."));
+    if (!QFileInfo(file.absolutePath()).isWritable())
+        throw Exception(QStringLiteral("Its folder is read-only, so no change could be saved."));
     dm.Connection.SetConnectionString(DatabaseConnectionString(fullPath));
-    dm.Connection.SetConnected(true);
+    try {
+        dm.Connection.SetConnected(true);
+    } catch (const Exception &error) {
+        if (error.message().contains(QLatin1String("not a database")))
+            throw Exception(QStringLiteral("The file is damaged, is not a database of this program, or was made "
+                                           "with another key."));
+        throw;
+    }
 }
 
-void OpenDatabaseTables(TDM &dm, const QString &fullPath, SGLList<TAlarmInfo> &alarmInfos, const int32_t *leadTimes)
+TUpgradeResult OpenDatabaseTables(TDM &dm, const QString &fullPath, SGLList<TAlarmInfo> &alarmInfos,
+                                  const int32_t *leadTimes)
 {
+    TUpgradeResult upgrade;
     if (!dm.Connection.GetTableNames().contains(QStringLiteral("Plans")))
-        UpgradeDatabase(dm, fullPath);
+        upgrade = UpgradeDatabase(dm, fullPath);
     dm.ItemsTable.SetFiltered(false);
     dm.ItemsTable.Open();
     LoadAlarmInfos(dm, alarmInfos, leadTimes);
     for (db::Table *table : dm.Tables())
         if (!table->Active())
             table->Open();
+    return upgrade;
 }
 
 void LoadAlarmInfos(TDM &dm, SGLList<TAlarmInfo> &alarmInfos, const int32_t *leadTimes)

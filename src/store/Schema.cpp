@@ -1,9 +1,11 @@
 #include "store/Schema.h"
 
+#include "platform/core/Exception.h"
 #include "platform/db/Command.h"
 #include "platform/db/Connection.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -72,13 +74,24 @@ QString DatabaseConnectionString(const QString &path)
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=") + path;
 }
 
+QString PartialDatabaseName(const QString &path)
+{
+    return path + QStringLiteral(".partial");
+}
+
 void CreateDatabaseFile(db::Connection &tempConnection, db::Command &tempCommand, const QString &path,
                         const QString &key)
 {
     tempConnection.Close();
-    tempConnection.SetConnectionString(DatabaseConnectionString(path));
+    if (QFileInfo::exists(path))
+        throw Exception(QStringLiteral("Cannot create \"%1\": the file already exists").arg(path));
+    const QString partial = PartialDatabaseName(path);
+    // A journal left beside a half-made file would be played into the new one.
+    for (const QString &leftOver : {partial, partial + QStringLiteral("-journal")})
+        QFile::remove(leftOver);
+    tempConnection.SetConnectionString(DatabaseConnectionString(partial));
     tempConnection.SetKey(key);
-    tempConnection.CreateDatabase();  // raises, touching nothing, when path exists
+    tempConnection.CreateDatabase();
     tempCommand.SetConnection(&tempConnection);
     try {
         tempConnection.BeginTrans();
@@ -87,10 +100,13 @@ void CreateDatabaseFile(db::Connection &tempConnection, db::Command &tempCommand
             tempCommand.Execute();
         }
         tempConnection.CommitTrans();
+        tempConnection.Close();
+        // Never over a file that appeared meanwhile.
+        if (!QFile::rename(partial, path))
+            throw Exception(QStringLiteral("Cannot create \"%1\"").arg(path));
     } catch (...) {
         tempConnection.Close();
-        QFile::remove(path);  // the half-made file is ours
+        QFile::remove(partial);  // the half-made file is ours
         throw;
     }
-    tempConnection.Close();
 }

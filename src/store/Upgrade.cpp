@@ -3,12 +3,17 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/core/PasswordHash.h"
+#include "platform/db/JetSql.h"
+#include "platform/db/Statement.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 #include <cmath>
+#include <vector>
 
 namespace {
 const TDateTime EightOClock = 8.0 / 24;
@@ -25,16 +30,16 @@ struct Appointment {
     TDateTime Start = 0;
     TDateTime End = 0;
     QString Recurrency;
-    QString Notes;
+    QByteArray Notes;  // the memo's own bytes, whatever their encoding
 };
 
-Appointment migrate(TDateTime sd, TDateTime st, TDateTime fd, TDateTime ft, const QString &memo)
+Appointment migrate(TDateTime sd, TDateTime st, TDateTime fd, TDateTime ft, const QByteArray &memo)
 {
     Appointment result;
     if (dayNumber(sd) != 0 && dayNumber(fd) == 0) {
         // A birthday-like date: yearly, in the morning.
         const QDate stored = DateTime::ToDate(sd);
-        result.Notes = stored.toString(FormatSettings().ShortDateFormat) + QStringLiteral(": ") + memo;
+        result.Notes = (stored.toString(FormatSettings().ShortDateFormat) + QStringLiteral(": ")).toUtf8() + memo;
         if (dayNumber(sd) < 0)
             sd = DateTime::FromDate(QDate(2000, stored.month(), stored.day()));
         result.Start = sd + EightOClock;
@@ -75,14 +80,14 @@ void migrateCalendar(TDM &dm)
         plan("Key")->SetAsString(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
         const Appointment appointment =
             migrate(alarm("StartDate")->AsDateTime(), alarm("StartTime")->AsDateTime(),
-                    alarm("FinishDate")->AsDateTime(), alarm("FinishTime")->AsDateTime(), alarm("Memo")->AsString());
+                    alarm("FinishDate")->AsDateTime(), alarm("FinishTime")->AsDateTime(), alarm("Memo")->AsBytes());
         plan("StartTime")->SetAsDateTime(appointment.Start);
         plan("MinTime")->SetAsDateTime(appointment.Start);
         plan("EndTime")->SetAsDateTime(appointment.End);
         plan("MaxTime")->SetAsDateTime(appointment.End);
         if (!appointment.Recurrency.isEmpty())
             plan("Recurrency")->SetAsString(appointment.Recurrency);
-        plan("Notes")->SetAsString(appointment.Notes);
+        plan("Notes")->SetAsBytes(appointment.Notes);
         plans.Post();
     }
 }
@@ -100,6 +105,138 @@ const QString &AddContactsColumnsStatement()
     return statement;
 }
 
+namespace {
+// True when the file attached as "copy" holds what the open file holds:
+// every table with the same definition and the same rows.
+bool sameContent(db::Connection &connection)
+{
+    const QString differentSchema =
+        QStringLiteral("SELECT count(*) FROM (SELECT type, name, sql FROM main.sqlite_master EXCEPT "
+                       "SELECT type, name, sql FROM copy.sqlite_master)");
+    db::Statement schema(connection.Handle(), differentSchema);
+    if (!schema.Step() || schema.ColumnInt64(0) != 0)
+        return false;
+    QStringList tables;
+    db::Statement names(connection.Handle(),
+                        QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table'"));
+    while (names.Step())
+        tables.append(db::jet::QuoteName(names.ColumnText(0)));
+    for (const QString &table : tables) {
+        db::Statement rows(connection.Handle(),
+                           QStringLiteral("SELECT (SELECT count(*) FROM main.%1) = (SELECT count(*) FROM copy.%1) AND "
+                                          "NOT EXISTS (SELECT * FROM main.%1 EXCEPT SELECT * FROM copy.%1)")
+                               .arg(table));
+        if (!rows.Step() || rows.ColumnInt64(0) != 1)
+            return false;
+    }
+    return true;
+}
+
+qint64 pragmaValue(db::Connection &connection, const char *pragma)
+{
+    db::Statement value(connection.Handle(), QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma)));
+    return value.Step() ? value.ColumnInt64(0) : 0;
+}
+
+// Attaches the file at path as "copy", encrypted as the open file is. The
+// page size of an attached file is the engine's default, which is set for
+// the attach alone.
+void attachCopy(db::Connection &connection, const QString &path, const QString &key)
+{
+    const qint64 defaultSize = pragmaValue(connection, "cipher_default_page_size");
+    const QString setDefault = QStringLiteral("PRAGMA cipher_default_page_size = %1");
+    connection.Execute(setDefault.arg(pragmaValue(connection, "cipher_page_size")));
+    std::exception_ptr failure;
+    try {
+        connection.Execute(QStringLiteral("ATTACH DATABASE ? AS copy KEY ?"), {path, key});
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    connection.Execute(setDefault.arg(defaultSize));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// A copy that cannot be read is not the one.
+bool holdsSameContent(db::Connection &connection, const QString &copy, const QString &key)
+{
+    try {
+        attachCopy(connection, copy, key);
+    } catch (...) {
+        return false;
+    }
+    bool same = false;
+    try {
+        same = sameContent(connection);
+    } catch (...) {
+    }
+    connection.Execute(QStringLiteral("DETACH DATABASE copy"));
+    return same;
+}
+
+// A safety copy that an earlier, failed attempt made of this very file. The
+// failed attempt was rolled back, which leaves the content as it was but
+// writes its pages again under new encryption, so the copy is compared by
+// content, not by bytes.
+QString existingCopyOf(db::Connection &connection, const QString &path, const QString &key)
+{
+    const qint64 size = QFileInfo(path).size();
+    QString name = path + QStringLiteral(".bak");
+    for (int n = 2; QFile::exists(name); ++n) {
+        if (QFileInfo(name).size() == size && holdsSameContent(connection, name, key))
+            return name;
+        name = path + QStringLiteral(".bak") + QString::number(n);
+    }
+    return {};
+}
+
+// The earlier format kept passwords of up to 32 characters in clear; a hash
+// needs the width today's schema gives the column. The engine cannot widen a
+// column in place, so the table is made again with it and the rows copied.
+void widenPasswordColumn(db::Connection &connection)
+{
+    const db::jet::Definition today = db::jet::ParseDefinition(CreateTableStatements().first());
+    int width = 0;
+    for (const db::FieldDef &column : today.Columns)
+        if (column.Name == QLatin1String("Password"))
+            width = column.Size;
+    db::FieldDefs columns = connection.GetFieldDefs(QStringLiteral("Items"));
+    QStringList definitions;
+    bool narrow = false;
+    for (db::FieldDef &column : columns) {
+        if (column.Name == QLatin1String("Password") && column.Size < width) {
+            column.Size = width;
+            narrow = true;
+        }
+        definitions.append(db::jet::ColumnSql(column));
+    }
+    if (!narrow)
+        return;
+    const QString widened = db::jet::QuoteName(QStringLiteral("Items_widened"));
+    connection.Execute(QStringLiteral("CREATE TABLE %1(%2)").arg(widened, definitions.join(QStringLiteral(", "))));
+    connection.Execute(QStringLiteral("INSERT INTO %1 SELECT * FROM \"Items\"").arg(widened));
+    connection.Execute(QStringLiteral("DROP TABLE \"Items\""));
+    connection.Execute(QStringLiteral("ALTER TABLE %1 RENAME TO \"Items\"").arg(widened));
+}
+
+// Replaces every password kept in clear by its hash; answers how many.
+int hashClearPasswords(db::Connection &connection)
+{
+    std::vector<std::pair<qint64, QString>> clear;
+    {
+        db::Statement rows(
+            connection.Handle(),
+            QStringLiteral("SELECT ID, Password FROM Items WHERE Password IS NOT NULL AND Password <> ''"));
+        while (rows.Step())
+            if (!IsPasswordHash(rows.ColumnText(1)))
+                clear.emplace_back(rows.ColumnInt64(0), rows.ColumnText(1));
+    }
+    for (const auto &[id, password] : clear)
+        connection.Execute(QStringLiteral("UPDATE Items SET Password = ? WHERE ID = ?"), {HashPassword(password), id});
+    return int(clear.size());
+}
+}  // namespace
+
 QString SafetyCopyName(const QString &path)
 {
     QString name = path + QStringLiteral(".bak");
@@ -108,13 +245,19 @@ QString SafetyCopyName(const QString &path)
     return name;
 }
 
-void UpgradeDatabase(TDM &dm, const QString &path)
+TUpgradeResult UpgradeDatabase(TDM &dm, const QString &path)
 {
-    const QString copy = SafetyCopyName(path);
-    if (!QFile::copy(path, copy))
-        throw Exception(QStringLiteral("Cannot make the safety copy \"%1\" before upgrading the database; "
-                                       "the database was not changed")
-                            .arg(copy));
+    if (!dm.Connection.GetTableNames().contains(QStringLiteral("Items")))
+        throw Exception(QStringLiteral("\"%1\" is not a database of this program; it was not changed").arg(path));
+    TUpgradeResult result;
+    result.SafetyCopy = existingCopyOf(dm.Connection, path, dm.Connection.Key());
+    if (result.SafetyCopy.isEmpty()) {
+        result.SafetyCopy = SafetyCopyName(path);
+        if (!QFile::copy(path, result.SafetyCopy))
+            throw Exception(QStringLiteral("Cannot make the safety copy \"%1\" before upgrading the database; "
+                                           "the database was not changed")
+                                .arg(result.SafetyCopy));
+    }
     try {
         db::Transaction transaction(dm.Connection);
         for (const QString &statement : {AddContactsColumnsStatement(), CreatePlansStatement(),
@@ -123,6 +266,8 @@ void UpgradeDatabase(TDM &dm, const QString &path)
             dm.ADOCommand.Execute();
         }
         migrateCalendar(dm);
+        widenPasswordColumn(dm.Connection);
+        result.PasswordsHashed = hashClearPasswords(dm.Connection);
         transaction.Commit();
     } catch (...) {
         // Tables opened on the half-made schema must not outlive it.
@@ -130,4 +275,5 @@ void UpgradeDatabase(TDM &dm, const QString &path)
         dm.PlansTable.Close();
         throw;
     }
+    return result;
 }

@@ -2,8 +2,10 @@
 // failed write, an interrupted first run.
 #include "app/MainFormFixture.h"
 #include "store/Schema.h"
+#include "support/Files.h"
 #include "support/NewDatabase.h"
 
+#include <QFileInfo>
 #include <QTreeWidget>
 
 namespace {
@@ -90,6 +92,22 @@ TEST_F(DatabaseRecoveryTest, AFailedWriteLeavesTheTablesOnTheSelectedItemsRows)
         EXPECT_EQ(DM->ContactsTable.FieldByName("ID")->AsInteger(), 4);
         EXPECT_EQ(DM->ContactsTable.FieldByName("FirstName")->AsString(), "Contact3");
     }
+}
+
+TEST_F(DatabaseRecoveryTest, AFirstRunCutShortIsFinishedByTheNextStart)
+{
+    // Killed after writing its settings, while the default database was
+    // being made: only the half-made file and its journal are there.
+    WriteSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n");
+    const QString sample = SettingsDir + "sample.mdb";
+    for (const QString &leftOver : {PartialDatabaseName(sample), PartialDatabaseName(sample) + "-journal"})
+        ASSERT_TRUE(WriteFileBytes(leftOver, "half made"));
+    Start();
+    EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? "" : Messages[0].Text.toStdString());
+    EXPECT_TRUE(Form->DatabaseOpen);
+    EXPECT_TRUE(QFileInfo::exists(sample));
+    EXPECT_FALSE(QFileInfo::exists(PartialDatabaseName(sample)));
+    EXPECT_FALSE(QFileInfo::exists(PartialDatabaseName(sample) + "-journal"));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include "platform/core/Exception.h"
 #include "store/Schema.h"
 #include "support/EarlierFormat.h"
+#include "support/Files.h"
 #include "support/FixedClock.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QTreeWidget>
+#include <unistd.h>
 
 namespace {
 
@@ -60,19 +62,40 @@ TEST_F(OpenDatabaseTest, FailuresToConnectSayWhichFileAndCreateNothing)
     other.CreateDatabase();
     other.Close();
 
-    for (const QString &name :
-         {QStringLiteral("missing.mdb"), QStringLiteral("notes.mdb"), QStringLiteral("other-key.mdb")}) {
+    CopyTestData("databases/damaged.mdb", SettingsDir + "damaged.mdb");
+    const QString notThisProgram =
+        "The file is damaged, is not a database of this program, or was made with another key.";
+    std::vector<std::pair<QString, QString>> cases{
+        {"missing.mdb", "The file does not exist."},
+        {"notes.mdb", notThisProgram},
+        {"other-key.mdb", notThisProgram},
+        {"damaged.mdb", notThisProgram},
+    };
+    if (geteuid() != 0) {  // the superuser writes anywhere
+        QFile::copy(SettingsDir + "other-key.mdb", SettingsDir + "read-only.mdb");
+        QFile::setPermissions(SettingsDir + "read-only.mdb", QFile::ReadOwner);
+        cases.emplace_back("read-only.mdb", "The file is read-only, so no change could be saved.");
+        QDir().mkpath(SettingsDir + "locked");
+        QFile::copy(SettingsDir + "other-key.mdb", SettingsDir + "locked/in-locked-folder.mdb");
+        QFile::setPermissions(SettingsDir + "locked", QFile::ReadOwner | QFile::ExeOwner);
+        cases.emplace_back("locked/in-locked-folder.mdb", "Its folder is read-only, so no change could be saved.");
+    }
+
+    for (const auto &[name, reason] : cases) {
         SCOPED_TRACE(name.toStdString());
         Messages.clear();
-        Form->OpenDatabase(name);  // a bare name is a file of the settings folder
+        // A bare name is a file of the settings folder.
+        Form->OpenDatabase(name.contains('/') ? SettingsDir + name : name);
         EXPECT_FALSE(Form->DatabaseOpen);
         ASSERT_EQ(Messages.size(), 1u);
-        EXPECT_EQ(Messages[0].Text, "Cannot connect to \"" + SettingsDir + name + "\"");
+        // The message names the file; the reason follows on its own line.
+        EXPECT_EQ(Messages[0].Text, "Cannot connect to \"" + SettingsDir + name + "\"\n" + reason);
         EXPECT_EQ(Messages[0].Caption, "Error");
         EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtError);
     }
     EXPECT_FALSE(QFileInfo::exists(SettingsDir + "missing.mdb"));
     EXPECT_EQ(Form->TreeView->topLevelItemCount(), 0);
+    QFile::setPermissions(SettingsDir + "locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(OpenDatabaseTest, EmptyPathClosesTheOpenDatabase)
@@ -132,6 +155,23 @@ TEST_F(OpenDatabaseTest, EarlierFormatIsUpgradedOnOpenAndAFailedUpgradeLeavesItC
     EXPECT_FALSE(Form->DatabaseOpen);
     Form->CloseDatabase();
     EXPECT_FALSE(DM->Connection.Connected());
+}
+
+TEST_F(OpenDatabaseTest, AnUpgradeThatHashesPasswordsSaysTheSafetyCopyStillHoldsThem)
+{
+    const QString old = SettingsDir + "passwords.mdb";
+    CopyFilledEarlierFormatFile(old);
+    ASSERT_EQ(Form->DatabaseKey, EarlierFormatKey);
+    Form->OpenDatabase(old);
+    ASSERT_TRUE(Form->DatabaseOpen);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtInformation);
+    EXPECT_TRUE(Messages[0].Text.contains("\"" + old + ".bak\"")) << Messages[0].Text.toStdString();
+    EXPECT_TRUE(Messages[0].Text.contains("clear text"));
+
+    Messages.clear();
+    Form->OpenDatabase(old);  // upgraded once: nothing more to say
+    EXPECT_TRUE(Messages.empty());
 }
 
 }  // namespace

@@ -12,12 +12,39 @@
 #include "platform/db/Connection.h"
 #include "store/Schema.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+#include <functional>
+
+// The caption the window manager was given for a window, as it shows it.
+QString ShownCaption(const QWidget *window);
+
+// A JPEG picture of that size, one colour.
+QByteArray Jpeg(QSize size);
+
+// Runs act on the next modal window of type T once it is shown; the test
+// goes on meanwhile inside that window's own event loop.
+template <class T> void WhenModal(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(window);
+    });
+    timer->start();
+}
 
 // A contact item at the top of the tree with these Contacts columns.
 struct Person {

@@ -6,19 +6,26 @@
 #include "editors/Contacts.h"
 #include "editors/ui_Contacts.h"
 #include "platform/core/DateTime.h"
+#include "platform/forms/Actions.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/richtext/RichText.h"
 #include "platform/shell/Shell.h"
+#include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
 #include "support/FixedClock.h"
 #include "support/RecordedDesktop.h"
 #include "support/Typing.h"
 
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -313,6 +320,20 @@ TEST_F(ContactsFormTest, EachListWritesItsIndexAndPostsPendingTyping)
         QTest::keyClick(list, Qt::Key_Down);  // past the last entry: no index outside the list
         EXPECT_LT(Contact(QString::fromLatin1(column))->AsInteger(), list->count());
     }
+    // Typed by hand: a kind's exact name stores its index, any other text -1,
+    // and the box keeps what was typed.
+    const std::vector<std::tuple<QString, int>> typed{{"Pager", 6}, {"Pager 3", -1}, {"Mr.", -1}, {"", 0}};
+    for (const auto &[text, index] : typed) {
+        SCOPED_TRACE(text.toStdString());
+        QLineEdit *box = Card->ui().Personal02ComboBox->lineEdit();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        TypeText(box, text);
+        EXPECT_EQ(Contact(QStringLiteral("Personal02Type"))->AsInteger(), index);
+        EXPECT_EQ(Card->ui().Personal02ComboBox->currentText(), text);
+    }
+    TypeText(Card->ui().SalutationComboBox->lineEdit(), QStringLiteral("Dr."));
+    EXPECT_EQ(Contact(QStringLiteral("Saluation"))->AsInteger(), -1);
     // The company page's lists share the Work columns.
     Card->ui().CustomComboBox->setCurrentIndex(9);
     Card->ListComboBoxChange(Card->ui().CustomComboBox);
@@ -323,6 +344,7 @@ TEST_F(ContactsFormTest, EachListWritesItsIndexAndPostsPendingTyping)
     EXPECT_EQ(Contact(QStringLiteral("FirstName"))->AsString(), "Ann");
     EXPECT_EQ(Contact(QStringLiteral("Business01Type"))->AsInteger(), 9);
     EXPECT_EQ(Contact(QStringLiteral("Business02Type"))->AsInteger(), 10);
+    EXPECT_EQ(Contact(QStringLiteral("Personal02Type"))->AsInteger(), 0);
 }
 
 TEST_F(ContactsFormTest, BirthdayShowsTodayWhenOffAndTickingStoresTheShownDate)
@@ -479,6 +501,103 @@ TEST_F(ContactsFormTest, PagesSplitIntoTwoEqualColumns)
     Card->ui().PersonalTabSheet->resize(30, 100);
     Card->PersonalTabSheetResize();
     EXPECT_EQ(Card->ui().PhonePanel->width(), 0);
+}
+
+TEST_F(ContactsFormTest, BirthdayShowsAndReadsAFourDigitYearInTheLocalesOrder)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // short dates end in a two-digit year
+    Card = std::make_unique<TContactsForm>();
+    QLocale::setDefault(before);
+    const int32_t id = AddContact(QStringLiteral("Ann"));
+    Select(id);
+    Card->ui().BirthdayDBCheckBox->click();
+    QDateEdit *picker = Card->ui().BirthdayDateTimePicker;
+    picker->setDate(QDate(1980, 5, 17));
+    EXPECT_EQ(picker->text(), "5/17/1980");
+    // The user types a year of four digits into the year's place.
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_End);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(picker, Qt::Key_Backspace);
+    QTest::keyClicks(picker, QStringLiteral("1975"));
+    EXPECT_EQ(picker->text(), "5/17/1975");
+    EXPECT_EQ(Contact(QStringLiteral("Birthday"))->AsDateTime(), DateTime::FromDate(QDate(1975, 5, 17)));
+}
+
+// The darkest grey of a picture drawn on white, 0 to 255: a picture without
+// dark outlines looks disabled.
+int Darkest(const QIcon &icon)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    icon.paint(&painter, image.rect());
+    painter.end();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+TEST_F(ContactsFormTest, ToolbarAndQuickButtonsShowTheirOwnPicturesAndTheReportIsDisabled)
+{
+    Card.reset();
+    Main.reset();
+    TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");  // the pictures as installed
+    Main = std::make_unique<TMainForm>();
+    Card = std::make_unique<TContactsForm>();
+    // The report is not built yet: its commands say so.
+    EXPECT_FALSE(Card->PreviewReportAction->isEnabled());
+    EXPECT_FALSE(Card->PrintReportAction->isEnabled());
+    // Preview is not Find, and no two toolbar commands share a picture.
+    const QIcon find = Main->ImageList->Icon(Main->FindAction->ImageIndex);
+    QSet<qint64> pictures;
+    for (TAction *command : {Card->ViewPhotoAction, Card->PreviewReportAction, Card->PrintReportAction}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        ASSERT_FALSE(command->icon().isNull());
+        EXPECT_NE(command->icon().pixmap(16).toImage(), find.pixmap(16).toImage());
+        EXPECT_FALSE(pictures.contains(command->icon().cacheKey()));
+        pictures.insert(command->icon().cacheKey());
+    }
+    // Working commands are drawn with firm outlines, not washed out as a
+    // disabled one is.
+    for (TAction *command : {Card->ViewPhotoAction, Card->PersonalEmailAction, Card->BusinessEmailAction,
+                             Card->PersonalPhoneAction, Card->PersonalWebAction})
+        EXPECT_LT(Darkest(command->icon()), 128) << command->objectName().toStdString();
+}
+
+TEST_F(ContactsFormTest, BackgroundSymbolsAreLightGreyOneGlyphPerCode)
+{
+    // Panels that share a symbol code show the same glyph.
+    const std::vector<std::vector<QLabel *>> sameCode{
+        {Card->GeneralPanelBackgroundLabel, Card->CompanyAddressBackgroundLabel},
+        {Card->SmallPersonalBackgroundLabel, Card->PhoneBackgroundLabel, Card->CustomPersonalBackgroundLabel},
+        {Card->SmallBusinessBackgroundLabel, Card->BusinessBackgroundLabel, Card->CustomBusinessBackgroundLabel}};
+    QSet<QString> glyphs;
+    for (const auto &labels : sameCode) {
+        for (QLabel *label : labels)
+            EXPECT_EQ(label->text(), labels.front()->text()) << label->objectName().toStdString();
+        glyphs.insert(labels.front()->text());
+    }
+    EXPECT_EQ(glyphs.size(), 3);
+    for (QLabel *label : Card->findChildren<QLabel *>(QRegularExpression(QStringLiteral("(Background|Group)Label$"))))
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xCC, 0xCC, 0xCC))
+            << label->objectName().toStdString();
+}
+
+TEST_F(ContactsFormTest, PhotoPanelBevelShowsOnAllFourSides)
+{
+    Card->show();
+    const QImage panel = Card->ui().PhotoPanel->grab().toImage();
+    const QColor white(Qt::white);
+    const QPoint middle(panel.width() / 2, panel.height() / 2);
+    for (const QPoint edge : {QPoint(middle.x(), 0), QPoint(middle.x(), panel.height() - 1), QPoint(0, middle.y()),
+                              QPoint(panel.width() - 1, middle.y())}) {
+        EXPECT_NE(panel.pixelColor(edge), white) << edge.x() << "," << edge.y();
+        EXPECT_NE(panel.pixelColor(edge), Card->palette().color(QPalette::Window)) << edge.x() << "," << edge.y();
+    }
 }
 
 }  // namespace

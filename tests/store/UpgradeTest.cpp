@@ -2,6 +2,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/core/PasswordHash.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
 #include "support/EarlierFormat.h"
@@ -85,7 +86,7 @@ TEST_F(UpgradeTest, MigratesEveryAlarmsRowAndKeepsASafetyCopy)
     });
     Module.Connection.Close();
     const QByteArray before = FileBytes(Path);
-    QFile::copy(Path, Path + ".bak");  // an older copy: the new one goes to .bak2
+    ASSERT_TRUE(WriteFileBytes(Path + ".bak", "an older copy"));  // the new one goes to .bak2
 
     Connect();
     UpgradeDatabase(Module, Path);
@@ -157,6 +158,70 @@ TEST_F(UpgradeTest, NoSafetyCopyNoUpgrade)
         EXPECT_TRUE(e.message().contains("safety copy"));
     }
     EXPECT_FALSE(Module.Connection.GetTableNames().contains("Plans"));
+}
+
+TEST_F(UpgradeTest, AFileOfAnotherProgramIsRefusedAndNotCopied)
+{
+    db::Connection foreign;
+    foreign.SetConnectionString(DatabaseConnectionString(Path));
+    foreign.SetKey(Key);
+    foreign.CreateDatabase();
+    foreign.Execute(QStringLiteral("CREATE TABLE People(Name TEXT)"));
+    foreign.Close();
+    const QByteArray before = FileBytes(Path);
+    Connect();
+    try {
+        UpgradeDatabase(Module, Path);
+        FAIL() << "a foreign file was upgraded";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains("not a database of this program")) << e.message().toStdString();
+    }
+    Module.Connection.Close();
+    EXPECT_EQ(FileBytes(Path), before);
+    EXPECT_FALSE(QFile::exists(Path + ".bak"));
+}
+
+TEST_F(UpgradeTest, AnUpgradeThatKeepsFailingIsCopiedOnce)
+{
+    MakeEarlierFormatFile(Path, Key, {QStringLiteral("create table plans([ID] counter, [Note] text(10))")});
+    const QByteArray before = FileBytes(Path);
+    for (int start = 0; start < 3; ++start) {
+        Connect();
+        EXPECT_THROW(UpgradeDatabase(Module, Path), Exception);
+        Module.Connection.Close();
+    }
+    EXPECT_EQ(FileBytes(Path + ".bak"), before);
+    EXPECT_FALSE(QFile::exists(Path + ".bak2"));
+}
+
+TEST_F(UpgradeTest, PasswordsAreWidenedAndHashedAndTheMemoIsCopiedByteForByte)
+{
+    CopyFilledEarlierFormatFile(Path);
+    const QByteArray before = FileBytes(Path);
+    Module.DatabaseKey = EarlierFormatKey;
+    Connect();
+    const TUpgradeResult result = UpgradeDatabase(Module, Path);
+    EXPECT_EQ(result.SafetyCopy, Path + ".bak");
+    EXPECT_EQ(result.PasswordsHashed, 1);
+    EXPECT_EQ(FileBytes(Path + ".bak"), before);  // the user's old file, passwords and all
+
+    db::Table &items = Module.ItemsTable;
+    items.Open();
+    EXPECT_GE(items.FieldByName("Password")->Size(), 100);
+    ASSERT_TRUE(items.Locate("ID", 2));
+    const QString stored = items.FieldByName("Password")->AsString();
+    EXPECT_TRUE(IsPasswordHash(stored)) << stored.toStdString();
+    EXPECT_TRUE(CheckPassword(stored, "ann-secret"));
+    ASSERT_TRUE(items.Locate("ID", 3));
+    EXPECT_EQ(items.FieldByName("Password")->AsString(), "");
+    EXPECT_EQ(items.RecordCount(), 3);
+    items.Edit();  // a hash fits now
+    items.FieldByName("Password")->SetAsString(HashPassword("another"));
+    items.Post();
+
+    Module.PlansTable.Open();
+    ASSERT_TRUE(Module.PlansTable.Locate("ID", 1));
+    EXPECT_EQ(Module.PlansTable.FieldByName("Notes")->AsBytes(), EarlierFormatMemo);
 }
 
 }  // namespace
