@@ -164,6 +164,19 @@ TEST_F(SearchFormTest, ListsEveryMatchingColumnWithItsItemsTitleAndImageInTableO
     EXPECT_TRUE(SearchForm->Results.empty());
 }
 
+TEST_F(SearchFormTest, TheFindCommandOpensTheWindowOnlyWhileADatabaseIsOpen)
+{
+    ASSERT_TRUE(Form->FindAction->isEnabled());
+    Form->FindAction->trigger();
+    EXPECT_TRUE(SearchForm->isVisible());
+    SearchForm->CloseButton->click();
+    EXPECT_FALSE(SearchForm->isVisible());
+
+    Form->CloseDatabase();
+    Form->FindAction->trigger();
+    EXPECT_FALSE(SearchForm->isVisible());
+}
+
 TEST_F(SearchFormTest, OpeningAResultSelectsItsItemAndTheMatchOnItsPage)
 {
     Search(QStringLiteral("harbour"));
