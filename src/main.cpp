@@ -11,6 +11,7 @@
 #include "tools/About.h"
 #include "tools/Import.h"
 #include "tools/Options.h"
+#include "tools/Search.h"
 #include "tools/Tip.h"
 #include "tools/Wait.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
         AboutForm = new TAboutForm;
         OptionsForm = new TOptionsForm;
         new TContactsForm;
+        new TSearchForm;
         new TPhotoForm;
         PropertiesForm = new TPropertiesForm;
         ImportForm = new TImportForm;
@@ -48,6 +50,7 @@ int main(int argc, char **argv)
         delete ImportForm;
         delete PropertiesForm;
         delete PhotoForm;
+        delete SearchForm;
         delete ContactsForm;
         delete OptionsForm;
         delete AboutForm;

@@ -20,6 +20,7 @@
 #include "store/Datamodule.h"
 #include "tools/About.h"
 #include "tools/Options.h"
+#include "tools/Search.h"
 #include "tools/Tip.h"
 
 #include <QCloseEvent>
@@ -256,6 +257,7 @@ void TMainForm::ConnectHandlers()
         {PropertiesAction, &TMainForm::PropertiesActionExecute},
         {OptionsAction, &TMainForm::OptionsActionExecute},
         {SetPasswordAction, &TMainForm::SetPasswordActionExecute},
+        {FindAction, &TMainForm::FindActionExecute},
     };
     ConnectCommands(commands);
     connect(HomepageMenuItem2, &QAction::triggered, this,
@@ -823,6 +825,15 @@ void TMainForm::SetPasswordActionExecute(QObject *sender)
 void TMainForm::OptionsActionExecute(QObject *)
 {
     ShowModal(OptionsForm);
+}
+
+void TMainForm::FindActionExecute(QObject *)
+{
+    if (!DatabaseOpen || !SearchForm)
+        return;
+    SearchForm->show();
+    SearchForm->raise();
+    SearchForm->activateWindow();
 }
 
 void TMainForm::HomepageMenuItem2Click(QObject *)

@@ -86,6 +86,7 @@ public:
     // Shows TreeFont and TreeBackgroundColor on the tree and stores both.
     void ApplyAndStoreTreeFont();
     void SetPasswordActionExecute(QObject *sender);
+    void FindActionExecute(QObject *sender);
     void HomepageMenuItem2Click(QObject *sender);
     void TrayCompMinimize(QObject *sender);
     void TrayCompRestore(QObject *sender);

@@ -10,6 +10,7 @@
 #include "store/Database.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
+#include "tools/Search.h"
 
 #include <QTreeWidget>
 
@@ -60,6 +61,9 @@ void TMainForm::LoadAlarmInfos()
 void TMainForm::CloseDatabase()
 {
     TFlagScope closing(ClosingDatabase);
+    // Results name rows of this file by ID: they mean nothing in another.
+    if (SearchForm)
+        SearchForm->ClearResults();
     if (DatabaseOpen) {
         SaveTreeState();
         TApplication::SetTitle(windowTitle());

@@ -127,7 +127,6 @@ TAction *TMainForm::*const PendingActions[] = {
     &TMainForm::ExplorerAction,
     &TMainForm::DialerAction,
     &TMainForm::CalendarAction,
-    &TMainForm::FindAction,
     &TMainForm::ImportOutlookContactsAction,
     &TMainForm::TreePadImportAction,
     &TMainForm::KeyNoteImportAction,

@@ -18,13 +18,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -140,6 +143,16 @@ void SetUpPhotoOpenDialog(QFileDialog *dialog)
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters({QStringLiteral("Graphic files (*.jpg *.jpeg *.bmp)"), QStringLiteral("All files (*)")});
+    // Room for the places beside the files and for whole dates.
+    dialog->resize(std::max(dialog->width(), 820), std::max(dialog->height(), 500));
+    if (auto *places = dialog->findChild<QSplitter *>(QStringLiteral("splitter")))
+        places->setSizes({170, 650});
+    if (auto *files = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const QFontMetrics metrics = files->fontMetrics();
+        files->header()->resizeSection(0, metrics.horizontalAdvance(QStringLiteral("M")) * 20);
+        files->header()->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("JPEG Image ")) + 16);
+        files->header()->resizeSection(3, metrics.horizontalAdvance(QStringLiteral("12 Dec 2026 17:09:00 ")) + 24);
+    }
 }
 
 bool AddPhotoWithDialog(QFileDialog *dialog, db::DataSet &contacts)

@@ -1,3 +1,4 @@
+#include "editors/Contacts.h"
 #include "editors/Photo.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Components.h"
@@ -96,9 +97,10 @@ protected:
         ASSERT_TRUE(AddPhotoFromFile(Contacts(), path, &error)) << error.toStdString();
     }
 
-    // Runs the viewer as View Photo does; `act` plays the user. A file dialog
-    // opened meanwhile is answered with ChosenFile (cancelled when empty).
-    void View(const std::function<void(TPhotoForm *)> &act, QFileDialog *cardDialog = nullptr)
+    // Runs the viewer as View Photo does (or as `start` opens it); `act`
+    // plays the user. A file dialog opened meanwhile is answered with
+    // ChosenFile (cancelled when empty).
+    void View(const std::function<void(TPhotoForm *)> &act, const std::function<void()> &start = {})
     {
         SetModalScript([&](QDialog *dialog) {
             if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
@@ -114,7 +116,10 @@ protected:
             EXPECT_FALSE(dialog->isVisible());
             return dialog->result();
         });
-        ShowPhotoForm(cardDialog);
+        if (start)
+            start();
+        else
+            ShowPhotoForm();
     }
 
     QTemporaryDir Dir;
@@ -351,8 +356,7 @@ TEST_F(PhotoTest, ViewerOpenPhotoStoresAndShowsTheNewPhoto)
 {
     Add(Copy("tiny.bmp", "face.bmp"));
     ChosenFile = Copy("tiny.jpg", "new.jpg");
-    QFileDialog cardDialog;
-    SetUpPhotoOpenDialog(&cardDialog);
+    TContactsForm card;  // the viewer is opened by the card's own View Photo
     View(
         [](TPhotoForm *form) {
             form->ClearPhotoAction->trigger();
@@ -361,8 +365,8 @@ TEST_F(PhotoTest, ViewerOpenPhotoStoresAndShowsTheNewPhoto)
             EXPECT_EQ(form->PhotoImage->size(), QSize(16, 12));
             ClickOK(form);  // the cleared photo was replaced: nothing is deleted
         },
-        &cardDialog);
-    EXPECT_EQ(ShownFileDialog, &cardDialog);  // the card and the viewer share one dialog
+        [&card] { card.ViewPhotoAction->trigger(); });
+    EXPECT_EQ(ShownFileDialog, card.OpenDialog);  // the card and the viewer share one dialog
     EXPECT_EQ(Stored(), (StoredPhoto{QVariant(int(ptJpeg)), ReadFile(ChosenFile)}));
 }
 

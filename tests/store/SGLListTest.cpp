@@ -51,6 +51,15 @@ TEST(SGLList, SequentialAccessMovesTheCursorOneStep)
     list.Get(7);
     EXPECT_EQ(list.Get(0), 0);
     EXPECT_EQ(list.Cursor, list.Head);
+    // A neighbour is reached from the cursor, not by a walk from the head:
+    // with the head moved to the tail, a walk would land one node early.
+    list.Get(5);
+    TNode<int> *head = list.Head;
+    list.Head = list.Tail;
+    EXPECT_EQ(list.Get(6), 6);
+    EXPECT_EQ(list.Get(5), 5);
+    EXPECT_EQ(list.Get(4), 4);
+    list.Head = head;
 }
 
 TEST(SGLList, ClearZeroesEveryFieldAndNegativeIndexThrows)
