@@ -3,6 +3,7 @@
 
 #include "app/Main.h"
 #include "app/TreeView.h"
+#include "editors/ContactsReport.h"
 #include "editors/Photo.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
@@ -243,9 +244,6 @@ void TContactsForm::CreateActions()
     ViewPhotoAction = action("ViewPhotoAction", "View Photo", "View Photo", Img::Photo);
     PreviewReportAction = action("PreviewReportAction", "Preview Report", "Preview Report", Img::PrintPreview);
     PrintReportAction = action("PrintReportAction", "Print Report", "Print Report", Img::Print);
-    // The contact report is not built yet: its commands are shown disabled.
-    PreviewReportAction->setEnabled(false);
-    PrintReportAction->setEnabled(false);
     SwitchToPersonAction = action("SwitchToPersonAction", "Person", "Person", Img::Contact);
     SwitchToPersonAction->setCheckable(true);
     SwitchToPersonAction->setChecked(true);
@@ -579,6 +577,10 @@ void TContactsForm::ConnectHandlers()
     connect(DeletePhotoAction, &QAction::triggered, this,
             Guarded([this] { DeletePhotoActionExecute(DeletePhotoAction); }));
     connect(ViewPhotoAction, &QAction::triggered, this, Guarded([this] { ViewPhotoActionExecute(ViewPhotoAction); }));
+    connect(PreviewReportAction, &QAction::triggered, this,
+            Guarded([this] { PreviewReportActionExecute(PreviewReportAction); }));
+    connect(PrintReportAction, &QAction::triggered, this,
+            Guarded([this] { PrintReportActionExecute(PrintReportAction); }));
     // The whole panel answers, also when it holds no photo to click on.
     m_ui->PhotoImage->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_ui->PhotoPanel->installEventFilter(this);
@@ -952,6 +954,18 @@ void TContactsForm::DeletePhotoActionExecute(QObject *)
 void TContactsForm::ViewPhotoActionExecute(QObject *)
 {
     ShowPhotoForm(OpenDialog);
+}
+
+void TContactsForm::PreviewReportActionExecute(QObject *)
+{
+    if (DM->ContactsTable.Active())
+        ContactsReportForm->Preview(ReadContactReport(DM->ContactsTable, m_ui->DisplayAsComboBox->currentText()));
+}
+
+void TContactsForm::PrintReportActionExecute(QObject *)
+{
+    if (DM->ContactsTable.Active())
+        ContactsReportForm->Print(ReadContactReport(DM->ContactsTable, m_ui->DisplayAsComboBox->currentText()));
 }
 
 void TContactsForm::PhotoImageDblClick(QObject *)

@@ -65,6 +65,8 @@ public:
     void AddPhotoActionExecute(QObject *sender);
     void DeletePhotoActionExecute(QObject *sender);
     void ViewPhotoActionExecute(QObject *sender);
+    void PreviewReportActionExecute(QObject *sender);
+    void PrintReportActionExecute(QObject *sender);
     void PhotoImageDblClick(QObject *sender);
 
     // Actions.

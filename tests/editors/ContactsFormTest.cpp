@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
+#include "editors/ContactsReport.h"
 #include "editors/ui_Contacts.h"
 #include "platform/core/DateTime.h"
 #include "platform/forms/Actions.h"
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QPrintPreviewDialog>
 #include <QTest>
 #include <QTextCursor>
 #include <QUrl>
@@ -567,16 +569,15 @@ int Darkest(const QIcon &icon)
     return darkest;
 }
 
-TEST_F(ContactsFormTest, ToolbarAndQuickButtonsShowTheirOwnPicturesAndTheReportIsDisabled)
+TEST_F(ContactsFormTest, ToolbarAndQuickButtonsShowTheirOwnPicturesAndTheReportIsThere)
 {
     Card.reset();
     Main.reset();
     TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");  // the pictures as installed
     Main = std::make_unique<TMainForm>();
     Card = std::make_unique<TContactsForm>();
-    // The report is not built yet: its commands say so.
-    EXPECT_FALSE(Card->PreviewReportAction->isEnabled());
-    EXPECT_FALSE(Card->PrintReportAction->isEnabled());
+    EXPECT_TRUE(Card->PreviewReportAction->isEnabled());
+    EXPECT_TRUE(Card->PrintReportAction->isEnabled());
     // Preview is not Find, and no two toolbar commands share a picture.
     const QIcon find = Main->ImageList->Icon(Main->FindAction->ImageIndex);
     QSet<qint64> pictures;
@@ -627,3 +628,26 @@ TEST_F(ContactsFormTest, PhotoPanelBevelShowsOnAllFourSides)
 }
 
 }  // namespace
+
+// The report runs over the contact shown and leaves the table where it was:
+// not filtered, on the same row, with nothing pending.
+TEST_F(ContactsFormTest, PreviewReportShowsTheContactAndLeavesTheTableAlone)
+{
+    ContactsReportForm = new TContactsReportForm;
+    const int32_t ann = AddContact(QStringLiteral("Ann Lee"));
+    AddContact(QStringLiteral("Bob"));
+    Select(ann);
+    const QStringList before = RowValues();
+    bool previewShown = false;
+    SetModalScript([&](QDialog *dialog) {
+        previewShown = qobject_cast<QPrintPreviewDialog *>(dialog) != nullptr;
+        return int(QDialog::Accepted);
+    });
+    Card->PreviewReportAction->trigger();
+    EXPECT_TRUE(previewShown);
+    EXPECT_FALSE(DM->ContactsTable.Filtered());
+    EXPECT_EQ(RowValues(), before);
+    EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
+    delete ContactsReportForm;
+    ContactsReportForm = nullptr;
+}
