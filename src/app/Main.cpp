@@ -258,6 +258,17 @@ void TMainForm::ConnectHandlers()
         {OptionsAction, &TMainForm::OptionsActionExecute},
         {SetPasswordAction, &TMainForm::SetPasswordActionExecute},
         {FindAction, &TMainForm::FindActionExecute},
+        {QuickPersonalPhoneAction, &TMainForm::QuickContactActionExecute},
+        {QuickPersonalMobileAction, &TMainForm::QuickContactActionExecute},
+        {QuickPersonalEmailAction, &TMainForm::QuickContactActionExecute},
+        {QuickPersonalWebAction, &TMainForm::QuickContactActionExecute},
+        {QuickBusinessPhoneAction, &TMainForm::QuickContactActionExecute},
+        {QuickBusinessMobileAction, &TMainForm::QuickContactActionExecute},
+        {QuickBusinessEmailAction, &TMainForm::QuickContactActionExecute},
+        {QuickBusinessWebAction, &TMainForm::QuickContactActionExecute},
+        {CalcAction, &TMainForm::CalcActionExecute},
+        {ExplorerAction, &TMainForm::ExplorerActionExecute},
+        {DialerAction, &TMainForm::DialerActionExecute},
     };
     ConnectCommands(commands);
     connect(HomepageMenuItem2, &QAction::triggered, this,

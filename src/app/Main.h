@@ -55,6 +55,8 @@ private:
 //   MainMenus.cpp     the command table, menus, toolbar and pop-up menus
 //   MainDatabase.cpp  opening and closing the database (the window's part;
 //                     the rest is store/Database)
+//   MainQuick.cpp     quick commands: contact numbers and addresses, the
+//                     desktop's calculator, file manager and dialer
 //   MainDatabaseFiles.cpp  the database list and manager, compaction,
 //                     backup and restore
 //   MainTree.cpp      building the tree, its state and order, folding
@@ -87,6 +89,12 @@ public:
     void ApplyAndStoreTreeFont();
     void SetPasswordActionExecute(QObject *sender);
     void FindActionExecute(QObject *sender);
+
+    // Quick commands.
+    void QuickContactActionExecute(QObject *sender);
+    void CalcActionExecute(QObject *sender);
+    void ExplorerActionExecute(QObject *sender);
+    void DialerActionExecute(QObject *sender);
     void HomepageMenuItem2Click(QObject *sender);
     void TrayCompMinimize(QObject *sender);
     void TrayCompRestore(QObject *sender);

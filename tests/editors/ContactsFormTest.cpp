@@ -473,6 +473,24 @@ TEST_F(ContactsFormTest, QuickButtonsDialMailAndOpenOnlyWebAddresses)
     }
 }
 
+// The main window's quick commands act on the card's fields through the
+// same opener; its desktop commands open the home folder and the dialer.
+TEST_F(ContactsFormTest, MainWindowQuickCommandsUseTheCardsFields)
+{
+    Select(AddContact(QStringLiteral("Ann")));
+    Card->ui().BusinessEmailDBEdit->setText("ann@example.org");
+    Card->ui().PersonalPhoneDBEdit->setText("555 0100");
+    Card->ui().PersonalWebDBEdit->setText("/usr/bin/xterm");
+    for (TAction *command : {Main->QuickBusinessEmailAction, Main->QuickPersonalPhoneAction,
+                             Main->QuickPersonalWebAction, Main->ExplorerAction, Main->DialerAction})
+        command->trigger();
+    ASSERT_EQ(Opened.size(), 4u);
+    EXPECT_EQ(Opened[0].toEncoded(), "mailto:ann@example.org");
+    EXPECT_EQ(Opened[1].toEncoded(), "tel:555%200100");
+    EXPECT_EQ(Opened[2], QUrl::fromLocalFile(QDir::homePath()));
+    EXPECT_EQ(Opened[3].toEncoded(), "tel:");
+}
+
 TEST_F(ContactsFormTest, NoteEditorsShareTheNoteAndKeepBold)
 {
     const int32_t id = AddContact(QStringLiteral("Ann"));
