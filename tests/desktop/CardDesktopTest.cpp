@@ -270,8 +270,8 @@ TEST_F(CardDesktopTest, PhotoViewerFitsTheScreenWithItsFrameOnEveryShowing)
         WhenModal<TPhotoForm>([&](TPhotoForm *viewer) {
             shown = true;
             EXPECT_TRUE(QTest::qWaitFor([viewer] { return HasFrame(viewer); }));
-            QTest::qWait(300);  // the frame is known now; the window has settled
-            EXPECT_TRUE(screen.contains(viewer->frameGeometry()))
+            // Once framed, the whole window settles on the screen.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(viewer->frameGeometry()); }, 3000))
                 << viewer->frameGeometry().x() << "," << viewer->frameGeometry().y() << " "
                 << viewer->frameGeometry().width() << "x" << viewer->frameGeometry().height();
             EXPECT_TRUE(screen.contains(QRect(viewer->OKButton->mapToGlobal(QPoint(0, 0)), viewer->OKButton->size())));
