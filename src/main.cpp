@@ -9,6 +9,7 @@
 #include "store/Datamodule.h"
 #include "tools/About.h"
 #include "tools/Import.h"
+#include "tools/ImportOutlookContacts.h"
 #include "tools/Options.h"
 #include "tools/Tip.h"
 #include "tools/Wait.h"
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
         new TPasswordForm;
         TipForm = new TTipForm;
         DatabaseManagerForm = new TDatabaseManagerForm;
+        ImportOutlookContactsForm = new TImportOutlookContactsForm;
         WaitForm = new TWaitForm;
         YetAnotherAboutForm = new TYetAnotherAboutForm;
         mainForm->show();
@@ -39,6 +41,7 @@ int main(int argc, char **argv)
         // last, so the settings file is open while the others are destroyed.
         delete YetAnotherAboutForm;
         delete WaitForm;
+        delete ImportOutlookContactsForm;
         delete DatabaseManagerForm;
         delete TipForm;
         delete PasswordForm;

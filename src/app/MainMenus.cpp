@@ -128,12 +128,6 @@ TAction *TMainForm::*const PendingActions[] = {
     &TMainForm::DialerAction,
     &TMainForm::CalendarAction,
     &TMainForm::FindAction,
-    &TMainForm::ImportOutlookContactsAction,
-    &TMainForm::TreePadImportAction,
-    &TMainForm::KeyNoteImportAction,
-    &TMainForm::ImportIEBookmarksAction,
-    &TMainForm::ExportIEBookmarksAction,
-    &TMainForm::SyncBookmarksAction,
 };
 
 QAction *addSeparator(QWidget *menu)
