@@ -6,10 +6,12 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -136,9 +138,10 @@ void TImportOutlookContactsForm::LayoutControls()
     lists->addLayout(pairing, 1, 2);
     lists->addWidget(PairLabel, 0, 3);
     lists->addWidget(PairListBox, 1, 3);
-    lists->setColumnStretch(0, 3);
-    lists->setColumnStretch(1, 3);
-    lists->setColumnStretch(3, 4);
+    // A pair names a column and a field: its list gets the most room.
+    lists->setColumnStretch(0, 5);
+    lists->setColumnStretch(1, 5);
+    lists->setColumnStretch(3, 8);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -170,6 +173,8 @@ void TImportOutlookContactsForm::FormShow()
     for (int target = 0; target < CsvTargetCount; ++target)
         AddTargetItem(target);
     AutoButton->setFocus();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TImportOutlookContactsForm::AddColumnItem(int column)

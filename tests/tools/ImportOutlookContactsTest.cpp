@@ -179,8 +179,12 @@ TEST_F(ImportContactsTest, ContactsGoIntoTheSelectedFolderAndTheLastIsSelected)
     EXPECT_EQ(DM->ContactsTable.FieldByName("FirstName")->AsString(), "Anna");
     EXPECT_EQ(DM->ItemsTable.FieldByName("Title")->AsString(), "Anna Smith");
 
-    // With a contact selected, the next file's contacts go beside it.
+    // With a contact selected, the next file's contacts go beside it; what
+    // was typed on the card is kept, though the import reads the tables again.
+    DM->ContactsTable.Edit();
+    DM->ContactsTable.FieldByName("Company")->SetAsString("Typed");
     Import(Fixture("semicolon.csv"), AutoAndOK);
+    EXPECT_EQ(ContactRows()[1][7], "Typed");
     ASSERT_EQ(folder->childCount(), 4);
     ASSERT_TRUE(form.TreeView->Selected());
     EXPECT_EQ(form.TreeView->Selected()->parent(), folder);
