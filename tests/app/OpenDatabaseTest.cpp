@@ -75,12 +75,17 @@ TEST_F(OpenDatabaseTest, FailuresToConnectSayWhichFileAndCreateNothing)
         QFile::copy(SettingsDir + "other-key.mdb", SettingsDir + "read-only.mdb");
         QFile::setPermissions(SettingsDir + "read-only.mdb", QFile::ReadOwner);
         cases.emplace_back("read-only.mdb", "The file is read-only, so no change could be saved.");
+        QDir().mkpath(SettingsDir + "locked");
+        QFile::copy(SettingsDir + "other-key.mdb", SettingsDir + "locked/in-locked-folder.mdb");
+        QFile::setPermissions(SettingsDir + "locked", QFile::ReadOwner | QFile::ExeOwner);
+        cases.emplace_back("locked/in-locked-folder.mdb", "Its folder is read-only, so no change could be saved.");
     }
 
     for (const auto &[name, reason] : cases) {
         SCOPED_TRACE(name.toStdString());
         Messages.clear();
-        Form->OpenDatabase(name);  // a bare name is a file of the settings folder
+        // A bare name is a file of the settings folder.
+        Form->OpenDatabase(name.contains('/') ? SettingsDir + name : name);
         EXPECT_FALSE(Form->DatabaseOpen);
         ASSERT_EQ(Messages.size(), 1u);
         // The message names the file; the reason follows on its own line.
@@ -90,6 +95,7 @@ TEST_F(OpenDatabaseTest, FailuresToConnectSayWhichFileAndCreateNothing)
     }
     EXPECT_FALSE(QFileInfo::exists(SettingsDir + "missing.mdb"));
     EXPECT_EQ(Form->TreeView->topLevelItemCount(), 0);
+    QFile::setPermissions(SettingsDir + "locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(OpenDatabaseTest, EmptyPathClosesTheOpenDatabase)
