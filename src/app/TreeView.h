@@ -176,7 +176,9 @@ private:
     class Delegate;
     using TLess = std::function<bool(QTreeWidgetItem *, QTreeWidgetItem *)>;
 
-    void Walk(const std::function<void(const QModelIndex &index, QTreeWidgetItem *node)> &visit) const;
+    // Visits every node below top (the invalid index: the whole tree).
+    void Walk(const std::function<void(const QModelIndex &index, QTreeWidgetItem *node)> &visit,
+              const QModelIndex &top = {}) const;
     void CurrentNodeChanged(QTreeWidgetItem *current);
     void Announce(QTreeWidgetItem *node);
     void MakeCurrent(QTreeWidgetItem *node);
