@@ -205,21 +205,22 @@ TTreeView::TTreeView(QWidget *parent) : QTreeWidget(parent)
     });
     connect(&ScrollTimer, &QTimer::timeout, this, &TTreeView::ScrollNearEdges);
     // The caption editor counts as part of the tree.
-    FocusWatch = connect(qobject_cast<QApplication *>(QCoreApplication::instance()), &QApplication::focusChanged, this,
-                         [this](QWidget *, QWidget *now) {
-                             const bool inside = now && (now == this || isAncestorOf(now));
-                             if (inside == FocusInside)
-                                 return;
-                             FocusInside = inside;
-                             emit FocusChanged(inside);
-                         });
+    connect(qobject_cast<QApplication *>(QCoreApplication::instance()), &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) {
+                const bool inside = now && (now == this || isAncestorOf(now));
+                if (inside == FocusInside)
+                    return;
+                FocusInside = inside;
+                emit FocusChanged(inside);
+            });
 }
 
 // Qt drops the connection only once the tree is no more than a QObject; the
 // focus moves while its widgets go, and must not reach a half-destroyed tree.
 TTreeView::~TTreeView()
 {
-    disconnect(FocusWatch);
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->disconnect(this);
 }
 
 // --- Node data and images ---

@@ -213,8 +213,7 @@ private:
     bool Restoring = false;  // MoveTo puts back what the move took away
     bool ShiftDown = false;
     bool FocusInside = false;
-    QMetaObject::Connection FocusWatch;  // on the application: ends before the tree does
-    bool ClickedFocused = false;         // a plain press on the focused node: a slow click edits
+    bool ClickedFocused = false;  // a plain press on the focused node: a slow click edits
     int EditMaxLength = 32767;
     QTimer EditTimer;
     QTimer ScrollTimer;
