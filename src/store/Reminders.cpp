@@ -1,5 +1,6 @@
 #include "store/Reminders.h"
 
+#include "platform/core/Recurrence.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Table.h"
@@ -90,6 +91,15 @@ bool Recurring(uint8_t code)
     return code == Daily || code == Weekly || code == Monthly || code == Yearly;
 }
 
+// Where a recurring entry's series ends, read as the planner reads it: its
+// occurrences start before this moment. None for an open series.
+std::optional<qint64> SeriesEnd(const TAlarmInfo &info)
+{
+    if (!Recurring(info.Recurrence) || !Plausible(info.MaxTime) || !Plausible(info.EndTime))
+        return std::nullopt;
+    return planner::SeriesEnd(info.StartTime, info.EndTime, info.MaxTime);
+}
+
 // The least time from one occurrence to the next: a month is at least 28
 // days and a year at least 365. Zero for an appointment that never repeats.
 qint64 ShortestRepeat(uint8_t code)
@@ -117,7 +127,7 @@ qint64 NextCheckAfter(const TAlarmInfo &info, std::optional<TDateTime> occurrenc
         qint64 first = ToMs(info.StartTime);
         if (Recurring(info.Recurrence) && info.MinTime != 0 && Plausible(info.MinTime))
             first = std::max(first, ToMs(info.MinTime));
-        if (Recurring(info.Recurrence) && info.MaxTime != 0 && Plausible(info.MaxTime) && ToMs(info.MaxTime) < first)
+        if (const std::optional<qint64> end = SeriesEnd(info); end && *end <= first)
             return Never;
         return first - lead;
     }
@@ -265,8 +275,8 @@ std::optional<TDateTime> LatestOccurrence(const TAlarmInfo &info, TDateTime limi
     qint64 first = start;
     if (info.MinTime != 0 && Plausible(info.MinTime))
         first = std::max(first, ToMs(info.MinTime));
-    if (info.MaxTime != 0 && Plausible(info.MaxTime))
-        last = std::min(last, ToMs(info.MaxTime));
+    if (const std::optional<qint64> end = SeriesEnd(info))
+        last = std::min(last, *end - 1);
     if (last < start)
         return std::nullopt;
 
