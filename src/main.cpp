@@ -1,6 +1,9 @@
 // The entry point: creates every window once, in order, and runs the loop.
 #include "app/Main.h"
+#include "app/Birthday.h"
 #include "app/DatabaseManager.h"
+#include "app/ShowAlarms.h"
+#include "editors/Alarms.h"
 #include "editors/Contacts.h"
 #include "editors/Password.h"
 #include "editors/Photo.h"
@@ -25,12 +28,15 @@ int main(int argc, char **argv)
         AboutForm = new TAboutForm;
         OptionsForm = new TOptionsForm;
         new TContactsForm;
+        new TAlarmsForm;
+        new TShowAlarmsForm;
         new TPhotoForm;
         PropertiesForm = new TPropertiesForm;
         ImportForm = new TImportForm;
         new TPasswordForm;
         TipForm = new TTipForm;
         DatabaseManagerForm = new TDatabaseManagerForm;
+        new TBirthdayForm;
         WaitForm = new TWaitForm;
         YetAnotherAboutForm = new TYetAnotherAboutForm;
         mainForm->show();
@@ -39,12 +45,15 @@ int main(int argc, char **argv)
         // last, so the settings file is open while the others are destroyed.
         delete YetAnotherAboutForm;
         delete WaitForm;
+        delete BirthdayForm;
         delete DatabaseManagerForm;
         delete TipForm;
         delete PasswordForm;
         delete ImportForm;
         delete PropertiesForm;
         delete PhotoForm;
+        TShowAlarmsForm::DeleteAll();
+        delete AlarmsForm;
         delete ContactsForm;
         delete OptionsForm;
         delete AboutForm;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/DateTime.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Components.h"
 #include "platform/theme/TreeFont.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -60,6 +62,9 @@ private:
 //   MainPane.cpp      the right-hand pane, folder list and password gate
 //   MainItems.cpp     adding, renaming, deleting and moving items (the
 //                     statements are store/Items)
+//   MainReminders.cpp the reminder timer, the reminder windows, the calendar
+//                     command and the birthday check (which reminders and
+//                     birthdays are due is store/Reminders and store/Birthdays)
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -155,6 +160,12 @@ public:
     void TreeViewDragDrop(QTreeWidgetItem *target);
     void MoveUpActionExecute(QObject *sender);
     void MoveDownActionExecute(QObject *sender);
+
+    // Reminders, the calendar and birthdays.
+    void TimerTimer(QObject *sender);
+    void ShowReminder(const TAlarmInfo &entry);
+    void CalendarActionExecute(QObject *sender);
+    void CheckBirthdays();
 
     // Components.
     QMenuBar *MainMenu = nullptr;
@@ -265,6 +276,11 @@ public:
     SGLList<TTreeNode *> DraggedNodes;
     int32_t KindImages[6] = {};
     int32_t ClosingDatabase = 0;
+    int32_t BuildingTree = 0;
+    int32_t TimerTicks = 0;  // reminder ticks handled so far
+    // The moment of the last reminder check of the open database; none until
+    // its first, which catches up from the stamps of its last close.
+    std::optional<TDateTime> LastReminderCheck;
     bool XMinimize = false;
     bool ExitRequested = false;
     QString Company;
@@ -295,6 +311,7 @@ private:
     void CreateMenus();
     void ConnectHandlers();
     void ConnectTreeHandlers();
+    void ConnectReminderHandlers();
     void ConnectCommands(std::span<const std::pair<TAction *, void (TMainForm::*)(QObject *)>> commands);
     void SetDefaultMessageTexts();
     void ReadVersionBlock();

@@ -126,7 +126,6 @@ TAction *TMainForm::*const PendingActions[] = {
     &TMainForm::CalcAction,
     &TMainForm::ExplorerAction,
     &TMainForm::DialerAction,
-    &TMainForm::CalendarAction,
     &TMainForm::FindAction,
     &TMainForm::ImportOutlookContactsAction,
     &TMainForm::TreePadImportAction,
