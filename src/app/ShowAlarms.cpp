@@ -29,7 +29,7 @@ QPixmap ClockPicture()
 }  // namespace
 
 TShowAlarmsForm::TShowAlarmsForm(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint)
     , OKButton(new QPushButton(QStringLiteral("OK"), this))
     , LeftPanel(new QFrame(this))

@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using planner::Frequency;
 
@@ -147,6 +148,9 @@ void TAlarmsForm::CreateComponents()
     AlarmMemo->setMinimumHeight(90);
     AlarmMemo->setAccessibleName(QStringLiteral("Appointment text"));
     column->addWidget(AlarmMemo, 1);
+    // The month's day names need their room in the fonts of this desktop.
+    Bevel->setFixedWidth(std::max(ColumnWidth, MonthCalendar->sizeHint().width() + 8));
+    resize(std::max(ClientWidth, Bevel->width() + 333), ClientHeight);
 
     PlannerImageList.Add(ReminderImage,
                          QIcon((MainForm ? MainForm->ExeDir : QString()) + QStringLiteral("icons/16/reminder.png")));
@@ -237,7 +241,13 @@ void TAlarmsForm::FormDeactivate(QObject *)
 
 void TAlarmsForm::MonthCalendarClick(QObject *)
 {
-    DBDaySource->SetDay(MonthCalendar->selectedDate());
+    // The same day is read again too: rows may have changed while the window
+    // was hidden.
+    const QDate day = MonthCalendar->selectedDate();
+    if (day == DBDaySource->Day())
+        DBPlanner->Refresh();
+    else
+        DBDaySource->SetDay(day);
 }
 
 void TAlarmsForm::EnableSideControls(bool enabled)

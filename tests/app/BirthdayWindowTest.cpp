@@ -40,10 +40,11 @@ protected:
         SetModalScript([this](QDialog *dialog) {
             EXPECT_EQ(dialog, Window.get());
             const QLabel *photo = Window->PhotoImage;
-            Seen.push_back({Window->FirstNameDBEdit->text() + " " + Window->LastNameDBEdit->text(),
-                            Window->BirthdayDateTimePicker->date(), Window->GeneralDBRichViewEdit->isVisibleTo(Window.get()),
-                            !Window->FirstNameDBEdit->isReadOnly(),
-                            photo->isVisibleTo(Window.get()) && !photo->pixmap().isNull() ? photo->geometry() : QRect()});
+            Seen.push_back(
+                {Window->FirstNameDBEdit->text() + " " + Window->LastNameDBEdit->text(),
+                 Window->BirthdayDateTimePicker->date(), Window->GeneralDBRichViewEdit->isVisibleTo(Window.get()),
+                 !Window->FirstNameDBEdit->isReadOnly(),
+                 photo->isVisibleTo(Window.get()) && !photo->pixmap().isNull() ? photo->geometry() : QRect()});
             if (Typing)
                 Typing();
             return int(QDialog::Accepted);
