@@ -16,6 +16,8 @@
 namespace {
 
 const QDate Today(2026, 12, 31);
+const char NotAJpeg[] = "\xFF\xD8\xFF\xE0 not really a JPEG";
+const char BrokenNote[] = "{\\rtf1{\\fonttbl\x00\x01\xFE";
 
 struct Shown {
     QString Name;
@@ -128,12 +130,12 @@ TEST_F(BirthdayWindowTest, PhotosFitThePanelAndOneThatCannotBeDecodedShowsEmpty)
     buffer.open(QIODevice::WriteOnly);
     QImage(100, 50, QImage::Format_RGB32).save(&buffer, "BMP");
     SetPhoto(AddContact("Fitted", Today, true), 1, bitmap);
-    SetPhoto(AddContact("Broken", Today, true), 2, QByteArray("\xFF\xD8\xFF\xE0 not really a JPEG", 24));
+    SetPhoto(AddContact("Broken", Today, true), 2, QByteArray::fromRawData(NotAJpeg, sizeof NotAJpeg - 1));
     const int garbled = AddContact("Garbled", Today, true);
     SetPhoto(garbled, 1, bitmap.left(40));
     ASSERT_TRUE(DM->ContactsTable.Locate("ID", garbled));
     DM->ContactsTable.Edit();
-    DM->ContactsTable.FieldByName("Memo")->SetAsBytes(QByteArray("{\\rtf1{\\fonttbl\x00\x01\xFE", 18));
+    DM->ContactsTable.FieldByName("Memo")->SetAsBytes(QByteArray::fromRawData(BrokenNote, sizeof BrokenNote - 1));
     DM->ContactsTable.Post();
     Reopen();
     ASSERT_EQ(Seen.size(), 3u);
