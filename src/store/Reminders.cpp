@@ -37,18 +37,15 @@ qint64 FloorDiv(qint64 a, qint64 b)
 
 // A day number counts back before the epoch while its time of day still
 // counts forward; milliseconds since the epoch run straight, so occurrences
-// and leads can be added and compared exactly.
+// and leads can be added and compared exactly. The planner counts the same.
 qint64 ToMs(TDateTime value)
 {
-    const double days = std::trunc(value);
-    return qint64(days) * MsPerDay + std::llround(std::fabs(value - days) * MsPerDay);
+    return planner::ToWall(value);
 }
 
 TDateTime FromMs(qint64 ms)
 {
-    const qint64 day = FloorDiv(ms, MsPerDay);
-    const double time = double(ms - day * MsPerDay) / MsPerDay;
-    return day < 0 ? double(day) - time : double(day) + time;
+    return planner::FromWall(ms);
 }
 
 QDate DateOfDay(qint64 day)
