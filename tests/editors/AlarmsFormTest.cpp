@@ -250,8 +250,13 @@ TEST_F(AlarmsFormTest, SelectingAndBrowsingDaysWritesNothing)
 {
     const QString first = Add(At(Monday, 9), At(Monday, 10), "First", 4);
     const QString weekly = Add(At(Monday, 15), At(Monday, 16), "", 0, "RRULE:FREQ=WEEKLY");
+    const QString foreign = Add(At(Monday, 18), At(Monday, 19), "Index past the list", 30);
     Calendar->DBPlanner->Refresh();
     const QStringList before = Rows();
+    Click(foreign);
+    EXPECT_EQ(Calendar->TimeBeforeComboBox->currentIndex(), -1);
+    EXPECT_EQ(Calendar->DBPlanner->FindItem(foreign)->ImageIndex, -1);
+    EXPECT_EQ(Calendar->DBPlanner->FindItem(first)->ImageIndex, 1);
     Click(first);
     EXPECT_EQ(Calendar->AlarmMemo->toPlainText(), "First");
     Click(weekly);
