@@ -3,23 +3,18 @@
 // selecting a contact to its card shown.
 #include "Bench.h"
 #include "ContactsFile.h"
+#include "Program.h"
 #include "app/Main.h"
 #include "app/TreeView.h"
-#include "editors/Contacts.h"
-#include "editors/Password.h"
-#include "editors/Photo.h"
 #include "platform/db/Statement.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-#include <memory>
 
 namespace {
 
@@ -34,49 +29,6 @@ struct TreeRow {
     int Mode;
     int Flags;
     QString Title;
-};
-
-// The program's windows on a private home, as the entry point makes them.
-class Program {
-public:
-    Program()
-    {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral("config"))));
-        const QString settings = Home.filePath(QStringLiteral("data/Corvessa Software/Tandrel/"));
-        QDir().mkpath(settings);
-        QFile ini(settings + QStringLiteral("Tandrel.ini"));
-        ini.open(QIODevice::WriteOnly);
-        ini.write("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n[Databases]\nDatabaseCount=0\n"
-                  "[MainForm]\nWidth=1000\nHeight=700\nTreeViewWidth=300\n");
-        ini.close();
-        TMainForm::ProgramFolderOverride = QCoreApplication::applicationDirPath() + QStringLiteral("/../");
-        Form = std::make_unique<TMainForm>();
-        DM = new TDM;
-        new TContactsForm;
-        new TPhotoForm;
-        new TPasswordForm;
-        Form->DatabaseKey = BenchKey;
-        Form->show();
-    }
-    ~Program()
-    {
-        Form->CloseDatabase();
-        delete PasswordForm;
-        delete PhotoForm;
-        delete ContactsForm;
-        delete DM;
-        DM = nullptr;
-        Form.reset();
-    }
-    void Open(const QString &path)
-    {
-        Form->ActiveDatabasePath = path;
-        Form->OpenDatabase(path);
-    }
-
-    QTemporaryDir Home;
-    std::unique_ptr<TMainForm> Form;
 };
 
 void WriteTree(const QString &path, const std::vector<TreeRow> &rows)

@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "app/FolderList.h"
 #include "app/TrayComp.h"
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
@@ -19,11 +20,13 @@
 #include "store/Datamodule.h"
 #include "tools/About.h"
 #include "tools/Options.h"
+#include "tools/Search.h"
 #include "tools/Tip.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -136,6 +139,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    DetachHandlers();
     if (!Destroyed)
         Guarded([this] { FormDestroy(); })();
     UnregisterTranslatableWindow(this);
@@ -189,13 +193,8 @@ void TMainForm::CreateComponents()
     DockPanel->setObjectName(QStringLiteral("DockPanel"));
     auto *dockLayout = new QVBoxLayout(DockPanel);
     dockLayout->setContentsMargins(0, 0, 0, 0);
-    ListView = new QTreeWidget(DockPanel);
+    ListView = new TFolderList(DockPanel, [this](int image) { return ImageList->Icon(image); });
     ListView->setObjectName(QStringLiteral("ListView"));
-    ListView->setHeaderHidden(true);
-    ListView->setRootIsDecorated(false);
-    ListView->setColumnCount(1);
-    ListView->setColumnWidth(0, 300);
-    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView->setAccessibleName(QStringLiteral("Folder contents"));
     dockLayout->addWidget(ListView);
 
@@ -258,6 +257,18 @@ void TMainForm::ConnectHandlers()
         {PropertiesAction, &TMainForm::PropertiesActionExecute},
         {OptionsAction, &TMainForm::OptionsActionExecute},
         {SetPasswordAction, &TMainForm::SetPasswordActionExecute},
+        {FindAction, &TMainForm::FindActionExecute},
+        {QuickPersonalPhoneAction, &TMainForm::QuickContactActionExecute},
+        {QuickPersonalMobileAction, &TMainForm::QuickContactActionExecute},
+        {QuickPersonalEmailAction, &TMainForm::QuickContactActionExecute},
+        {QuickPersonalWebAction, &TMainForm::QuickContactActionExecute},
+        {QuickBusinessPhoneAction, &TMainForm::QuickContactActionExecute},
+        {QuickBusinessMobileAction, &TMainForm::QuickContactActionExecute},
+        {QuickBusinessEmailAction, &TMainForm::QuickContactActionExecute},
+        {QuickBusinessWebAction, &TMainForm::QuickContactActionExecute},
+        {CalcAction, &TMainForm::CalcActionExecute},
+        {ExplorerAction, &TMainForm::ExplorerActionExecute},
+        {DialerAction, &TMainForm::DialerActionExecute},
     };
     ConnectCommands(commands);
     connect(HomepageMenuItem2, &QAction::triggered, this,
@@ -278,6 +289,20 @@ void TMainForm::ConnectCommands(std::span<const std::pair<TAction *, void (TMain
     for (const auto &[action, handler] : commands)
         connect(action, &QAction::triggered, this,
                 Guarded([this, action = action, handler = handler] { (this->*handler)(action); }));
+}
+
+// The children go after this window's members: none of them may call back
+// into it on their way out (a caption editor committing as it loses focus,
+// the tree losing focus, the tray, the end of the session).
+void TMainForm::DetachHandlers()
+{
+    for (QObject *sender : std::initializer_list<QObject *>{TreeView, ListView, QCoreApplication::instance()})
+        sender->disconnect(this);
+    TreeView->ClearHooks();
+    TrayComp->OnMinimize = nullptr;
+    TrayComp->OnRestore = nullptr;
+    if (auto *application = qobject_cast<TApplication *>(QCoreApplication::instance()))
+        application->SetEndSessionHandler(nullptr);
 }
 
 void TMainForm::ConnectTreeHandlers()
@@ -315,7 +340,7 @@ void TMainForm::ConnectTreeHandlers()
     TreeView->OnStartDrag = [this] { TreeViewStartDrag(); };
     TreeView->OnDragOver = [this](QTreeWidgetItem *target, QDropEvent *) { return TreeViewDragOver(target); };
     TreeView->OnDragDrop = [this](QTreeWidgetItem *target) { TreeViewDragDrop(target); };
-    connect(ListView, &QTreeWidget::itemDoubleClicked, this, Guarded([this] { ListViewDblClick(ListView); }));
+    connect(ListView, &QAbstractItemView::doubleClicked, this, Guarded([this] { ListViewDblClick(ListView); }));
 }
 
 // ---- creation ----
@@ -336,7 +361,9 @@ void TMainForm::FormCreate()
     SettingsDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + Company +
                   QLatin1Char('/') + ProductTitle + QLatin1Char('/');
     // The settings folder is ours to make: without it no setting could be kept.
+    // It holds the database key and the default database: the user's alone.
     QDir().mkpath(SettingsDir);
+    QFile::setPermissions(SettingsDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     Registry = std::make_unique<TRegistry>(SettingsDir);
     CurrentPage = nullptr;
     CurrentTable = nullptr;
@@ -525,8 +552,6 @@ void TMainForm::FormShow()
     if (Language != QLatin1String("English"))
         LoadLanguage(Language);
 
-    if (ShowTipsOnStartup && TipForm)
-        ShowModal(TipForm);
     DockPages();
     DM->AlarmInfos = &AlarmInfos;
     DM->LeadTimes = LeadTimes;
@@ -540,6 +565,10 @@ void TMainForm::FormShow()
     if (QTreeWidgetItem *selected = TreeView->currentItem())
         TreeViewChange(this, selected);
     TrimWorkingSet();
+    // The tip comes once the window is on the screen with its database open,
+    // so it stands over the program rather than before it.
+    if (ShowTipsOnStartup && TipForm)
+        QMetaObject::invokeMethod(this, Guarded([] { ShowModal(TipForm); }), Qt::QueuedConnection);
 }
 
 void TMainForm::DockPages()
@@ -612,11 +641,19 @@ void TMainForm::ReadDatabaseList()
 {
     const QString section = QStringLiteral("Databases");
     DatabaseList.Clear();
+    // The count only bounds the list: a damaged or hand-edited file may count
+    // far more entries than it holds, and the first missing one ends the list.
+    // A negative count, or one with no entry at all, gives a first run's list.
+    const QString defaultDatabase = QStringLiteral("sample.mdb");
     const int count = IniFile->ReadInteger(section, QStringLiteral("DatabaseCount"), 1);
-    for (int i = 0; i < count; ++i)
-        DatabaseList.Add(
-            TQuillmateDatabase{QString(), IniFile->ReadString(section, QStringLiteral("Database") + IntToText(i),
-                                                              QStringLiteral("sample.mdb"))});
+    for (int i = 0; i < count; ++i) {
+        const QString key = QStringLiteral("Database") + IntToText(i);
+        if (!IniFile->ValueExists(section, key))
+            break;
+        DatabaseList.Add(TQuillmateDatabase{QString(), IniFile->ReadString(section, key, defaultDatabase)});
+    }
+    if (DatabaseList.Count() == 0 && count != 0)
+        DatabaseList.Add(TQuillmateDatabase{QString(), defaultDatabase});
     ActiveDatabaseIndex = IniFile->ReadInteger(section, QStringLiteral("ActiveDatabase"), 0);
     if (ActiveDatabaseIndex < 0 || ActiveDatabaseIndex >= static_cast<int>(DatabaseList.Count()))
         ActiveDatabaseIndex = 0;
@@ -634,10 +671,23 @@ void TMainForm::LanguageMenuItemClick(const QString &caption)
     LoadLanguage(caption);
 }
 
+namespace {
+// The language file of that name, its ".lng" in any case, as the menu
+// lists it; empty when there is none.
+QString LanguageFilePath(const QString &folder, const QString &name)
+{
+    const QDir languages(folder);
+    for (const QString &file : languages.entryList({name + QStringLiteral(".lng")}, QDir::Files))
+        if (QFileInfo(file).completeBaseName() == name)
+            return languages.filePath(file);
+    return {};
+}
+}  // namespace
+
 void TMainForm::LoadLanguage(const QString &name)
 {
-    const QString path = ExeDir + QStringLiteral("Languages/") + name + QStringLiteral(".lng");
-    if (!QFileInfo::exists(path))
+    const QString path = LanguageFilePath(ExeDir + QStringLiteral("Languages"), name);
+    if (path.isEmpty())
         return;
     const TIniFile file(path, TIniFile::FallbackFor(path));
     for (const TTranslatableWindow &window : TranslatableWindows()) {
@@ -657,8 +707,26 @@ void TMainForm::LoadLanguage(const QString &name)
         if (text.Key)
             this->*text.Member =
                 file.ReadString(QStringLiteral("Strings"), QString::fromLatin1(text.Key), this->*text.Member);
+    SetRichTextLanguage(name);
     Language = name;
-    IniFile->WriteString(QStringLiteral("General"), QStringLiteral("Language"), Language);
+    try {
+        IniFile->WriteString(QStringLiteral("General"), QStringLiteral("Language"), Language);
+    } catch (...) {
+        // Texts already applied stay; a start goes on to open its database.
+        TApplication::ShowException(std::current_exception());
+    }
+}
+
+void TMainForm::SetRichTextLanguage(const QString &name)
+{
+    // Names compare exactly: "russian" changes nothing here.
+    static const std::pair<const char *, const char *> languages[] = {
+        {"English", "English (US)"}, {"Russian", "Russian"},  {"German", "German"},
+        {"French", "Francais"},      {"Dutch", "Dutch (NL)"}, {"Italian", "Italian"},
+        {"Spanish", "Spanish"},      {"Turkish", "Turkish"},  {"Ukrainian", "Ukrainian"}};
+    for (const auto &[language, richText] : languages)
+        if (name == QLatin1String(language))
+            RichTextLanguage = QString::fromLatin1(richText);
 }
 
 // ---- closing ----
@@ -673,7 +741,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     }
     Guarded([this] { FormClose(); })();
     event->accept();
-    QCoreApplication::quit();
+    TApplication::Terminate();
 }
 
 bool TMainForm::FormCloseQuery()
@@ -689,6 +757,8 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::FormClose()
 {
+    // A caption being typed is kept, as the card's pending edits are.
+    TreeView->EndEdit();
     CloseDatabase();
 }
 
@@ -767,6 +837,15 @@ void TMainForm::SetPasswordActionExecute(QObject *sender)
 void TMainForm::OptionsActionExecute(QObject *)
 {
     ShowModal(OptionsForm);
+}
+
+void TMainForm::FindActionExecute(QObject *)
+{
+    if (!DatabaseOpen || !SearchForm)
+        return;
+    SearchForm->show();
+    SearchForm->raise();
+    SearchForm->activateWindow();
 }
 
 void TMainForm::HomepageMenuItem2Click(QObject *)

@@ -28,6 +28,7 @@ class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFolderList;
 class TIniFile;
 class TImageList;
 class TRegistry;
@@ -56,6 +57,8 @@ private:
 //   MainMenus.cpp     the command table, menus, toolbar and pop-up menus
 //   MainDatabase.cpp  opening and closing the database (the window's part;
 //                     the rest is store/Database)
+//   MainQuick.cpp     quick commands: contact numbers and addresses, the
+//                     desktop's calculator, file manager and dialer
 //   MainDatabaseFiles.cpp  the database list and manager, compaction,
 //                     backup and restore
 //   MainTree.cpp      building the tree, its state and order, folding
@@ -90,12 +93,22 @@ public:
     // Shows TreeFont and TreeBackgroundColor on the tree and stores both.
     void ApplyAndStoreTreeFont();
     void SetPasswordActionExecute(QObject *sender);
+    void FindActionExecute(QObject *sender);
+
+    // Quick commands.
+    void QuickContactActionExecute(QObject *sender);
+    void CalcActionExecute(QObject *sender);
+    void ExplorerActionExecute(QObject *sender);
+    void DialerActionExecute(QObject *sender);
     void HomepageMenuItem2Click(QObject *sender);
     void TrayCompMinimize(QObject *sender);
     void TrayCompRestore(QObject *sender);
     void TrayPopupMenuPopup(QObject *sender);
     void LanguageMenuItemClick(const QString &caption);
     void LoadLanguage(const QString &name);
+    // The language of the rich-text editor's ready-made commands and dialogs.
+    void SetRichTextLanguage(const QString &name);
+    QString RichTextLanguage = QStringLiteral("English (US)");
 
     // Database files.
     // Commands whose handler is not there stay disabled whatever the pane says.
@@ -175,7 +188,7 @@ public:
     TTreeView *TreeView = nullptr;
     QSplitter *Splitter = nullptr;
     QWidget *DockPanel = nullptr;
-    QTreeWidget *ListView = nullptr;
+    TFolderList *ListView = nullptr;
     QObject *ActionList = nullptr;
     QMenu *PopupMenu = nullptr;
     TTrayComp *TrayComp = nullptr;
@@ -313,6 +326,7 @@ private:
     void ConnectTreeHandlers();
     void ConnectReminderHandlers();
     void ConnectCommands(std::span<const std::pair<TAction *, void (TMainForm::*)(QObject *)>> commands);
+    void DetachHandlers();
     void SetDefaultMessageTexts();
     void ReadVersionBlock();
     void ReadOptions();

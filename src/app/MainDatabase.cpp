@@ -2,6 +2,7 @@
 // need no window are in store/Database.
 #include "app/Main.h"
 
+#include "app/FolderList.h"
 #include "app/TreeView.h"
 #include "platform/core/Exception.h"
 #include "platform/forms/Application.h"
@@ -9,6 +10,7 @@
 #include "store/Database.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
+#include "tools/Search.h"
 
 #include <QTreeWidget>
 
@@ -61,6 +63,9 @@ void TMainForm::LoadAlarmInfos()
 void TMainForm::CloseDatabase()
 {
     TFlagScope closing(ClosingDatabase);
+    // Results name rows of this file by ID: they mean nothing in another.
+    if (SearchForm)
+        SearchForm->ClearResults();
     if (DatabaseOpen) {
         SaveTreeState();
         TApplication::SetTitle(windowTitle());
@@ -90,7 +95,5 @@ void TMainForm::ClearTreeAndList()
 
 void TMainForm::ClearFolderList()
 {
-    ListView->setUpdatesEnabled(false);
-    ListView->clear();
-    ListView->setUpdatesEnabled(true);
+    ListView->Clear();
 }

@@ -5,6 +5,7 @@
 
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
+#include "editors/ui_Contacts.h"
 #include "store/Datamodule.h"
 #include "store/Items.h"
 
@@ -179,7 +180,7 @@ void TMainForm::TreeViewEdited(QTreeWidgetItem *node, QString &text)
     info.Title = text;
     ShowItemCaption(text);
     if (PaneKind == ikContact && ContactsForm)
-        ContactsForm->DisplayAsComboBox->setEditText(text);
+        ContactsForm->ui().DisplayAsComboBox->setEditText(text);
 }
 
 // ---- deleting ----

@@ -112,21 +112,9 @@ TAction *TMainForm::*const PendingActions[] = {
     &TMainForm::ShellAction,
     &TMainForm::IESaveAction,
     &TMainForm::IEPrintAction,
-    &TMainForm::QuickPersonalPhoneAction,
-    &TMainForm::QuickPersonalMobileAction,
-    &TMainForm::QuickPersonalEmailAction,
-    &TMainForm::QuickPersonalWebAction,
-    &TMainForm::QuickBusinessPhoneAction,
-    &TMainForm::QuickBusinessMobileAction,
-    &TMainForm::QuickBusinessEmailAction,
-    &TMainForm::QuickBusinessWebAction,
     &TMainForm::InsertDateAction,
     &TMainForm::InsertTimeAction,
     &TMainForm::WordWebAction,
-    &TMainForm::CalcAction,
-    &TMainForm::ExplorerAction,
-    &TMainForm::DialerAction,
-    &TMainForm::FindAction,
     &TMainForm::ImportOutlookContactsAction,
     &TMainForm::TreePadImportAction,
     &TMainForm::KeyNoteImportAction,
@@ -162,12 +150,16 @@ void TMainForm::CreateActions()
         this->*spec.Member = action;
     }
     AutosortAction->setCheckable(true);
-    // The view commands run nothing; the pane switch sets their check marks.
+    // The view commands run nothing; the pane switch sets their check marks,
+    // so a shortcut or a click that toggles one puts its mark back.
     for (TAction *TMainForm::*member :
          {&TMainForm::NotebookAction, &TMainForm::ContactBookAction, &TMainForm::OrganizerAction,
           &TMainForm::BookmarkManagerAction, &TMainForm::TrayNotebookAction, &TMainForm::TrayContactBookAction,
-          &TMainForm::TrayOrganizerAction, &TMainForm::TrayBookmarkManagerAction})
-        (this->*member)->setCheckable(true);
+          &TMainForm::TrayOrganizerAction, &TMainForm::TrayBookmarkManagerAction}) {
+        TAction *command = this->*member;
+        command->setCheckable(true);
+        connect(command, &QAction::triggered, command, [command](bool checked) { command->setChecked(!checked); });
+    }
     for (TAction *TMainForm::*member : PendingActions) {
         (this->*member)->Handled = false;
         (this->*member)->setEnabled(false);
@@ -322,7 +314,7 @@ void TMainForm::CreateMenus()
     item(QStringLiteral("FindItem"), FindAction, TreeViewToolbar);
     for (QAction *toolItem : TreeViewToolbar->actions())
         if (auto *menuItem = qobject_cast<TMenuItem *>(toolItem); menuItem && menuItem->Command())
-            menuItem->setIcon(ToolbarImageList->Icon(static_cast<TAction *>(menuItem->Command())->ImageIndex));
+            menuItem->SetIcon(ToolbarImageList->Icon(static_cast<TAction *>(menuItem->Command())->ImageIndex));
 
     // Tree pop-up menu
     for (TAction *command :

@@ -2,6 +2,7 @@
 // list, and the password gate in front of locked items.
 #include "app/Main.h"
 
+#include "app/FolderList.h"
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
 #include "editors/Password.h"
@@ -197,23 +198,17 @@ bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
     return false;
 }
 
-// The folder list holds entry IDs, never node pointers: a node may be gone
-// by the time its row is double-clicked.
 void TMainForm::FillFolderList(QTreeWidgetItem *node)
 {
-    ListView->setUpdatesEnabled(false);
-    ListView->clear();
-    auto addRow = [this](QTreeWidgetItem *shown, const QString &caption, int image) {
-        auto *row = new QTreeWidgetItem(ListView, QStringList{caption});
-        row->setIcon(0, ImageList->Icon(image));
-        row->setData(0, Qt::UserRole, TTreeView::Data(shown)->ID);
-    };
-    addRow(node->parent() ? node->parent() : node, QStringLiteral(".."), TTreeView::ImageIndex(node));
+    std::vector<TFolderList::TRow> rows;
+    rows.reserve(size_t(node->childCount()) + 1);
+    QTreeWidgetItem *up = node->parent() ? node->parent() : node;
+    rows.push_back({TTreeView::Data(up)->ID, QStringLiteral(".."), TTreeView::ImageIndex(node)});
     for (int i = 0; i < node->childCount(); ++i) {
         QTreeWidgetItem *child = node->child(i);
-        addRow(child, child->text(0), TTreeView::ImageIndex(child));
+        rows.push_back({TTreeView::Data(child)->ID, child->text(0), TTreeView::ImageIndex(child)});
     }
-    ListView->setUpdatesEnabled(true);
+    ListView->Fill(std::move(rows));
 }
 
 QTreeWidgetItem *TMainForm::NodeOfEntry(int32_t id)
@@ -230,10 +225,10 @@ QTreeWidgetItem *TMainForm::NodeOfEntry(int32_t id)
 
 void TMainForm::ListViewDblClick(QObject *)
 {
-    QTreeWidgetItem *row = ListView->currentItem();
-    if (!row)
+    const std::optional<int32_t> id = ListView->CurrentID();
+    if (!id)
         return;
-    QTreeWidgetItem *node = NodeOfEntry(row->data(0, Qt::UserRole).toInt());
+    QTreeWidgetItem *node = NodeOfEntry(*id);
     if (node && node != TreeView->Selected())
         TreeView->Select(node);
 }

@@ -13,6 +13,65 @@
 #include <vector>
 
 namespace {
+// Entry positions by ID in an open-addressing table of at least twice as
+// many slots as entries: its size follows the number of entries whatever
+// the IDs are, and a lookup costs one probe or a few. The first entry of an
+// ID wins.
+class TPositionOfId {
+public:
+    explicit TPositionOfId(const std::vector<TTreeNodeInfo *> &entries)
+    {
+        while ((size_t(1) << Bits) < entries.size() * 2)
+            ++Bits;
+        Slots.assign(size_t(1) << Bits, {0, Empty});
+        for (int i = 0; i < int(entries.size()); ++i) {
+            TSlot &slot = Find(entries[i]->ID);
+            if (slot.Position == Empty)
+                slot = {entries[i]->ID, i};
+        }
+    }
+    int operator()(int32_t id) const { return const_cast<TPositionOfId *>(this)->Find(id).Position; }
+
+private:
+    static constexpr int Empty = -1;
+    struct TSlot {
+        int32_t ID;
+        int Position;
+    };
+    TSlot &Find(int32_t id)
+    {
+        // Fibonacci hashing: the high bits of the product spread any
+        // pattern of IDs, runs and multiples alike.
+        const uint64_t mask = (uint64_t(1) << Bits) - 1;
+        uint64_t at = (uint64_t(uint32_t(id)) * 0x9E3779B97F4A7C15ull) >> (64 - Bits);
+        while (Slots[at].Position != Empty && Slots[at].ID != id)
+            at = (at + 1) & mask;
+        return Slots[at];
+    }
+
+    int Bits = 4;
+    std::vector<TSlot> Slots;
+};
+
+// The items in a stable order by key (0 to keys - 1; a negative key leaves
+// an item out), counted out in two passes rather than sorted. first
+// receives where each key's items start, and the end after the last key.
+template <typename KeyOf>
+std::vector<int> CountingOrder(int keys, const std::vector<int> &items, const KeyOf &keyOf, std::vector<int> &first)
+{
+    first.assign(size_t(keys) + 1, 0);
+    for (int item : items)
+        if (const int key = keyOf(item); key >= 0)
+            ++first[size_t(key) + 1];
+    std::partial_sum(first.begin(), first.end(), first.begin());
+    std::vector<int> order(size_t(first.back()));
+    std::vector<int> next(first.begin(), first.end() - 1);
+    for (int item : items)
+        if (const int key = keyOf(item); key >= 0)
+            order[size_t(next[size_t(key)]++)] = item;
+    return order;
+}
+
 // "Contacts.MDB" gives "Contacts"; any other name stays whole.
 QString rootCaption(const QString &databasePath)
 {
@@ -79,14 +138,15 @@ QTreeWidgetItem *TMainForm::PopulateTree()
     if (NodeInfos.Count() == 0)
         return nullptr;
 
+    TreeView->ExpandWhere([this](QTreeWidgetItem *node) {
+        const TTreeNodeInfo &info = *TTreeView::Data(node);
+        return info.Node == node && &info != &RootInfo && &info != &RecycleBinInfo &&
+               (info.State & ItemStateExpanded) && (!info.HasPassword || IsUnlocked(info));
+    });
     QTreeWidgetItem *chosen = root;
     for (uint32_t i = 0; i < NodeInfos.Count(); ++i) {
-        TTreeNodeInfo &info = NodeInfos.Get(i);
-        if (!info.Node)
-            continue;
-        if ((info.State & ItemStateExpanded) && (!info.HasPassword || IsUnlocked(info)))
-            info.Node->setExpanded(true);
-        if (info.State & ItemStateSelected)
+        const TTreeNodeInfo &info = NodeInfos.Get(i);
+        if (info.Node && (info.State & ItemStateSelected))
             chosen = info.Node;
     }
     // A locked folder hides what lies below it: the top-most one on the way
@@ -111,19 +171,9 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
 {
     const int count = static_cast<int>(NodeInfos.Count());
     std::vector<TTreeNodeInfo *> entries(count);
-    int32_t maxId = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
         entries[i] = &NodeInfos.Get(i);
-        maxId = std::max(maxId, entries[i]->ID);
-    }
-    // Counters are positive and dense: a table by ID (the first entry of an ID wins).
-    std::vector<int> positionOfId(size_t(maxId) + 1, -1);
-    for (int i = count - 1; i >= 0; --i)
-        if (entries[i]->ID >= 0)
-            positionOfId[size_t(entries[i]->ID)] = i;
-    const auto firstWithId = [&positionOfId](int32_t id) {
-        return id >= 0 && size_t(id) < positionOfId.size() ? positionOfId[size_t(id)] : -1;
-    };
+    const TPositionOfId firstWithId(entries);
     constexpr int Unknown = 0, Never = -1, Visiting = -2;
     std::vector<int> pass(count, Unknown);
     std::vector<int> parentIndex(count, -1);
@@ -160,18 +210,21 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
     }
 
     // Children by parent (count: the root, count + 1: the recycle bin), in
-    // attach order, then in the order the tree shows them.
-    std::vector<int> order;
-    order.reserve(count);
+    // attach order: by pass, in list order within a pass. Both are counted
+    // out rather than sorted, as passes are few and parents many.
+    int passes = 0;
     for (int i = 0; i < count; ++i)
-        if (pass[i] != Never)
-            order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&pass](int a, int b) { return pass[a] < pass[b]; });
-    std::vector<std::vector<int>> childrenOf(count + 2);
-    for (int i : order) {
+        passes = std::max(passes, pass[i]);
+    std::vector<int> listed(count), byPass;
+    std::iota(listed.begin(), listed.end(), 0);
+    const std::vector<int> order = CountingOrder(
+        passes + 1, listed, [&pass](int i) { return pass[i]; }, byPass);
+    const auto parentOf = [&](int i) {
         const int32_t owner = entries[i]->OwnerID;
-        childrenOf[owner == 0 ? count : owner == -1 ? count + 1 : parentIndex[i]].push_back(i);
-    }
+        return owner == 0 ? count : owner == -1 ? count + 1 : parentIndex[i];
+    };
+    std::vector<int> firstChild;
+    std::vector<int> children = CountingOrder(count + 2, order, parentOf, firstChild);
     const auto shownBefore = [&](int a, int b) {
         if (Autosort)
             return TreeView->TextLess(entries[a]->Title, entries[b]->Title);
@@ -181,17 +234,18 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
     while (!pending.empty()) {
         auto [parent, parentNode] = pending.back();
         pending.pop_back();
-        std::vector<int> &children = childrenOf[parent];
-        std::stable_sort(children.begin(), children.end(), shownBefore);
+        const auto first = children.begin() + firstChild[parent], last = children.begin() + firstChild[parent + 1];
+        if (std::is_sorted_until(first, last, shownBefore) != last)  // often sorted already; if not, seen early
+            std::stable_sort(first, last, shownBefore);
         QList<QTreeWidgetItem *> nodes;
-        nodes.reserve(int(children.size()));
-        for (int child : children) {
-            TTreeNodeInfo &info = *entries[child];
+        nodes.reserve(int(last - first));
+        for (auto child = first; child != last; ++child) {
+            TTreeNodeInfo &info = *entries[*child];
             info.Node = TTreeView::NewNode(info.Title, &info,
                                            IsFolder(info) ? KindImages[5] : KindImages[KindOfMode(info.Mode)]);
             nodes.append(info.Node);
-            if (!childrenOf[child].empty())
-                pending.emplace_back(child, info.Node);
+            if (firstChild[*child + 1] > firstChild[*child])
+                pending.emplace_back(*child, info.Node);
         }
         parentNode->addChildren(nodes);
     }
@@ -216,17 +270,14 @@ void TMainForm::SaveTreeState()
     if (CurrentTable && CurrentTable->State() == db::DataSetState::Edit)
         CurrentTable->Post();
     std::vector<TItemTreeState> changed;
-    for (uint32_t i = 0; i < NodeInfos.Count(); ++i) {
-        const TTreeNodeInfo &info = NodeInfos.Get(i);
-        if (!info.Node)
-            continue;
-        const int live =
-            (info.Node->isSelected() ? ItemStateSelected : 0) | (info.Node->isExpanded() ? ItemStateExpanded : 0);
-        const int index = TTreeView::SiblingIndex(info.Node);
-        if (live == info.SavedState && (Autosort || info.Flags == index))
-            continue;
-        changed.push_back(TItemTreeState{info.ID, live, index});
-    }
+    TreeView->ForEachNode([&](QTreeWidgetItem *node, int index, bool expanded) {
+        const TTreeNodeInfo *info = TTreeView::Data(node);
+        if (!info || info->Node != node || info == &RootInfo || info == &RecycleBinInfo)
+            return;
+        const int live = (node->isSelected() ? ItemStateSelected : 0) | (expanded ? ItemStateExpanded : 0);
+        if (live != info->SavedState || (!Autosort && info->Flags != index))
+            changed.push_back(TItemTreeState{info->ID, live, index});
+    });
     WriteTreeState(*DM, changed);
 }
 

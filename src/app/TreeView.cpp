@@ -32,16 +32,40 @@ QByteArray DragToken(const TTreeView *tree)
            QByteArray::number(reinterpret_cast<quintptr>(tree));
 }
 
-// A node made by AddChild: the entry and the two images are plain members,
-// so neither setting nor reading them goes through the model.
+// A node made by AddChild: the caption, the entry and the two images are
+// plain members, so neither setting nor reading them goes through the
+// model, and a node costs two allocations (the item and Qt's private part)
+// where a caption kept by Qt costs five.
 class TNodeItem : public QTreeWidgetItem {
 public:
     static constexpr int NodeType = QTreeWidgetItem::UserType + 1;
-    explicit TNodeItem(const QString &caption) : QTreeWidgetItem(QStringList(caption), NodeType) {}
+    explicit TNodeItem(const QString &caption) : QTreeWidgetItem(NodeType), Caption(caption) {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return Caption;
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column != 0 || (role != Qt::DisplayRole && role != Qt::EditRole)) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        QString caption = value.toString();
+        if (caption == Caption)
+            return;
+        Caption = std::move(caption);
+        emitDataChanged();
+    }
 
     TTreeNodeInfo *Info = nullptr;
     int Image = -1;
     int SelectedImage = -1;
+
+private:
+    QString Caption;
 };
 
 const TNodeItem *NodeItem(const QTreeWidgetItem *node)
@@ -181,14 +205,21 @@ TTreeView::TTreeView(QWidget *parent) : QTreeWidget(parent)
     });
     connect(&ScrollTimer, &QTimer::timeout, this, &TTreeView::ScrollNearEdges);
     // The caption editor counts as part of the tree.
-    connect(qobject_cast<QApplication *>(QCoreApplication::instance()), &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *now) {
-                const bool inside = now && (now == this || isAncestorOf(now));
-                if (inside == FocusInside)
-                    return;
-                FocusInside = inside;
-                emit FocusChanged(inside);
-            });
+    FocusWatch = connect(qobject_cast<QApplication *>(QCoreApplication::instance()), &QApplication::focusChanged, this,
+                         [this](QWidget *, QWidget *now) {
+                             const bool inside = now && (now == this || isAncestorOf(now));
+                             if (inside == FocusInside)
+                                 return;
+                             FocusInside = inside;
+                             emit FocusChanged(inside);
+                         });
+}
+
+// Qt drops the connection only once the tree is no more than a QObject; the
+// focus moves while its widgets go, and must not reach a half-destroyed tree.
+TTreeView::~TTreeView()
+{
+    disconnect(FocusWatch);
 }
 
 // --- Node data and images ---
@@ -353,6 +384,37 @@ bool TTreeView::HasAsParent(const QTreeWidgetItem *node, const QTreeWidgetItem *
         if (parent == ancestor)
             return true;
     return false;
+}
+
+void TTreeView::Walk(const std::function<void(const QModelIndex &, QTreeWidgetItem *)> &visit) const
+{
+    const QAbstractItemModel *nodes = model();
+    std::vector<QModelIndex> pending{QModelIndex()};  // no recursion: trees may be deep
+    while (!pending.empty()) {
+        const QModelIndex owner = pending.back();
+        pending.pop_back();
+        const int count = nodes->rowCount(owner);
+        for (int row = 0; row < count; ++row) {
+            const QModelIndex index = nodes->index(row, 0, owner);
+            QTreeWidgetItem *node = itemFromIndex(index);
+            if (node->childCount() > 0)
+                pending.push_back(index);
+            visit(index, node);
+        }
+    }
+}
+
+void TTreeView::ForEachNode(const std::function<void(QTreeWidgetItem *, int, bool)> &visit) const
+{
+    Walk([&](const QModelIndex &index, QTreeWidgetItem *node) { visit(node, index.row(), isExpanded(index)); });
+}
+
+void TTreeView::ExpandWhere(const std::function<bool(QTreeWidgetItem *)> &wanted)
+{
+    Walk([&](const QModelIndex &index, QTreeWidgetItem *node) {
+        if (wanted(node))
+            expand(index);
+    });
 }
 
 // --- Selection and the focused node ---
@@ -730,6 +792,27 @@ bool TTreeView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *even
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     EditIndex = indexFromItem(node);
     return QTreeWidget::edit(EditIndex, trigger, event);
+}
+
+void TTreeView::EndEdit()
+{
+    if (!IsEditing())
+        return;
+    QWidget *editor = indexWidget(EditIndex);
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void TTreeView::ClearHooks()
+{
+    OnEditing = nullptr;
+    OnEdited = nullptr;
+    OnExpanding = nullptr;
+    OnStartDrag = nullptr;
+    OnDragOver = nullptr;
+    OnDragDrop = nullptr;
 }
 
 void TTreeView::commitData(QWidget *editor)

@@ -30,6 +30,7 @@ class TTreeView : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TTreeView(QWidget *parent = nullptr);
+    ~TTreeView() override;
 
     // The entry behind a node (null when none was set, or for a plain
     // QTreeWidgetItem).
@@ -67,6 +68,13 @@ public:
     static int SiblingIndex(const QTreeWidgetItem *node);
     static QTreeWidgetItem *NextNode(const QTreeWidgetItem *node);  // depth first
     static bool HasAsParent(const QTreeWidgetItem *node, const QTreeWidgetItem *ancestor);
+    // Visits every node, depth first, with its place among its siblings and
+    // whether it is expanded, in one pass: asking each node for either
+    // searches its siblings.
+    void ForEachNode(const std::function<void(QTreeWidgetItem *node, int index, bool expanded)> &visit) const;
+    // Expands every node that wanted picks, in one pass for the same reason;
+    // each expansion is put to OnExpanding.
+    void ExpandWhere(const std::function<bool(QTreeWidgetItem *node)> &wanted);
 
     // The focused node: the one the program shows.
     QTreeWidgetItem *Selected() const { return currentItem(); }
@@ -120,6 +128,10 @@ public:
     // Opens the caption editor, after OnEditing allowed it.
     bool StartEdit(QTreeWidgetItem *node);
     bool IsEditing() const { return state() == EditingState; }
+    // Commits the caption being typed, as Enter does, and closes the editor.
+    void EndEdit();
+    // Forgets every hook, so nothing calls back into an owner on its way out.
+    void ClearHooks();
     void SetEditMaxLength(int length) { EditMaxLength = length; }
 
     // Hooks of the program. An exception thrown by one is shown and counts as
@@ -164,6 +176,7 @@ private:
     class Delegate;
     using TLess = std::function<bool(QTreeWidgetItem *, QTreeWidgetItem *)>;
 
+    void Walk(const std::function<void(const QModelIndex &index, QTreeWidgetItem *node)> &visit) const;
     void CurrentNodeChanged(QTreeWidgetItem *current);
     void Announce(QTreeWidgetItem *node);
     void MakeCurrent(QTreeWidgetItem *node);
@@ -198,7 +211,8 @@ private:
     bool Restoring = false;  // MoveTo puts back what the move took away
     bool ShiftDown = false;
     bool FocusInside = false;
-    bool ClickedFocused = false;  // a plain press on the focused node: a slow click edits
+    QMetaObject::Connection FocusWatch;  // on the application: ends before the tree does
+    bool ClickedFocused = false;         // a plain press on the focused node: a slow click edits
     int EditMaxLength = 32767;
     QTimer EditTimer;
     QTimer ScrollTimer;

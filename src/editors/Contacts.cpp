@@ -1,7 +1,9 @@
 #include "editors/Contacts.h"
+#include "editors/ui_Contacts.h"
 
 #include "app/Main.h"
 #include "app/TreeView.h"
+#include "editors/ContactsReport.h"
 #include "editors/Photo.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
@@ -13,15 +15,20 @@
 #include "store/Datamodule.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 #include <array>
+#include <cmath>
 
 TContactsForm *ContactsForm = nullptr;
 
@@ -36,6 +43,8 @@ constexpr int PageMargin = 8;
 constexpr int LabelWidth = 86;
 constexpr int ColumnGap = 18;
 constexpr int PanelGap = 6;
+// The smallest editor at the bottom of a page.
+constexpr int MemoMinimumHeight = 40;
 
 const QStringList SalutationItems{QString(), QStringLiteral("Mr."), QStringLiteral("Mrs."), QStringLiteral("Ms."),
                                   QStringLiteral("Miss.")};
@@ -95,7 +104,15 @@ int PlaceRow(QWidget *left, QWidget *right, int top, int width, int designHeight
 void FillBelow(QWidget *editor, const QWidget *page, int top)
 {
     editor->setGeometry(PageMargin, top, std::max(0, page->width() - 2 * PageMargin),
-                        std::max(40, page->height() - top - PageMargin));
+                        std::max(MemoMinimumHeight, page->height() - top - PageMargin));
+}
+
+// A short date format with a four-digit year, the locale's order kept:
+// "M/d/yy" would read a typed 80 as 2080.
+QString FourDigitYear(QString format)
+{
+    static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
+    return format.replace(shortYear, QStringLiteral("yyyy"));
 }
 
 // A text as the user reads it beside a control.
@@ -103,6 +120,28 @@ QString ReadableText(const QString &caption)
 {
     QString text = caption;
     return text.remove(QLatin1Char('&'));
+}
+
+// The symbol fonts of the other desktop are not here: each of their codes
+// the card uses is drawn as the Unicode symbol closest to it, one glyph per
+// code wherever it appears.
+enum SymbolFont { Webdings, Wingdings };
+const QColor BackgroundSymbolColor(0xCC, 0xCC, 0xCC);
+
+QChar SymbolGlyph(SymbolFont font, int code)
+{
+    static const std::array<std::tuple<SymbolFont, int, char16_t>, 6> glyphs{{
+        {Webdings, 72, u'\u2302'},   // house
+        {Webdings, 89, u'\u2665'},   // heart
+        {Webdings, 143, u'\u2692'},  // tools
+        {Webdings, 172, u'\u260F'},  // telephone
+        {Webdings, 251, u'\u2709'},  // envelope
+        {Wingdings, 40, u'\u260E'},  // telephone
+    }};
+    for (const auto &[each, eachCode, glyph] : glyphs)
+        if (each == font && eachCode == code)
+            return QChar(glyph);
+    return QChar(u'\u25A1');
 }
 
 TTreeNodeInfo *SelectedEntry()
@@ -165,16 +204,17 @@ bool QuickWeb(const QString &address)
 
 // ---- creation ----
 
-TContactsForm::TContactsForm(QWidget *parent) : QWidget(parent)
+TContactsForm::TContactsForm(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::TContactsForm>())
 {
     ContactsForm = this;
-    setupUi(this);
+    m_ui->setupUi(this);
     CreateActions();
     CreateBackgroundLabels();
     FillLists();
     BindFields();
     NameControls();
     SetUpLooks();
+    SetNarrowestSizes();
     ConnectHandlers();
     RegisterComponents();
     Guarded([this] { FormCreate(); })();
@@ -182,6 +222,9 @@ TContactsForm::TContactsForm(QWidget *parent) : QWidget(parent)
 
 TContactsForm::~TContactsForm()
 {
+    // The focus moves while the controls go; the card is no longer there
+    // to post anything then.
+    disconnect(qApp, nullptr, this, nullptr);
     Guarded([this] { FormDestroy(); })();
     UnregisterTranslatableWindow(this);
     if (ContactsForm == this)
@@ -201,8 +244,8 @@ void TContactsForm::CreateActions()
     };
     AddPhotoAction = action("AddPhotoAction", "Add Photo", "Add Photo", Img::OpenPhoto);
     DeletePhotoAction = action("DeletePhotoAction", "Delete Photo", "Delete Photo", Img::ClearPhoto);
-    ViewPhotoAction = action("ViewPhotoAction", "View Photo", "View Photo", Img::Contact);
-    PreviewReportAction = action("PreviewReportAction", "Preview Report", "Preview Report", Img::Search);
+    ViewPhotoAction = action("ViewPhotoAction", "View Photo", "View Photo", Img::Photo);
+    PreviewReportAction = action("PreviewReportAction", "Preview Report", "Preview Report", Img::PrintPreview);
     PrintReportAction = action("PrintReportAction", "Print Report", "Print Report", Img::Print);
     SwitchToPersonAction = action("SwitchToPersonAction", "Person", "Person", Img::Contact);
     SwitchToPersonAction->setCheckable(true);
@@ -210,14 +253,20 @@ void TContactsForm::CreateActions()
     SwitchToCompanyAction = action("SwitchToCompanyAction", "Company", "Company", Img::Contacts);
 
     const std::array<std::tuple<TAction **, const char *, const char *, int, QToolButton *>, 8> quick{{
-        {&PersonalPhoneAction, "PersonalPhoneAction", "Personal Phone", Img::Phone, SmallPersonalPhoneSpeedButton},
-        {&PersonalMobileAction, "PersonalMobileAction", "Personal Mobile", Img::Mobile, SmallPersonalMobileSpeedButton},
-        {&PersonalEmailAction, "PersonalEmailAction", "Personal E-mail", Img::Email, SmallPersonalEmailSpeedButton},
-        {&PersonalWebAction, "PersonalWebAction", "Personal Web", Img::Web, SmallPersonalWebSpeedButton},
-        {&BusinessPhoneAction, "BusinessPhoneAction", "Business Phone", Img::Phone, SmallBusinessPhoneSpeedButton},
-        {&BusinessMobileAction, "BusinessMobileAction", "Business Mobile", Img::Mobile, SmallBusinessMobileSpeedButton},
-        {&BusinessEmailAction, "BusinessEmailAction", "Business Email", Img::Email, SpeedButtonSmallBusinessEmail},
-        {&BusinessWebAction, "BusinessWebAction", "Business Web", Img::Web, SpeedButtonSmallBusinessWeb},
+        {&PersonalPhoneAction, "PersonalPhoneAction", "Personal Phone", Img::Phone,
+         m_ui->SmallPersonalPhoneSpeedButton},
+        {&PersonalMobileAction, "PersonalMobileAction", "Personal Mobile", Img::Mobile,
+         m_ui->SmallPersonalMobileSpeedButton},
+        {&PersonalEmailAction, "PersonalEmailAction", "Personal E-mail", Img::Email,
+         m_ui->SmallPersonalEmailSpeedButton},
+        {&PersonalWebAction, "PersonalWebAction", "Personal Web", Img::Web, m_ui->SmallPersonalWebSpeedButton},
+        {&BusinessPhoneAction, "BusinessPhoneAction", "Business Phone", Img::Phone,
+         m_ui->SmallBusinessPhoneSpeedButton},
+        {&BusinessMobileAction, "BusinessMobileAction", "Business Mobile", Img::Mobile,
+         m_ui->SmallBusinessMobileSpeedButton},
+        {&BusinessEmailAction, "BusinessEmailAction", "Business Email", Img::Email,
+         m_ui->SpeedButtonSmallBusinessEmail},
+        {&BusinessWebAction, "BusinessWebAction", "Business Web", Img::Web, m_ui->SpeedButtonSmallBusinessWeb},
     }};
     for (const auto &[member, name, hint, image, button] : quick) {
         *member = action(name, "", hint, image);
@@ -230,19 +279,19 @@ void TContactsForm::CreateActions()
 
     PersonTBXItem = new TMenuItem(QStringLiteral("PersonTBXItem"), SwitchToPersonAction, this);
     CompanyTBXItem = new TMenuItem(QStringLiteral("CompanyTBXItem"), SwitchToCompanyAction, this);
-    TBXToolbar->setIconSize(QSize(24, 24));
-    TBXToolbar->setFloatable(false);
-    TBXToolbar->setMovable(false);
-    TBXToolbar->addAction(PersonTBXItem);
-    TBXToolbar->addAction(CompanyTBXItem);
-    PersonCompanySeparator = TBXToolbar->addSeparator();
+    m_ui->TBXToolbar->setIconSize(QSize(24, 24));
+    m_ui->TBXToolbar->setFloatable(false);
+    m_ui->TBXToolbar->setMovable(false);
+    m_ui->TBXToolbar->addAction(PersonTBXItem);
+    m_ui->TBXToolbar->addAction(CompanyTBXItem);
+    PersonCompanySeparator = m_ui->TBXToolbar->addSeparator();
     for (QAction *hidden :
          {static_cast<QAction *>(PersonTBXItem), static_cast<QAction *>(CompanyTBXItem), PersonCompanySeparator})
         hidden->setVisible(false);
-    TBXToolbar->addAction(ViewPhotoAction);
-    TBXToolbar->addSeparator();
-    TBXToolbar->addAction(PreviewReportAction);
-    TBXToolbar->addAction(PrintReportAction);
+    m_ui->TBXToolbar->addAction(ViewPhotoAction);
+    m_ui->TBXToolbar->addSeparator();
+    m_ui->TBXToolbar->addAction(PreviewReportAction);
+    m_ui->TBXToolbar->addAction(PrintReportAction);
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
@@ -250,7 +299,7 @@ void TContactsForm::CreateActions()
     ClearMenuItem = new TMenuItem(QStringLiteral("ClearMenuItem"), DeletePhotoAction, PopupMenu);
     ViewMenuItem = new TMenuItem(QStringLiteral("ViewMenuItem"), ViewPhotoAction, PopupMenu);
     PopupMenu->addActions({OpenMenuItem, ClearMenuItem, ViewMenuItem});
-    PhotoImage->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_ui->PhotoPanel->setContextMenuPolicy(Qt::CustomContextMenu);
 
     OpenDialog = new QFileDialog(this);
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
@@ -260,28 +309,30 @@ void TContactsForm::CreateActions()
 void TContactsForm::CreateBackgroundLabels()
 {
     // A symbol each panel is known by, large and light grey behind its fields.
-    const std::array<std::tuple<QLabel **, const char *, QWidget *, int, char16_t>, 11> labels{{
-        {&GeneralPanelBackgroundLabel, "GeneralPanelBackgroundLabel", GeneralPanel, 173, u'\u263A'},
-        {&SmallPersonalBackgroundLabel, "SmallPersonalBackgroundLabel", SmallPersonalPanel, 93, u'\u260E'},
-        {&SmallBusinessBackgroundLabel, "SmallBusinessBackgroundLabel", SmallBusinessPanel, 93, u'\u260F'},
-        {&PersonalAddressGroupLabel, "PersonalAddressGroupLabel", PersonalAddressGroup, 147, u'\u2302'},
-        {&PersonalInfoGroupLabel, "PersonalInfoGroupLabel", PersonalInfoGroup, 147, u'\u2665'},
-        {&PhoneBackgroundLabel, "PhoneBackgroundLabel", PhonePanel, 120, u'\u260E'},
-        {&CustomPersonalBackgroundLabel, "CustomPersonalBackgroundLabel", CustomPersonalPanel, 120, u'\u260E'},
-        {&CompanyAddressBackgroundLabel, "CompanyAddressBackgroundLabel", CompanyAddressGroup, 147, u'\u2709'},
-        {&BusinessBackgroundLabel, "BusinessBackgroundLabel", BusinessPanel, 120, u'\u260F'},
-        {&CompanyInfoGroupLabel, "CompanyInfoGroupLabel", CompanyInfoGroup, 147, u'\u2692'},
-        {&CustomBusinessBackgroundLabel, "CustomBusinessBackgroundLabel", CustomBusinessPanel, 120, u'\u260F'},
+    const std::array<std::tuple<QLabel **, const char *, QWidget *, int, SymbolFont, int>, 11> labels{{
+        {&GeneralPanelBackgroundLabel, "GeneralPanelBackgroundLabel", m_ui->GeneralPanel, 173, Webdings, 251},
+        {&SmallPersonalBackgroundLabel, "SmallPersonalBackgroundLabel", m_ui->SmallPersonalPanel, 93, Wingdings, 40},
+        {&SmallBusinessBackgroundLabel, "SmallBusinessBackgroundLabel", m_ui->SmallBusinessPanel, 93, Webdings, 172},
+        {&PersonalAddressGroupLabel, "PersonalAddressGroupLabel", m_ui->PersonalAddressGroup, 147, Webdings, 72},
+        {&PersonalInfoGroupLabel, "PersonalInfoGroupLabel", m_ui->PersonalInfoGroup, 147, Webdings, 89},
+        {&PhoneBackgroundLabel, "PhoneBackgroundLabel", m_ui->PhonePanel, 120, Wingdings, 40},
+        {&CustomPersonalBackgroundLabel, "CustomPersonalBackgroundLabel", m_ui->CustomPersonalPanel, 120, Wingdings,
+         40},
+        {&CompanyAddressBackgroundLabel, "CompanyAddressBackgroundLabel", m_ui->CompanyAddressGroup, 147, Webdings,
+         251},
+        {&BusinessBackgroundLabel, "BusinessBackgroundLabel", m_ui->BusinessPanel, 120, Webdings, 172},
+        {&CompanyInfoGroupLabel, "CompanyInfoGroupLabel", m_ui->CompanyInfoGroup, 147, Webdings, 143},
+        {&CustomBusinessBackgroundLabel, "CustomBusinessBackgroundLabel", m_ui->CustomBusinessPanel, 120, Webdings,
+         172},
     }};
-    for (const auto &[member, name, panel, size, symbol] : labels) {
-        auto *label = new QLabel(QString(QChar(symbol)), panel);
+    for (const auto &[member, name, panel, size, symbolFont, code] : labels) {
+        auto *label = new QLabel(QString(SymbolGlyph(symbolFont, code)), panel);
         label->setObjectName(QString::fromLatin1(name));
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(size);
         label->setFont(font);
         QPalette palette = label->palette();
-        // Faint enough that the labels in front of it stay easy to read.
-        palette.setColor(QPalette::WindowText, QColor(0xE6, 0xE6, 0xE6));
+        palette.setColor(QPalette::WindowText, BackgroundSymbolColor);
         label->setPalette(palette);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setGeometry(0, 0, size, size);
@@ -293,88 +344,105 @@ void TContactsForm::CreateBackgroundLabels()
 
 void TContactsForm::FillLists()
 {
-    SalutationComboBox->addItems(SalutationItems);
-    for (QComboBox *list :
-         {Personal01ComboBox, Personal02ComboBox, Personal03ComboBox, Personal04ComboBox, Business01ComboBox,
-          Business02ComboBox, Business03ComboBox, Business04ComboBox, CustomComboBox, Custom2ComboBox}) {
+    m_ui->SalutationComboBox->addItems(SalutationItems);
+    for (QComboBox *list : KindLists()) {
         list->addItems(FieldKindItems);
-        list->setFixedWidth(132);  // wide enough for the longest kind
+        // The list and its field share the row; the list always shows the
+        // longest kind's name in full.
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     }
-    for (QComboBox *names : {DisplayAsComboBox, DisplayAsCompanyComboBox}) {
+    for (QComboBox *list : TypedLists()) {
+        list->setEditable(true);
+        list->setInsertPolicy(QComboBox::NoInsert);
+        // What the user types is what is stored and shown: no completion
+        // turns "Lee" into "Lee Ann" behind the user's back.
+        list->setCompleter(nullptr);
+    }
+    for (QComboBox *names : {m_ui->DisplayAsComboBox, m_ui->DisplayAsCompanyComboBox})
         names->lineEdit()->setMaxLength(255);  // Items.Title is text(255)
-        names->setInsertPolicy(QComboBox::NoInsert);
-    }
-    BirthdayDateTimePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    BirthdayDateTimePicker->setMinimumDate(QDate(100, 1, 1));
+    m_ui->BirthdayDateTimePicker->setDisplayFormat(FourDigitYear(QLocale().dateFormat(QLocale::ShortFormat)));
+    m_ui->BirthdayDateTimePicker->setMinimumDate(QDate(100, 1, 1));
+}
+
+QList<QComboBox *> TContactsForm::KindLists() const
+{
+    return {m_ui->Personal01ComboBox, m_ui->Personal02ComboBox, m_ui->Personal03ComboBox, m_ui->Personal04ComboBox,
+            m_ui->Business01ComboBox, m_ui->Business02ComboBox, m_ui->Business03ComboBox, m_ui->Business04ComboBox,
+            m_ui->CustomComboBox,     m_ui->Custom2ComboBox};
+}
+
+QList<QComboBox *> TContactsForm::TypedLists() const
+{
+    return KindLists() << m_ui->SalutationComboBox << m_ui->DisplayAsComboBox << m_ui->DisplayAsCompanyComboBox;
 }
 
 void TContactsForm::BindFields()
 {
     const std::initializer_list<std::pair<QWidget *, const char *>> bindings{
-        {FirstNameDBEdit, "FirstName"},
-        {LastNameDBEdit, "LastName"},
-        {MiddleNameDBEdit, "MiddleName"},
-        {NicknameDBEdit, "Nickname"},
-        {BirthdayDBCheckBox, "BirthdayFlag"},
-        {SmallPersonalPhoneDBEdit, "PersonalPhone"},
-        {SmallPersonalMobileDBEdit, "PersonalMobile"},
-        {SmallPersonalEmailDBEdit, "PersonalEmail"},
-        {SmallPersonalWebDBEdit, "PersonalWeb"},
-        {SmallBusinessPhoneDBEdit, "BusinessPhone"},
-        {SmallBusinessMobileDBEdit, "BusinessMobile"},
-        {SmallBusinessEmailDBEdit, "BusinessEmail"},
-        {SmallBusinessWebDBEdit, "BusinessWeb"},
-        {GeneralDBRichViewEdit, "Memo"},
-        {DBRichViewEdit, "Memo"},
-        {PersonalAddressDBMemo, "PersonalAddress"},
-        {PersonalCityDBEdit, "PersonalCity"},
-        {PersonalStateDBEdit, "PersonalState"},
-        {PersonalZIPDBEdit, "PersonalZIP"},
-        {PersonalCountryDBEdit, "PersonalCountry"},
-        {PersonalPhoneDBEdit, "PersonalPhone"},
-        {PersonalMobileDBEdit, "PersonalMobile"},
-        {PersonalICQDBEdit, "PersonalICQ"},
-        {PersonalEmailDBEdit, "PersonalEmail"},
-        {PersonalWebDBEdit, "PersonalWeb"},
-        {FamilyDBMemo, "Family"},
-        {SpouseDBEdit, "Spouse"},
-        {ChildrenDBEdit, "Children"},
-        {Personal01DBEdit, "Personal01"},
-        {Personal02DBEdit, "Personal02"},
-        {Personal03DBEdit, "Personal03"},
-        {Personal04DBEdit, "Personal04"},
-        {PersonalDBMemo, "PersonalMemo"},
-        {BusinessAddressDBMemo, "BusinessAddress"},
-        {BusinessCityDBEdit, "BusinessCity"},
-        {BusinessStateDBEdit, "BusinessState"},
-        {BusinessZIPDBEdit, "BusinessZIP"},
-        {BusinessCountryDBEdit, "BusinessCountry"},
-        {BusinessPhoneDBEdit, "BusinessPhone"},
-        {BusinessMobileDBEdit, "BusinessMobile"},
-        {BusinessFaxDBEdit, "BusinessFax"},
-        {BusinessEmailDBEdit, "BusinessEmail"},
-        {BusinessWebDBEdit, "BusinessWeb"},
-        {CompanyDBMemo, "Company"},
-        {DepartmentDBEdit, "Department"},
-        {PositionDBEdit, "Position"},
-        {Business01DBEdit, "Business01"},
-        {Business02DBEdit, "Business02"},
-        {Business03DBEdit, "Business03"},
-        {Business04DBEdit, "Business04"},
-        {BusinessDBMemo, "BusinessMemo"},
-        {Company2DBMemo, "Company"},
-        {Address2DBMemo, "BusinessAddress"},
-        {City2DBEdit, "BusinessCity"},
-        {State2DBEdit, "BusinessState"},
-        {Zip2DBEdit, "BusinessZIP"},
-        {Country2DBEdit, "BusinessCountry"},
-        {Phone2DBEdit, "BusinessPhone"},
-        {Mobile2DBEdit, "BusinessMobile"},
-        {Fax2DBEdit, "BusinessFax"},
-        {Email2DBEdit, "BusinessEmail"},
-        {Web2DBEdit, "BusinessWeb"},
-        {CustomDBEdit, "Business01"},
-        {Custom2DBEdit, "Business02"},
+        {m_ui->FirstNameDBEdit, "FirstName"},
+        {m_ui->LastNameDBEdit, "LastName"},
+        {m_ui->MiddleNameDBEdit, "MiddleName"},
+        {m_ui->NicknameDBEdit, "Nickname"},
+        {m_ui->BirthdayDBCheckBox, "BirthdayFlag"},
+        {m_ui->SmallPersonalPhoneDBEdit, "PersonalPhone"},
+        {m_ui->SmallPersonalMobileDBEdit, "PersonalMobile"},
+        {m_ui->SmallPersonalEmailDBEdit, "PersonalEmail"},
+        {m_ui->SmallPersonalWebDBEdit, "PersonalWeb"},
+        {m_ui->SmallBusinessPhoneDBEdit, "BusinessPhone"},
+        {m_ui->SmallBusinessMobileDBEdit, "BusinessMobile"},
+        {m_ui->SmallBusinessEmailDBEdit, "BusinessEmail"},
+        {m_ui->SmallBusinessWebDBEdit, "BusinessWeb"},
+        {m_ui->GeneralDBRichViewEdit, "Memo"},
+        {m_ui->DBRichViewEdit, "Memo"},
+        {m_ui->PersonalAddressDBMemo, "PersonalAddress"},
+        {m_ui->PersonalCityDBEdit, "PersonalCity"},
+        {m_ui->PersonalStateDBEdit, "PersonalState"},
+        {m_ui->PersonalZIPDBEdit, "PersonalZIP"},
+        {m_ui->PersonalCountryDBEdit, "PersonalCountry"},
+        {m_ui->PersonalPhoneDBEdit, "PersonalPhone"},
+        {m_ui->PersonalMobileDBEdit, "PersonalMobile"},
+        {m_ui->PersonalICQDBEdit, "PersonalICQ"},
+        {m_ui->PersonalEmailDBEdit, "PersonalEmail"},
+        {m_ui->PersonalWebDBEdit, "PersonalWeb"},
+        {m_ui->FamilyDBMemo, "Family"},
+        {m_ui->SpouseDBEdit, "Spouse"},
+        {m_ui->ChildrenDBEdit, "Children"},
+        {m_ui->Personal01DBEdit, "Personal01"},
+        {m_ui->Personal02DBEdit, "Personal02"},
+        {m_ui->Personal03DBEdit, "Personal03"},
+        {m_ui->Personal04DBEdit, "Personal04"},
+        {m_ui->PersonalDBMemo, "PersonalMemo"},
+        {m_ui->BusinessAddressDBMemo, "BusinessAddress"},
+        {m_ui->BusinessCityDBEdit, "BusinessCity"},
+        {m_ui->BusinessStateDBEdit, "BusinessState"},
+        {m_ui->BusinessZIPDBEdit, "BusinessZIP"},
+        {m_ui->BusinessCountryDBEdit, "BusinessCountry"},
+        {m_ui->BusinessPhoneDBEdit, "BusinessPhone"},
+        {m_ui->BusinessMobileDBEdit, "BusinessMobile"},
+        {m_ui->BusinessFaxDBEdit, "BusinessFax"},
+        {m_ui->BusinessEmailDBEdit, "BusinessEmail"},
+        {m_ui->BusinessWebDBEdit, "BusinessWeb"},
+        {m_ui->CompanyDBMemo, "Company"},
+        {m_ui->DepartmentDBEdit, "Department"},
+        {m_ui->PositionDBEdit, "Position"},
+        {m_ui->Business01DBEdit, "Business01"},
+        {m_ui->Business02DBEdit, "Business02"},
+        {m_ui->Business03DBEdit, "Business03"},
+        {m_ui->Business04DBEdit, "Business04"},
+        {m_ui->BusinessDBMemo, "BusinessMemo"},
+        {m_ui->Company2DBMemo, "Company"},
+        {m_ui->Address2DBMemo, "BusinessAddress"},
+        {m_ui->City2DBEdit, "BusinessCity"},
+        {m_ui->State2DBEdit, "BusinessState"},
+        {m_ui->Zip2DBEdit, "BusinessZIP"},
+        {m_ui->Country2DBEdit, "BusinessCountry"},
+        {m_ui->Phone2DBEdit, "BusinessPhone"},
+        {m_ui->Mobile2DBEdit, "BusinessMobile"},
+        {m_ui->Fax2DBEdit, "BusinessFax"},
+        {m_ui->Email2DBEdit, "BusinessEmail"},
+        {m_ui->Web2DBEdit, "BusinessWeb"},
+        {m_ui->CustomDBEdit, "Business01"},
+        {m_ui->Custom2DBEdit, "Business02"},
     };
     db::DataSource *source = DM ? &DM->Contacts : nullptr;
     auto bind = [source](auto *control, const char *field) {
@@ -395,26 +463,50 @@ void TContactsForm::BindFields()
 
 void TContactsForm::SetUpLooks()
 {
+    QList<QLabel *> fieldLabels;
     for (QLabel *label : findChildren<QLabel *>()) {
         if (!label->buddy())
             continue;
         QFont font = label->font();
         font.setBold(true);
         label->setFont(font);
-        label->setMinimumWidth(LabelWidth);
+        fieldLabels << label;
     }
+    // Every panel's fields start in line, after the longest label.
+    int labelWidth = LabelWidth;
+    for (const QLabel *label : fieldLabels)
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QLabel *label : fieldLabels)
+        label->setMinimumWidth(labelWidth);
+    // A field shows a telephone number in full.
+    const int fieldWidth = fontMetrics().horizontalAdvance(QStringLiteral("+49 30 1234567")) + 8;
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        if (!qobject_cast<QComboBox *>(edit->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+            edit->setMinimumWidth(fieldWidth);
+    // The date shows its four-digit year beside the reminder box.
+    m_ui->BirthdayDateTimePicker->setMinimumWidth(m_ui->BirthdayDateTimePicker->sizeHint().width());
     // Rows keep their height; a taller panel leaves its room below them.
     for (QGridLayout *grid : findChildren<QGridLayout *>())
         grid->setRowStretch(grid->rowCount(), 1);
-    // Memos inside the panels show a few lines and scroll beyond them.
-    for (TDBMemo *memo :
-         {PersonalAddressDBMemo, FamilyDBMemo, BusinessAddressDBMemo, CompanyDBMemo, Company2DBMemo, Address2DBMemo})
-        memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 3 + 2 * memo->frameWidth() + 8);
-    QPalette white = PhotoPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    PhotoPanel->setPalette(white);
+    for (QGridLayout *grid : {m_ui->CustomPersonalPanelLayout, m_ui->CustomBusinessPanelLayout}) {
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+    }
+    // Memos inside the panels show three whole lines and scroll beyond them.
+    for (TDBMemo *memo : {m_ui->PersonalAddressDBMemo, m_ui->FamilyDBMemo, m_ui->BusinessAddressDBMemo,
+                          m_ui->CompanyDBMemo, m_ui->Company2DBMemo, m_ui->Address2DBMemo})
+        memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 3 + 2 * memo->frameWidth() +
+                             2 * int(std::ceil(memo->document()->documentMargin())) + 2);
+    // White inside a bevel that shows on all four sides, against the page
+    // and against the white.
+    QPalette photo = m_ui->PhotoPanel->palette();
+    photo.setColor(QPalette::Window, Qt::white);
+    photo.setColor(QPalette::Light, QColor(0xC8, 0xC8, 0xC8));
+    photo.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+    m_ui->PhotoPanel->setPalette(photo);
     // The note's command bars stay out of sight until they hold commands.
-    RichViewDock->setVisible(!MainToolbar->actions().isEmpty() || !SecondToolbar->actions().isEmpty());
+    m_ui->RichViewDock->setVisible(!m_ui->MainToolbar->actions().isEmpty() ||
+                                   !m_ui->SecondToolbar->actions().isEmpty());
 }
 
 // Accessible names are what the user reads beside each control.
@@ -423,18 +515,18 @@ void TContactsForm::NameControls()
     for (QLabel *label : findChildren<QLabel *>())
         if (label->buddy())
             label->buddy()->setAccessibleName(ReadableText(label->text()));
-    BirthdayDBCheckBox->setAccessibleName(QStringLiteral("Birthday reminder"));
+    m_ui->BirthdayDBCheckBox->setAccessibleName(QStringLiteral("Birthday reminder"));
     const std::array<std::pair<QComboBox *, QLineEdit *>, 10> customRows{{
-        {Personal01ComboBox, Personal01DBEdit},
-        {Personal02ComboBox, Personal02DBEdit},
-        {Personal03ComboBox, Personal03DBEdit},
-        {Personal04ComboBox, Personal04DBEdit},
-        {Business01ComboBox, Business01DBEdit},
-        {Business02ComboBox, Business02DBEdit},
-        {Business03ComboBox, Business03DBEdit},
-        {Business04ComboBox, Business04DBEdit},
-        {CustomComboBox, CustomDBEdit},
-        {Custom2ComboBox, Custom2DBEdit},
+        {m_ui->Personal01ComboBox, m_ui->Personal01DBEdit},
+        {m_ui->Personal02ComboBox, m_ui->Personal02DBEdit},
+        {m_ui->Personal03ComboBox, m_ui->Personal03DBEdit},
+        {m_ui->Personal04ComboBox, m_ui->Personal04DBEdit},
+        {m_ui->Business01ComboBox, m_ui->Business01DBEdit},
+        {m_ui->Business02ComboBox, m_ui->Business02DBEdit},
+        {m_ui->Business03ComboBox, m_ui->Business03DBEdit},
+        {m_ui->Business04ComboBox, m_ui->Business04DBEdit},
+        {m_ui->CustomComboBox, m_ui->CustomDBEdit},
+        {m_ui->Custom2ComboBox, m_ui->Custom2DBEdit},
     }};
     for (size_t i = 0; i < customRows.size(); ++i) {
         const QString name = QStringLiteral("Custom field %1").arg(i % 4 + 1);
@@ -442,38 +534,40 @@ void TContactsForm::NameControls()
         customRows[i].second->setAccessibleName(name);
     }
     for (QToolButton *button :
-         {SmallPersonalPhoneSpeedButton, SmallPersonalMobileSpeedButton, SmallPersonalEmailSpeedButton,
-          SmallPersonalWebSpeedButton, SmallBusinessPhoneSpeedButton, SmallBusinessMobileSpeedButton,
-          SpeedButtonSmallBusinessEmail, SpeedButtonSmallBusinessWeb})
+         {m_ui->SmallPersonalPhoneSpeedButton, m_ui->SmallPersonalMobileSpeedButton,
+          m_ui->SmallPersonalEmailSpeedButton, m_ui->SmallPersonalWebSpeedButton, m_ui->SmallBusinessPhoneSpeedButton,
+          m_ui->SmallBusinessMobileSpeedButton, m_ui->SpeedButtonSmallBusinessEmail, m_ui->SpeedButtonSmallBusinessWeb})
         button->setAccessibleName(button->defaultAction()->toolTip());
-    PhotoImage->setAccessibleName(QStringLiteral("Photo"));
-    GeneralDBRichViewEdit->setAccessibleName(QStringLiteral("Note"));
-    DBRichViewEdit->setAccessibleName(QStringLiteral("Note"));
-    PersonalDBMemo->setAccessibleName(QStringLiteral("Home notes"));
-    BusinessDBMemo->setAccessibleName(QStringLiteral("Work notes"));
+    m_ui->PhotoImage->setAccessibleName(QStringLiteral("Photo"));
+    m_ui->GeneralDBRichViewEdit->setAccessibleName(QStringLiteral("Note"));
+    m_ui->DBRichViewEdit->setAccessibleName(QStringLiteral("Note"));
+    m_ui->PersonalDBMemo->setAccessibleName(QStringLiteral("Home notes"));
+    m_ui->BusinessDBMemo->setAccessibleName(QStringLiteral("Work notes"));
 }
 
 void TContactsForm::ConnectHandlers()
 {
-    connect(DisplayAsComboBox, &TComboBox::DropDown, this, Guarded([this] { DisplayAsComboBoxDropDown(); }));
-    connect(DisplayAsComboBox->lineEdit(), &QLineEdit::textEdited, this,
+    connect(m_ui->DisplayAsComboBox, &TComboBox::DropDown, this, Guarded([this] { DisplayAsComboBoxDropDown(); }));
+    connect(m_ui->DisplayAsComboBox->lineEdit(), &QLineEdit::textEdited, this,
             Guarded([this] { DisplayAsComboBoxChange(); }));
-    connect(DisplayAsComboBox, &QComboBox::activated, this, Guarded([this] { DisplayAsComboBoxChange(); }));
-    connect(DisplayAsCompanyComboBox, &TComboBox::DropDown, this,
+    connect(m_ui->DisplayAsComboBox, &QComboBox::activated, this, Guarded([this] { DisplayAsComboBoxChange(); }));
+    connect(m_ui->DisplayAsCompanyComboBox, &TComboBox::DropDown, this,
             Guarded([this] { DisplayAsCompanyComboBoxDropDown(); }));
-    connect(DisplayAsCompanyComboBox->lineEdit(), &QLineEdit::textEdited, this,
+    connect(m_ui->DisplayAsCompanyComboBox->lineEdit(), &QLineEdit::textEdited, this,
             Guarded([this] { DisplayAsCompanyComboBoxChange(); }));
-    connect(DisplayAsCompanyComboBox, &QComboBox::activated, this,
+    connect(m_ui->DisplayAsCompanyComboBox, &QComboBox::activated, this,
             Guarded([this] { DisplayAsCompanyComboBoxChange(); }));
-    for (QComboBox *list : {SalutationComboBox, Personal01ComboBox, Personal02ComboBox, Personal03ComboBox,
-                            Personal04ComboBox, Business01ComboBox, Business02ComboBox, Business03ComboBox,
-                            Business04ComboBox, CustomComboBox, Custom2ComboBox})
+    QList<QComboBox *> writtenLists = KindLists();
+    writtenLists << m_ui->SalutationComboBox;
+    for (QComboBox *list : writtenLists) {
         connect(list, &QComboBox::activated, this, Guarded([this, list] { ListComboBoxChange(list); }));
-    connect(BirthdayDBCheckBox, &QCheckBox::clicked, this,
-            Guarded([this] { BirthdayDBCheckBoxClick(BirthdayDBCheckBox); }));
-    connect(BirthdayDateTimePicker, &QDateEdit::dateChanged, this,
-            Guarded([this] { BirthdayDateTimePickerChange(BirthdayDateTimePicker); }));
-    for (QWidget *page : {GeneralTabSheet, PersonalTabSheet, BusinessTabSheet})
+        connect(list->lineEdit(), &QLineEdit::textEdited, this, Guarded([this, list] { ListComboBoxChange(list); }));
+    }
+    connect(m_ui->BirthdayDBCheckBox, &QCheckBox::clicked, this,
+            Guarded([this] { BirthdayDBCheckBoxClick(m_ui->BirthdayDBCheckBox); }));
+    connect(m_ui->BirthdayDateTimePicker, &QDateEdit::dateChanged, this,
+            Guarded([this] { BirthdayDateTimePickerChange(m_ui->BirthdayDateTimePicker); }));
+    for (QWidget *page : {m_ui->GeneralTabSheet, m_ui->PersonalTabSheet, m_ui->BusinessTabSheet})
         page->installEventFilter(this);
     for (TAction *quick : {PersonalPhoneAction, PersonalMobileAction, PersonalEmailAction, PersonalWebAction,
                            BusinessPhoneAction, BusinessMobileAction, BusinessEmailAction, BusinessWebAction})
@@ -486,9 +580,15 @@ void TContactsForm::ConnectHandlers()
     connect(DeletePhotoAction, &QAction::triggered, this,
             Guarded([this] { DeletePhotoActionExecute(DeletePhotoAction); }));
     connect(ViewPhotoAction, &QAction::triggered, this, Guarded([this] { ViewPhotoActionExecute(ViewPhotoAction); }));
-    PhotoImage->installEventFilter(this);
-    connect(PhotoImage, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &position) { PopupMenu->popup(PhotoImage->mapToGlobal(position)); });
+    connect(PreviewReportAction, &QAction::triggered, this,
+            Guarded([this] { PreviewReportActionExecute(PreviewReportAction); }));
+    connect(PrintReportAction, &QAction::triggered, this,
+            Guarded([this] { PrintReportActionExecute(PrintReportAction); }));
+    // The whole panel answers, also when it holds no photo to click on.
+    m_ui->PhotoImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_ui->PhotoPanel->installEventFilter(this);
+    connect(m_ui->PhotoPanel, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &position) { PopupMenu->popup(m_ui->PhotoPanel->mapToGlobal(position)); });
     connect(qApp, &QApplication::focusChanged, this,
             Guarded([this](QWidget *old, QWidget *now) { FocusChanged(old, now); }));
 }
@@ -498,9 +598,10 @@ void TContactsForm::RegisterComponents()
     for (QLabel *label : findChildren<QLabel *>())
         if (label->buddy())
             Components.RegisterWidget(label, QStringLiteral("TLabel"));
-    for (QWidget *page : {GeneralTabSheet, PersonalTabSheet, BusinessTabSheet, CompanyTabSheet, CommentTabSheet})
+    for (QWidget *page : {m_ui->GeneralTabSheet, m_ui->PersonalTabSheet, m_ui->BusinessTabSheet, m_ui->CompanyTabSheet,
+                          m_ui->CommentTabSheet})
         Components.Register(page->objectName(), QStringLiteral("TTabSheet"), [this, page](const QString &text) {
-            PageControl->setTabText(PageControl->indexOf(page), text);
+            m_ui->PageControl->setTabText(m_ui->PageControl->indexOf(page), text);
         });
     for (QToolButton *button : findChildren<QToolButton *>())
         if (!button->objectName().isEmpty())
@@ -522,14 +623,14 @@ void TContactsForm::FormCreate()
                              ? MainForm->IniFile->ReadString(ContactsSection, ActivePageKey, QStringLiteral("General"))
                              : QStringLiteral("General");
     if (page == QLatin1String("Personal"))
-        PageControl->setCurrentWidget(PersonalTabSheet);
+        m_ui->PageControl->setCurrentWidget(m_ui->PersonalTabSheet);
     else if (page == QLatin1String("Work"))
-        PageControl->setCurrentWidget(BusinessTabSheet);
+        m_ui->PageControl->setCurrentWidget(m_ui->BusinessTabSheet);
     else
-        PageControl->setCurrentWidget(GeneralTabSheet);
-    PhotoPanelBounds = PhotoPanel->geometry();
-    PageControl->setTabVisible(PageControl->indexOf(CompanyTabSheet), false);
-    CompanyTabSheet->setEnabled(false);
+        m_ui->PageControl->setCurrentWidget(m_ui->GeneralTabSheet);
+    PhotoPanelBounds = m_ui->PhotoPanel->geometry();
+    m_ui->PageControl->setTabVisible(m_ui->PageControl->indexOf(m_ui->CompanyTabSheet), false);
+    m_ui->CompanyTabSheet->setEnabled(false);
 }
 
 void TContactsForm::FormDestroy()
@@ -537,11 +638,11 @@ void TContactsForm::FormDestroy()
     if (!MainForm || !MainForm->IniFile)
         return;
     QString page;
-    if (PageControl->currentWidget() == GeneralTabSheet)
+    if (m_ui->PageControl->currentWidget() == m_ui->GeneralTabSheet)
         page = QStringLiteral("General");
-    else if (PageControl->currentWidget() == PersonalTabSheet)
+    else if (m_ui->PageControl->currentWidget() == m_ui->PersonalTabSheet)
         page = QStringLiteral("Personal");
-    else if (PageControl->currentWidget() == BusinessTabSheet)
+    else if (m_ui->PageControl->currentWidget() == m_ui->BusinessTabSheet)
         page = QStringLiteral("Work");
     MainForm->IniFile->WriteString(ContactsSection, ActivePageKey, page);
 }
@@ -562,14 +663,14 @@ void TContactsForm::FocusChanged(QWidget *old, QWidget *now)
 bool TContactsForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
-        if (watched == GeneralTabSheet)
+        if (watched == m_ui->GeneralTabSheet)
             Guarded([this] { GeneralTabSheetResize(); })();
-        else if (watched == PersonalTabSheet)
+        else if (watched == m_ui->PersonalTabSheet)
             Guarded([this] { PersonalTabSheetResize(); })();
-        else if (watched == BusinessTabSheet)
+        else if (watched == m_ui->BusinessTabSheet)
             Guarded([this] { BusinessTabSheetResize(); })();
-    } else if (event->type() == QEvent::MouseButtonDblClick && watched == PhotoImage) {
-        Guarded([this] { PhotoImageDblClick(PhotoImage); })();
+    } else if (event->type() == QEvent::MouseButtonDblClick && watched == m_ui->PhotoPanel) {
+        Guarded([this] { PhotoImageDblClick(m_ui->PhotoImage); })();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -585,7 +686,7 @@ void TContactsForm::FillFromCurrentRow(const QString &caption)
     else
         SwitchToCompanyActionExecute(this);
 
-    for (QComboBox *names : {DisplayAsComboBox, DisplayAsCompanyComboBox}) {
+    for (QComboBox *names : {m_ui->DisplayAsComboBox, m_ui->DisplayAsCompanyComboBox}) {
         const QSignalBlocker blocker(names);
         names->clear();
         names->addItem(caption);
@@ -593,17 +694,17 @@ void TContactsForm::FillFromCurrentRow(const QString &caption)
     }
 
     const std::array<std::pair<QComboBox *, const char *>, 11> lists{{
-        {SalutationComboBox, "Saluation"},
-        {CustomComboBox, "Business01Type"},
-        {Custom2ComboBox, "Business02Type"},
-        {Business01ComboBox, "Business01Type"},
-        {Business02ComboBox, "Business02Type"},
-        {Business03ComboBox, "Business03Type"},
-        {Business04ComboBox, "Business04Type"},
-        {Personal01ComboBox, "Personal01Type"},
-        {Personal02ComboBox, "Personal02Type"},
-        {Personal03ComboBox, "Personal03Type"},
-        {Personal04ComboBox, "Personal04Type"},
+        {m_ui->SalutationComboBox, "Saluation"},
+        {m_ui->CustomComboBox, "Business01Type"},
+        {m_ui->Custom2ComboBox, "Business02Type"},
+        {m_ui->Business01ComboBox, "Business01Type"},
+        {m_ui->Business02ComboBox, "Business02Type"},
+        {m_ui->Business03ComboBox, "Business03Type"},
+        {m_ui->Business04ComboBox, "Business04Type"},
+        {m_ui->Personal01ComboBox, "Personal01Type"},
+        {m_ui->Personal02ComboBox, "Personal02Type"},
+        {m_ui->Personal03ComboBox, "Personal03Type"},
+        {m_ui->Personal04ComboBox, "Personal04Type"},
     }};
     for (const auto &[list, column] : lists) {
         const int index = ContactsField(QString::fromLatin1(column))->AsInteger();
@@ -613,12 +714,12 @@ void TContactsForm::FillFromCurrentRow(const QString &caption)
 
     ShowPhoto();
 
-    const QSignalBlocker blocker(BirthdayDateTimePicker);
+    const QSignalBlocker blocker(m_ui->BirthdayDateTimePicker);
     const bool birthday = ContactsField(QStringLiteral("BirthdayFlag"))->AsBoolean();
-    BirthdayDateTimePicker->setEnabled(birthday);
+    m_ui->BirthdayDateTimePicker->setEnabled(birthday);
     const db::Field *date = ContactsField(QStringLiteral("Birthday"));
-    BirthdayDateTimePicker->setDate(birthday && !date->IsNull() ? DateTime::ToDate(date->AsDateTime())
-                                                                : DateTime::ToDate(DateTime::Now()));
+    m_ui->BirthdayDateTimePicker->setDate(birthday && !date->IsNull() ? DateTime::ToDate(date->AsDateTime())
+                                                                      : DateTime::ToDate(DateTime::Now()));
 }
 
 void TContactsForm::ShowPhoto()
@@ -627,21 +728,21 @@ void TContactsForm::ShowPhoto()
     QSize fullSize;
     const QImage photo = CurrentPhoto(DM->ContactsTable, box, &fullSize);
     if (photo.isNull()) {
-        PhotoImage->clear();
+        m_ui->PhotoImage->clear();
         return;
     }
-    PhotoImage->setGeometry(PlacePhoto(fullSize, box, PhotoPanel->size()));
-    PhotoImage->setPixmap(QPixmap::fromImage(photo));
+    m_ui->PhotoImage->setGeometry(PlacePhoto(fullSize, box, m_ui->PhotoPanel->size()));
+    m_ui->PhotoImage->setPixmap(QPixmap::fromImage(photo));
 }
 
 // ---- display name ----
 
 void TContactsForm::DisplayAsComboBoxDropDown()
 {
-    const QString current = DisplayAsComboBox->currentText();
-    const QString first = FirstNameDBEdit->text();
-    const QString middle = MiddleNameDBEdit->text();
-    const QString last = LastNameDBEdit->text();
+    const QString current = m_ui->DisplayAsComboBox->currentText();
+    const QString first = m_ui->FirstNameDBEdit->text();
+    const QString middle = m_ui->MiddleNameDBEdit->text();
+    const QString last = m_ui->LastNameDBEdit->text();
     QStringList names{current};
     if (!first.isEmpty() && !last.isEmpty()) {
         names << last + QLatin1Char(' ') + first << first + QLatin1Char(' ') + last;
@@ -653,29 +754,30 @@ void TContactsForm::DisplayAsComboBoxDropDown()
         names << first;
     if (!last.isEmpty())
         names << last;
-    const QSignalBlocker blocker(DisplayAsComboBox);
-    DisplayAsComboBox->clear();
-    DisplayAsComboBox->addItems(names);
-    DisplayAsComboBox->setCurrentIndex(0);
+    const QSignalBlocker blocker(m_ui->DisplayAsComboBox);
+    m_ui->DisplayAsComboBox->clear();
+    m_ui->DisplayAsComboBox->addItems(names);
+    m_ui->DisplayAsComboBox->setCurrentIndex(0);
 }
 
 void TContactsForm::DisplayAsComboBoxChange()
 {
-    WriteDisplayName(DisplayAsComboBox->currentText());
+    WriteDisplayName(m_ui->DisplayAsComboBox->currentText());
 }
 
 void TContactsForm::DisplayAsCompanyComboBoxDropDown()
 {
-    const QString current = DisplayAsCompanyComboBox->currentText();
-    const QSignalBlocker blocker(DisplayAsCompanyComboBox);
-    DisplayAsCompanyComboBox->clear();
-    DisplayAsCompanyComboBox->addItems({DisplayAsComboBox->currentText(), Company2DBMemo->toPlainText()});
-    DisplayAsCompanyComboBox->setEditText(current);
+    const QString current = m_ui->DisplayAsCompanyComboBox->currentText();
+    const QSignalBlocker blocker(m_ui->DisplayAsCompanyComboBox);
+    m_ui->DisplayAsCompanyComboBox->clear();
+    m_ui->DisplayAsCompanyComboBox->addItems(
+        {m_ui->DisplayAsComboBox->currentText(), m_ui->Company2DBMemo->toPlainText()});
+    m_ui->DisplayAsCompanyComboBox->setEditText(current);
 }
 
 void TContactsForm::DisplayAsCompanyComboBoxChange()
 {
-    WriteDisplayName(DisplayAsCompanyComboBox->currentText());
+    WriteDisplayName(m_ui->DisplayAsCompanyComboBox->currentText());
 }
 
 // The selected item's title: its Items row, found by its ID (whatever row
@@ -715,17 +817,19 @@ void TContactsForm::ListComboBoxChange(QObject *sender)
         {"Custom2ComboBox", "Business02Type"},
     }};
     auto *list = qobject_cast<QComboBox *>(sender);
-    if (!list || list->currentIndex() < 0)
+    if (!list)
         return;
+    // A text typed by hand that names no entry stores -1.
+    const int index = list->findText(list->currentText());
     for (const auto &[name, column] : columns)
         if (list->objectName() == QLatin1String(name))
-            WriteThrough([&] { ContactsField(QString::fromLatin1(column))->SetAsInteger(list->currentIndex()); });
+            WriteThrough([&] { ContactsField(QString::fromLatin1(column))->SetAsInteger(index); });
 }
 
 void TContactsForm::BirthdayDBCheckBoxClick(QObject *)
 {
-    const bool on = BirthdayDBCheckBox->isChecked();
-    BirthdayDateTimePicker->setEnabled(on);
+    const bool on = m_ui->BirthdayDBCheckBox->isChecked();
+    m_ui->BirthdayDateTimePicker->setEnabled(on);
     // The reminder is for the date the user sees, not an older stored one.
     if (on)
         StoreBirthday();
@@ -741,39 +845,74 @@ void TContactsForm::StoreBirthday()
     if (!DM->ContactsTable.Active())
         return;
     WriteThrough([this] {
-        ContactsField(QStringLiteral("Birthday"))->SetAsDateTime(DateTime::FromDate(BirthdayDateTimePicker->date()));
+        ContactsField(QStringLiteral("Birthday"))
+            ->SetAsDateTime(DateTime::FromDate(m_ui->BirthdayDateTimePicker->date()));
     });
 }
 
 // ---- page layout ----
 
+// The narrowest and lowest pages on which every label and field shows in
+// full; the pane that holds the card is never made smaller.
+void TContactsForm::SetNarrowestSizes()
+{
+    auto widest = [](std::initializer_list<QWidget *> panels) {
+        int width = 0;
+        for (const QWidget *panel : panels)
+            width = std::max(width, panel->minimumSizeHint().width());
+        return width;
+    };
+    auto rowHeight = [](QWidget *left, QWidget *right, int designHeight) {
+        return std::max(PanelHeight(left, designHeight), PanelHeight(right, designHeight)) + PanelGap;
+    };
+    const int column =
+        widest({m_ui->SmallPersonalPanel, m_ui->SmallBusinessPanel, m_ui->PersonalAddressGroup, m_ui->PersonalInfoGroup,
+                m_ui->PhonePanel, m_ui->CustomPersonalPanel, m_ui->CompanyAddressGroup, m_ui->CompanyInfoGroup,
+                m_ui->BusinessPanel, m_ui->CustomBusinessPanel});
+    const int twoColumns = 2 * (column + PageMargin) + ColumnGap;
+    const int photoWidth = m_ui->PhotoPanel->width();
+    const int general = std::max(twoColumns, widest({m_ui->GeneralPanel}) + photoWidth + 3 * PageMargin);
+    const int bottom = MemoMinimumHeight + 2 * PageMargin;
+    const int generalTop =
+        std::max(PanelHeight(m_ui->GeneralPanel, m_ui->PhotoPanel->height()), m_ui->PhotoPanel->height()) + PanelGap;
+    m_ui->GeneralTabSheet->setMinimumSize(
+        general, generalTop + rowHeight(m_ui->SmallPersonalPanel, m_ui->SmallBusinessPanel, 96) + bottom);
+    m_ui->PersonalTabSheet->setMinimumSize(twoColumns,
+                                           rowHeight(m_ui->PersonalAddressGroup, m_ui->PersonalInfoGroup, 147) +
+                                               rowHeight(m_ui->PhonePanel, m_ui->CustomPersonalPanel, 120) + bottom);
+    m_ui->BusinessTabSheet->setMinimumSize(twoColumns,
+                                           rowHeight(m_ui->CompanyAddressGroup, m_ui->CompanyInfoGroup, 147) +
+                                               rowHeight(m_ui->BusinessPanel, m_ui->CustomBusinessPanel, 120) + bottom);
+}
+
 void TContactsForm::GeneralTabSheetResize()
 {
-    QWidget *page = GeneralTabSheet;
+    QWidget *page = m_ui->GeneralTabSheet;
     const int photoLeft = page->width() - PhotoPanelBounds.width() - PageMargin;
-    PhotoPanel->move(photoLeft, PageMargin);
+    m_ui->PhotoPanel->move(photoLeft, PageMargin);
     const int top = PageMargin;
-    const int generalHeight = std::max(PanelHeight(GeneralPanel, PhotoPanelBounds.height()), PhotoPanel->height());
-    GeneralPanel->setGeometry(PageMargin, top, std::max(0, photoLeft - 2 * PageMargin), generalHeight);
-    const int below =
-        PlaceRow(SmallPersonalPanel, SmallBusinessPanel, top + generalHeight + PanelGap, ColumnWidth(page), 96);
-    FillBelow(GeneralDBRichViewEdit, page, below);
+    const int generalHeight =
+        std::max(PanelHeight(m_ui->GeneralPanel, PhotoPanelBounds.height()), m_ui->PhotoPanel->height());
+    m_ui->GeneralPanel->setGeometry(PageMargin, top, std::max(0, photoLeft - 2 * PageMargin), generalHeight);
+    const int below = PlaceRow(m_ui->SmallPersonalPanel, m_ui->SmallBusinessPanel, top + generalHeight + PanelGap,
+                               ColumnWidth(page), 96);
+    FillBelow(m_ui->GeneralDBRichViewEdit, page, below);
 }
 
 void TContactsForm::PersonalTabSheetResize()
 {
-    const int width = ColumnWidth(PersonalTabSheet);
-    int top = PlaceRow(PersonalAddressGroup, PersonalInfoGroup, PageMargin, width, 147);
-    top = PlaceRow(PhonePanel, CustomPersonalPanel, top, width, 120);
-    FillBelow(PersonalDBMemo, PersonalTabSheet, top);
+    const int width = ColumnWidth(m_ui->PersonalTabSheet);
+    int top = PlaceRow(m_ui->PersonalAddressGroup, m_ui->PersonalInfoGroup, PageMargin, width, 147);
+    top = PlaceRow(m_ui->PhonePanel, m_ui->CustomPersonalPanel, top, width, 120);
+    FillBelow(m_ui->PersonalDBMemo, m_ui->PersonalTabSheet, top);
 }
 
 void TContactsForm::BusinessTabSheetResize()
 {
-    const int width = ColumnWidth(BusinessTabSheet);
-    int top = PlaceRow(CompanyAddressGroup, CompanyInfoGroup, PageMargin, width, 147);
-    top = PlaceRow(BusinessPanel, CustomBusinessPanel, top, width, 120);
-    FillBelow(BusinessDBMemo, BusinessTabSheet, top);
+    const int width = ColumnWidth(m_ui->BusinessTabSheet);
+    int top = PlaceRow(m_ui->CompanyAddressGroup, m_ui->CompanyInfoGroup, PageMargin, width, 147);
+    top = PlaceRow(m_ui->BusinessPanel, m_ui->CustomBusinessPanel, top, width, 120);
+    FillBelow(m_ui->BusinessDBMemo, m_ui->BusinessTabSheet, top);
 }
 
 // ---- commands ----
@@ -781,21 +920,21 @@ void TContactsForm::BusinessTabSheetResize()
 void TContactsForm::QuickActionExecute(QObject *sender)
 {
     if (sender == PersonalPhoneAction)
-        QuickDial(PersonalPhoneDBEdit->text());
+        QuickDial(m_ui->PersonalPhoneDBEdit->text());
     else if (sender == PersonalMobileAction)
-        QuickDial(PersonalMobileDBEdit->text());
+        QuickDial(m_ui->PersonalMobileDBEdit->text());
     else if (sender == PersonalEmailAction)
-        QuickEmail(PersonalEmailDBEdit->text());
+        QuickEmail(m_ui->PersonalEmailDBEdit->text());
     else if (sender == PersonalWebAction)
-        QuickWeb(PersonalWebDBEdit->text());
+        QuickWeb(m_ui->PersonalWebDBEdit->text());
     else if (sender == BusinessPhoneAction)
-        QuickDial(BusinessPhoneDBEdit->text());
+        QuickDial(m_ui->BusinessPhoneDBEdit->text());
     else if (sender == BusinessMobileAction)
-        QuickDial(BusinessMobileDBEdit->text());
+        QuickDial(m_ui->BusinessMobileDBEdit->text());
     else if (sender == BusinessEmailAction)
-        QuickEmail(BusinessEmailDBEdit->text());
+        QuickEmail(m_ui->BusinessEmailDBEdit->text());
     else if (sender == BusinessWebAction)
-        QuickWeb(BusinessWebDBEdit->text());
+        QuickWeb(m_ui->BusinessWebDBEdit->text());
 }
 
 // Contacts are all shown as persons; the company page stays hidden.
@@ -811,19 +950,31 @@ void TContactsForm::AddPhotoActionExecute(QObject *)
 
 void TContactsForm::DeletePhotoActionExecute(QObject *)
 {
-    PhotoImage->clear();
+    m_ui->PhotoImage->clear();
     DeletePhoto(DM->ContactsTable);
 }
 
 void TContactsForm::ViewPhotoActionExecute(QObject *)
 {
-    ShowPhotoForm();
+    ShowPhotoForm(OpenDialog);
+}
+
+void TContactsForm::PreviewReportActionExecute(QObject *)
+{
+    if (DM->ContactsTable.Active())
+        ContactsReportForm->Preview(ReadContactReport(DM->ContactsTable, m_ui->DisplayAsComboBox->currentText()));
+}
+
+void TContactsForm::PrintReportActionExecute(QObject *)
+{
+    if (DM->ContactsTable.Active())
+        ContactsReportForm->Print(ReadContactReport(DM->ContactsTable, m_ui->DisplayAsComboBox->currentText()));
 }
 
 void TContactsForm::PhotoImageDblClick(QObject *)
 {
     if (HasPhoto(DM->ContactsTable))
-        ShowPhotoForm();
+        ShowPhotoForm(OpenDialog);
     else
         AddPhotoAction->trigger();
 }

@@ -1,28 +1,38 @@
 #pragma once
 
 #include "platform/forms/Components.h"
-#include "ui_Contacts.h"
 
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
+class QComboBox;
 class QFileDialog;
 class QLabel;
 class QMenu;
 class QUrl;
 class TAction;
 class TMenuItem;
+class QAction;
+
+namespace Ui {
+class TContactsForm;
+}
 
 // The contact card: the editor page of contacts. Its bound controls edit the
 // data module's current Contacts row directly; its unbound lists and the
 // birthday date write through at once. The main window fills the unbound
 // controls on every selection (FillFromCurrentRow).
-class TContactsForm : public QWidget, public Ui::TContactsForm {
+class TContactsForm : public QWidget {
     Q_OBJECT
 public:
     explicit TContactsForm(QWidget *parent = nullptr);
     ~TContactsForm() override;
+
+    // The card's controls, under the names they have in the form
+    // (ui().FirstNameDBEdit); include "editors/ui_Contacts.h" to reach them.
+    Ui::TContactsForm &ui() const { return *m_ui; }
 
     // Fills the unbound controls from the current Contacts row: the display
     // name lists (with the tree node's caption), the salutation and field-kind
@@ -55,6 +65,8 @@ public:
     void AddPhotoActionExecute(QObject *sender);
     void DeletePhotoActionExecute(QObject *sender);
     void ViewPhotoActionExecute(QObject *sender);
+    void PreviewReportActionExecute(QObject *sender);
+    void PrintReportActionExecute(QObject *sender);
     void PhotoImageDblClick(QObject *sender);
 
     // Actions.
@@ -83,6 +95,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    std::unique_ptr<Ui::TContactsForm> m_ui;
+
     void CreateActions();
     void CreateBackgroundLabels();
     void ConnectHandlers();
@@ -90,6 +104,9 @@ private:
     void FillLists();
     void NameControls();
     void SetUpLooks();
+    void SetNarrowestSizes();
+    QList<QComboBox *> KindLists() const;   // the ten custom-field kind lists
+    QList<QComboBox *> TypedLists() const;  // every list that takes typed text
     void RegisterComponents();
     void WriteDisplayName(const QString &title);
     void StoreBirthday();

@@ -2,6 +2,7 @@
 #include "app/TreeView.h"
 
 #include "app/Main.h"
+#include "editors/Contacts.h"
 #include "platform/db/DataSet.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Application.h"
@@ -9,16 +10,24 @@
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -134,12 +143,33 @@ void SetUpPhotoOpenDialog(QFileDialog *dialog)
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters({QStringLiteral("Graphic files (*.jpg *.jpeg *.bmp)"), QStringLiteral("All files (*)")});
+    // Room for the places beside the files and for whole dates.
+    dialog->resize(std::max(dialog->width(), 820), std::max(dialog->height(), 500));
+    if (auto *places = dialog->findChild<QSplitter *>(QStringLiteral("splitter")))
+        places->setSizes({170, 650});
+    if (auto *files = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const QFontMetrics metrics = files->fontMetrics();
+        files->header()->resizeSection(0, metrics.horizontalAdvance(QStringLiteral("M")) * 20);
+        files->header()->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("JPEG Image ")) + 16);
+        files->header()->resizeSection(3, metrics.horizontalAdvance(QStringLiteral("12 Dec 2026 17:09:00 ")) + 24);
+    }
 }
 
 bool AddPhotoWithDialog(QFileDialog *dialog, db::DataSet &contacts)
 {
-    if (ShowModal(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    // Each run starts in the folder of the last one with an empty name box:
+    // a name typed now must not be appended to the last full path.
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->clear();
+    const int result = ShowModal(dialog);
+    // The name box's completer may still show its list over the card.
+    for (QCompleter *completer : dialog->findChildren<QCompleter *>())
+        if (completer->popup())
+            completer->popup()->hide();
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
+    // The next run starts where this one ended, whatever was typed.
+    dialog->setDirectory(QFileInfo(dialog->selectedFiles().constFirst()).absolutePath());
     QString error;
     if (AddPhotoFromFile(contacts, dialog->selectedFiles().constFirst(), &error))
         return true;
@@ -158,12 +188,23 @@ constexpr int ButtonStripHeight = 40;
 constexpr int ButtonBottomMargin = 8;
 // The panel's bevels take 3 pixels in each direction.
 constexpr int PanelExtra = 3;
-// Narrow photos still leave room for the toolbar and the OK button.
+// Narrow photos still leave room for the toolbar, the OK button and the
+// caption, which the window manager shows beside its own buttons.
 constexpr int MinimumClientWidth = 120;
+constexpr int FrameButtonsWidth = 120;
 
-int MinimumWidth(const QToolBar *toolbar)
+int MinimumWidth(const QWidget *window, const QToolBar *toolbar)
 {
-    return std::max(MinimumClientWidth, toolbar->sizeHint().width());
+    const int caption = QFontMetrics(QApplication::font()).horizontalAdvance(window->windowTitle()) * 3 / 2;
+    return std::max({MinimumClientWidth, toolbar->sizeHint().width(), caption + FrameButtonsWidth});
+}
+
+QMargins FrameOf(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
 }
 
 db::DataSet &Contacts()
@@ -190,6 +231,9 @@ TPhotoForm::TPhotoForm(QWidget *parent)
     , PhotoImage(new QLabel(PhotoPanel))
     , OKButton(new QPushButton(QStringLiteral("OK"), this))
 {
+    // The viewer made at start-up is the one View Photo shows.
+    if (!PhotoForm)
+        PhotoForm = this;
     setObjectName(QStringLiteral("PhotoForm"));
     setWindowTitle(QStringLiteral("Photo"));
 
@@ -241,6 +285,8 @@ TPhotoForm::TPhotoForm(QWidget *parent)
 TPhotoForm::~TPhotoForm()
 {
     UnregisterTranslatableWindow(this);
+    if (PhotoForm == this)
+        PhotoForm = nullptr;
 }
 
 void TPhotoForm::FormCreate()
@@ -289,6 +335,9 @@ void TPhotoForm::OKButtonClick()
 
 void TPhotoForm::OpenPhotoActionExecute()
 {
+    // One photo dialog for the card and the viewer.
+    if (!OpenDialog && ContactsForm)
+        OpenDialog = ContactsForm->OpenDialog;
     if (!OpenDialog) {
         OpenDialog = new QFileDialog(this);
         SetUpPhotoOpenDialog(OpenDialog);
@@ -318,6 +367,22 @@ void TPhotoForm::showEvent(QShowEvent *event)
 {
     Guarded([this] { FormShow(); })();
     QDialog::showEvent(event);
+    WaitForFrame(FrameWaits);
+}
+
+// The window manager frames the window only after it is mapped; once the
+// frame is known, the window is fitted again if it does not fit with it.
+void TPhotoForm::WaitForFrame(int triesLeft)
+{
+    QTimer::singleShot(FrameWaitInterval, this, [this, triesLeft] {
+        if (!isVisible())
+            return;
+        if (frameGeometry() == geometry() && triesLeft > 0)
+            return WaitForFrame(triesLeft - 1);
+        KnownFrame = FrameOf(this);
+        if (frameGeometry() != FittedFrame())
+            FitToPicture(FittedSize);
+    });
 }
 
 void TPhotoForm::resizeEvent(QResizeEvent *event)
@@ -326,10 +391,33 @@ void TPhotoForm::resizeEvent(QResizeEvent *event)
     FormResize();
 }
 
+QMargins TPhotoForm::FrameMargins() const
+{
+    // Before the manager has framed this window, the main window's frame,
+    // drawn by the same manager, is the best guess.
+    if (isVisible() && frameGeometry() != geometry())
+        return FrameOf(this);
+    if (!KnownFrame.isNull())
+        return KnownFrame;
+    if (MainForm && MainForm->isVisible())
+        return FrameOf(MainForm);
+    return {};
+}
+
+// Where the frame belongs: the window centred in the available area.
+QRect TPhotoForm::FittedFrame() const
+{
+    const QRect area = AvailableArea();
+    const QSize outer = size().grownBy(FrameMargins());
+    return {QPoint(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2),
+            outer};
+}
+
 QSize TPhotoForm::LargestPicture() const
 {
-    const QSize window = frameGeometry().size() - geometry().size();
-    const QSize chrome(window.width() + PanelExtra, window.height() + ToolbarHeight + ButtonStripHeight + PanelExtra);
+    const QMargins frame = FrameMargins();
+    const QSize chrome(frame.left() + frame.right() + PanelExtra,
+                       frame.top() + frame.bottom() + ToolbarHeight + ButtonStripHeight + PanelExtra);
     return (AvailableArea().size() - chrome).expandedTo(QSize(1, 1));
 }
 
@@ -352,6 +440,7 @@ void TPhotoForm::ShowPicture(const QImage &picture, QSize fullSize)
 
 void TPhotoForm::FitToPicture(QSize pictureSize)
 {
+    FittedSize = pictureSize;
     // A photo larger than the screen leaves is scaled down, aspect kept, so
     // the whole window fits the screen's available area.
     const QSize largest = LargestPicture();
@@ -366,10 +455,9 @@ void TPhotoForm::FitToPicture(QSize pictureSize)
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     PhotoPanel->resize(panel);
     PhotoImage->setGeometry(1, 1, shown.width(), shown.height());
-    resize(std::max(panel.width(), MinimumWidth(TBXToolbar1)), ToolbarHeight + panel.height() + ButtonStripHeight);
-    const QRect area = AvailableArea();
-    const QSize outer = frameGeometry().size() - geometry().size() + size();
-    move(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
+    resize(std::max(panel.width(), MinimumWidth(this, TBXToolbar1)),
+           ToolbarHeight + panel.height() + ButtonStripHeight);
+    move(FittedFrame().topLeft());
     FormResize();
     ApplyResizeRule();
 }
@@ -377,7 +465,7 @@ void TPhotoForm::FitToPicture(QSize pictureSize)
 void TPhotoForm::ApplyResizeRule()
 {
     if (FormCanResize()) {
-        setMinimumSize(MinimumWidth(TBXToolbar1), ToolbarHeight + ButtonStripHeight + PanelExtra);
+        setMinimumSize(MinimumWidth(this, TBXToolbar1), ToolbarHeight + ButtonStripHeight + PanelExtra);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     } else {
         setFixedSize(size());

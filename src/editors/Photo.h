@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QMargins>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -100,7 +101,15 @@ private:
     void FitToPicture(QSize pictureSize);
     void ApplyResizeRule();
     QRect AvailableArea() const;
+    QMargins FrameMargins() const;
+    QRect FittedFrame() const;
     QSize LargestPicture() const;  // the most the screen leaves for a photo
+    void WaitForFrame(int triesLeft);
+
+    static constexpr int FrameWaits = 40;
+    static constexpr int FrameWaitInterval = 25;  // milliseconds
+    QMargins KnownFrame;
+    QSize FittedSize;
 
     QImage ShownPicture;
     bool PhotoCleared = false;

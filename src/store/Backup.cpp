@@ -50,7 +50,7 @@ void CheckArchive(const QString &archivePath, const QString &entryName, const QS
 void CheckProgramDatabase(const QString &path, const QString &key)
 {
     db::Connection connection;
-    connection.SetConnectionString(DatabaseConnectionString(path));
+    connection.SetDataSource(path);
     connection.SetKey(key);
     connection.Open();
     if (!HoldsProgramTables(connection))

@@ -14,7 +14,7 @@ namespace {
 
 void Connect(db::Connection &connection, const QString &path, const QString &key)
 {
-    connection.SetConnectionString(DatabaseConnectionString(path));
+    connection.SetDataSource(path);
     connection.SetKey(key);
     connection.Open();
 }

@@ -25,7 +25,7 @@ void ConnectDatabase(TDM &dm, const QString &fullPath)
         throw Exception(QStringLiteral("The file is read-only, so no change could be saved."));
     if (!QFileInfo(file.absolutePath()).isWritable())
         throw Exception(QStringLiteral("Its folder is read-only, so no change could be saved."));
-    dm.Connection.SetConnectionString(DatabaseConnectionString(fullPath));
+    dm.Connection.SetDataSource(fullPath);
     try {
         dm.Connection.SetConnected(true);
     } catch (const Exception &error) {

@@ -7,7 +7,7 @@ TDM *DM = nullptr;
 
 TDM::TDM()
 {
-    Connection.SetConnectionString(DatabaseConnectionString(QString()));
+    Connection.SetDataSource(QString());
     Connection.BeforeConnect = [this](db::Connection &connection) { connection.SetKey(DatabaseKey); };
 
     const std::pair<db::Table *, const char *> tables[] = {

@@ -7,14 +7,15 @@
 #include "store/ItemKinds.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
 
 namespace {
 // Contacts and every folder row, so that a folder made while a card was
 // shown (Mode 0x8002) stays visible with what is filed in it.
 QString treeQuery()
 {
-    return QStringLiteral("SELECT ID, OwnerID, LinkID, State, Flags, Mode, Title, FileName, Password FROM Items "
+    // Only what the tree uses: the password only as whether there is one.
+    return QStringLiteral("SELECT ID, OwnerID, LinkID, State, Flags, Mode, Title, length(Password) > 0 FROM Items "
                           "WHERE Mode=%1 OR (Mode & %2)=%3")
         .arg(ikContact)
         .arg(ItemClassMask)
@@ -41,14 +42,16 @@ void ReadTreeRows(TDM &dm, SGLList<TTreeNodeInfo> &entries)
         info.Flags = int32_t(query.ColumnInt64(4));
         info.Mode = int32_t(query.ColumnInt64(5));
         info.Title = query.ColumnText(6);
-        info.FileName = query.ColumnText(7);
-        info.HasPassword = !query.ColumnText(8).isEmpty();
+        info.HasPassword = query.ColumnInt64(7) != 0;
     }
-    std::vector<int> byFlags(rows.size());
-    std::iota(byFlags.begin(), byFlags.end(), 0);
-    std::stable_sort(byFlags.begin(), byFlags.end(), [&rows](int a, int b) { return rows[a].Flags < rows[b].Flags; });
-    for (int row : byFlags)
-        entries.Add(rows[row]);
+    // Flags (signed, so with the sign bit flipped) above the row number in
+    // one key: a plain sort of keys is stable and never reaches into the rows.
+    std::vector<uint64_t> byFlags(rows.size());
+    for (size_t row = 0; row < rows.size(); ++row)
+        byFlags[row] = uint64_t(uint32_t(rows[row].Flags) ^ 0x80000000u) << 32 | row;
+    std::sort(byFlags.begin(), byFlags.end());
+    for (uint64_t key : byFlags)
+        entries.Add(std::move(rows[size_t(uint32_t(key))]));
 }
 
 void WriteTreeState(TDM &dm, const std::vector<TItemTreeState> &states)

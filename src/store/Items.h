@@ -20,7 +20,7 @@ constexpr int32_t ItemStateSelected = 2;
 
 // The Items rows the tree shows (contacts and every folder), appended to
 // entries in Flags order; rows of equal Flags keep the order they are stored
-// in. Node is left null.
+// in. Node is left null and FileName empty: nothing in the tree reads it.
 void ReadTreeRows(TDM &dm, SGLList<TTreeNodeInfo> &entries);
 
 // The state and place among its siblings of one item, as the tree shows them.

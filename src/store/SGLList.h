@@ -2,7 +2,11 @@
 
 #include "platform/core/Exception.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 // The program's list: a circular doubly-linked list with a cached cursor.
 // Elements never move, so a pointer to one stays valid until Clear; walking
@@ -22,24 +26,19 @@ public:
 
     void Clear()
     {
-        Cursor = Head;
-        CursorIndex = 0;
-        while (CursorIndex < NodeCount) {
-            TNode<T> *next = Cursor->Next;
-            delete Cursor;
-            Cursor = next;
-            ++CursorIndex;
+        for (TBlock &block : Blocks) {
+            for (uint32_t i = 0; i < block.Used; ++i)
+                block.Nodes[i].~TNode<T>();
+            std::allocator<TNode<T>>().deallocate(block.Nodes, block.Size);
         }
+        Blocks.clear();
         NodeCount = 0;
         CursorIndex = 0;
         Head = Tail = Cursor = nullptr;
     }
 
-    void Add(const T &value)
-    {
-        auto *node = new TNode<T>{value, nullptr, nullptr};  // copied before linking
-        Link(node);
-    }
+    void Add(const T &value) { Link(NewNode(value)); }
+    void Add(T &&value) { Link(NewNode(std::move(value))); }
 
     // Index past the end appends value-initialised elements up to it.
     T &Get(uint32_t i)
@@ -48,7 +47,7 @@ public:
             if (static_cast<int32_t>(i) < 0)
                 throw Exception(QStringLiteral("List index out of bounds (%1)").arg(static_cast<int32_t>(i)));
             do
-                Link(new TNode<T>());
+                Link(NewNode());
             while (CursorIndex != i);
             return Cursor->Data;
         }
@@ -81,8 +80,9 @@ public:
             throw Exception(QStringLiteral("List index out of bounds (%1)").arg(static_cast<int32_t>(i)));
         Get(i);
         TNode<T> *node = Cursor;
+        // The node stays in its block until Clear; only its data goes now.
+        node->Data = T{};
         if (NodeCount == 1) {
-            delete node;
             NodeCount = CursorIndex = 0;
             Head = Tail = Cursor = nullptr;
             return;
@@ -99,7 +99,6 @@ public:
             Cursor = node->Next;
         }
         --NodeCount;
-        delete node;
     }
 
     uint32_t Count() const { return NodeCount; }
@@ -111,6 +110,30 @@ public:
     TNode<T> *Cursor = nullptr;
 
 private:
+    // Elements live in blocks that grow with the list: a list of 100,000
+    // costs a few dozen allocations rather than one per element, and Clear
+    // hands back a few large blocks rather than many small ones.
+    struct TBlock {
+        TNode<T> *Nodes;
+        uint32_t Size;
+        uint32_t Used;
+    };
+    static constexpr uint32_t FirstBlockSize = 8;
+    static constexpr uint32_t LargestBlockSize = 4096;
+
+    template <typename... Args> TNode<T> *NewNode(Args &&...args)
+    {
+        if (Blocks.empty() || Blocks.back().Used == Blocks.back().Size) {
+            const uint32_t size = Blocks.empty() ? FirstBlockSize : std::min(Blocks.back().Size * 2, LargestBlockSize);
+            Blocks.reserve(Blocks.size() + 1);
+            Blocks.push_back({std::allocator<TNode<T>>().allocate(size), size, 0});
+        }
+        TBlock &block = Blocks.back();
+        auto *node = new (block.Nodes + block.Used) TNode<T>{T(std::forward<Args>(args)...), nullptr, nullptr};
+        ++block.Used;
+        return node;
+    }
+
     void Link(TNode<T> *node)
     {
         if (NodeCount == 0) {
@@ -126,4 +149,6 @@ private:
         CursorIndex = NodeCount;
         ++NodeCount;
     }
+
+    std::vector<TBlock> Blocks;
 };

@@ -89,7 +89,7 @@ void CreateDatabaseFile(db::Connection &tempConnection, db::Command &tempCommand
     // A journal left beside a half-made file would be played into the new one.
     for (const QString &leftOver : {partial, partial + QStringLiteral("-journal")})
         QFile::remove(leftOver);
-    tempConnection.SetConnectionString(DatabaseConnectionString(partial));
+    tempConnection.SetDataSource(partial);
     tempConnection.SetKey(key);
     tempConnection.CreateDatabase();
     tempCommand.SetConnection(&tempConnection);

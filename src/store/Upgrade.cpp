@@ -253,7 +253,9 @@ TUpgradeResult UpgradeDatabase(TDM &dm, const QString &path)
     result.SafetyCopy = existingCopyOf(dm.Connection, path, dm.Connection.Key());
     if (result.SafetyCopy.isEmpty()) {
         result.SafetyCopy = SafetyCopyName(path);
-        if (!QFile::copy(path, result.SafetyCopy))
+        // The copy is the user's data, whoever else may read the file it copies.
+        if (!QFile::copy(path, result.SafetyCopy) ||
+            !QFile::setPermissions(result.SafetyCopy, QFile::ReadOwner | QFile::WriteOwner))
             throw Exception(QStringLiteral("Cannot make the safety copy \"%1\" before upgrading the database; "
                                            "the database was not changed")
                                 .arg(result.SafetyCopy));

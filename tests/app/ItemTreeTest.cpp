@@ -1,12 +1,16 @@
 // The item tree driven through the main window on real database files:
 // building, selecting, the password gate, and the item commands.
+#include "app/FolderList.h"
 #include "app/MainFormFixture.h"
 #include "editors/Password.h"
 #include "platform/core/PasswordHash.h"
+#include "platform/theme/ImageList.h"
 #include "store/Schema.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QSet>
+#include <QTest>
 
 namespace {
 
@@ -105,8 +109,8 @@ protected:
     QStringList FolderList() const
     {
         QStringList captions;
-        for (int i = 0; i < Form->ListView->topLevelItemCount(); ++i)
-            captions << Form->ListView->topLevelItem(i)->text(0);
+        for (int i = 0; i < Form->ListView->RowCount(); ++i)
+            captions << Form->ListView->Caption(i);
         return captions;
     }
     // A column of an Items row; "<gone>" when the row is not there.
@@ -180,6 +184,63 @@ TEST_F(ItemTreeTest, RowsHangUnderTheirParentsInFlagsOrder)
     EXPECT_EQ(Children(Node("Recycle Bin")), QStringList({"Binned"}));
     EXPECT_TRUE(root->isExpanded());
     EXPECT_EQ(Form->TreeView->Selected(), root);  // nothing stored as selected
+}
+
+TEST_F(ItemTreeTest, ChainsStoredChildFirstHangAndLoopsStayOut)
+{
+    StartWith(false);
+    // IDs far apart and alike in their low bits, children before parents.
+    Contact(3 << 20, 2 << 20, "Leaf", 0);
+    Folder(2 << 20, 1 << 20, "Middle", 1, 1);  // stored expanded
+    Folder(1 << 20, 0, "Top", 2, 1);
+    Folder(11, 12, "Loop A", 3);
+    Folder(12, 11, "Loop B", 4);
+    Folder(13, 13, "Own parent", 5);
+    Contact(14, -5, "Lost", 6);
+    Contact(15, 0, "Last", 7);
+    Open();
+    EXPECT_EQ(Children(Form->TreeView->topLevelItem(0)), QStringList({"Top", "Last"}));
+    EXPECT_EQ(Children(Node("Top")), QStringList({"Middle"}));
+    EXPECT_EQ(Children(Node("Middle")), QStringList({"Leaf"}));
+    for (const char *absent : {"Loop A", "Loop B", "Own parent", "Lost"})
+        EXPECT_EQ(Node(absent), nullptr) << absent;
+    EXPECT_TRUE(Node("Top")->isExpanded());
+    EXPECT_TRUE(Node("Middle")->isExpanded());
+    EXPECT_FALSE(Node("Recycle Bin")->isExpanded());
+}
+
+// Peak resident memory of this process, in KB, since the last ResetPeak.
+qint64 PeakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+void ResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+TEST_F(ItemTreeTest, HugeIdsCostNoMoreThanSmallOnes)
+{
+    StartWith(false);
+    Folder(399999999, 0, "Far folder", 1);
+    Contact(400000000, 399999999, "Far contact");
+    Contact(2, 400000000, "Under the far contact");
+    Contact(1, 0, "Near", 0);
+    ResetPeak();
+    const qint64 before = PeakKb();
+    Open();
+    EXPECT_EQ(Children(Form->TreeView->topLevelItem(0)), QStringList({"Near", "Far folder"}));
+    EXPECT_EQ(Children(Node("Far folder")), QStringList({"Far contact"}));
+    EXPECT_EQ(Children(Node("Far contact")), QStringList({"Under the far contact"}));
+    EXPECT_LT(PeakKb() - before, 64 * 1024);  // a table by ID would take 1.6 GB
 }
 
 TEST_F(ItemTreeTest, LockedFoldersAreSelectedInsteadAndStayShut)
@@ -258,10 +319,32 @@ TEST_F(ItemTreeTest, SelectingTheRootAndTheBinSetsTheFolderListAndCommands)
 
     // Double-clicking a row of the folder list opens it in the tree.
     Select("tree");
-    Form->ListView->setCurrentItem(Form->ListView->topLevelItem(1));
+    Form->ListView->setCurrentIndex(Form->ListView->model()->index(1, 0));
     Form->ListViewDblClick(Form->ListView);
     EXPECT_EQ(Form->TreeView->Selected(), Node("Friends"));
     EXPECT_EQ(FolderList(), QStringList({"..", "Ann"}).mid(0, 1));
+}
+
+TEST_F(ItemTreeTest, FolderListRowsShowTheirImagesAndOpenOnDoubleClick)
+{
+    StartWith(false);
+    Folder(1, 0, "Friends", 0);
+    Contact(2, 1, "Ann", 0);
+    Contact(3, 1, "Bob", 1);
+    Open();
+    Select("Friends");
+    ASSERT_EQ(FolderList(), QStringList({"..", "Ann", "Bob"}));
+    QTreeView *list = Form->ListView;
+    EXPECT_FALSE(list->currentIndex().isValid());
+    Form->ListViewDblClick(list);  // no current row: nothing happens
+    EXPECT_EQ(Form->TreeView->Selected(), Node("Friends"));
+
+    const QModelIndex bob = list->model()->index(2, 0);
+    const QIcon shown = bob.data(Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(shown.cacheKey(), Form->ImageList->Icon(TTreeView::ImageIndex(Node("Bob"))).cacheKey());
+    list->setCurrentIndex(bob);
+    emit list->doubleClicked(bob);  // as the view raises it for a double-click on the row
+    EXPECT_EQ(Form->TreeView->Selected(), Node("Bob"));
 }
 
 TEST_F(ItemTreeTest, LockedContactAsksOnceForTheRightPassword)
@@ -360,6 +443,38 @@ TEST_F(ItemTreeTest, RenameWritesTheEditedItemsRow)
     EXPECT_EQ(Form->windowTitle(), "Smith - Tandrel");
     EXPECT_EQ(Form->DeleteAction->shortcut(), QKeySequence(Qt::Key_Delete));
     EXPECT_FALSE(Form->TreeViewEditing(Node("tree")));  // the root has no row to rename
+}
+
+// A caption being typed, the tree focused, and then the window goes: closed,
+// the caption is kept; destroyed without a close, nothing of the window is
+// called on its way out (its entries and actions are gone by then).
+TEST_F(ItemTreeTest, CaptionBeingTypedIsKeptByCloseAndIgnoredByDestruction)
+{
+    for (const bool close : {true, false}) {
+        SCOPED_TRACE(close ? "closed" : "destroyed");
+        StartWith(true, close ? QStringLiteral("closed.mdb") : QStringLiteral("destroyed.mdb"));
+        Contact(1, 0, "Ann", 0);
+        Open();
+        Form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        Form->TreeView->setFocus();
+        ASSERT_TRUE(Form->TreeView->StartEdit(Node("Ann")));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, "Smith");
+        if (close)
+            ExitAndDestroy();
+        else
+            Form.reset();
+        Writer->Open();
+        db::Query title(Writer.get());
+        title.SetSQL(QStringLiteral("SELECT Title FROM Items WHERE ID = 1"));
+        title.Open();
+        EXPECT_EQ(title.Fields(0)->AsString(), close ? "Smith" : "Ann");
+        Writer->Close();
+    }
+    EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(ItemTreeTest, DeletingMovesToTheBinThenDeletesWholeSubtrees)

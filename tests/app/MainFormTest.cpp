@@ -2,6 +2,7 @@
 // on a private home folder.
 #include "app/MainFormFixture.h"
 #include "platform/registry/Registry.h"
+#include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -62,6 +65,49 @@ TEST_F(MainFormTest, FirstRunStartsWithDefaultsAndWritesSettingsAtExit)
     EXPECT_EQ(Setting("General", "Autosort"), "1");
     EXPECT_NE(Setting("MainForm", "Left"), "<missing>");
     EXPECT_TRUE(Messages.empty());
+}
+
+// The count of a damaged or hand-edited settings file neither hangs the start
+// nor leaves it with nothing open and nothing said.
+TEST_F(MainFormTest, DatabaseCountOnlyBoundsTheListOfDatabases)
+{
+    const struct {
+        const char *Count;
+        QStringList Listed;
+    } cases[] = {
+        {"2147483647", {"kept.mdb"}}, {"1000000", {"kept.mdb"}}, {"3", {"kept.mdb"}},
+        {"-1", {"sample.mdb"}},       {"1", {"kept.mdb"}},       {"0", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Count);
+        WriteSettings(QByteArray("[General]\nLanguage=English\n[Databases]\nDatabaseCount=") + c.Count +
+                      "\nDatabase0=kept.mdb\n");
+        Messages.clear();
+        Start();
+        QStringList listed;
+        for (uint32_t i = 0; i < Form->DatabaseList.Count(); ++i)
+            listed << Form->DatabaseList.Get(i).Path;
+        EXPECT_EQ(listed, c.Listed);
+        // Neither file exists: whatever is listed is reported.
+        EXPECT_EQ(Messages.size(), c.Listed.isEmpty() ? 0u : 1u);
+        ExitAndDestroy();
+    }
+}
+
+// The folder holds the database key and the data, whatever the umask.
+TEST_F(MainFormTest, SettingsFolderAndItsFilesAreTheUsersAlone)
+{
+    const mode_t previous = umask(0);
+    Start();
+    ExitAndDestroy();
+    umask(previous);
+    const std::pair<QString, mode_t> expected[] = {
+        {SettingsDir, 0700}, {IniPath(), 0600}, {SettingsDir + "sample.mdb", 0600}};
+    for (const auto &[path, mode] : expected) {
+        struct stat info {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        EXPECT_EQ(info.st_mode & 0777, mode) << path.toStdString();
+    }
 }
 
 TEST_F(MainFormTest, StoredPlacementIsRestoredAndMaximisedKeepsNormalBounds)
@@ -253,6 +299,81 @@ TEST_F(MainFormTest, HelpAndHomepageOpenThroughTheDesktop)
     EXPECT_EQ(Opened[0], QUrl::fromLocalFile(ExeDir + "Help.html"));
     EXPECT_EQ(Opened[1].scheme(), "https");
     EXPECT_TRUE(Opened[1].path().endsWith("index.html"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, ToolbarPicturesKeepTheirSizeWhenCommandsChange)
+{
+    TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");  // the real pictures
+    TMainForm &form = Start();
+    // What every selection change does: commands are enabled and disabled.
+    for (int round = 0; round < 2; ++round)
+        for (TAction *command : form.ActionList->findChildren<TAction *>())
+            command->setEnabled(!command->isEnabled());
+    for (QAction *item : form.TreeViewToolbar->actions()) {
+        if (item->isSeparator())
+            continue;
+        SCOPED_TRACE(item->objectName().toStdString());
+        auto *button = qobject_cast<QToolButton *>(form.TreeViewToolbar->widgetForAction(item));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->icon().actualSize(QSize(24, 24)), QSize(24, 24));
+    }
+}
+
+TEST_F(MainFormTest, ViewCommandsKeepTheMarkThePaneSet)
+{
+    TMainForm &form = Start();
+    for (TAction *command : {form.NotebookAction, form.ContactBookAction, form.OrganizerAction,
+                             form.BookmarkManagerAction, form.TrayNotebookAction, form.TrayContactBookAction,
+                             form.TrayOrganizerAction, form.TrayBookmarkManagerAction}) {
+        const bool marked = command->isChecked();
+        command->trigger();  // as its shortcut or its menu item does
+        EXPECT_EQ(command->isChecked(), marked) << command->objectName().toStdString();
+    }
+}
+
+TEST_F(MainFormTest, LanguageFileNamedInCapitalsIsAppliedWhenChosen)
+{
+    QFile file(ExeDir + QStringLiteral("Languages/X.LNG"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Strings]\nErrorString=Fehler\n[MainForm]\nTreeMenuItem=Baum\n");
+    file.close();
+    WriteSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n");
+    TMainForm &form = Start();
+    QAction *entry = nullptr;
+    for (QAction *each : form.LanguageSubmenuItem->actions())
+        if (each->text() == QLatin1String("X"))
+            entry = each;
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    EXPECT_EQ(form.ErrorString, "Fehler");
+    EXPECT_EQ(form.TreeMenuItem->title(), "Baum");
+    EXPECT_EQ(Setting("General", "Language"), "X");
+}
+
+TEST_F(MainFormTest, AnotherLanguageWithUnwritableSettingsStillOpensTheDatabase)
+{
+    // The settings file cannot be replaced (a folder stands in its place);
+    // the language comes from the installer's value.
+    QDir().mkpath(IniPath());
+    TRegistry registry(SettingsDir);
+    ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\Software\\Corvessa Software\\Tandrel"), true));
+    registry.WriteString(QStringLiteral("Setup Language"), QStringLiteral("German"));
+    QFile file(ExeDir + QStringLiteral("Languages/German.lng"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Strings]\nErrorString=Fehler\n");
+    file.close();
+    CreateDatabaseFile(DM->TempConnection, DM->TempCommand, SettingsDir + QStringLiteral("sample.mdb"),
+                       QStringLiteral("Tandrel"));
+    TMainForm &form = Start();
+    EXPECT_EQ(form.ErrorString, "Fehler");
+    EXPECT_TRUE(form.DatabaseOpen);
+    EXPECT_GT(form.TreeView->topLevelItemCount(), 0);
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_TRUE(Messages.back().Text.startsWith("Unable to write to " + IniPath()));
 }
 
 }  // namespace

@@ -75,12 +75,17 @@ TEST_F(OpenDatabaseTest, FailuresToConnectSayWhichFileAndCreateNothing)
         QFile::copy(SettingsDir + "other-key.mdb", SettingsDir + "read-only.mdb");
         QFile::setPermissions(SettingsDir + "read-only.mdb", QFile::ReadOwner);
         cases.emplace_back("read-only.mdb", "The file is read-only, so no change could be saved.");
+        QDir().mkpath(SettingsDir + "locked");
+        QFile::copy(SettingsDir + "other-key.mdb", SettingsDir + "locked/in-locked-folder.mdb");
+        QFile::setPermissions(SettingsDir + "locked", QFile::ReadOwner | QFile::ExeOwner);
+        cases.emplace_back("locked/in-locked-folder.mdb", "Its folder is read-only, so no change could be saved.");
     }
 
     for (const auto &[name, reason] : cases) {
         SCOPED_TRACE(name.toStdString());
         Messages.clear();
-        Form->OpenDatabase(name);  // a bare name is a file of the settings folder
+        // A bare name is a file of the settings folder.
+        Form->OpenDatabase(name.contains('/') ? SettingsDir + name : name);
         EXPECT_FALSE(Form->DatabaseOpen);
         ASSERT_EQ(Messages.size(), 1u);
         // The message names the file; the reason follows on its own line.
@@ -90,6 +95,25 @@ TEST_F(OpenDatabaseTest, FailuresToConnectSayWhichFileAndCreateNothing)
     }
     EXPECT_FALSE(QFileInfo::exists(SettingsDir + "missing.mdb"));
     EXPECT_EQ(Form->TreeView->topLevelItemCount(), 0);
+    QFile::setPermissions(SettingsDir + "locked", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Read back out of a connection string, these would name "a" and the decoy.
+TEST_F(OpenDatabaseTest, PathsThatLookLikePropertiesOpenThemselves)
+{
+    const QString decoy = NewFile("evil.mdb");
+    NewFile("a");
+    for (const QString &name : {QStringLiteral("a;b=c.mdb"), "x;Data Source=" + decoy}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = SettingsDir + name;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        Form->CreateDatabaseFile(path);
+        Form->OpenDatabase(path);
+        EXPECT_TRUE(Form->DatabaseOpen);
+        EXPECT_EQ(DM->Connection.DataSource(), path);
+        EXPECT_TRUE(QFileInfo::exists(path));
+    }
+    EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(OpenDatabaseTest, EmptyPathClosesTheOpenDatabase)

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -158,6 +159,26 @@ TEST_F(TreeView, NodePointsBackToItsEntry)
     QTreeWidgetItem foreign(QStringList("foreign"));
     EXPECT_EQ(TTreeView::Data(&foreign), nullptr);
     EXPECT_THROW(TTreeView::SetData(&foreign, &later), Exception);
+}
+
+TEST_F(TreeView, CaptionChangesReachTheViewAndTheEditor)
+{
+    QTreeWidgetItem *node = Add(nullptr, "Old");
+    const QModelIndex index = Tree.model()->index(0, 0);
+    QSignalSpy changed(Tree.model(), &QAbstractItemModel::dataChanged);
+    node->setText(0, "New");
+    EXPECT_EQ(Tree.model()->data(index).toString(), "New");
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>(), index);
+    node->setText(0, "New");
+    EXPECT_EQ(changed.size(), 1);  // unchanged: nothing to repaint
+    EXPECT_TRUE(Tree.model()->setData(index, QStringLiteral("Typed")));
+    EXPECT_EQ(node->text(0), "Typed");
+
+    ASSERT_TRUE(Tree.StartEdit(node));
+    auto *editor = Tree.findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "Typed");
 }
 
 TEST_F(TreeView, SelectedNodeShowsItsSelectedImage)

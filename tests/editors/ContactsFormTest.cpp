@@ -4,21 +4,31 @@
 #include "app/Main.h"
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
+#include "editors/ContactsReport.h"
+#include "editors/ui_Contacts.h"
 #include "platform/core/DateTime.h"
+#include "platform/forms/Actions.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/richtext/RichText.h"
 #include "platform/shell/Shell.h"
+#include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
 #include "support/FixedClock.h"
 #include "support/RecordedDesktop.h"
 #include "support/Typing.h"
 
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QPrintPreviewDialog>
 #include <QTest>
 #include <QTextCursor>
 #include <QUrl>
@@ -143,7 +153,7 @@ TEST_F(ContactsFormTest, EveryBoundFieldRoundTripsThroughPostCloseAndReopen)
 {
     const int32_t id = AddContact(QStringLiteral("Ann"));
     Select(id);
-    TContactsForm &c = *Card;
+    Ui::TContactsForm &c = Card->ui();
     const std::vector<std::pair<QWidget *, const char *>> fields{
         {c.FirstNameDBEdit, "FirstName"},
         {c.MiddleNameDBEdit, "MiddleName"},
@@ -202,7 +212,7 @@ TEST_F(ContactsFormTest, EveryBoundFieldRoundTripsThroughPostCloseAndReopen)
     EXPECT_EQ(c.CustomDBEdit->text(), valueFor(QStringLiteral("Business01")));
     EXPECT_EQ(c.GeneralDBRichViewEdit->toPlainText(), QString::fromUtf8("Note ü"));
 
-    c.FormDeactivate();
+    Card->FormDeactivate();
     EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
     Reopen();
     ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(id).LinkID));
@@ -234,15 +244,15 @@ TEST_F(ContactsFormTest, FillingTheCardWritesNothing)
     Select(id);
     EXPECT_EQ(RowValues(), before);
     EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
-    EXPECT_EQ(Card->DisplayAsComboBox->currentText(), "Ann Lee");
-    EXPECT_EQ(Card->SalutationComboBox->currentText(), "Mrs.");
-    EXPECT_EQ(Card->Personal03ComboBox->currentText(), "MSN Messenger");
-    EXPECT_EQ(Card->Business02ComboBox->currentIndex(), -1);
-    EXPECT_EQ(Card->FirstNameDBEdit->text(), "Ann");
-    EXPECT_EQ(Card->GeneralDBRichViewEdit->toPlainText(), "imported plain note");
-    EXPECT_TRUE(Card->BirthdayDateTimePicker->isEnabled());
-    EXPECT_EQ(Card->BirthdayDateTimePicker->date(), QDate(1980, 5, 17));
-    EXPECT_TRUE(Card->PhotoImage->pixmap().isNull());
+    EXPECT_EQ(Card->ui().DisplayAsComboBox->currentText(), "Ann Lee");
+    EXPECT_EQ(Card->ui().SalutationComboBox->currentText(), "Mrs.");
+    EXPECT_EQ(Card->ui().Personal03ComboBox->currentText(), "MSN Messenger");
+    EXPECT_EQ(Card->ui().Business02ComboBox->currentIndex(), -1);
+    EXPECT_EQ(Card->ui().FirstNameDBEdit->text(), "Ann");
+    EXPECT_EQ(Card->ui().GeneralDBRichViewEdit->toPlainText(), "imported plain note");
+    EXPECT_TRUE(Card->ui().BirthdayDateTimePicker->isEnabled());
+    EXPECT_EQ(Card->ui().BirthdayDateTimePicker->date(), QDate(1980, 5, 17));
+    EXPECT_TRUE(Card->ui().PhotoImage->pixmap().isNull());
 }
 
 TEST_F(ContactsFormTest, TypingTheDisplayNameRetitlesTheSelectedItemWhateverRowIsCurrent)
@@ -251,7 +261,7 @@ TEST_F(ContactsFormTest, TypingTheDisplayNameRetitlesTheSelectedItemWhateverRowI
     const int32_t other = AddContact(QStringLiteral("Other"));
     Select(id);
     ASSERT_TRUE(DM->ItemsTable.Locate(QStringLiteral("ID"), other));  // another row is current
-    QLineEdit *box = Card->DisplayAsComboBox->lineEdit();
+    QLineEdit *box = Card->ui().DisplayAsComboBox->lineEdit();
     box->selectAll();
     for (const QString &typed : {QStringLiteral("B"), QStringLiteral("Bo"), QStringLiteral("Bob")}) {
         TypeText(box, typed.right(1));
@@ -279,15 +289,15 @@ TEST_F(ContactsFormTest, DisplayNameListOffersTheNamesComposed)
         {"", "May", "", {"Ann Lee"}},
     };
     for (const Case &c : cases) {
-        Card->FirstNameDBEdit->setText(c.First);
-        Card->MiddleNameDBEdit->setText(c.Middle);
-        Card->LastNameDBEdit->setText(c.Last);
+        Card->ui().FirstNameDBEdit->setText(c.First);
+        Card->ui().MiddleNameDBEdit->setText(c.Middle);
+        Card->ui().LastNameDBEdit->setText(c.Last);
         Card->DisplayAsComboBoxDropDown();
         QStringList offered;
-        for (int i = 0; i < Card->DisplayAsComboBox->count(); ++i)
-            offered << Card->DisplayAsComboBox->itemText(i);
+        for (int i = 0; i < Card->ui().DisplayAsComboBox->count(); ++i)
+            offered << Card->ui().DisplayAsComboBox->itemText(i);
         EXPECT_EQ(offered, c.Offered);
-        EXPECT_EQ(Card->DisplayAsComboBox->currentText(), "Ann Lee");
+        EXPECT_EQ(Card->ui().DisplayAsComboBox->currentText(), "Ann Lee");
     }
 }
 
@@ -295,13 +305,13 @@ TEST_F(ContactsFormTest, EachListWritesItsIndexAndPostsPendingTyping)
 {
     const int32_t id = AddContact(QStringLiteral("Ann"));
     Select(id);
-    TypeText(Card->FirstNameDBEdit, QStringLiteral("Ann"));
+    TypeText(Card->ui().FirstNameDBEdit, QStringLiteral("Ann"));
     const std::vector<std::tuple<QComboBox *, const char *, int>> lists{
-        {Card->SalutationComboBox, "Saluation", 4},       {Card->Personal01ComboBox, "Personal01Type", 1},
-        {Card->Personal02ComboBox, "Personal02Type", 2},  {Card->Personal03ComboBox, "Personal03Type", 3},
-        {Card->Personal04ComboBox, "Personal04Type", 14}, {Card->Business01ComboBox, "Business01Type", 5},
-        {Card->Business02ComboBox, "Business02Type", 6},  {Card->Business03ComboBox, "Business03Type", 7},
-        {Card->Business04ComboBox, "Business04Type", 8},
+        {Card->ui().SalutationComboBox, "Saluation", 4},       {Card->ui().Personal01ComboBox, "Personal01Type", 1},
+        {Card->ui().Personal02ComboBox, "Personal02Type", 2},  {Card->ui().Personal03ComboBox, "Personal03Type", 3},
+        {Card->ui().Personal04ComboBox, "Personal04Type", 14}, {Card->ui().Business01ComboBox, "Business01Type", 5},
+        {Card->ui().Business02ComboBox, "Business02Type", 6},  {Card->ui().Business03ComboBox, "Business03Type", 7},
+        {Card->ui().Business04ComboBox, "Business04Type", 8},
     };
     for (const auto &[list, column, index] : lists) {
         SCOPED_TRACE(column);
@@ -312,16 +322,31 @@ TEST_F(ContactsFormTest, EachListWritesItsIndexAndPostsPendingTyping)
         QTest::keyClick(list, Qt::Key_Down);  // past the last entry: no index outside the list
         EXPECT_LT(Contact(QString::fromLatin1(column))->AsInteger(), list->count());
     }
+    // Typed by hand: a kind's exact name stores its index, any other text -1,
+    // and the box keeps what was typed.
+    const std::vector<std::tuple<QString, int>> typed{{"Pager", 6}, {"Pager 3", -1}, {"Mr.", -1}, {"", 0}};
+    for (const auto &[text, index] : typed) {
+        SCOPED_TRACE(text.toStdString());
+        QLineEdit *box = Card->ui().Personal02ComboBox->lineEdit();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        TypeText(box, text);
+        EXPECT_EQ(Contact(QStringLiteral("Personal02Type"))->AsInteger(), index);
+        EXPECT_EQ(Card->ui().Personal02ComboBox->currentText(), text);
+    }
+    TypeText(Card->ui().SalutationComboBox->lineEdit(), QStringLiteral("Dr."));
+    EXPECT_EQ(Contact(QStringLiteral("Saluation"))->AsInteger(), -1);
     // The company page's lists share the Work columns.
-    Card->CustomComboBox->setCurrentIndex(9);
-    Card->ListComboBoxChange(Card->CustomComboBox);
-    Card->Custom2ComboBox->setCurrentIndex(10);
-    Card->ListComboBoxChange(Card->Custom2ComboBox);
+    Card->ui().CustomComboBox->setCurrentIndex(9);
+    Card->ListComboBoxChange(Card->ui().CustomComboBox);
+    Card->ui().Custom2ComboBox->setCurrentIndex(10);
+    Card->ListComboBoxChange(Card->ui().Custom2ComboBox);
     Reopen();
     ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(id).LinkID));
     EXPECT_EQ(Contact(QStringLiteral("FirstName"))->AsString(), "Ann");
     EXPECT_EQ(Contact(QStringLiteral("Business01Type"))->AsInteger(), 9);
     EXPECT_EQ(Contact(QStringLiteral("Business02Type"))->AsInteger(), 10);
+    EXPECT_EQ(Contact(QStringLiteral("Personal02Type"))->AsInteger(), 0);
 }
 
 TEST_F(ContactsFormTest, BirthdayShowsTodayWhenOffAndTickingStoresTheShownDate)
@@ -331,51 +356,77 @@ TEST_F(ContactsFormTest, BirthdayShowsTodayWhenOffAndTickingStoresTheShownDate)
     SetColumns({{QStringLiteral("Birthday"), DateTime::FromDate(QDate(1980, 5, 17))}});
     const QStringList before = RowValues();
     Select(id);
-    EXPECT_FALSE(Card->BirthdayDateTimePicker->isEnabled());
-    EXPECT_EQ(Card->BirthdayDateTimePicker->date(), Today.date());
+    EXPECT_FALSE(Card->ui().BirthdayDateTimePicker->isEnabled());
+    EXPECT_EQ(Card->ui().BirthdayDateTimePicker->date(), Today.date());
     EXPECT_EQ(RowValues(), before);
 
-    Card->BirthdayDBCheckBox->click();
-    EXPECT_TRUE(Card->BirthdayDateTimePicker->isEnabled());
+    Card->ui().BirthdayDBCheckBox->click();
+    EXPECT_TRUE(Card->ui().BirthdayDateTimePicker->isEnabled());
     EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
     EXPECT_TRUE(Contact(QStringLiteral("BirthdayFlag"))->AsBoolean());
     EXPECT_EQ(Contact(QStringLiteral("Birthday"))->AsDateTime(), DateTime::FromDate(Today.date()));
 
-    Card->BirthdayDateTimePicker->setDate(QDate(1990, 1, 2));
+    Card->ui().BirthdayDateTimePicker->setDate(QDate(1990, 1, 2));
     Reopen();
     ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(id).LinkID));
     EXPECT_EQ(Contact(QStringLiteral("Birthday"))->AsDateTime(), DateTime::FromDate(QDate(1990, 1, 2)));
     Select(id);
-    EXPECT_EQ(Card->BirthdayDateTimePicker->date(), QDate(1990, 1, 2));
+    EXPECT_EQ(Card->ui().BirthdayDateTimePicker->date(), QDate(1990, 1, 2));
 
-    Card->BirthdayDBCheckBox->click();  // off again: pending until the card is left
-    EXPECT_FALSE(Card->BirthdayDateTimePicker->isEnabled());
+    Card->ui().BirthdayDBCheckBox->click();  // off again: pending until the card is left
+    EXPECT_FALSE(Card->ui().BirthdayDateTimePicker->isEnabled());
     Card->FormDeactivate();
     EXPECT_FALSE(Contact(QStringLiteral("BirthdayFlag"))->AsBoolean());
 }
 
+// A damaged file: text where the card's numbers belong.
+TEST_F(ContactsFormTest, ARowWithUnreadableNumbersStillFillsTheWholeCard)
+{
+    const int32_t ann = AddContact(QStringLiteral("Ann"));
+    DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(ann).LinkID);
+    SetColumns({{QStringLiteral("FirstName"), QStringLiteral("Ann")},
+                {QStringLiteral("Saluation"), 3},
+                {QStringLiteral("Business01Type"), 4},
+                {QStringLiteral("BirthdayFlag"), true},
+                {QStringLiteral("Birthday"), DateTime::FromDate(QDate(1980, 5, 17))}});
+    const int32_t bob = AddContact(QStringLiteral("Bob"));
+    DM->Connection.Execute(QStringLiteral("UPDATE Contacts SET FirstName = 'Bob', ContactType = 'x', Saluation = 'x', "
+                                          "Business01Type = 'x', BirthdayFlag = 'x', Birthday = 'x' WHERE ID = ?"),
+                           {Entry(bob).LinkID});
+    Select(ann);
+    ASSERT_EQ(Card->ui().SalutationComboBox->currentIndex(), 3);
+    Select(bob);
+    EXPECT_EQ(Card->ui().FirstNameDBEdit->text(), QStringLiteral("Bob"));
+    EXPECT_EQ(Card->ui().DisplayAsComboBox->currentText(), QStringLiteral("Bob"));
+    EXPECT_EQ(Card->ui().SalutationComboBox->currentIndex(), 0);
+    EXPECT_EQ(Card->ui().Business01ComboBox->currentIndex(), 0);
+    EXPECT_FALSE(Card->ui().BirthdayDateTimePicker->isEnabled());
+    EXPECT_EQ(Card->ui().BirthdayDateTimePicker->date(), Today.date());
+    EXPECT_TRUE(Messages.empty());
+}
+
 TEST_F(ContactsFormTest, ActivePageIsKeptAcrossRuns)
 {
-    const std::vector<std::tuple<QWidget * TContactsForm::*, QString, QWidget * TContactsForm::*>> cases{
-        {&TContactsForm::GeneralTabSheet, "General", &TContactsForm::GeneralTabSheet},
-        {&TContactsForm::PersonalTabSheet, "Personal", &TContactsForm::PersonalTabSheet},
-        {&TContactsForm::BusinessTabSheet, "Work", &TContactsForm::BusinessTabSheet},
-        {&TContactsForm::CommentTabSheet, "", &TContactsForm::GeneralTabSheet},
+    const std::vector<std::tuple<QWidget * Ui::TContactsForm::*, QString, QWidget * Ui::TContactsForm::*>> cases{
+        {&Ui::TContactsForm::GeneralTabSheet, "General", &Ui::TContactsForm::GeneralTabSheet},
+        {&Ui::TContactsForm::PersonalTabSheet, "Personal", &Ui::TContactsForm::PersonalTabSheet},
+        {&Ui::TContactsForm::BusinessTabSheet, "Work", &Ui::TContactsForm::BusinessTabSheet},
+        {&Ui::TContactsForm::CommentTabSheet, "", &Ui::TContactsForm::GeneralTabSheet},
     };
     for (const auto &[page, stored, reopened] : cases) {
         SCOPED_TRACE(stored.toStdString());
-        Card->PageControl->setCurrentWidget((*Card).*page);
+        Card->ui().PageControl->setCurrentWidget(Card->ui().*page);
         Card.reset();
         EXPECT_EQ(Main->IniFile->ReadString("ContactsForm", "ActivePage", "<missing>"), stored);
         Card = std::make_unique<TContactsForm>();
-        EXPECT_EQ(Card->PageControl->currentWidget(), (*Card).*reopened);
+        EXPECT_EQ(Card->ui().PageControl->currentWidget(), Card->ui().*reopened);
     }
     for (const char *garbage : {"Home", "general", "Note"}) {
         Main->IniFile->WriteString("ContactsForm", "ActivePage", garbage);
         Card = std::make_unique<TContactsForm>();
-        EXPECT_EQ(Card->PageControl->currentWidget(), Card->GeneralTabSheet) << garbage;
+        EXPECT_EQ(Card->ui().PageControl->currentWidget(), Card->ui().GeneralTabSheet) << garbage;
     }
-    EXPECT_FALSE(Card->PageControl->isTabVisible(Card->PageControl->indexOf(Card->CompanyTabSheet)));
+    EXPECT_FALSE(Card->ui().PageControl->isTabVisible(Card->ui().PageControl->indexOf(Card->ui().CompanyTabSheet)));
 }
 
 TEST_F(ContactsFormTest, QuickButtonsDialMailAndOpenOnlyWebAddresses)
@@ -388,22 +439,25 @@ TEST_F(ContactsFormTest, QuickButtonsDialMailAndOpenOnlyWebAddresses)
         QByteArray Opened;  // empty: nothing is opened
     };
     const Case cases[] = {
-        {Card->PersonalPhoneDBEdit, Card->SmallPersonalPhoneSpeedButton, "+49 30 1234", "tel:+49%2030%201234"},
-        {Card->BusinessMobileDBEdit, Card->SmallBusinessMobileSpeedButton, "0171 555", "tel:0171%20555"},
-        {Card->PersonalMobileDBEdit, Card->SmallPersonalMobileSpeedButton, "", ""},
-        {Card->PersonalEmailDBEdit, Card->SmallPersonalEmailSpeedButton, "ann@example.org", "mailto:ann@example.org"},
-        {Card->BusinessEmailDBEdit, Card->SpeedButtonSmallBusinessEmail, "a b@x.org?cc=evil@x.org&body=hi",
+        {Card->ui().PersonalPhoneDBEdit, Card->ui().SmallPersonalPhoneSpeedButton, "+49 30 1234",
+         "tel:+49%2030%201234"},
+        {Card->ui().BusinessMobileDBEdit, Card->ui().SmallBusinessMobileSpeedButton, "0171 555", "tel:0171%20555"},
+        {Card->ui().PersonalMobileDBEdit, Card->ui().SmallPersonalMobileSpeedButton, "", ""},
+        {Card->ui().PersonalEmailDBEdit, Card->ui().SmallPersonalEmailSpeedButton, "ann@example.org",
+         "mailto:ann@example.org"},
+        {Card->ui().BusinessEmailDBEdit, Card->ui().SpeedButtonSmallBusinessEmail, "a b@x.org?cc=evil@x.org&body=hi",
          "mailto:a%20b@x.org%3Fcc=evil@x.org&body=hi"},
-        {Card->PersonalWebDBEdit, Card->SmallPersonalWebSpeedButton, "https://example.org/a?b=c",
+        {Card->ui().PersonalWebDBEdit, Card->ui().SmallPersonalWebSpeedButton, "https://example.org/a?b=c",
          "https://example.org/a?b=c"},
-        {Card->PersonalWebDBEdit, Card->SmallPersonalWebSpeedButton, "www.example.org", "http://www.example.org"},
-        {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "ftp://files.example.org/x",
+        {Card->ui().PersonalWebDBEdit, Card->ui().SmallPersonalWebSpeedButton, "www.example.org",
+         "http://www.example.org"},
+        {Card->ui().BusinessWebDBEdit, Card->ui().SpeedButtonSmallBusinessWeb, "ftp://files.example.org/x",
          "ftp://files.example.org/x"},
-        {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "/usr/bin/xterm", ""},
-        {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "file:///etc/passwd", ""},
-        {Card->BusinessWebDBEdit, Card->SpeedButtonSmallBusinessWeb, "C:\\Windows\\calc.exe", ""},
-        {Card->PersonalWebDBEdit, Card->SmallPersonalWebSpeedButton, "javascript:alert(1)", ""},
-        {Card->PersonalWebDBEdit, Card->SmallPersonalWebSpeedButton, "", ""},
+        {Card->ui().BusinessWebDBEdit, Card->ui().SpeedButtonSmallBusinessWeb, "/usr/bin/xterm", ""},
+        {Card->ui().BusinessWebDBEdit, Card->ui().SpeedButtonSmallBusinessWeb, "file:///etc/passwd", ""},
+        {Card->ui().BusinessWebDBEdit, Card->ui().SpeedButtonSmallBusinessWeb, "C:\\Windows\\calc.exe", ""},
+        {Card->ui().PersonalWebDBEdit, Card->ui().SmallPersonalWebSpeedButton, "javascript:alert(1)", ""},
+        {Card->ui().PersonalWebDBEdit, Card->ui().SmallPersonalWebSpeedButton, "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Text.toStdString());
@@ -419,18 +473,36 @@ TEST_F(ContactsFormTest, QuickButtonsDialMailAndOpenOnlyWebAddresses)
     }
 }
 
+// The main window's quick commands act on the card's fields through the
+// same opener; its desktop commands open the home folder and the dialer.
+TEST_F(ContactsFormTest, MainWindowQuickCommandsUseTheCardsFields)
+{
+    Select(AddContact(QStringLiteral("Ann")));
+    Card->ui().BusinessEmailDBEdit->setText("ann@example.org");
+    Card->ui().PersonalPhoneDBEdit->setText("555 0100");
+    Card->ui().PersonalWebDBEdit->setText("/usr/bin/xterm");
+    for (TAction *command : {Main->QuickBusinessEmailAction, Main->QuickPersonalPhoneAction,
+                             Main->QuickPersonalWebAction, Main->ExplorerAction, Main->DialerAction})
+        command->trigger();
+    ASSERT_EQ(Opened.size(), 4u);
+    EXPECT_EQ(Opened[0].toEncoded(), "mailto:ann@example.org");
+    EXPECT_EQ(Opened[1].toEncoded(), "tel:555%200100");
+    EXPECT_EQ(Opened[2], QUrl::fromLocalFile(QDir::homePath()));
+    EXPECT_EQ(Opened[3].toEncoded(), "tel:");
+}
+
 TEST_F(ContactsFormTest, NoteEditorsShareTheNoteAndKeepBold)
 {
     const int32_t id = AddContact(QStringLiteral("Ann"));
     Select(id);
-    TypeText(Card->GeneralDBRichViewEdit, QStringLiteral("plain "));
-    QTest::keyClick(Card->GeneralDBRichViewEdit, Qt::Key_B, Qt::ControlModifier);
-    TypeText(Card->GeneralDBRichViewEdit, QStringLiteral("bold"));
-    EXPECT_EQ(Card->DBRichViewEdit->toPlainText(), "plain bold");
+    TypeText(Card->ui().GeneralDBRichViewEdit, QStringLiteral("plain "));
+    QTest::keyClick(Card->ui().GeneralDBRichViewEdit, Qt::Key_B, Qt::ControlModifier);
+    TypeText(Card->ui().GeneralDBRichViewEdit, QStringLiteral("bold"));
+    EXPECT_EQ(Card->ui().DBRichViewEdit->toPlainText(), "plain bold");
     Card->FormDeactivate();
     Reopen();
     ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), Entry(id).LinkID));
-    QTextCursor probe(Card->DBRichViewEdit->document());
+    QTextCursor probe(Card->ui().DBRichViewEdit->document());
     probe.setPosition(8);
     EXPECT_EQ(probe.charFormat().fontWeight(), QFont::Bold);
     probe.setPosition(3);
@@ -444,10 +516,10 @@ TEST_F(ContactsFormTest, FocusLeavingTheCardPostsItsEdit)
     Card->show();
     outside.show();
     QApplication::setActiveWindow(Card.get());
-    Card->PageControl->setCurrentWidget(Card->GeneralTabSheet);
-    Card->NicknameDBEdit->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Card->NicknameDBEdit->hasFocus(); }));
-    TypeText(Card->NicknameDBEdit, QStringLiteral("Annie"));
+    Card->ui().PageControl->setCurrentWidget(Card->ui().GeneralTabSheet);
+    Card->ui().NicknameDBEdit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Card->ui().NicknameDBEdit->hasFocus(); }));
+    TypeText(Card->ui().NicknameDBEdit, QStringLiteral("Annie"));
     EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Edit);
     QApplication::setActiveWindow(&outside);
     outside.setFocus();
@@ -458,22 +530,142 @@ TEST_F(ContactsFormTest, FocusLeavingTheCardPostsItsEdit)
 
 TEST_F(ContactsFormTest, PagesSplitIntoTwoEqualColumns)
 {
-    for (QWidget *page : {Card->GeneralTabSheet, Card->PersonalTabSheet, Card->BusinessTabSheet})
+    for (QWidget *page : {Card->ui().GeneralTabSheet, Card->ui().PersonalTabSheet, Card->ui().BusinessTabSheet})
         page->resize(574, 430);
     Card->GeneralTabSheetResize();
     Card->PersonalTabSheetResize();
     Card->BusinessTabSheetResize();
-    EXPECT_EQ(Card->SmallPersonalPanel->geometry().left(), 8);
-    EXPECT_EQ(Card->SmallPersonalPanel->width(), 270);
-    EXPECT_EQ(Card->SmallBusinessPanel->geometry().left(), 296);
-    EXPECT_EQ(Card->PersonalInfoGroup->geometry().left(), 296);
-    EXPECT_EQ(Card->CustomPersonalPanel->geometry().left(), 296);
-    EXPECT_EQ(Card->CompanyAddressGroup->width(), 270);
-    EXPECT_EQ(Card->CustomBusinessPanel->geometry().left(), 296);
-    EXPECT_EQ(Card->PhotoPanel->geometry().left(), 428);
-    Card->PersonalTabSheet->resize(30, 100);
+    EXPECT_EQ(Card->ui().SmallPersonalPanel->geometry().left(), 8);
+    EXPECT_EQ(Card->ui().SmallPersonalPanel->width(), 270);
+    EXPECT_EQ(Card->ui().SmallBusinessPanel->geometry().left(), 296);
+    EXPECT_EQ(Card->ui().PersonalInfoGroup->geometry().left(), 296);
+    EXPECT_EQ(Card->ui().CustomPersonalPanel->geometry().left(), 296);
+    EXPECT_EQ(Card->ui().CompanyAddressGroup->width(), 270);
+    EXPECT_EQ(Card->ui().CustomBusinessPanel->geometry().left(), 296);
+    EXPECT_EQ(Card->ui().PhotoPanel->geometry().left(), 428);
+    Card->ui().PersonalTabSheet->setMinimumSize(0, 0);  // below the narrowest the card allows
+    Card->ui().PersonalTabSheet->resize(30, 100);
     Card->PersonalTabSheetResize();
-    EXPECT_EQ(Card->PhonePanel->width(), 0);
+    EXPECT_EQ(Card->ui().PhonePanel->width(), 0);
+}
+
+TEST_F(ContactsFormTest, BirthdayShowsAndReadsAFourDigitYearInTheLocalesOrder)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // short dates end in a two-digit year
+    Card = std::make_unique<TContactsForm>();
+    QLocale::setDefault(before);
+    const int32_t id = AddContact(QStringLiteral("Ann"));
+    Select(id);
+    Card->ui().BirthdayDBCheckBox->click();
+    QDateEdit *picker = Card->ui().BirthdayDateTimePicker;
+    picker->setDate(QDate(1980, 5, 17));
+    EXPECT_EQ(picker->text(), "5/17/1980");
+    // The user types a year of four digits into the year's place.
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_End);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(picker, Qt::Key_Backspace);
+    QTest::keyClicks(picker, QStringLiteral("1975"));
+    EXPECT_EQ(picker->text(), "5/17/1975");
+    EXPECT_EQ(Contact(QStringLiteral("Birthday"))->AsDateTime(), DateTime::FromDate(QDate(1975, 5, 17)));
+}
+
+// The darkest grey of a picture drawn on white, 0 to 255: a picture without
+// dark outlines looks disabled.
+int Darkest(const QIcon &icon)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    icon.paint(&painter, image.rect());
+    painter.end();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+TEST_F(ContactsFormTest, ToolbarAndQuickButtonsShowTheirOwnPicturesAndTheReportIsThere)
+{
+    Card.reset();
+    Main.reset();
+    TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");  // the pictures as installed
+    Main = std::make_unique<TMainForm>();
+    Card = std::make_unique<TContactsForm>();
+    EXPECT_TRUE(Card->PreviewReportAction->isEnabled());
+    EXPECT_TRUE(Card->PrintReportAction->isEnabled());
+    // Preview is not Find, and no two toolbar commands share a picture.
+    const QIcon find = Main->ImageList->Icon(Main->FindAction->ImageIndex);
+    QSet<qint64> pictures;
+    for (TAction *command : {Card->ViewPhotoAction, Card->PreviewReportAction, Card->PrintReportAction}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        ASSERT_FALSE(command->icon().isNull());
+        EXPECT_NE(command->icon().pixmap(16).toImage(), find.pixmap(16).toImage());
+        EXPECT_FALSE(pictures.contains(command->icon().cacheKey()));
+        pictures.insert(command->icon().cacheKey());
+    }
+    // Working commands are drawn with firm outlines, not washed out as a
+    // disabled one is.
+    for (TAction *command : {Card->ViewPhotoAction, Card->PersonalEmailAction, Card->BusinessEmailAction,
+                             Card->PersonalPhoneAction, Card->PersonalWebAction})
+        EXPECT_LT(Darkest(command->icon()), 128) << command->objectName().toStdString();
+}
+
+TEST_F(ContactsFormTest, BackgroundSymbolsAreLightGreyOneGlyphPerCode)
+{
+    // Panels that share a symbol code show the same glyph.
+    const std::vector<std::vector<QLabel *>> sameCode{
+        {Card->GeneralPanelBackgroundLabel, Card->CompanyAddressBackgroundLabel},
+        {Card->SmallPersonalBackgroundLabel, Card->PhoneBackgroundLabel, Card->CustomPersonalBackgroundLabel},
+        {Card->SmallBusinessBackgroundLabel, Card->BusinessBackgroundLabel, Card->CustomBusinessBackgroundLabel}};
+    QSet<QString> glyphs;
+    for (const auto &labels : sameCode) {
+        for (QLabel *label : labels)
+            EXPECT_EQ(label->text(), labels.front()->text()) << label->objectName().toStdString();
+        glyphs.insert(labels.front()->text());
+    }
+    EXPECT_EQ(glyphs.size(), 3);
+    for (QLabel *label : Card->findChildren<QLabel *>(QRegularExpression(QStringLiteral("(Background|Group)Label$"))))
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xCC, 0xCC, 0xCC))
+            << label->objectName().toStdString();
+}
+
+TEST_F(ContactsFormTest, PhotoPanelBevelShowsOnAllFourSides)
+{
+    Card->show();
+    const QImage panel = Card->ui().PhotoPanel->grab().toImage();
+    const QColor white(Qt::white);
+    const QPoint middle(panel.width() / 2, panel.height() / 2);
+    for (const QPoint edge : {QPoint(middle.x(), 0), QPoint(middle.x(), panel.height() - 1), QPoint(0, middle.y()),
+                              QPoint(panel.width() - 1, middle.y())}) {
+        EXPECT_NE(panel.pixelColor(edge), white) << edge.x() << "," << edge.y();
+        EXPECT_NE(panel.pixelColor(edge), Card->palette().color(QPalette::Window)) << edge.x() << "," << edge.y();
+    }
 }
 
 }  // namespace
+
+// The report runs over the contact shown and leaves the table where it was:
+// not filtered, on the same row, with nothing pending.
+TEST_F(ContactsFormTest, PreviewReportShowsTheContactAndLeavesTheTableAlone)
+{
+    ContactsReportForm = new TContactsReportForm;
+    const int32_t ann = AddContact(QStringLiteral("Ann Lee"));
+    AddContact(QStringLiteral("Bob"));
+    Select(ann);
+    const QStringList before = RowValues();
+    bool previewShown = false;
+    SetModalScript([&](QDialog *dialog) {
+        previewShown = qobject_cast<QPrintPreviewDialog *>(dialog) != nullptr;
+        return int(QDialog::Accepted);
+    });
+    Card->PreviewReportAction->trigger();
+    EXPECT_TRUE(previewShown);
+    EXPECT_FALSE(DM->ContactsTable.Filtered());
+    EXPECT_EQ(RowValues(), before);
+    EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
+    delete ContactsReportForm;
+    ContactsReportForm = nullptr;
+}

@@ -1,3 +1,4 @@
+#include "editors/Contacts.h"
 #include "editors/Photo.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Components.h"
@@ -6,8 +7,8 @@
 #include "store/Schema.h"
 #include "support/Files.h"
 #include "support/NewDatabase.h"
+#include "support/Pictures.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
@@ -96,9 +97,10 @@ protected:
         ASSERT_TRUE(AddPhotoFromFile(Contacts(), path, &error)) << error.toStdString();
     }
 
-    // Runs the viewer as View Photo does; `act` plays the user. A file dialog
-    // opened meanwhile is answered with ChosenFile (cancelled when empty).
-    void View(const std::function<void(TPhotoForm *)> &act, QFileDialog *cardDialog = nullptr)
+    // Runs the viewer as View Photo does (or as `start` opens it); `act`
+    // plays the user. A file dialog opened meanwhile is answered with
+    // ChosenFile (cancelled when empty).
+    void View(const std::function<void(TPhotoForm *)> &act, const std::function<void()> &start = {})
     {
         SetModalScript([&](QDialog *dialog) {
             if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
@@ -114,7 +116,10 @@ protected:
             EXPECT_FALSE(dialog->isVisible());
             return dialog->result();
         });
-        ShowPhotoForm(cardDialog);
+        if (start)
+            start();
+        else
+            ShowPhotoForm();
     }
 
     QTemporaryDir Dir;
@@ -129,16 +134,6 @@ protected:
 void ClickOK(TPhotoForm *form)
 {
     form->OKButton->click();
-}
-
-QByteArray LargeJpeg(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(qRgb(30, 90, 160));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return buffer.data();
 }
 
 }  // namespace
@@ -335,7 +330,7 @@ TEST_F(PhotoTest, ViewerSizesItselfToThePhotoWithinTheScreen)
     });
     // A photo larger than the screen: scaled down, aspect kept, the whole
     // window on the screen and the OK button inside it.
-    Add(Write("wide.jpg", LargeJpeg(QSize(area.width() * 2, area.width()))));
+    Add(Write("wide.jpg", JpegOfSize(QSize(area.width() * 2, area.width()))));
     View([&](TPhotoForm *form) {
         const QSize shown = form->PhotoImage->size();
         EXPECT_LT(shown.width(), area.width());
@@ -351,8 +346,7 @@ TEST_F(PhotoTest, ViewerOpenPhotoStoresAndShowsTheNewPhoto)
 {
     Add(Copy("tiny.bmp", "face.bmp"));
     ChosenFile = Copy("tiny.jpg", "new.jpg");
-    QFileDialog cardDialog;
-    SetUpPhotoOpenDialog(&cardDialog);
+    TContactsForm card;  // the viewer is opened by the card's own View Photo
     View(
         [](TPhotoForm *form) {
             form->ClearPhotoAction->trigger();
@@ -361,9 +355,20 @@ TEST_F(PhotoTest, ViewerOpenPhotoStoresAndShowsTheNewPhoto)
             EXPECT_EQ(form->PhotoImage->size(), QSize(16, 12));
             ClickOK(form);  // the cleared photo was replaced: nothing is deleted
         },
-        &cardDialog);
-    EXPECT_EQ(ShownFileDialog, &cardDialog);  // the card and the viewer share one dialog
+        [&card] { card.ViewPhotoAction->trigger(); });
+    EXPECT_EQ(ShownFileDialog, card.OpenDialog);  // the card and the viewer share one dialog
     EXPECT_EQ(Stored(), (StoredPhoto{QVariant(int(ptJpeg)), ReadFile(ChosenFile)}));
+}
+
+TEST_F(PhotoTest, ViewPhotoShowsTheViewerMadeAtStartUpWithItsTranslation)
+{
+    auto *madeAtStartUp = new TPhotoForm;                     // as the entry point makes it, unkept
+    madeAtStartUp->OKButton->setText(QStringLiteral("Gut"));  // what a language file did to it
+    View([madeAtStartUp](TPhotoForm *form) {
+        EXPECT_EQ(form, madeAtStartUp);
+        EXPECT_EQ(form->OKButton->text(), "Gut");
+        ClickOK(form);
+    });
 }
 
 TEST_F(PhotoTest, ViewerIsTranslatableByComponentName)

@@ -51,6 +51,15 @@ TEST(SGLList, SequentialAccessMovesTheCursorOneStep)
     list.Get(7);
     EXPECT_EQ(list.Get(0), 0);
     EXPECT_EQ(list.Cursor, list.Head);
+    // A neighbour is reached from the cursor, not by a walk from the head:
+    // with the head moved to the tail, a walk would land one node early.
+    list.Get(5);
+    TNode<int> *head = list.Head;
+    list.Head = list.Tail;
+    EXPECT_EQ(list.Get(6), 6);
+    EXPECT_EQ(list.Get(5), 5);
+    EXPECT_EQ(list.Get(4), 4);
+    list.Head = head;
 }
 
 TEST(SGLList, ClearZeroesEveryFieldAndNegativeIndexThrows)
@@ -67,6 +76,16 @@ TEST(SGLList, ClearZeroesEveryFieldAndNegativeIndexThrows)
     EXPECT_EQ(list.CursorIndex, 0u);
     EXPECT_THROW(list.Get(static_cast<uint32_t>(-1)), Exception);
     EXPECT_EQ(list.Count(), 0u);
+
+    // A cleared list is as good as new, however many blocks it had.
+    for (int i = 0; i < 5000; ++i)
+        list.Add(TAlarmInfo{.ID = i, .Notes = QString::number(i)});
+    list.Clear();
+    TAlarmInfo moved{.ID = 9, .Notes = "kept"};
+    list.Add(std::move(moved));
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.Get(0).Notes, "kept");
+    EXPECT_EQ(list.Head->Next, list.Head);
 }
 
 TEST(SGLList, DeleteUnlinksOneElementAndKeepsTheOthersInPlace)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -143,6 +144,18 @@ TEST_F(UpgradeTest, FailureHalfWayLeavesTheFileAsItWas)
     Module.AlarmsTable.Open();
     EXPECT_EQ(Module.AlarmsTable.RecordCount(), 1);
     EXPECT_TRUE(QFile::exists(Path + ".bak"));
+}
+
+// The copy is the user's data, even when the file it copies is readable by others.
+TEST_F(UpgradeTest, SafetyCopyIsTheOwnersAlone)
+{
+    MakeEarlierFormatFile(Path, Key);
+    ASSERT_TRUE(QFile::setPermissions(Path, QFileDevice::Permissions(0x6644)));  // rw-r--r--
+    Connect();
+    UpgradeDatabase(Module, Path);
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(Path + ".bak").constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(UpgradeTest, NoSafetyCopyNoUpgrade)

@@ -15,6 +15,8 @@ const QString Connection::IndexTable = QStringLiteral("SysIndexes");
 
 namespace {
 
+constexpr int CacheKilobytes = 12 * 1024;
+
 int CompareNoCase(void *, int length1, const void *text1, int length2, const void *text2)
 {
     const QString a = QString::fromUtf8(static_cast<const char *>(text1), length1);
@@ -33,20 +35,15 @@ Connection::~Connection()
         dataSet->ConnectionGone();
 }
 
-void Connection::SetConnectionString(const QString &text)
-{
-    if (Connected())
-        throw Exception(QStringLiteral("Cannot change the connection string of an open connection"));
-    ConnectionText = text;
-}
+namespace {
 
 // Properties are separated by ';'. A piece without '=' belongs to the value
 // before it, so a path that holds ';' stays whole.
-QString Connection::DataSource() const
+QString DataSourceOf(const QString &connectionText)
 {
     QString source;
     bool inSource = false;
-    for (const QString &piece : ConnectionText.split(u';')) {
+    for (const QString &piece : connectionText.split(u';')) {
         const int equals = int(piece.indexOf(u'='));
         if (equals < 0 || piece.left(equals).contains(u'/')) {
             if (inSource)
@@ -60,6 +57,22 @@ QString Connection::DataSource() const
     if (source.size() >= 2 && (source.startsWith(u'"') || source.startsWith(u'\'')) && source.endsWith(source[0]))
         source = source.mid(1, source.size() - 2);
     return source.trimmed();
+}
+
+}  // namespace
+
+void Connection::SetConnectionString(const QString &text)
+{
+    if (Connected())
+        throw Exception(QStringLiteral("Cannot change the connection string of an open connection"));
+    ConnectionText = text;
+    Path = DataSourceOf(text);
+}
+
+void Connection::SetDataSource(const QString &path)
+{
+    SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=") + path);
+    Path = path;
 }
 
 void Connection::SetKey(const QString &key)
@@ -101,8 +114,10 @@ void Connection::CreateDatabase()
         throw Exception(QStringLiteral("No database file is named"));
     if (DatabaseKey.isEmpty())
         throw Exception(QStringLiteral("No database key is set"));
+    // The data and the key that opens it are the user's alone, whatever the umask.
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) || !file.setPermissions(ownerOnly)) {
         throw Exception(QFileInfo::exists(path)
                             ? QStringLiteral("Cannot create \"%1\": the file already exists").arg(path)
                             : QStringLiteral("Cannot create \"%1\": %2").arg(path, file.errorString()));
@@ -126,7 +141,9 @@ void Connection::Connect(int openFlags)
     if (DatabaseKey.isEmpty())
         throw Exception(QStringLiteral("No database key is set"));
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, openFlags, nullptr);
+    // Only the thread that opened a connection ever uses it, so SQLite's
+    // per-connection mutex (taken on every column read) buys nothing.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, openFlags | SQLITE_OPEN_NOMUTEX, nullptr);
     Db = db;
     try {
         if (rc != SQLITE_OK)
@@ -135,6 +152,10 @@ void Connection::Connect(int openFlags)
         if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
             RaiseError(db);
         Execute(QStringLiteral("PRAGMA cipher_page_size = 4096"));
+        // Room for the whole Items table of a large file (about 6 MB at
+        // 100,000 items), so rebuilding the tree reads it from memory rather
+        // than decrypting it again. Pages are only held once read.
+        Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(CacheKilobytes));
         // The first read decrypts page 1: a foreign or wrongly keyed file fails here.
         Statement probe(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         probe.Step();

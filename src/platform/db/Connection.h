@@ -27,7 +27,11 @@ public:
     // "Provider=...; Data Source=<path>": only Data Source is used.
     QString ConnectionString() const { return ConnectionText; }
     void SetConnectionString(const QString &text);
-    QString DataSource() const;  // the path named by the connection string
+    // Names the file as it is, and the connection string after it. A path may
+    // hold ';' and '=' (";Data Source=/other.mdb"): it is never parsed back
+    // out of the connection string.
+    void SetDataSource(const QString &path);
+    QString DataSource() const { return Path; }
 
     QString Key() const { return DatabaseKey; }
     void SetKey(const QString &key);
@@ -79,6 +83,7 @@ private:
     void Disconnect();
 
     QString ConnectionText;
+    QString Path;
     QString DatabaseKey;
     sqlite3 *Db = nullptr;
     int Level = 0;

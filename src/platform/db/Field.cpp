@@ -121,14 +121,33 @@ QVariant ConvertForField(const FieldDef &def, const QVariant &value)
     return value;
 }
 
+namespace {
+
+// A damaged file may hold text in a number column. Such a value reads as
+// empty: one bad cell must not fail every reader of the row.
+QVariant Readable(const FieldDef &def, const QVariant &stored)
+{
+    if (stored.isNull() || IsTextType(def.Type) || def.Type == FieldType::Blob)
+        return stored;
+    try {
+        return ConvertForField(def, stored).isNull() ? QVariant() : stored;
+    } catch (const Exception &) {
+        return {};
+    }
+}
+
+}  // namespace
+
 bool Field::IsNull() const
 {
-    return Owner->CurrentIsNull(Position);
+    if (IsTextType(Def.Type) || Def.Type == FieldType::Blob)
+        return Owner->CurrentIsNull(Position);
+    return Value().isNull();
 }
 
 QVariant Field::Value() const
 {
-    return Owner->CurrentValue(Position);
+    return Readable(Def, Owner->CurrentValue(Position));
 }
 
 QString Field::AsString() const

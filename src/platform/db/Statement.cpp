@@ -153,6 +153,12 @@ QString Statement::ColumnText(int column) const
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(Stmt, column)) : QString();
 }
 
+QByteArrayView Statement::ColumnBytes(int column) const
+{
+    const auto *bytes = static_cast<const char *>(sqlite3_column_blob(Stmt, column));
+    return bytes ? QByteArrayView(bytes, sqlite3_column_bytes(Stmt, column)) : QByteArrayView();
+}
+
 qint64 Statement::ColumnInt64(int column) const
 {
     return sqlite3_column_int64(Stmt, column);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -32,6 +33,9 @@ public:
     QVariant Column(int column) const;  // by storage class; NULL as a null QVariant
     qint64 ColumnInt64(int column) const;
     QString ColumnText(int column) const;  // empty for NULL
+    // The column's bytes as stored (UTF-8 for text), valid until the next
+    // Step, Reset or column call on this column; empty for NULL.
+    QByteArrayView ColumnBytes(int column) const;
     bool ColumnIsNull(int column) const;
 
 private:

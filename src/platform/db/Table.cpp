@@ -66,6 +66,7 @@ void Table::TakeSnapshot(const jet::Condition *filter)
     while (keys.Step())
         Keys.push_back(keys.ColumnInt64(0));
     Keys.shrink_to_fit();
+    KeysAscending = std::is_sorted(Keys.begin(), Keys.end());
     ForgetRows();
 
     QStringList columns{key};
@@ -86,6 +87,7 @@ void Table::ReleaseSnapshot()
 {
     Keys.clear();
     Keys.shrink_to_fit();
+    KeysAscending = std::is_sorted(Keys.begin(), Keys.end());
     ForgetRows();
     BlockQuery.reset();
 }
@@ -198,12 +200,20 @@ bool Table::RowIsNull(int row, int column)
     return CachedRow(row)[size_t(column)].isNull();
 }
 
+int Table::FindKey(qint64 key) const
+{
+    if (KeysAscending) {
+        const auto found = std::lower_bound(Keys.begin(), Keys.end(), key);
+        return found == Keys.end() || *found != key ? -1 : int(found - Keys.begin());
+    }
+    const auto found = std::find(Keys.begin(), Keys.end(), key);
+    return found == Keys.end() ? -1 : int(found - Keys.begin());
+}
+
 int Table::FindRow(int column, const QVariant &value, LocateOptions options)
 {
-    if (column == KeyColumn && !value.isNull()) {
-        const auto found = std::find(Keys.begin(), Keys.end(), value.toLongLong());
-        return found == Keys.end() ? -1 : int(found - Keys.begin());
-    }
+    if (column == KeyColumn && !value.isNull())
+        return FindKey(value.toLongLong());
     const FieldDef &def = Definitions()[column];
     const QString name = jet::QuoteName(def.Name);
     const QString collate = QStringLiteral(" COLLATE ") + QLatin1String(jet::NoCaseCollation);
@@ -278,6 +288,8 @@ void Table::InsertRow(int position, const std::vector<QVariant> &values, const s
     insert.Execute(bound);
     const qint64 key = sqlite3_last_insert_rowid(connection.Handle());
     Keys.insert(Keys.begin() + position, key);
+    const auto at = Keys.begin() + position;
+    KeysAscending = KeysAscending && (at == Keys.begin() || at[-1] <= key) && (at + 1 == Keys.end() || key <= at[1]);
     NoteOwnWrite(key);
 }
 

@@ -28,6 +28,7 @@ protected:
     QVariant RowValue(int row, int column) override;
     bool RowIsNull(int row, int column) override;
     int FindRow(int column, const QVariant &value, LocateOptions options) override;
+    int FindKey(qint64 key) const;
     void UpdateRow(int row, const std::vector<QVariant> &values, const std::vector<char> &changed) override;
     void InsertRow(int position, const std::vector<QVariant> &values, const std::vector<char> &changed) override;
     void DeleteRow(int row) override;
@@ -48,6 +49,9 @@ private:
     QString Name;
     int KeyColumn = -1;  // the counter column; the rowid when there is none
     std::vector<qint64> Keys;
+    // Keys are read in ascending order; an insert between rows can break
+    // it. While they are in order a key is found by halving.
+    bool KeysAscending = true;
     QHash<qint64, Row> Rows;
     std::deque<qint64> RowOrder;        // oldest first, for eviction
     QHash<int, QVariant> CurrentBlobs;  // long binary values of the current row

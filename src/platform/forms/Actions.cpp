@@ -27,6 +27,12 @@ void TMenuItem::SetCaption(const QString &caption)
         setText(caption);
 }
 
+void TMenuItem::SetIcon(const QIcon &icon)
+{
+    OwnIcon = icon;
+    setIcon(icon.isNull() && Action ? Action->icon() : icon);
+}
+
 void TMenuItem::Mirror()
 {
     // The menu shows the command's shortcut as text after a tab; the item
@@ -37,7 +43,7 @@ void TMenuItem::Mirror()
     setText(text);
     setToolTip(Action->toolTip());
     setStatusTip(Action->statusTip());
-    setIcon(Action->icon());
+    setIcon(OwnIcon.isNull() ? Action->icon() : OwnIcon);
     setEnabled(Action->isEnabled());
     setCheckable(Action->isCheckable());
     setChecked(Action->isChecked());

@@ -32,12 +32,16 @@ public:
     QAction *Command() const { return Action; }
     // A translated caption: the item keeps it over the command's caption.
     void SetCaption(const QString &caption);
+    // A picture of the item's own (a toolbar's larger one): kept over the
+    // command's whenever the command changes.
+    void SetIcon(const QIcon &icon);
 
 private:
     void Mirror();
 
     QPointer<QAction> Action;
     QString OwnCaption;
+    QIcon OwnIcon;
     bool CommandVisible = true;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/forms/Dialogs.h"
 
+#include <QDialog>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <csignal>
@@ -16,6 +17,25 @@ void onTerminateSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] ssize_t written = ::write(terminatePipe[0], &byte, 1);
+}
+
+bool &terminated()
+{
+    static bool ended = false;
+    return ended;
+}
+
+// Cancels every modal window, innermost first; one that refuses to go is left.
+void closeModalWindows()
+{
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            return;
+    }
 }
 
 QString &title()
@@ -45,10 +65,10 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 
 void TApplication::SetEndSessionHandler(std::function<void()> handler)
 {
-    const bool first = !EndSessionHandler;
     EndSessionHandler = std::move(handler);
-    if (!first)
+    if (EndSessionHooked)
         return;
+    EndSessionHooked = true;
     connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { EndSession(); });
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, terminatePipe) != 0)
         return;
@@ -70,11 +90,30 @@ void TApplication::EndSession()
 {
     if (!EndSessionHandler)
         return;
+    // A box waiting for an answer runs a loop of its own and would keep the
+    // program alive after its windows are gone.
+    closeModalWindows();
     try {
         EndSessionHandler();
     } catch (...) {
         ShowException(std::current_exception());
     }
+}
+
+void TApplication::Terminate()
+{
+    terminated() = true;
+    QCoreApplication::quit();  // does nothing while the loop has not started
+}
+
+bool TApplication::Terminated()
+{
+    return terminated();
+}
+
+int TApplication::Run()
+{
+    return Terminated() ? 0 : exec();
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
@@ -94,8 +133,9 @@ QString TApplication::Title()
 
 void TApplication::SetTitle(const QString &text)
 {
+    // Kept for the error box only: as Qt's display name it would be added
+    // to every window's caption.
     title() = text;
-    QApplication::setApplicationDisplayName(text);
 }
 
 void TApplication::ShowException(std::exception_ptr error)

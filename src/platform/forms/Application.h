@@ -26,13 +26,22 @@ public:
     static void ShowException(std::exception_ptr error);
 
     // Called when the desktop session ends: the session manager asks the
-    // program to save its work, or the process is sent SIGTERM.
+    // program to save its work, or the process is sent SIGTERM. Open modal
+    // windows (a message box at start-up, say) are closed first, as cancelled.
+    // An empty handler stops the calls.
     void SetEndSessionHandler(std::function<void()> handler);
+
+    // Ends the program: the event loop ends, or never starts when the end
+    // comes before it (a window closed while the program was starting).
+    static void Terminate();
+    static bool Terminated();
+    int Run();  // the event loop, unless the program was already ended
 
 private:
     void EndSession();
 
     std::function<void()> EndSessionHandler;
+    bool EndSessionHooked = false;
     QSocketNotifier *TerminateNotifier = nullptr;
 };
 

@@ -49,6 +49,7 @@ struct JpegErrorManager {
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
     bool Truncated;
+    bool TooManyScans;
 };
 
 [[noreturn]] void JpegErrorExit(j_common_ptr info)
@@ -67,9 +68,22 @@ void JpegEmitMessage(j_common_ptr info, int level)
         manager->Truncated = true;
 }
 
+// Called by libjpeg as the scans come in: a picture with more scans than any
+// real one is stopped before it costs more passes.
+void JpegProgress(j_common_ptr info)
+{
+    const auto *decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number <= MaxJpegScans)
+        return;
+    auto *manager = reinterpret_cast<JpegErrorManager *>(info->err);
+    manager->TooManyScans = true;
+    std::longjmp(manager->Jump, 1);
+}
+
 struct JpegSession {
     jpeg_decompress_struct Info{};
     JpegErrorManager Errors;
+    jpeg_progress_mgr Progress{};
     QImage Image;
     QSize FullSize;
     bool TooLarge = false;
@@ -97,6 +111,7 @@ bool RunJpegDecode(JpegSession &session, const QByteArray &bytes, QSize target)
     if (setjmp(session.Errors.Jump))
         return false;
     jpeg_create_decompress(&info);
+    info.progress = &session.Progress;  // creating the decompressor clears it
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
@@ -110,6 +125,15 @@ bool RunJpegDecode(JpegSession &session, const QByteArray &bytes, QSize target)
     info.out_color_space = cmyk ? JCS_CMYK : info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
     info.scale_num = 1;
     info.scale_denom = unsigned(ScaleDenominator(session.FullSize, target));
+    jpeg_calc_output_dimensions(&info);
+    const qint64 imageBytes = qint64(info.output_width) * info.output_height * 3;
+    if (imageBytes > MaxDecodeBytes) {
+        session.TooLarge = true;
+        return false;
+    }
+    // libjpeg's own buffers get what the image leaves of the limit: past it,
+    // libjpeg asks for a backing store it does not have and fails.
+    info.mem->max_memory_to_use = long(MaxDecodeBytes - imageBytes);
     jpeg_start_decompress(&info);
 
     const QImage::Format format =
@@ -179,6 +203,8 @@ QImage DecodeJpeg(const QByteArray &bytes, QString *error, QSize target, QSize *
     session.Errors.Base.emit_message = JpegEmitMessage;
     session.Errors.Message[0] = '\0';
     session.Errors.Truncated = false;
+    session.Errors.TooManyScans = false;
+    session.Progress.progress_monitor = JpegProgress;
 
     const bool decoded = RunJpegDecode(session, bytes, target);
     jpeg_destroy_decompress(&session.Info);
@@ -186,8 +212,10 @@ QImage DecodeJpeg(const QByteArray &bytes, QString *error, QSize target, QSize *
         *fullSize = decoded ? session.FullSize : QSize();
     if (decoded)
         return session.Image;
-    if (session.TooLarge)
+    if (session.TooLarge || session.Errors.Base.msg_code == JERR_NO_BACKING_STORE)
         SetError(error, TooLargeText(session.FullSize.width(), session.FullSize.height()));
+    else if (session.Errors.TooManyScans)
+        SetError(error, QStringLiteral("Cannot read this photo: it has more than %1 scans.").arg(MaxJpegScans));
     else if (session.Errors.Truncated)
         SetError(error, QStringLiteral("Cannot read the JPEG picture: the file ends too early."));
     else

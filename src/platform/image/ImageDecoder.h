@@ -10,6 +10,13 @@
 // gigabytes.
 constexpr int MaxPictureSide = 12000;
 constexpr qint64 MaxPicturePixels = 100'000'000;
+// One decode may hold at most this much memory (the decoded image and, for a
+// progressive picture, libjpeg's buffer of the whole picture's coefficients):
+// a file of a few kilobytes may declare a picture that needs gigabytes.
+constexpr qint64 MaxDecodeBytes = 192LL << 20;
+// Every scan of a progressive picture passes over the whole picture again;
+// real files have about ten, a crafted one thousands.
+constexpr int MaxJpegScans = 50;
 
 // Decodes a JPEG picture through libjpeg. A damaged, truncated or oversized
 // picture gives a null image and, when error is set, the reason.

@@ -34,7 +34,10 @@ void WriteFileSafely(const QString &path, const QByteArray &bytes)
     // The explicit flush matters: a short write while flushing (disk full,
     // size limit) is not always reported by commit(), which would then put a
     // truncated file in place.
+    // Settings hold the database key: readable by the user alone, whatever the
+    // umask or the permissions of the file replaced.
     const bool written = !(existing.exists() && !existing.isWritable()) && file.open(QIODevice::WriteOnly) &&
+                         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
                          file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size() &&
                          file.commit();
     if (!written)

@@ -13,7 +13,8 @@ QString DecodeText(const QByteArray &bytes, TextFallback fallback);
 
 // Replaces the file through a temporary file in its own folder, so a crash
 // never leaves it half written. A read-only file is left alone. Throws
-// Exception("Unable to write to <path>") and leaves the file as it was.
+// Exception("Unable to write to <path>") and leaves the file as it was. The
+// file is written readable and writable by its owner alone.
 void WriteFileSafely(const QString &path, const QByteArray &bytes);
 
 // The one message of a failed write.

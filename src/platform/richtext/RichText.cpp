@@ -1,13 +1,15 @@
 #include "platform/richtext/RichText.h"
 
-#include <QSet>
+#include "platform/richtext/Rtf.h"
+#include "platform/richtext/RtfCharacters.h"
+
 #include <QStringDecoder>
 #include <QTextDocument>
-#include <algorithm>
-#include <vector>
 
 namespace RichText {
 namespace {
+
+using namespace RtfCharacters;
 
 RtfReader &InstalledRtfReader()
 {
@@ -35,76 +37,6 @@ bool IsHtml(const QByteArray &head)
     return lower.startsWith("<!doctype html") || lower.startsWith("<html");
 }
 
-// Groups whose text is not part of the document.
-bool IsSkippedDestination(const QByteArray &word)
-{
-    static const QSet<QByteArray> words{"fonttbl",
-                                        "colortbl",
-                                        "stylesheet",
-                                        "info",
-                                        "pict",
-                                        "object",
-                                        "header",
-                                        "headerl",
-                                        "headerr",
-                                        "headerf",
-                                        "footer",
-                                        "footerl",
-                                        "footerr",
-                                        "footerf",
-                                        "footnote",
-                                        "themedata",
-                                        "colorschememapping",
-                                        "datastore",
-                                        "latentstyles",
-                                        "listtable",
-                                        "listoverridetable",
-                                        "rsidtbl",
-                                        "generator",
-                                        "xmlnstbl",
-                                        "fldinst",
-                                        "filetbl",
-                                        "revtbl",
-                                        "mmathPr",
-                                        "userprops",
-                                        "nonshppict",
-                                        "bkmkstart",
-                                        "bkmkend"};
-    return words.contains(word);
-}
-
-bool IsLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-int HexValue(char c)
-{
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Windows-1252, which RTF writers and older imports of the program's time
-// used; its upper half differs from Latin-1 in 0x80..0x9F only.
-QChar Cp1252Char(unsigned char byte)
-{
-    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    return byte >= 0x80 && byte < 0xA0 ? QChar(high[byte - 0x80]) : QChar(byte);
-}
-
 QString ByteText(char byte)
 {
     return QString(Cp1252Char(static_cast<unsigned char>(byte)));
@@ -123,152 +55,6 @@ QString PlainText(const QByteArray &value)
         fallback += ByteText(byte);
     return fallback;
 }
-
-class RtfTextReader {
-public:
-    explicit RtfTextReader(const QByteArray &rtf) : Rtf(rtf) {}
-
-    QString Read()
-    {
-        while (Pos < Rtf.size()) {
-            const char c = Rtf[Pos];
-            if (c == '{') {
-                Stack.push_back(Current);
-                ++Pos;
-            } else if (c == '}') {
-                if (!Stack.empty()) {
-                    Current = Stack.back();
-                    Stack.pop_back();
-                }
-                ++Pos;
-            } else if (c == '\\') {
-                ++Pos;
-                ReadControl();
-            } else {
-                if (c != '\r' && c != '\n')
-                    Emit(ByteText(c));
-                ++Pos;
-            }
-        }
-        return Text;
-    }
-
-private:
-    struct Group {
-        bool Skip = false;
-        int UnicodeSkip = 1;  // characters that stand in for each \u character
-    };
-
-    void Emit(const QString &text)
-    {
-        if (Current.Skip)
-            return;
-        if (PendingSkip > 0) {
-            --PendingSkip;
-            return;
-        }
-        Text += text;
-    }
-
-    void ReadControl()
-    {
-        if (Pos >= Rtf.size())
-            return;
-        const char c = Rtf[Pos];
-        if (!IsLetter(c)) {
-            ++Pos;
-            ReadSymbol(c);
-            return;
-        }
-        const qsizetype start = Pos;
-        while (Pos < Rtf.size() && IsLetter(Rtf[Pos]))
-            ++Pos;
-        const QByteArray word = Rtf.mid(start, Pos - start);
-        bool hasParameter = false;
-        long long parameter = 0;
-        bool negative = false;
-        if (Pos < Rtf.size() && Rtf[Pos] == '-' && Pos + 1 < Rtf.size() && IsDigit(Rtf[Pos + 1])) {
-            negative = true;
-            ++Pos;
-        }
-        while (Pos < Rtf.size() && IsDigit(Rtf[Pos])) {
-            hasParameter = true;
-            parameter = std::min(parameter * 10 + (Rtf[Pos] - '0'), 1LL << 40);
-            ++Pos;
-        }
-        if (negative)
-            parameter = -parameter;
-        if (Pos < Rtf.size() && Rtf[Pos] == ' ')
-            ++Pos;
-        ApplyWord(word, hasParameter, parameter);
-    }
-
-    void ReadSymbol(char c)
-    {
-        switch (c) {
-        case '\\':
-        case '{':
-        case '}':
-            Emit(QString(QLatin1Char(c)));
-            break;
-        case '~':
-            Emit(QString(QChar(0x00A0)));
-            break;
-        case '*':
-            Current.Skip = true;
-            break;
-        case '\'': {
-            const int high = Pos < Rtf.size() ? HexValue(Rtf[Pos]) : -1;
-            const int low = Pos + 1 < Rtf.size() ? HexValue(Rtf[Pos + 1]) : -1;
-            if (high < 0 || low < 0)
-                break;
-            Pos += 2;
-            Emit(ByteText(char(high * 16 + low)));
-            break;
-        }
-        case '\r':
-        case '\n':
-            Emit(QStringLiteral("\n"));
-            break;
-        default:
-            break;
-        }
-    }
-
-    void ApplyWord(const QByteArray &word, bool hasParameter, long long parameter)
-    {
-        if (word == "par" || word == "line" || word == "row")
-            Emit(QStringLiteral("\n"));
-        else if (word == "tab" || word == "cell")
-            Emit(QStringLiteral("\t"));
-        else if (word == "u" && hasParameter)
-            EmitUnicode(parameter);
-        else if (word == "uc" && hasParameter)
-            Current.UnicodeSkip = int(std::clamp(parameter, 0LL, 16LL));
-        else if (word == "bin" && hasParameter)
-            Pos += qsizetype(std::clamp(parameter, 0LL, (long long)(Rtf.size() - Pos)));
-        else if (IsSkippedDestination(word))
-            Current.Skip = true;
-    }
-
-    void EmitUnicode(long long code)
-    {
-        if (code < 0)
-            code += 65536;
-        const char32_t character = char32_t(code);
-        if (code > 0 && code < 0x110000 && !(code >= 0xD800 && code < 0xE000))
-            Emit(QString::fromUcs4(&character, 1));
-        if (!Current.Skip)
-            PendingSkip = Current.UnicodeSkip;
-    }
-
-    const QByteArray &Rtf;
-    qsizetype Pos = 0;
-    Group Current;
-    std::vector<Group> Stack;
-    int PendingSkip = 0;
-    QString Text;
-};
 
 }  // namespace
 
@@ -302,7 +88,7 @@ void LoadDocument(QTextDocument &document, const QByteArray &value)
         if (const RtfReader &reader = InstalledRtfReader())
             reader(document, value);
         else
-            document.setPlainText(RtfPlainText(value));
+            Rtf::Read(document, value);
         break;
     case Format::PlainText:
         document.setPlainText(PlainText(value));
@@ -317,7 +103,10 @@ void SetRtfReader(RtfReader reader)
 
 QString RtfPlainText(const QByteArray &rtf)
 {
-    QString text = RtfTextReader(rtf).Read();
+    QTextDocument document;
+    Rtf::Read(document, rtf);
+    QString text = document.toPlainText();
+    text.remove(QChar::ObjectReplacementCharacter);  // pictures
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     return text;

@@ -21,10 +21,10 @@ QByteArray SaveDocument(const QTextDocument &document);
 // document holding what could be made of it, never an error.
 void LoadDocument(QTextDocument &document, const QByteArray &value);
 
-// The RTF reader fills the document from RTF text; without one, RTF loads
-// as its plain text.
+// The RTF reader fills the document from RTF text; without one installed,
+// the built-in reader (Rtf::Read) does.
 using RtfReader = std::function<void(QTextDocument &, const QByteArray &)>;
-void SetRtfReader(RtfReader reader);  // empty: plain text
+void SetRtfReader(RtfReader reader);  // empty: the built-in reader
 
 // The text of RTF without its control words, groups of fonts, colours,
 // pictures and other destinations; paragraph marks become line breaks.

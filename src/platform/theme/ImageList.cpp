@@ -74,6 +74,8 @@ const TImageFile ImageFiles[] = {
     {Img::Favorites, "favorites"},
     {Img::Today, "today"},
     {Img::Program, "program"},
+    {Img::PrintPreview, "print-preview"},
+    {Img::Photo, "photo"},
 };
 
 const int ProgramIconSizes[] = {16, 24, 32, 48};

@@ -30,6 +30,8 @@ constexpr int Calendar = 227, Properties = 228, SetPassword = 229, Language = 23
 constexpr int Date = 231, Time = 232, Thesaurus = 233, Explorer = 234, Dialer = 235;
 constexpr int Notes = 236, Contacts = 237, Favorites = 238, Today = 239;
 constexpr int Program = 240;
+// Contact card commands.
+constexpr int PrintPreview = 241, Photo = 242;
 // The tray list holds the program icon alone.
 constexpr int TrayProgram = 0;
 }  // namespace Img

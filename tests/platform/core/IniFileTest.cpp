@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 class IniFileTest : public ::testing::Test {
@@ -141,6 +142,23 @@ TEST_F(IniFileTest, FirstWriteCreatesFileAndSection)
     ini.WriteBool("General", "Autosort", true);
     ini.WriteBool("General", "Maximized", false);
     EXPECT_EQ(Bytes(ini.FileName()), "[General]\nAutosort=1\nMaximized=0\n");
+}
+
+// The settings hold the database key.
+TEST_F(IniFileTest, WrittenFilesAreTheOwnersAloneWhateverTheUmask)
+{
+    const mode_t previous = umask(0);
+    TIniFile created(PathOf("Tandrel.ini"));
+    created.WriteBool("General", "Autosort", true);
+    TIniFile replaced(Put("[A]\nx=1\n", "Shared.ini"));
+    QFile::setPermissions(replaced.FileName(), QFileDevice::Permissions(0x6644));  // rw-r--r--
+    replaced.WriteString("A", "x", "2");
+    umask(previous);
+    for (const QString &path : {created.FileName(), replaced.FileName()}) {
+        struct stat info {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << path.toStdString();
+    }
 }
 
 TEST_F(IniFileTest, AppendsToALastLineWithoutBreak)

@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 
 #include <QDirIterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,6 +26,37 @@ TEST_F(ConnectionTest, ConnectionStringNamesTheFile)
     EXPECT_EQ(c.DataSource(), QStringLiteral("/tmp/a b/x;y.mdb"));
     c.SetConnectionString(QStringLiteral("Provider=P; Data Source=/tmp/z.mdb; Jet OLEDB:Encrypt Database=True"));
     EXPECT_EQ(c.DataSource(), QStringLiteral("/tmp/z.mdb"));
+}
+
+// Parsed back out of a connection string, these would name "a" and the decoy.
+TEST_F(ConnectionTest, PathsThatLookLikePropertiesNameThemselves)
+{
+    db::Connection decoys;
+    decoys.SetKey(TestKey);
+    for (const QString &decoy : {PathOf(QStringLiteral("a")), PathOf(QStringLiteral("evil.mdb"))}) {
+        decoys.SetDataSource(decoy);
+        decoys.CreateDatabase();
+        decoys.Close();
+    }
+    for (const QString &path :
+         {PathOf(QStringLiteral("a;b=c.mdb")), PathOf(QStringLiteral("x;Data Source=")) + PathOf("evil.mdb")}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        db::Connection c;
+        c.SetDataSource(path);
+        c.SetKey(TestKey);
+        c.CreateDatabase();
+        c.Execute(QStringLiteral("CREATE TABLE Mine(x)"));
+        c.Close();
+        c.Open();
+        EXPECT_EQ(c.GetTableNames(), QStringList{QStringLiteral("Mine")}) << path.toStdString();
+        EXPECT_EQ(c.DataSource(), path);
+        EXPECT_TRUE(c.ConnectionString().endsWith(QStringLiteral("; Data Source=") + path));
+    }
+    for (const QString &decoy : {PathOf(QStringLiteral("a")), PathOf(QStringLiteral("evil.mdb"))}) {
+        Connect(decoys, decoy);
+        EXPECT_TRUE(decoys.GetTableNames().isEmpty()) << decoy.toStdString();
+        decoys.Close();
+    }
 }
 
 // Each of these must fail to connect and leave the folder exactly as it was.
@@ -84,6 +116,16 @@ TEST_F(ConnectionTest, CreatingOverAnExistingFileFailsAndKeepsItsBytes)
         EXPECT_FALSE(c.Connected());
         EXPECT_EQ(FileBytes(path), before);
     }
+}
+
+TEST_F(ConnectionTest, NewFilesAreTheOwnersAloneWhateverTheUmask)
+{
+    const mode_t previous = umask(0);
+    CreateSampleFile();
+    umask(previous);
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(Path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(ConnectionTest, FileIsEncryptedAndReopensWithItsKey)

@@ -112,6 +112,41 @@ TEST_F(TableTest, ValuesThatDoNotFitAreRefusedWhenSet)
     EXPECT_THROW(F("Age")->SetAsInteger(1), Exception);  // not in edit state
 }
 
+// A damaged file: text, and a number too large, where numbers belong.
+TEST_F(TableTest, StoredValuesThatAreNotTheirTypeReadAsEmpty)
+{
+    Conn.Execute(QStringLiteral("INSERT INTO People(Name, Age, Born, Active, Score) "
+                                "VALUES ('Bad', 'twelve', 'yesterday', 'maybe', 'x')"));
+    Conn.Execute(QStringLiteral("INSERT INTO People(Name, Age) VALUES ('Huge', ?)"), {qint64(1) << 40});
+    Conn.Execute(QStringLiteral("INSERT INTO People(Name, Age, Active) VALUES ('Good', '42', 1)"));
+    Reopen();
+
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Bad")));
+    for (const char *name : {"Age", "Born", "Active", "Score"}) {
+        EXPECT_TRUE(F(name)->IsNull()) << name;
+        EXPECT_EQ(F(name)->AsString(), QString()) << name;
+    }
+    EXPECT_EQ(F("Age")->AsInteger(), 0);
+    EXPECT_EQ(F("Born")->AsDateTime(), 0.0);
+    EXPECT_FALSE(F("Active")->AsBoolean());
+    EXPECT_EQ(F("Score")->AsFloat(), 0.0);
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Huge")));
+    EXPECT_TRUE(F("Age")->IsNull());
+    EXPECT_EQ(F("Age")->AsInteger(), 0);
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Good")));
+    EXPECT_EQ(F("Age")->AsInteger(), 42);
+    EXPECT_TRUE(F("Active")->AsBoolean());
+
+    // The bad cell can be written over.
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Bad")));
+    People.Edit();
+    F("Age")->SetAsInteger(12);
+    People.Post();
+    Reopen();
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Bad")));
+    EXPECT_EQ(F("Age")->AsInteger(), 12);
+}
+
 TEST_F(TableTest, NavigationFollowsTheStaticCursor)
 {
     EXPECT_TRUE(People.Bof());
@@ -183,6 +218,27 @@ TEST_F(TableTest, LocateFindsExactValuesIgnoringCase)
     EXPECT_TRUE(People.Locate(QStringLiteral("ID"), 4));
     EXPECT_EQ(F("Name")->AsString(), QStringLiteral("anna"));
     EXPECT_FALSE(People.Locate(QStringLiteral("ID"), 99));
+}
+
+TEST_F(TableTest, LocateByKeyFindsEveryRowWhateverTheirOrder)
+{
+    AddPeople(People, {"A", "B", "C", "D"});
+    People.First();
+    People.Next();
+    People.Delete();  // IDs 1, 3, 4: a gap where 2 was
+    EXPECT_FALSE(People.Locate(QStringLiteral("ID"), 2));
+    EXPECT_FALSE(People.Locate(QStringLiteral("ID"), 0));
+    EXPECT_FALSE(People.Locate(QStringLiteral("ID"), 5));
+    People.First();
+    People.Insert();  // ID 5 before ID 1: the keys are no longer ascending
+    F("Name")->SetAsString(QStringLiteral("E"));
+    People.Post();
+    const std::pair<int, const char *> rows[] = {{1, "A"}, {3, "C"}, {4, "D"}, {5, "E"}};
+    for (const auto &[id, name] : rows) {
+        ASSERT_TRUE(People.Locate(QStringLiteral("ID"), id)) << id;
+        EXPECT_EQ(F("Name")->AsString(), QString::fromLatin1(name));
+    }
+    EXPECT_FALSE(People.Locate(QStringLiteral("ID"), 2));
 }
 
 TEST_F(TableTest, DeleteMakesTheNextRowCurrentAndCountersAreNeverReused)

@@ -75,6 +75,8 @@ const int UsedIndexes[] = {
     Img::Favorites,
     Img::Today,
     Img::Program,
+    Img::PrintPreview,
+    Img::Photo,
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ QByteArray Fixture(const char *name)
 
 // A JPEG made by libjpeg's own compressor: width x height pixels, every one
 // of them `pixel` (components as the colour space has them).
-QByteArray EncodeJpeg(int width, int height, J_COLOR_SPACE space, std::vector<JSAMPLE> pixel)
+QByteArray EncodeJpeg(int width, int height, J_COLOR_SPACE space, std::vector<JSAMPLE> pixel, bool progressive = false)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -37,6 +37,8 @@ QByteArray EncodeJpeg(int width, int height, J_COLOR_SPACE space, std::vector<JS
     info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> row;
     for (int x = 0; x < width; ++x)
@@ -70,6 +72,30 @@ void ExpectColour(const QImage &image, QRgb expected, int tolerance = 6)
     EXPECT_NEAR(qRed(got), qRed(expected), tolerance);
     EXPECT_NEAR(qGreen(got), qGreen(expected), tolerance);
     EXPECT_NEAR(qBlue(got), qBlue(expected), tolerance);
+}
+
+// A figure of /proc/self/status, in bytes.
+qint64 StatusBytes(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(qsizetype(strlen(name))).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+// How much memory work adds at its peak, or -1 where the peak cannot be reset.
+template <class F> qint64 PeakMemoryOf(F work)
+{
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+        return -1;
+    reset.close();
+    const qint64 before = StatusBytes("VmRSS:");
+    work();
+    return StatusBytes("VmHWM:") - before;
 }
 
 }  // namespace
@@ -154,6 +180,46 @@ TEST(PhotoDecode, AbsurdDimensionsAreRefusedFromTheHeader)
     QString error;
     EXPECT_TRUE(DecodePhoto(bitmap, QStringLiteral("bmp"), &error).isNull());
     EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
+}
+
+// declares-12000x8333.jpg is a 16 x 16 progressive picture whose frame header
+// was then given that size; many-scans.jpg splits a 64 x 64 grey picture into
+// 137 scans by successive approximation. Both were made once with libjpeg.
+TEST(PhotoDecode, HostilePicturesAreStoppedBeforeTheyCost)
+{
+    const QByteArray baseline = WithHeaderSize(EncodeJpeg(16, 16, JCS_RGB, {1, 2, 3}), 12000, 8333);
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+        QSize Target;
+        const char *Reason;  // none: decoded at the size shown
+        QSize Decoded;
+    } cases[] = {
+        {"progressive, shown small", Fixture("declares-12000x8333.jpg"), QSize(200, 150), "too large", QSize()},
+        {"progressive, full size", Fixture("declares-12000x8333.jpg"), QSize(), "too large", QSize()},
+        {"baseline, full size", baseline, QSize(), "too large", QSize()},
+        {"baseline, shown small", baseline, QSize(200, 150), nullptr, QSize(1500, 1042)},
+        {"too many scans", Fixture("many-scans.jpg"), QSize(64, 64), "Cannot read this photo", QSize()},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        QImage image;
+        const qint64 peak = PeakMemoryOf([&] { image = DecodeJpeg(c.Bytes, &error, c.Target); });
+        if (peak >= 0) {
+            EXPECT_LT(peak, 32 << 20) << c.Name;
+        }
+        if (c.Reason) {
+            EXPECT_TRUE(image.isNull()) << c.Name;
+            EXPECT_TRUE(error.contains(QLatin1String(c.Reason))) << c.Name << ": " << error.toStdString();
+        } else {
+            EXPECT_EQ(image.size(), c.Decoded) << c.Name;
+        }
+    }
+    // Real progressive pictures, with their ten scans, still decode.
+    QString error;
+    const QImage progressive = DecodeJpeg(EncodeJpeg(64, 48, JCS_RGB, {200, 30, 30}, true), &error, QSize(64, 48));
+    EXPECT_EQ(progressive.size(), QSize(64, 48)) << error.toStdString();
+    ExpectColour(progressive, qRgb(200, 30, 30));
 }
 
 TEST(PhotoDecode, UnknownTypeIsTakenFromTheFirstBytes)

@@ -1,0 +1,1806 @@
+#include "platform/richtext/Rtf.h"
+
+#include "platform/richtext/RtfCharacters.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+#include <QtEndian>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Rtf {
+namespace {
+
+using namespace RtfCharacters;
+
+// Bounds that keep hostile input from costing more than its own size.
+constexpr int MaxGroupDepth = 200;
+constexpr qsizetype MaxPictureBytes = 32 * 1024 * 1024;
+constexpr qint64 MaxPicturePixels = 16 * 1024 * 1024;
+constexpr qint64 MaxDocumentPixels = 64 * 1024 * 1024;  // all pictures of one document
+constexpr int MaxPictureExtent = 10000;                 // pixels on screen
+constexpr int MaxTableColumns = 64;
+constexpr int MaxListLevels = 9;
+constexpr int MaxMergedCells = 500;
+constexpr int RowBatch = 128;  // each merge reshapes the whole table
+constexpr long long MaxParameter = 0x7FFFFFFF;
+constexpr double TwipsPerPixel = 15.0;  // 1440 twips and 96 pixels to the inch
+constexpr int MaxHalfPoints = 3276;     // 1638 points, the largest size the editors offer
+
+enum class Destination {
+    Text,
+    Skip,
+    FontTable,
+    ColorTable,
+    ListTable,
+    ListOverrideTable,
+    LevelText,
+    Picture,
+    FieldInstruction,
+    ParagraphNumbering,
+};
+
+enum class PictureKind { None, Png, Jpeg, Dib, Bitmap, Unsupported };
+
+struct CharState {
+    int Font = -1;       // font number; -1 is the document's default
+    int HalfPoints = 0;  // 0: not given
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool Strike = false;
+    int Foreground = 0;  // colour table index; 0 is automatic
+    int Background = 0;
+    int Script = 0;  // 1 superscript, -1 subscript
+};
+
+struct ParagraphState {
+    Qt::Alignment Alignment = Qt::AlignLeft;
+    int LeftTwips = 0;
+    int RightTwips = 0;
+    int FirstTwips = 0;
+    int BeforeTwips = 0;
+    int AfterTwips = 0;
+    int LineTwips = 0;
+    bool LineMultiple = false;
+    bool PageBreakBefore = false;
+    bool InTable = false;
+    int ListOverride = 0;  // \ls; 0 for none
+    int ListLevel = 0;
+    QTextListFormat::Style Numbering = QTextListFormat::ListStyleUndefined;  // old-style \pn lists
+    int NumberingLevel = 0;
+};
+
+struct Group {
+    Destination Dest = Destination::Text;
+    CharState Char;
+    ParagraphState Para;
+    int UnicodeSkip = 1;
+    bool Ignorable = false;  // \* seen: an unknown destination here is skipped
+    QString Href;
+};
+
+struct FontEntry {
+    QString Name;
+    int CodePage = 0;  // 0: the document's
+    bool Symbol = false;
+};
+
+struct ListLevelDef {
+    int Nfc = 0;
+    QString Text;
+};
+
+struct ListDef {
+    int Id = 0;
+    std::vector<ListLevelDef> Levels;
+};
+
+// A cell of a row definition that continues the cell on its left or above.
+struct CellMerge {
+    bool Left = false;
+    bool Above = false;
+};
+
+struct RunOrigin {
+    int Row = 0;
+    bool IsOrigin = true;
+};
+
+struct Picture {
+    PictureKind Kind = PictureKind::None;
+    int Width = 0;  // \picw, \pich: pixels for bitmaps
+    int Height = 0;
+    int GoalWidth = 0;  // twips
+    int GoalHeight = 0;
+    int ScaleX = 100;
+    int ScaleY = 100;
+    int BitsPerPixel = 1;
+    int BytesPerLine = 0;
+    QByteArray Data;
+    int HighNibble = -1;
+    bool Oversized = false;
+};
+
+enum class Word {
+    Unknown,
+    Rtf,
+    Ansicpg,
+    Deff,
+    Uc,
+    U,
+    Bin,
+    Par,
+    Line,
+    Tab,
+    Page,
+    Cell,
+    Row,
+    NestCell,
+    Emdash,
+    Endash,
+    Bullet,
+    Lquote,
+    Rquote,
+    Ldblquote,
+    Rdblquote,
+    Emspace,
+    Enspace,
+    Qmspace,
+    Plain,
+    F,
+    Fs,
+    B,
+    I,
+    Ul,
+    UlNone,
+    UlStyle,
+    Strike,
+    Cf,
+    Cb,
+    Highlight,
+    Super,
+    Sub,
+    NoSuperSub,
+    Pard,
+    Ql,
+    Qc,
+    Qr,
+    Qj,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
+    Sl,
+    SlMult,
+    PageBb,
+    Intbl,
+    Ls,
+    Ilvl,
+    Trowd,
+    Cellx,
+    CellMergeLeft,
+    CellMergeAbove,
+    CellMergeFirst,
+    CellBorder,
+    BorderStyle,
+    BorderNone,
+    FontTable,
+    Fcharset,
+    Cpg,
+    ColorTable,
+    Red,
+    Green,
+    Blue,
+    ListTable,
+    List,
+    ListLevel,
+    LevelNfc,
+    LevelText,
+    ListId,
+    ListOverrideTable,
+    Pict,
+    PngBlip,
+    JpegBlip,
+    DibItem,
+    WBitmap,
+    OtherBlip,
+    PicW,
+    PicH,
+    PicWGoal,
+    PicHGoal,
+    PicScaleX,
+    PicScaleY,
+    WbmBitsPixel,
+    WbmWidthBytes,
+    ShpPict,
+    NonShpPict,
+    Field,
+    FldInst,
+    FldRslt,
+    Pn,
+    PnLvlBlt,
+    PnLvlBody,
+    PnLvl,
+    PnDec,
+    PnUcLtr,
+    PnLcLtr,
+    PnUcRm,
+    PnLcRm,
+    Transparent,  // a destination whose text belongs to the document
+    SkipDestination,
+};
+
+const QHash<QByteArray, Word> &Words()
+{
+    static const QHash<QByteArray, Word> words{
+        {"rtf", Word::Rtf},
+        {"ansicpg", Word::Ansicpg},
+        {"deff", Word::Deff},
+        {"uc", Word::Uc},
+        {"u", Word::U},
+        {"bin", Word::Bin},
+        {"par", Word::Par},
+        {"sect", Word::Par},
+        {"line", Word::Line},
+        {"tab", Word::Tab},
+        {"page", Word::Page},
+        {"cell", Word::Cell},
+        {"row", Word::Row},
+        {"nestcell", Word::NestCell},
+        {"emdash", Word::Emdash},
+        {"endash", Word::Endash},
+        {"bullet", Word::Bullet},
+        {"lquote", Word::Lquote},
+        {"rquote", Word::Rquote},
+        {"ldblquote", Word::Ldblquote},
+        {"rdblquote", Word::Rdblquote},
+        {"emspace", Word::Emspace},
+        {"enspace", Word::Enspace},
+        {"qmspace", Word::Qmspace},
+        {"plain", Word::Plain},
+        {"f", Word::F},
+        {"fs", Word::Fs},
+        {"b", Word::B},
+        {"i", Word::I},
+        {"ul", Word::Ul},
+        {"ulnone", Word::UlNone},
+        {"uld", Word::UlStyle},
+        {"uldb", Word::UlStyle},
+        {"ulw", Word::UlStyle},
+        {"uldash", Word::UlStyle},
+        {"ulth", Word::UlStyle},
+        {"ulwave", Word::UlStyle},
+        {"strike", Word::Strike},
+        {"striked", Word::Strike},
+        {"cf", Word::Cf},
+        {"cb", Word::Cb},
+        {"chcbpat", Word::Cb},
+        {"highlight", Word::Highlight},
+        {"super", Word::Super},
+        {"sub", Word::Sub},
+        {"nosupersub", Word::NoSuperSub},
+        {"pard", Word::Pard},
+        {"ql", Word::Ql},
+        {"qc", Word::Qc},
+        {"qr", Word::Qr},
+        {"qj", Word::Qj},
+        {"li", Word::Li},
+        {"ri", Word::Ri},
+        {"fi", Word::Fi},
+        {"sb", Word::Sb},
+        {"sa", Word::Sa},
+        {"sl", Word::Sl},
+        {"slmult", Word::SlMult},
+        {"pagebb", Word::PageBb},
+        {"intbl", Word::Intbl},
+        {"ls", Word::Ls},
+        {"ilvl", Word::Ilvl},
+        {"trowd", Word::Trowd},
+        {"cellx", Word::Cellx},
+        {"clmrg", Word::CellMergeLeft},
+        {"clvmrg", Word::CellMergeAbove},
+        {"clmgf", Word::CellMergeFirst},
+        {"clvmgf", Word::CellMergeFirst},
+        {"clbrdrt", Word::CellBorder},
+        {"clbrdrb", Word::CellBorder},
+        {"clbrdrl", Word::CellBorder},
+        {"clbrdrr", Word::CellBorder},
+        {"brdrs", Word::BorderStyle},
+        {"brdrth", Word::BorderStyle},
+        {"brdrsh", Word::BorderStyle},
+        {"brdrdb", Word::BorderStyle},
+        {"brdrdot", Word::BorderStyle},
+        {"brdrdash", Word::BorderStyle},
+        {"brdrhair", Word::BorderStyle},
+        {"brdrtriple", Word::BorderStyle},
+        {"brdrnone", Word::BorderNone},
+        {"brdrnil", Word::BorderNone},
+        {"brdrtbl", Word::BorderNone},
+        {"fonttbl", Word::FontTable},
+        {"fcharset", Word::Fcharset},
+        {"cpg", Word::Cpg},
+        {"colortbl", Word::ColorTable},
+        {"red", Word::Red},
+        {"green", Word::Green},
+        {"blue", Word::Blue},
+        {"listtable", Word::ListTable},
+        {"list", Word::List},
+        {"listlevel", Word::ListLevel},
+        {"levelnfc", Word::LevelNfc},
+        {"levelnfcn", Word::LevelNfc},
+        {"leveltext", Word::LevelText},
+        {"listid", Word::ListId},
+        {"listoverridetable", Word::ListOverrideTable},
+        {"pict", Word::Pict},
+        {"pngblip", Word::PngBlip},
+        {"jpegblip", Word::JpegBlip},
+        {"dibitem", Word::DibItem},
+        {"wbitmap", Word::WBitmap},
+        {"emfblip", Word::OtherBlip},
+        {"wmetafile", Word::OtherBlip},
+        {"macpict", Word::OtherBlip},
+        {"pmmetafile", Word::OtherBlip},
+        {"picw", Word::PicW},
+        {"pich", Word::PicH},
+        {"picwgoal", Word::PicWGoal},
+        {"pichgoal", Word::PicHGoal},
+        {"picscalex", Word::PicScaleX},
+        {"picscaley", Word::PicScaleY},
+        {"wbmbitspixel", Word::WbmBitsPixel},
+        {"wbmwidthbytes", Word::WbmWidthBytes},
+        {"shppict", Word::ShpPict},
+        {"nonshppict", Word::NonShpPict},
+        {"field", Word::Field},
+        {"fldinst", Word::FldInst},
+        {"fldrslt", Word::FldRslt},
+        {"pn", Word::Pn},
+        {"pnlvlblt", Word::PnLvlBlt},
+        {"pnlvlbody", Word::PnLvlBody},
+        {"pnlvl", Word::PnLvl},
+        {"pndec", Word::PnDec},
+        {"pnucltr", Word::PnUcLtr},
+        {"pnlcltr", Word::PnLcLtr},
+        {"pnucrm", Word::PnUcRm},
+        {"pnlcrm", Word::PnLcRm},
+        {"object", Word::Transparent},
+        {"result", Word::Transparent},
+        {"upr", Word::Transparent},
+        {"ud", Word::Transparent},
+        // Groups whose text is not part of the document even without \*.
+        {"stylesheet", Word::SkipDestination},
+        {"info", Word::SkipDestination},
+        {"header", Word::SkipDestination},
+        {"headerl", Word::SkipDestination},
+        {"headerr", Word::SkipDestination},
+        {"headerf", Word::SkipDestination},
+        {"footer", Word::SkipDestination},
+        {"footerl", Word::SkipDestination},
+        {"footerr", Word::SkipDestination},
+        {"footerf", Word::SkipDestination},
+        {"footnote", Word::SkipDestination},
+        {"pntext", Word::SkipDestination},
+        {"pntxta", Word::SkipDestination},
+        {"pntxtb", Word::SkipDestination},
+        {"listtext", Word::SkipDestination},
+        {"xe", Word::SkipDestination},
+        {"tc", Word::SkipDestination},
+        {"txe", Word::SkipDestination},
+        {"rxe", Word::SkipDestination},
+        {"template", Word::SkipDestination},
+        {"ftnsep", Word::SkipDestination},
+        {"ftnsepc", Word::SkipDestination},
+        {"ftncn", Word::SkipDestination},
+        {"aftnsep", Word::SkipDestination},
+        {"aftnsepc", Word::SkipDestination},
+        {"aftncn", Word::SkipDestination},
+        {"annotation", Word::SkipDestination},
+        {"atnid", Word::SkipDestination},
+        {"atnauthor", Word::SkipDestination},
+        {"author", Word::SkipDestination},
+        {"title", Word::SkipDestination},
+        {"operator", Word::SkipDestination},
+        {"company", Word::SkipDestination},
+        {"subject", Word::SkipDestination},
+        {"keywords", Word::SkipDestination},
+        {"doccomm", Word::SkipDestination},
+        {"objdata", Word::SkipDestination},
+        {"objclass", Word::SkipDestination},
+        {"objname", Word::SkipDestination},
+        {"levelnumbers", Word::SkipDestination},
+        {"listname", Word::SkipDestination},
+        {"listoverride", Word::Unknown},
+    };
+    return words;
+}
+
+char16_t SpecialCharacter(Word word)
+{
+    switch (word) {
+    case Word::Tab:
+        return u'\t';
+    case Word::Line:
+        return 0x2028;
+    case Word::Emdash:
+        return 0x2014;
+    case Word::Endash:
+        return 0x2013;
+    case Word::Bullet:
+        return 0x2022;
+    case Word::Lquote:
+        return 0x2018;
+    case Word::Rquote:
+        return 0x2019;
+    case Word::Ldblquote:
+        return 0x201C;
+    case Word::Rdblquote:
+        return 0x201D;
+    case Word::Emspace:
+        return 0x2003;
+    case Word::Enspace:
+        return 0x2002;
+    case Word::Qmspace:
+        return 0x2005;
+    case Word::NestCell:
+        return u' ';
+    default:
+        return 0;
+    }
+}
+
+// Windows code page of an RTF font character set.
+int CharsetCodePage(int charset)
+{
+    static const std::map<int, int> pages{{0, 1252},   {77, 10000}, {128, 932},  {129, 949},  {134, 936},
+                                          {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255},
+                                          {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}};
+    const auto found = pages.find(charset);
+    return found == pages.end() ? 0 : found->second;
+}
+
+QByteArray CodePageName(int codePage)
+{
+    switch (codePage) {
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
+    case 10000:
+        return "macintosh";
+    case 65001:
+        return "UTF-8";
+    default:
+        return "windows-" + QByteArray::number(codePage);
+    }
+}
+
+// The Symbol font's bullet is the one character of it that lists rely on.
+QString SymbolText(const QByteArray &bytes)
+{
+    QString text;
+    for (const char byte : bytes)
+        text += static_cast<unsigned char>(byte) == 0xB7 ? QChar(0x2022) : QChar(static_cast<unsigned char>(byte));
+    return text;
+}
+
+QTextListFormat::Style NfcStyle(int nfc, const QString &levelText)
+{
+    switch (nfc) {
+    case 1:
+        return QTextListFormat::ListUpperRoman;
+    case 2:
+        return QTextListFormat::ListLowerRoman;
+    case 3:
+        return QTextListFormat::ListUpperAlpha;
+    case 4:
+        return QTextListFormat::ListLowerAlpha;
+    case 23:
+    case 255: {
+        QChar mark;  // the last printable character; the text ends with ';' and may hold level numbers
+        for (const QChar c : levelText) {
+            if (c.unicode() > 0x20 && c != QLatin1Char(';'))
+                mark = c;
+        }
+        if (mark == QChar(0x25E6) || mark == QChar(0x25CB) || mark == QLatin1Char('o'))
+            return QTextListFormat::ListCircle;
+        if (mark == QChar(0x25AA) || mark == QChar(0x25A0) || mark == QChar(0xF0A7) || mark == QChar(0xA7))
+            return QTextListFormat::ListSquare;
+        return QTextListFormat::ListDisc;
+    }
+    default:
+        return QTextListFormat::ListDecimal;
+    }
+}
+
+int Clamped(long long value, long long low, long long high)
+{
+    return int(std::clamp(value, low, high));
+}
+
+qreal TwipsToPixels(int twips)
+{
+    return twips / TwipsPerPixel;
+}
+
+// A device-independent bitmap as RTF holds it, made into a BMP file that
+// Qt's reader takes.
+QByteArray BmpFromDib(const QByteArray &dib)
+{
+    if (dib.size() < 40)
+        return {};
+    const auto *data = reinterpret_cast<const uchar *>(dib.constData());
+    const quint32 headerSize = qFromLittleEndian<quint32>(data);
+    if (headerSize < 12 || headerSize > quint32(dib.size()))
+        return {};
+    quint32 paletteBytes = 0;
+    if (headerSize >= 40) {
+        const quint16 bitCount = qFromLittleEndian<quint16>(data + 14);
+        const quint32 compression = qFromLittleEndian<quint32>(data + 16);
+        quint32 colours = qFromLittleEndian<quint32>(data + 32);
+        if (colours == 0 && bitCount <= 8)
+            colours = 1u << bitCount;
+        paletteBytes = std::min<quint32>(colours, 256) * 4;
+        if (headerSize == 40 && (compression == 3 || compression == 6))
+            paletteBytes += compression == 3 ? 12 : 16;
+    }
+    QByteArray bmp(14, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    qToLittleEndian<quint32>(quint32(14 + dib.size()), bmp.data() + 2);
+    qToLittleEndian<quint32>(14 + headerSize + paletteBytes, bmp.data() + 10);
+    return bmp + dib;
+}
+
+QImage DecodeImage(const QByteArray &bytes, const char *format)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > MaxPicturePixels)
+        return {};
+    return reader.read();
+}
+
+// A device-dependent bitmap: rows from the top, with the depths that
+// screens of the time used.
+QImage DecodeBitmap(const Picture &picture)
+{
+    const int width = picture.Width;
+    const int height = picture.Height;
+    if (width <= 0 || height <= 0 || qint64(width) * height > MaxPicturePixels)
+        return {};
+    const int depth = picture.BitsPerPixel;
+    const qint64 minimumLine = (qint64(width) * depth + 7) / 8;
+    const qint64 line = picture.BytesPerLine > 0 ? picture.BytesPerLine : (minimumLine + 1) / 2 * 2;
+    if (line < minimumLine || line * height > picture.Data.size())
+        return {};
+    const auto *bits = reinterpret_cast<const uchar *>(picture.Data.constData());
+    if (depth == 1) {
+        QImage mono(bits, width, height, int(line), QImage::Format_Mono);
+        mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        return mono.convertToFormat(QImage::Format_RGB32);
+    }
+    if (depth != 24 && depth != 32)
+        return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const uchar *row = bits + line * y;
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const uchar *pixel = row + x * (depth / 8);
+            out[x] = qRgb(pixel[2], pixel[1], pixel[0]);
+        }
+    }
+    return image;
+}
+
+class Reader {
+public:
+    Reader(QTextDocument &document, const QByteArray &rtf) : Document(document), Input(rtf), Cursor(&document) {}
+
+    void Read()
+    {
+        while (Pos < Input.size()) {
+            const char c = Input[Pos++];
+            if (c == '{')
+                OpenGroup();
+            else if (c == '}')
+                CloseGroup();
+            else if (c == '\\')
+                ReadControl();
+            else if (c == '\r' || c == '\n' || c == '\0')
+                continue;
+            else if (c == '\t')
+                Character(QStringLiteral("\t"));
+            else
+                Byte(c);
+        }
+        Flush();
+        if (Current.Dest == Destination::Picture)
+            FinishPicture();
+        if (!NeedNewBlock && ParagraphHasContent)
+            ApplyParagraphFormat();
+        if (Table)
+            FinishTable();
+    }
+
+private:
+    // Groups and control words.
+
+    void OpenGroup()
+    {
+        Flush();
+        SkipCount = 0;
+        if (Stack.size() >= MaxGroupDepth) {
+            ++OverflowDepth;
+            return;
+        }
+        Stack.push_back(Current);
+        Current.Ignorable = false;
+    }
+
+    void CloseGroup()
+    {
+        Flush();
+        SkipCount = 0;
+        if (OverflowDepth > 0) {
+            --OverflowDepth;
+            return;
+        }
+        if (Stack.empty())
+            return;
+        const Group closed = Current;
+        Current = Stack.back();
+        Stack.pop_back();
+        if (closed.Dest == Destination::Picture && Current.Dest != Destination::Picture)
+            FinishPicture();
+        if (closed.Dest == Destination::FontTable && Current.Dest != Destination::FontTable)
+            CommitFont();
+        if (closed.Dest == Destination::ParagraphNumbering && Current.Dest != Destination::ParagraphNumbering) {
+            Current.Para.Numbering = closed.Para.Numbering;
+            Current.Para.NumberingLevel = closed.Para.NumberingLevel;
+        }
+    }
+
+    void ReadControl()
+    {
+        if (Pos >= Input.size())
+            return;
+        const char c = Input[Pos];
+        if (!IsLetter(c)) {
+            ++Pos;
+            ReadSymbol(c);
+            return;
+        }
+        const qsizetype start = Pos;
+        while (Pos < Input.size() && IsLetter(Input[Pos]) && Pos - start < 32)
+            ++Pos;
+        const QByteArray word = QByteArray::fromRawData(Input.constData() + start, Pos - start);
+        bool hasParameter = false;
+        long long parameter = 0;
+        bool negative = false;
+        if (Pos + 1 < Input.size() && Input[Pos] == '-' && IsDigit(Input[Pos + 1])) {
+            negative = true;
+            ++Pos;
+        }
+        while (Pos < Input.size() && IsDigit(Input[Pos])) {
+            hasParameter = true;
+            parameter = std::min(parameter * 10 + (Input[Pos] - '0'), MaxParameter);
+            ++Pos;
+        }
+        if (negative)
+            parameter = -parameter;
+        if (Pos < Input.size() && Input[Pos] == ' ')
+            ++Pos;
+        if (SkipCount > 0) {
+            --SkipCount;
+            if (word == "bin" && parameter > 0)
+                Pos += std::min<qsizetype>(parameter, Input.size() - Pos);
+            return;
+        }
+        const Word known = Words().value(word, Word::Unknown);
+        if (known != Word::U && SpecialCharacter(known) == 0)  // characters change no state
+            Flush();
+        ApplyWord(known, hasParameter, parameter);
+    }
+
+    void ReadSymbol(char c)
+    {
+        if (c == '\'') {
+            const int high = Pos < Input.size() ? HexValue(Input[Pos]) : -1;
+            if (high < 0)
+                return;
+            ++Pos;
+            const int low = Pos < Input.size() ? HexValue(Input[Pos]) : -1;
+            if (low < 0)  // a cut-off escape stands for nothing
+                return;
+            ++Pos;
+            Byte(char(high * 16 + low));
+            return;
+        }
+        if (SkipCount > 0) {
+            --SkipCount;
+            return;
+        }
+        switch (c) {
+        case '\\':
+        case '{':
+        case '}':
+            Byte(c);
+            break;
+        case '~':
+            Character(QString(QChar(0x00A0)));
+            break;
+        case '_':
+            Character(QString(QChar(0x2011)));
+            break;
+        case '*':
+            Current.Ignorable = true;
+            break;
+        case '\r':
+        case '\n':
+            Flush();
+            EndParagraph();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void ApplyWord(Word word, bool hasParameter, long long parameter)
+    {
+        const int value = Clamped(parameter, -MaxParameter, MaxParameter);
+        const bool on = !hasParameter || parameter != 0;
+        if (word == Word::Bin)  // binary data is never read as RTF, wherever it is
+            return Binary(value);
+        if (Current.Dest == Destination::Skip)
+            return;
+        const bool ignorable = std::exchange(Current.Ignorable, false);
+        if (ApplyDestination(word))
+            return;
+        if (ignorable) {  // an optional destination this reader does not know
+            Current.Dest = Destination::Skip;
+            return;
+        }
+        switch (Current.Dest) {
+        case Destination::FontTable:
+            return ApplyFontTableWord(word, value);
+        case Destination::ColorTable:
+            return ApplyColorTableWord(word, value);
+        case Destination::ListTable:
+        case Destination::ListOverrideTable:
+            return ApplyListTableWord(word, value);
+        case Destination::Picture:
+            return ApplyPictureWord(word, value);
+        case Destination::ParagraphNumbering:
+            return ApplyNumberingWord(word, value);
+        case Destination::Text:
+            break;
+        default:  // text of fonts, list levels and field instructions
+            if (word == Word::Uc)
+                Current.UnicodeSkip = std::clamp(value, 0, 16);
+            else if (word == Word::U && hasParameter)
+                Unicode(value);
+            return;
+        }
+        if (ApplySpecialCharacter(word, hasParameter, value) || ApplyCharacterWord(word, value, on) ||
+            ApplyParagraphWord(word, value))
+            return;
+        ApplyDocumentWord(word, value);
+    }
+
+    // Words that start a destination; true when the word was one.
+    bool ApplyDestination(Word word)
+    {
+        switch (word) {
+        case Word::FontTable:
+            Current.Dest = Destination::FontTable;
+            FontNumber = -1;
+            return true;
+        case Word::ColorTable:
+            Current.Dest = Destination::ColorTable;
+            return true;
+        case Word::ListTable:
+            Current.Dest = Destination::ListTable;
+            return true;
+        case Word::ListOverrideTable:
+            Current.Dest = Destination::ListOverrideTable;
+            return true;
+        case Word::LevelText:
+            if (Current.Dest != Destination::ListTable)
+                return false;
+            Current.Dest = Destination::LevelText;
+            return true;
+        case Word::Pict:
+            if (Current.Dest != Destination::Text)
+                Current.Dest = Destination::Skip;
+            else {
+                Current.Dest = Destination::Picture;
+                Pict = Picture();
+            }
+            return true;
+        case Word::FldInst:
+            Current.Dest = Destination::FieldInstruction;
+            return true;
+        case Word::FldRslt:
+            Current.Href = HyperlinkTarget(FieldInstruction);
+            return true;
+        case Word::Field:
+            FieldInstruction.clear();
+            return true;
+        case Word::Pn:
+            Current.Dest = Destination::ParagraphNumbering;
+            Current.Para.Numbering = QTextListFormat::ListDecimal;
+            Current.Para.NumberingLevel = 0;
+            return true;
+        case Word::ShpPict:
+        case Word::Transparent:
+            return true;
+        case Word::NonShpPict:
+        case Word::SkipDestination:
+            Current.Dest = Destination::Skip;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void ApplyFontTableWord(Word word, int value)
+    {
+        if (word == Word::F) {
+            CommitFont();
+            FontNumber = value;
+            PendingFont = FontEntry();
+        } else if (word == Word::Fcharset) {
+            PendingFont.CodePage = CharsetCodePage(value);
+            PendingFont.Symbol = value == 2;
+        } else if (word == Word::Cpg) {
+            PendingFont.CodePage = value;
+        }
+    }
+
+    void ApplyColorTableWord(Word word, int value)
+    {
+        const int component = std::clamp(value, 0, 255);
+        if (word == Word::Red)
+            PendingColor.setRed(component);
+        else if (word == Word::Green)
+            PendingColor.setGreen(component);
+        else if (word == Word::Blue)
+            PendingColor.setBlue(component);
+        else
+            return;
+        PendingColorGiven = true;
+    }
+
+    void ApplyListTableWord(Word word, int value)
+    {
+        if (Current.Dest == Destination::ListOverrideTable) {
+            if (word == Word::ListId)
+                OverrideListId = value;
+            else if (word == Word::Ls)
+                OverrideLists[value] = OverrideListId;
+            return;
+        }
+        if (word == Word::List) {
+            Lists.emplace_back();
+        } else if (Lists.empty()) {
+            return;
+        } else if (word == Word::ListLevel) {
+            if (Lists.back().Levels.size() < MaxListLevels)
+                Lists.back().Levels.emplace_back();
+            else
+                Lists.back().Levels.back() = ListLevelDef();
+        } else if (word == Word::LevelNfc && !Lists.back().Levels.empty()) {
+            Lists.back().Levels.back().Nfc = value;
+        } else if (word == Word::ListId) {
+            Lists.back().Id = value;
+        }
+    }
+
+    void ApplyPictureWord(Word word, int value)
+    {
+        switch (word) {
+        case Word::PngBlip:
+            Pict.Kind = PictureKind::Png;
+            break;
+        case Word::JpegBlip:
+            Pict.Kind = PictureKind::Jpeg;
+            break;
+        case Word::DibItem:
+            Pict.Kind = PictureKind::Dib;
+            break;
+        case Word::WBitmap:
+            Pict.Kind = PictureKind::Bitmap;
+            break;
+        case Word::OtherBlip:
+            Pict.Kind = PictureKind::Unsupported;
+            break;
+        case Word::PicW:
+            Pict.Width = value;
+            break;
+        case Word::PicH:
+            Pict.Height = value;
+            break;
+        case Word::PicWGoal:
+            Pict.GoalWidth = value;
+            break;
+        case Word::PicHGoal:
+            Pict.GoalHeight = value;
+            break;
+        case Word::PicScaleX:
+            Pict.ScaleX = std::clamp(value, 1, 1000);
+            break;
+        case Word::PicScaleY:
+            Pict.ScaleY = std::clamp(value, 1, 1000);
+            break;
+        case Word::WbmBitsPixel:
+            Pict.BitsPerPixel = value;
+            break;
+        case Word::WbmWidthBytes:
+            Pict.BytesPerLine = value;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void ApplyNumberingWord(Word word, int value)
+    {
+        ParagraphState &para = Current.Para;
+        switch (word) {
+        case Word::PnLvlBlt:
+            para.Numbering = QTextListFormat::ListDisc;
+            para.NumberingLevel = 0;
+            break;
+        case Word::PnLvlBody:
+            para.NumberingLevel = 0;
+            break;
+        case Word::PnLvl:
+            para.NumberingLevel = std::clamp(value - 1, 0, MaxListLevels - 1);
+            break;
+        case Word::PnDec:
+            para.Numbering = QTextListFormat::ListDecimal;
+            break;
+        case Word::PnUcLtr:
+            para.Numbering = QTextListFormat::ListUpperAlpha;
+            break;
+        case Word::PnLcLtr:
+            para.Numbering = QTextListFormat::ListLowerAlpha;
+            break;
+        case Word::PnUcRm:
+            para.Numbering = QTextListFormat::ListUpperRoman;
+            break;
+        case Word::PnLcRm:
+            para.Numbering = QTextListFormat::ListLowerRoman;
+            break;
+        default:
+            break;
+        }
+    }
+
+    bool ApplySpecialCharacter(Word word, bool hasParameter, int value)
+    {
+        if (word == Word::U && hasParameter) {
+            Unicode(value);
+            return true;
+        }
+        const char16_t character = SpecialCharacter(word);
+        if (character == 0)
+            return false;
+        Character(QString(QChar(character)));
+        return true;
+    }
+
+    bool ApplyCharacterWord(Word word, int value, bool on)
+    {
+        CharState &chr = Current.Char;
+        switch (word) {
+        case Word::Plain:
+            chr = CharState();
+            break;
+        case Word::F:
+            chr.Font = value;
+            break;
+        case Word::Fs:
+            chr.HalfPoints = std::clamp(value, 2, MaxHalfPoints);
+            break;
+        case Word::B:
+            chr.Bold = on;
+            break;
+        case Word::I:
+            chr.Italic = on;
+            break;
+        case Word::Ul:
+        case Word::UlStyle:
+            chr.Underline = on;
+            break;
+        case Word::UlNone:
+            chr.Underline = false;
+            break;
+        case Word::Strike:
+            chr.Strike = on;
+            break;
+        case Word::Cf:
+            chr.Foreground = value;
+            break;
+        case Word::Cb:
+        case Word::Highlight:
+            chr.Background = value;
+            break;
+        case Word::Super:
+            chr.Script = on ? 1 : 0;
+            break;
+        case Word::Sub:
+            chr.Script = on ? -1 : 0;
+            break;
+        case Word::NoSuperSub:
+            chr.Script = 0;
+            break;
+        default:
+            return false;
+        }
+        return true;
+    }
+
+    bool ApplyParagraphWord(Word word, int value)
+    {
+        ParagraphState &para = Current.Para;
+        switch (word) {
+        case Word::Pard:
+            para = ParagraphState();
+            break;
+        case Word::Ql:
+            para.Alignment = Qt::AlignLeft;
+            break;
+        case Word::Qc:
+            para.Alignment = Qt::AlignHCenter;
+            break;
+        case Word::Qr:
+            para.Alignment = Qt::AlignRight;
+            break;
+        case Word::Qj:
+            para.Alignment = Qt::AlignJustify;
+            break;
+        case Word::Li:
+            para.LeftTwips = std::clamp(value, -31680, 31680);
+            break;
+        case Word::Ri:
+            para.RightTwips = std::clamp(value, -31680, 31680);
+            break;
+        case Word::Fi:
+            para.FirstTwips = std::clamp(value, -31680, 31680);
+            break;
+        case Word::Sb:
+            para.BeforeTwips = std::clamp(value, 0, 31680);
+            break;
+        case Word::Sa:
+            para.AfterTwips = std::clamp(value, 0, 31680);
+            break;
+        case Word::Sl:
+            para.LineTwips = std::clamp(value, -31680, 31680);
+            break;
+        case Word::SlMult:
+            para.LineMultiple = value != 0;
+            break;
+        case Word::PageBb:
+            para.PageBreakBefore = true;
+            break;
+        case Word::Intbl:
+            para.InTable = true;
+            break;
+        case Word::Ls:
+            para.ListOverride = value;
+            break;
+        case Word::Ilvl:
+            para.ListLevel = std::clamp(value, 0, MaxListLevels - 1);
+            break;
+        default:
+            return false;
+        }
+        return true;
+    }
+
+    void ApplyDocumentWord(Word word, int value)
+    {
+        switch (word) {
+        case Word::Ansicpg:
+            DocumentCodePage = value;
+            break;
+        case Word::Deff:
+            DefaultFont = value;
+            break;
+        case Word::Uc:
+            Current.UnicodeSkip = std::clamp(value, 0, 16);
+            break;
+        case Word::Par:
+            EndParagraph();
+            break;
+        case Word::Page:
+            if (ParagraphHasContent)
+                EndParagraph();
+            PageBreakPending = true;
+            break;
+        case Word::Cell:
+            EndCell();
+            break;
+        case Word::Row:
+            EndRow();
+            break;
+        case Word::Trowd:
+            RowCellEdges.clear();
+            RowMerges.clear();
+            PendingMerge = {};
+            RowHasBorders = false;
+            break;
+        case Word::Cellx:
+            if (RowCellEdges.size() < MaxTableColumns) {
+                RowCellEdges.push_back(value);
+                RowMerges.push_back(PendingMerge);
+            }
+            PendingMerge = {};
+            break;
+        case Word::CellMergeLeft:
+            PendingMerge.Left = true;
+            break;
+        case Word::CellMergeAbove:
+            PendingMerge.Above = true;
+            break;
+        case Word::CellMergeFirst:
+            break;
+        case Word::CellBorder:
+            CellBorderPending = true;
+            break;
+        case Word::BorderStyle:
+            if (CellBorderPending)
+                RowHasBorders = true;
+            CellBorderPending = false;
+            break;
+        case Word::BorderNone:
+            CellBorderPending = false;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Text.
+
+    // A byte of text in the code page of the current font.
+    void Byte(char byte)
+    {
+        if (SkipCount > 0) {
+            --SkipCount;
+            return;
+        }
+        if (Current.Dest == Destination::Picture) {
+            PictureHexDigit(byte);
+            return;
+        }
+        if (Current.Dest == Destination::Skip)
+            return;
+        const int codePage = CurrentCodePage();
+        if (!PendingBytes.isEmpty() && codePage != PendingCodePage)
+            DecodeBytes();
+        PendingCodePage = codePage;
+        PendingBytes += byte;
+    }
+
+    void Character(const QString &text)
+    {
+        if (SkipCount > 0) {
+            --SkipCount;
+            return;
+        }
+        DecodeBytes();
+        PendingText += text;
+    }
+
+    void Unicode(int code)
+    {
+        DecodeBytes();
+        const char16_t unit = char16_t(code < 0 ? code + 65536 : code);
+        if (code >= -32768 && code <= 65535 && unit != 0)
+            PendingText += QChar(unit);
+        SkipCount = Current.UnicodeSkip;
+    }
+
+    int CurrentCodePage() const
+    {
+        const int font = Current.Char.Font < 0 ? DefaultFont : Current.Char.Font;
+        const auto found = Fonts.find(font);
+        if (found != Fonts.end()) {
+            if (found->second.Symbol)
+                return -1;
+            if (found->second.CodePage > 0)
+                return found->second.CodePage;
+        }
+        return DocumentCodePage;
+    }
+
+    void DecodeBytes()
+    {
+        if (PendingBytes.isEmpty())
+            return;
+        PendingText += DecodeCodePage(PendingBytes, PendingCodePage);
+        PendingBytes.clear();
+    }
+
+    QString DecodeCodePage(const QByteArray &bytes, int codePage)
+    {
+        if (codePage == -1)
+            return SymbolText(bytes);
+        auto found = Decoders.find(codePage);
+        if (found == Decoders.end()) {
+            auto decoder =
+                std::make_unique<QStringDecoder>(CodePageName(codePage).constData(), QStringConverter::Flag::Stateless);
+            found = Decoders.emplace(codePage, decoder->isValid() ? std::move(decoder) : nullptr).first;
+        }
+        if (!found->second) {
+            QString text;
+            for (const char byte : bytes)
+                text += Cp1252Char(static_cast<unsigned char>(byte));
+            return text;
+        }
+        return found->second->decode(bytes);
+    }
+
+    // Sends the text read so far to the current destination, before
+    // anything changes the state it was read in.
+    void Flush()
+    {
+        DecodeBytes();
+        if (PendingText.isEmpty())
+            return;
+        const QString text = PendingText;
+        PendingText.clear();
+        switch (Current.Dest) {
+        case Destination::Text:
+            InsertText(text);
+            break;
+        case Destination::FontTable:
+            for (const QChar c : text) {
+                if (c == QLatin1Char(';'))
+                    CommitFont();
+                else
+                    PendingFont.Name += c;
+            }
+            break;
+        case Destination::ColorTable:
+            for (const QChar c : text) {
+                if (c == QLatin1Char(';'))
+                    CommitColor();
+            }
+            break;
+        case Destination::LevelText:
+            if (!Lists.empty() && !Lists.back().Levels.empty())
+                Lists.back().Levels.back().Text += text;
+            break;
+        case Destination::FieldInstruction:
+            if (FieldInstruction.size() < 65536)
+                FieldInstruction += text;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void CommitFont()
+    {
+        if (FontNumber >= 0 && !Fonts.count(FontNumber)) {
+            PendingFont.Name = PendingFont.Name.trimmed();
+            Fonts[FontNumber] = PendingFont;
+        }
+        FontNumber = -1;
+        PendingFont = FontEntry();
+    }
+
+    void CommitColor()
+    {
+        Colors.push_back(PendingColorGiven ? std::optional<QColor>(PendingColor) : std::nullopt);
+        PendingColor = QColor(0, 0, 0);
+        PendingColorGiven = false;
+    }
+
+    static QString HyperlinkTarget(const QString &instruction)
+    {
+        const QString text = instruction.trimmed();
+        if (!text.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
+            return {};
+        QString rest = text.mid(9).trimmed();
+        QString anchor;
+        if (rest.startsWith(QLatin1String("\\l"))) {
+            rest = rest.mid(2).trimmed();
+            anchor = QStringLiteral("#");
+        }
+        if (rest.startsWith(QLatin1Char('"'))) {
+            const qsizetype end = rest.indexOf(QLatin1Char('"'), 1);
+            return anchor + rest.mid(1, end < 0 ? -1 : end - 1);
+        }
+        return anchor + rest.section(QLatin1Char(' '), 0, 0);
+    }
+
+    QTextCharFormat CharFormat() const
+    {
+        const CharState &chr = Current.Char;
+        QTextCharFormat format;
+        if (chr.Font >= 0 && chr.Font != DefaultFont) {
+            const auto found = Fonts.find(chr.Font);
+            if (found != Fonts.end() && !found->second.Name.isEmpty())
+                format.setFontFamilies(QStringList{found->second.Name});
+        }
+        if (chr.HalfPoints > 0)
+            format.setFontPointSize(chr.HalfPoints / 2.0);
+        if (chr.Bold)
+            format.setFontWeight(QFont::Bold);
+        if (chr.Italic)
+            format.setFontItalic(true);
+        if (chr.Underline)
+            format.setFontUnderline(true);
+        if (chr.Strike)
+            format.setFontStrikeOut(true);
+        if (const std::optional<QColor> colour = TableColor(chr.Foreground))
+            format.setForeground(*colour);
+        if (const std::optional<QColor> colour = TableColor(chr.Background))
+            format.setBackground(*colour);
+        if (chr.Script != 0)
+            format.setVerticalAlignment(chr.Script > 0 ? QTextCharFormat::AlignSuperScript
+                                                       : QTextCharFormat::AlignSubScript);
+        if (!Current.Href.isEmpty()) {
+            format.setAnchor(true);
+            format.setAnchorHref(Current.Href);
+        }
+        return format;
+    }
+
+    std::optional<QColor> TableColor(int index) const
+    {
+        if (index <= 0 || index >= int(Colors.size()))
+            return index == 0 && !Colors.empty() ? Colors[0] : std::nullopt;
+        return Colors[index];
+    }
+
+    void InsertText(const QString &text)
+    {
+        QString clean;
+        clean.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                clean += c;
+                clean += text[++i];
+            } else if (c.isSurrogate()) {
+                clean += QChar(QChar::ReplacementCharacter);
+            } else if (c == QLatin1Char('\t') || (c.unicode() >= 0x20 && c != QChar::ParagraphSeparator &&
+                                                  c != QChar::ObjectReplacementCharacter)) {
+                clean += c;
+            }
+        }
+        if (clean.isEmpty())
+            return;
+        EnterParagraph();
+        Cursor.insertText(clean, CharFormat());
+    }
+
+    // Paragraphs and tables.
+
+    void EnterParagraph()
+    {
+        if (Current.Para.InTable)
+            EnterCell();
+        else
+            LeaveTable();
+        if (NeedNewBlock) {
+            Cursor.insertBlock();
+            NeedNewBlock = false;
+        }
+        ParagraphHasContent = true;
+    }
+
+    void EndParagraph()
+    {
+        EnterParagraph();
+        ApplyParagraphFormat();
+        NeedNewBlock = true;
+        ParagraphHasContent = false;
+    }
+
+    void ApplyParagraphFormat()
+    {
+        const ParagraphState &para = Current.Para;
+        QTextBlockFormat format;
+        if (para.Alignment != Qt::AlignLeft)
+            format.setAlignment(para.Alignment);
+        const std::optional<QTextListFormat> list = ListFormat();
+        if (!list) {
+            if (para.LeftTwips != 0)
+                format.setLeftMargin(TwipsToPixels(para.LeftTwips));
+            if (para.FirstTwips != 0)
+                format.setTextIndent(TwipsToPixels(para.FirstTwips));
+        }
+        if (para.RightTwips != 0)
+            format.setRightMargin(TwipsToPixels(para.RightTwips));
+        if (para.BeforeTwips != 0)
+            format.setTopMargin(TwipsToPixels(para.BeforeTwips));
+        if (para.AfterTwips != 0)
+            format.setBottomMargin(TwipsToPixels(para.AfterTwips));
+        if (para.LineTwips != 0) {
+            if (para.LineMultiple && para.LineTwips > 0)
+                format.setLineHeight(std::clamp(para.LineTwips * 100 / 240, 10, 1000),
+                                     QTextBlockFormat::ProportionalHeight);
+            else if (!para.LineMultiple)
+                format.setLineHeight(TwipsToPixels(std::abs(para.LineTwips)), para.LineTwips > 0
+                                                                                  ? QTextBlockFormat::MinimumHeight
+                                                                                  : QTextBlockFormat::FixedHeight);
+        }
+        if (para.PageBreakBefore || PageBreakPending)
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        PageBreakPending = false;
+        Cursor.setBlockFormat(format);
+        if (list)
+            JoinList(*list);
+        else
+            LastNumbering = nullptr;
+    }
+
+    std::optional<QTextListFormat> ListFormat() const
+    {
+        const ParagraphState &para = Current.Para;
+        QTextListFormat format;
+        if (para.ListOverride > 0) {
+            format.setStyle(QTextListFormat::ListDisc);
+            const ListDef *list = FindList(para.ListOverride);
+            if (list && !list->Levels.empty()) {
+                const ListLevelDef &level = list->Levels[std::min<size_t>(para.ListLevel, list->Levels.size() - 1)];
+                format.setStyle(NfcStyle(level.Nfc, level.Text));
+            }
+            format.setIndent(para.ListLevel + 1);
+            return format;
+        }
+        if (para.Numbering != QTextListFormat::ListStyleUndefined) {
+            format.setStyle(para.Numbering);
+            format.setIndent(para.NumberingLevel + 1);
+            return format;
+        }
+        return std::nullopt;
+    }
+
+    const ListDef *FindList(int override) const
+    {
+        const auto found = OverrideLists.find(override);
+        const int id = found == OverrideLists.end() ? -1 : found->second;
+        for (const ListDef &list : Lists) {
+            if (list.Id == id)
+                return &list;
+        }
+        return nullptr;
+    }
+
+    // Paragraphs of one \ls and level make one list wherever they stand;
+    // old-style numbered paragraphs make one while they follow each other.
+    void JoinList(const QTextListFormat &format)
+    {
+        const ParagraphState &para = Current.Para;
+        QTextList **list = nullptr;
+        if (para.ListOverride > 0) {
+            list = &OverrideListObjects[{para.ListOverride, para.ListLevel}];
+        } else {
+            if (LastNumbering && (LastNumbering->format().style() != format.style() ||
+                                  LastNumbering->format().indent() != format.indent()))
+                LastNumbering = nullptr;
+            list = &LastNumbering;
+        }
+        if (*list)
+            (*list)->add(Cursor.block());
+        else
+            *list = Cursor.createList(format);
+    }
+
+    void EnterCell()
+    {
+        if (!Table) {
+            // A table after a finished paragraph follows it, with no empty
+            // paragraph in between.
+            NeedNewBlock = false;
+            Table = Cursor.insertTable(1, std::max<int>(1, RowCellEdges.size()), TableFormat());
+            Row = Column = 0;
+            CellEnded = RowEnded = false;
+            Spans.clear();
+            std::fill(std::begin(RunStart), std::end(RunStart), RunOrigin{});
+            Cursor = Table->cellAt(0, 0).firstCursorPosition();
+            return;
+        }
+        // Rows are added in batches, and the spare ones removed at the end:
+        // each change of the table's shape costs a pass over all its cells,
+        // and removing costs the square of the cells removed.
+        if (RowEnded) {
+            ++Row;
+            if (Row >= Table->rows())
+                Table->appendRows(std::min(Table->rows(), RowBatch));
+            Column = 0;
+        } else if (CellEnded) {
+            if (Column + 1 >= MaxTableColumns) {
+                NeedNewBlock = true;
+                CellEnded = false;
+                return;
+            }
+            ++Column;
+            if (Column >= Table->columns()) {
+                Table->appendColumns(1);
+                QTextTableFormat format = Table->format();
+                format.clearColumnWidthConstraints();
+                Table->setFormat(format);
+            }
+        } else {
+            return;
+        }
+        CellEnded = RowEnded = false;
+        NeedNewBlock = false;
+        Cursor = Table->cellAt(Row, Column).firstCursorPosition();
+    }
+
+    QTextTableFormat TableFormat() const
+    {
+        QTextTableFormat format;
+        format.setBorder(RowHasBorders ? 1 : 0);
+        format.setCellSpacing(0);
+        format.setCellPadding(4);
+        QList<QTextLength> widths;
+        int left = 0;
+        for (const int edge : RowCellEdges) {
+            widths.append(QTextLength(QTextLength::FixedLength, std::clamp(TwipsToPixels(edge - left), 1.0, 2000.0)));
+            left = edge;
+        }
+        if (!widths.isEmpty())
+            format.setColumnWidthConstraints(widths);
+        return format;
+    }
+
+    void LeaveTable()
+    {
+        if (!Table)
+            return;
+        FinishTable();
+        Cursor.setPosition(Table->lastPosition() + 1);
+        Table = nullptr;
+        NeedNewBlock = false;
+    }
+
+    void EndCell()
+    {
+        Current.Para.InTable = true;
+        EnterParagraph();
+        ApplyParagraphFormat();
+        ParagraphHasContent = false;
+        NeedNewBlock = false;
+        CellEnded = true;
+    }
+
+    void EndRow()
+    {
+        if (!Table)
+            return;
+        MergeRowCells();
+        CellEnded = false;
+        RowEnded = true;
+    }
+
+    // Cells marked as continuing the cell on their left or above widen
+    // that cell's span; the spans are merged when the table is complete.
+    void MergeRowCells()
+    {
+        const int columns = std::min<int>(MaxTableColumns, int(RowMerges.size()));
+        int rowOrigin = -1;  // column of the last cell in this row that starts a span
+        for (int column = 0; column < MaxTableColumns; ++column) {
+            const CellMerge merge = column < columns ? RowMerges[column] : CellMerge();
+            RunOrigin &run = RunStart[column];
+            if (merge.Above && Row > 0) {
+                if (run.IsOrigin)
+                    Spans[{run.Row, column}].first = Row;
+            } else if (merge.Left && rowOrigin >= 0) {
+                Spans[{Row, rowOrigin}].second = column;
+                run = RunOrigin{Row, false};
+            } else {
+                run = RunOrigin{Row, true};
+                rowOrigin = column;
+            }
+        }
+    }
+
+    void FinishTable()
+    {
+        int merges = 0;
+        for (const auto &[origin, end] : Spans) {
+            const int lastRow = std::max(origin.first, end.first);
+            const int lastColumn = std::max(origin.second, end.second);
+            if (++merges > MaxMergedCells)
+                break;
+            if (lastRow > origin.first || lastColumn > origin.second)
+                Table->mergeCells(origin.first, origin.second, lastRow - origin.first + 1,
+                                  lastColumn - origin.second + 1);
+        }
+        Spans.clear();
+        if (Table->rows() > Row + 1)
+            Table->removeRows(Row + 1, Table->rows() - Row - 1);
+    }
+
+    // Pictures.
+
+    void PictureHexDigit(char c)
+    {
+        const int value = HexValue(c);
+        if (value < 0 || Pict.Oversized)
+            return;
+        if (Pict.HighNibble < 0) {
+            Pict.HighNibble = value;
+            return;
+        }
+        if (Pict.Data.size() >= MaxPictureBytes) {
+            Pict.Oversized = true;
+            return;
+        }
+        Pict.Data += char(Pict.HighNibble * 16 + value);
+        Pict.HighNibble = -1;
+    }
+
+    void Binary(int length)
+    {
+        const qsizetype count = std::min<qsizetype>(std::max(length, 0), Input.size() - Pos);
+        if (Current.Dest == Destination::Picture) {
+            if (Pict.Data.size() + count > MaxPictureBytes)
+                Pict.Oversized = true;
+            else
+                Pict.Data += Input.mid(Pos, count);
+        }
+        Pos += count;
+    }
+
+    void FinishPicture()
+    {
+        const Picture picture = std::move(Pict);
+        Pict = Picture();
+        if (picture.Oversized)
+            return;
+        QImage image;
+        switch (picture.Kind) {
+        case PictureKind::Png:
+            image = DecodeImage(picture.Data, "png");
+            break;
+        case PictureKind::Jpeg:
+            image = DecodeImage(picture.Data, "jpeg");
+            break;
+        case PictureKind::Dib:
+            image = DecodeImage(BmpFromDib(picture.Data), "bmp");
+            break;
+        case PictureKind::Bitmap:
+            image = DecodeBitmap(picture);
+            break;
+        default:
+            break;
+        }
+        const qint64 pixels = qint64(image.width()) * image.height();
+        if (image.isNull() || pixels > PixelBudget)
+            return;
+        PixelBudget -= pixels;
+        InsertPicture(image, picture);
+    }
+
+    // Pictures are named by data URLs that hold them, so that the stored
+    // HTML of the document keeps them. PNG and JPEG keep their own bytes.
+    static QString DataUrl(const QImage &image, const Picture &picture)
+    {
+        QByteArray bytes = picture.Data;
+        QByteArray type = picture.Kind == PictureKind::Jpeg ? "jpeg" : "png";
+        if (picture.Kind != PictureKind::Png && picture.Kind != PictureKind::Jpeg) {
+            bytes.clear();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
+        return QString::fromLatin1("data:image/" + type + ";base64," + bytes.toBase64());
+    }
+
+    void InsertPicture(const QImage &image, const Picture &picture)
+    {
+        const auto extent = [](qint64 goalTwips, int natural, int scale) {
+            const double pixels = goalTwips > 0 ? goalTwips / TwipsPerPixel : double(natural);
+            return std::clamp(qRound(pixels * scale / 100.0), 1, MaxPictureExtent);
+        };
+        const QString name = DataUrl(image, picture);
+        Document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        QTextImageFormat format;
+        format.setName(name);
+        format.setWidth(extent(picture.GoalWidth, image.width(), picture.ScaleX));
+        format.setHeight(extent(picture.GoalHeight, image.height(), picture.ScaleY));
+        EnterParagraph();
+        Cursor.insertImage(format);
+    }
+
+    QTextDocument &Document;
+    const QByteArray &Input;
+    qsizetype Pos = 0;
+    QTextCursor Cursor;
+
+    Group Current;
+    std::vector<Group> Stack;
+    int OverflowDepth = 0;
+    int SkipCount = 0;  // fallback characters still to skip after \u
+
+    int DocumentCodePage = 1252;
+    int DefaultFont = 0;
+    std::map<int, FontEntry> Fonts;
+    int FontNumber = -1;
+    FontEntry PendingFont;
+    std::vector<std::optional<QColor>> Colors;
+    QColor PendingColor{0, 0, 0};
+    bool PendingColorGiven = false;
+    std::map<int, std::unique_ptr<QStringDecoder>> Decoders;
+
+    QByteArray PendingBytes;
+    int PendingCodePage = 1252;
+    QString PendingText;
+    QString FieldInstruction;
+
+    bool NeedNewBlock = false;
+    bool ParagraphHasContent = false;
+    bool PageBreakPending = false;
+
+    std::vector<ListDef> Lists;
+    std::map<int, int> OverrideLists;
+    int OverrideListId = 0;
+    std::map<std::pair<int, int>, QTextList *> OverrideListObjects;
+    QTextList *LastNumbering = nullptr;
+
+    QTextTable *Table = nullptr;
+    int Row = 0;
+    int Column = 0;
+    bool CellEnded = false;
+    bool RowEnded = false;
+    std::map<std::pair<int, int>, std::pair<int, int>> Spans;  // first cell -> last row and column
+    RunOrigin RunStart[MaxTableColumns];                       // per column: where the current vertical run began
+    std::vector<int> RowCellEdges;
+    std::vector<CellMerge> RowMerges;  // one per edge
+    CellMerge PendingMerge;
+    bool RowHasBorders = false;
+    bool CellBorderPending = false;
+
+    Picture Pict;
+    qint64 PixelBudget = MaxDocumentPixels;
+};
+
+}  // namespace
+
+void Read(QTextDocument &document, const QByteArray &rtf)
+{
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    document.clear();
+    // One edit block for the whole read: outside one, every insertion lays
+    // out its paragraph again, which is quadratic in the paragraph's length.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    Reader(document, rtf).Read();
+    edit.endEditBlock();
+    document.setUndoRedoEnabled(undo);
+}
+
+}  // namespace Rtf

@@ -1,0 +1,532 @@
+#include "platform/richtext/Rtf.h"
+
+#include "platform/richtext/RtfCharacters.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace Rtf {
+namespace {
+
+constexpr double TwipsPerPixel = 15.0;  // 1440 twips and 96 pixels to the inch
+constexpr int ListIndentTwips = 360;
+constexpr int DefaultTableWidthTwips = 9000;
+
+int Twips(qreal pixels)
+{
+    return qRound(pixels * TwipsPerPixel);
+}
+
+QByteArray Number(qint64 value)
+{
+    return QByteArray::number(value);
+}
+
+// The Windows-1252 byte of a character, or 0 when it has none; readers
+// without Unicode show it in place of the \u character.
+unsigned char Cp1252Byte(char16_t c)
+{
+    if (c >= 0xA0 && c <= 0xFF)
+        return static_cast<unsigned char>(c);
+    for (int i = 0; i < 32; ++i) {
+        if (RtfCharacters::Cp1252High[i] == c && c >= 0x100)
+            return static_cast<unsigned char>(0x80 + i);
+    }
+    return 0;
+}
+
+QByteArray Hex(unsigned char byte)
+{
+    static const char digits[] = "0123456789abcdef";
+    QByteArray hex(2, '0');
+    hex[0] = digits[byte >> 4];
+    hex[1] = digits[byte & 15];
+    return hex;
+}
+
+QByteArray EscapedText(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c == u'\\' || c == u'{' || c == u'}') {
+            out += '\\';
+            out += char(c);
+        } else if (c == u'\t') {
+            out += "\\tab ";
+        } else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\n') {
+            out += "\\line ";
+        } else if (c == 0xA0) {
+            out += "\\~";
+        } else if (c == QChar::ObjectReplacementCharacter || c < 0x20) {
+            continue;
+        } else if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += "\\u" + Number(qint16(c));
+            const unsigned char fallback = Cp1252Byte(c);
+            out += fallback ? "\\'" + Hex(fallback) : QByteArray("?");
+        }
+    }
+    return out;
+}
+
+QString Family(const QTextCharFormat &format)
+{
+    const QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
+    if (!families.isEmpty())
+        return families.first();
+    return format.hasProperty(QTextFormat::FontFamily) ? format.stringProperty(QTextFormat::FontFamily) : QString();
+}
+
+// Character size in half points, or 0 when the format leaves it to the
+// document.
+int HalfPoints(const QTextCharFormat &format)
+{
+    if (format.hasProperty(QTextFormat::FontPointSize))
+        return std::clamp(qRound(format.fontPointSize() * 2), 2, 3276);
+    if (format.hasProperty(QTextFormat::FontPixelSize))
+        return std::clamp(qRound(format.intProperty(QTextFormat::FontPixelSize) * 1.5), 2, 3276);
+    return 0;
+}
+
+int Nfc(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListUpperRoman:
+        return 1;
+    case QTextListFormat::ListLowerRoman:
+        return 2;
+    case QTextListFormat::ListUpperAlpha:
+        return 3;
+    case QTextListFormat::ListLowerAlpha:
+        return 4;
+    case QTextListFormat::ListDisc:
+    case QTextListFormat::ListCircle:
+    case QTextListFormat::ListSquare:
+        return 23;
+    default:
+        return 0;
+    }
+}
+
+char16_t BulletMark(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListCircle:
+        return 0x25E6;
+    case QTextListFormat::ListSquare:
+        return 0x25AA;
+    default:
+        return 0x2022;
+    }
+}
+
+class Writer {
+public:
+    explicit Writer(const QTextDocument &document) : Document(document) {}
+
+    QByteArray Write()
+    {
+        CollectTables();
+        QByteArray body;
+        std::swap(Out, body);
+        WriteFrame(Document.rootFrame(), false);
+        std::swap(Out, body);
+        Out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n";
+        WriteFontTable();
+        WriteColorTable();
+        WriteListTables();
+        Out += "\\viewkind4\n";
+        Out += body;
+        Out += "}\n";
+        return Out;
+    }
+
+private:
+    // Fonts, colours and lists are numbered before the text refers to them.
+    void CollectTables()
+    {
+        Fonts.push_back(Document.defaultFont().family());
+        for (QTextBlock block = Document.begin(); block.isValid(); block = block.next()) {
+            if (QTextList *list = block.textList(); list && !ListNumbers.count(list)) {
+                ListNumbers[list] = int(ListNumbers.size()) + 1;
+                ListOrder.push_back(list);
+            }
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                FontIndex(Family(format));
+                if (format.hasProperty(QTextFormat::ForegroundBrush))
+                    ColorIndex(format.foreground().color());
+                if (format.hasProperty(QTextFormat::BackgroundBrush))
+                    ColorIndex(format.background().color());
+            }
+        }
+    }
+
+    int FontIndex(const QString &family)
+    {
+        if (family.isEmpty())
+            return 0;
+        const auto found = std::find(Fonts.begin() + 1, Fonts.end(), family);
+        if (found != Fonts.end())
+            return int(found - Fonts.begin());
+        Fonts.push_back(family);
+        return int(Fonts.size()) - 1;
+    }
+
+    int ColorIndex(const QColor &color)
+    {
+        const QRgb rgb = color.rgb();
+        const auto found = std::find(Colors.begin(), Colors.end(), rgb);
+        if (found != Colors.end())
+            return int(found - Colors.begin()) + 1;
+        Colors.push_back(rgb);
+        return int(Colors.size());
+    }
+
+    void WriteFontTable()
+    {
+        Out += "{\\fonttbl";
+        for (size_t i = 0; i < Fonts.size(); ++i) {
+            QString name = Fonts[i];
+            name.remove(QLatin1Char(';'));
+            Out += "{\\f" + Number(qint64(i)) + "\\fnil\\fcharset0 " + EscapedText(name) + ";}";
+        }
+        Out += "}\n";
+    }
+
+    void WriteColorTable()
+    {
+        Out += "{\\colortbl ;";
+        for (const QRgb rgb : Colors)
+            Out += "\\red" + Number(qRed(rgb)) + "\\green" + Number(qGreen(rgb)) + "\\blue" + Number(qBlue(rgb)) + ";";
+        Out += "}\n";
+    }
+
+    void WriteListTables()
+    {
+        if (ListOrder.empty())
+            return;
+        Out += "{\\*\\listtable";
+        for (QTextList *list : ListOrder) {
+            const QTextListFormat format = list->format();
+            const int nfc = Nfc(format.style());
+            Out += "{\\list\\listtemplateid" + Number(ListNumbers[list]);
+            for (int level = 0; level < std::clamp(format.indent(), 1, 9); ++level) {
+                Out += "{\\listlevel\\levelnfc" + Number(nfc) + "\\levelnfcn" + Number(nfc) +
+                       "\\leveljc0\\levelfollow0\\levelstartat1";
+                if (nfc == 23)
+                    Out += "{\\leveltext\\'01" + EscapedText(QString(QChar(BulletMark(format.style())))) +
+                           ";}{\\levelnumbers;}";
+                else
+                    Out += "{\\leveltext\\'02\\'0" + Number(level) + ".;}{\\levelnumbers\\'01;}";
+                Out += "\\fi-" + Number(ListIndentTwips) + "\\li" + Number(ListIndentTwips * (level + 1)) + "}";
+            }
+            Out += "\\listid" + Number(ListNumbers[list]) + "}";
+        }
+        Out += "}\n{\\*\\listoverridetable";
+        for (QTextList *list : ListOrder)
+            Out += "{\\listoverride\\listid" + Number(ListNumbers[list]) + "\\listoverridecount0\\ls" +
+                   Number(ListNumbers[list]) + "}";
+        Out += "}\n";
+    }
+
+    // Body.
+
+    void WriteFrame(QTextFrame *frame, bool inTable)
+    {
+        for (auto it = frame->begin(); !it.atEnd(); ++it) {
+            if (QTextFrame *child = it.currentFrame()) {
+                auto *table = qobject_cast<QTextTable *>(child);
+                if (table && !inTable)
+                    WriteTable(table);
+                else
+                    WriteFrame(child, inTable);
+            } else {
+                WriteBlock(it.currentBlock(), inTable, "\\par\n");
+            }
+        }
+    }
+
+    void WriteTable(QTextTable *table)
+    {
+        const QTextTableFormat format = table->format();
+        const QList<QTextLength> widths = format.columnWidthConstraints();
+        const int columns = table->columns();
+        for (int row = 0; row < table->rows(); ++row) {
+            Out += "\\trowd\\trgaph108";
+            int edge = 0;
+            for (int column = 0; column < columns; ++column) {
+                Out += MergeWords(table->cellAt(row, column), row, column);
+                if (format.border() > 0)
+                    Out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs"
+                           "\\brdrw10";
+                const bool fixed = widths.size() == columns && widths[column].type() == QTextLength::FixedLength;
+                edge += fixed ? std::max(Twips(widths[column].rawValue()), 15) : DefaultTableWidthTwips / columns;
+                Out += "\\cellx" + Number(edge);
+            }
+            Out += "\n";
+            for (int column = 0; column < columns; ++column)
+                WriteCell(table->cellAt(row, column), row, column);
+            Out += "\\row\n";
+        }
+        Out += "\\pard\n";
+    }
+
+    static QByteArray MergeWords(const QTextTableCell &cell, int row, int column)
+    {
+        QByteArray words;
+        if (cell.row() == row && cell.column() == column) {
+            if (cell.rowSpan() > 1)
+                words += "\\clvmgf";
+            if (cell.columnSpan() > 1)
+                words += "\\clmgf";
+            return words;
+        }
+        if (cell.row() != row)
+            words += "\\clvmrg";
+        if (cell.column() != column)
+            words += "\\clmrg";
+        return words;
+    }
+
+    // Cells that a span covers are written empty, so that every row keeps
+    // its columns.
+    void WriteCell(const QTextTableCell &cell, int row, int column)
+    {
+        if (cell.row() != row || cell.column() != column) {
+            Out += "\\pard\\intbl\\cell\n";
+            return;
+        }
+        std::vector<QTextBlock> blocks;
+        for (auto it = cell.begin(); !it.atEnd(); ++it) {
+            if (QTextFrame *child = it.currentFrame()) {
+                for (QTextBlock block = child->firstCursorPosition().block();
+                     block.isValid() && block.position() <= child->lastPosition(); block = block.next())
+                    blocks.push_back(block);
+            } else {
+                blocks.push_back(it.currentBlock());
+            }
+        }
+        for (size_t i = 0; i < blocks.size(); ++i)
+            WriteBlock(blocks[i], true, i + 1 < blocks.size() ? "\\par\n" : "\\cell\n");
+        if (blocks.empty())
+            Out += "\\pard\\intbl\\cell\n";
+    }
+
+    void WriteBlock(const QTextBlock &block, bool inTable, const char *end)
+    {
+        Out += "\\pard";
+        if (inTable)
+            Out += "\\intbl";
+        WriteParagraphFormat(block);
+        WriteRuns(block);  // each run is a group of its own: no delimiter needed
+        Out += end;
+    }
+
+    void WriteParagraphFormat(const QTextBlock &block)
+    {
+        const QTextBlockFormat format = block.blockFormat();
+        const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
+        if (alignment & Qt::AlignHCenter)
+            Out += "\\qc";
+        else if (alignment & Qt::AlignJustify)
+            Out += "\\qj";
+        else if (alignment & (Qt::AlignRight | Qt::AlignTrailing))
+            Out += "\\qr";
+        QTextList *list = block.textList();
+        if (list) {
+            const int level = std::clamp(list->format().indent(), 1, 9);
+            Out += "\\ls" + Number(ListNumbers[list]) + "\\ilvl" + Number(level - 1) + "\\fi-" +
+                   Number(ListIndentTwips) + "\\li" + Number(ListIndentTwips * level);
+        } else {
+            const qreal left = format.leftMargin() + format.indent() * Document.indentWidth();
+            if (left != 0)
+                Out += "\\li" + Number(Twips(left));
+            if (format.textIndent() != 0)
+                Out += "\\fi" + Number(Twips(format.textIndent()));
+        }
+        if (format.rightMargin() != 0)
+            Out += "\\ri" + Number(Twips(format.rightMargin()));
+        if (format.topMargin() != 0)
+            Out += "\\sb" + Number(Twips(format.topMargin()));
+        if (format.bottomMargin() != 0)
+            Out += "\\sa" + Number(Twips(format.bottomMargin()));
+        WriteLineSpacing(format);
+        if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            Out += "\\pagebb";
+        if (list)
+            WriteListText(list, block);
+    }
+
+    void WriteLineSpacing(const QTextBlockFormat &format)
+    {
+        const qreal height = format.lineHeight();
+        switch (format.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            if (height > 0 && height != 100)
+                Out += "\\sl" + Number(qRound(height * 240 / 100)) + "\\slmult1";
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            if (height > 0)
+                Out += "\\sl" + Number(Twips(height)) + "\\slmult0";
+            break;
+        case QTextBlockFormat::FixedHeight:
+            if (height > 0)
+                Out += "\\sl-" + Number(Twips(height)) + "\\slmult0";
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The list mark as text, for readers that do not know list tables.
+    void WriteListText(QTextList *list, const QTextBlock &block)
+    {
+        const int nfc = Nfc(list->format().style());
+        const QString mark = nfc == 23 ? QString(QChar(BulletMark(list->format().style()))) : list->itemText(block);
+        Out += "{\\listtext " + EscapedText(mark) + "\\tab}";
+    }
+
+    void WriteRuns(const QTextBlock &block)
+    {
+        QString openHref;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const QString href = format.isAnchor() ? format.anchorHref() : QString();
+            if (href != openHref) {
+                if (!openHref.isEmpty())
+                    Out += "}}}";
+                if (!href.isEmpty())
+                    Out += "{\\field{\\*\\fldinst{HYPERLINK \"" +
+                           EscapedText(QString(href).replace(QLatin1Char('"'), QLatin1String("%22"))) +
+                           "\"}}{\\fldrslt{";
+                openHref = href;
+            }
+            if (format.isImageFormat())
+                WritePicture(format.toImageFormat());
+            else
+                WriteRun(format, fragment.text());
+        }
+        if (!openHref.isEmpty())
+            Out += "}}}";
+    }
+
+    void WriteRun(const QTextCharFormat &format, const QString &text)
+    {
+        QByteArray props;
+        if (const int font = FontIndex(Family(format)))
+            props += "\\f" + Number(font);
+        if (const int halfPoints = HalfPoints(format))
+            props += "\\fs" + Number(halfPoints);
+        if (format.fontWeight() >= QFont::DemiBold)
+            props += "\\b";
+        if (format.fontItalic())
+            props += "\\i";
+        if (format.fontUnderline())
+            props += "\\ul";
+        if (format.fontStrikeOut())
+            props += "\\strike";
+        if (format.hasProperty(QTextFormat::ForegroundBrush))
+            props += "\\cf" + Number(ColorIndex(format.foreground().color()));
+        if (format.hasProperty(QTextFormat::BackgroundBrush))
+            props += "\\highlight" + Number(ColorIndex(format.background().color()));
+        if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+            props += "\\super";
+        else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
+            props += "\\sub";
+        Out += '{';
+        if (!props.isEmpty())
+            Out += props + ' ';
+        Out += EscapedText(text);
+        Out += '}';
+    }
+
+    void WritePicture(const QTextImageFormat &format)
+    {
+        const QImage image = ImageOf(format.name());
+        if (image.isNull())
+            return;
+        QByteArray blip = "\\pngblip";
+        QByteArray bytes = EmbeddedBytes(format.name(), blip);
+        if (bytes.isEmpty() && !EncodePng(image, bytes))
+            return;
+        const qreal width = format.width() > 0 ? format.width() : image.width();
+        const qreal height = format.height() > 0 ? format.height() : image.height();
+        Out += "{\\pict" + blip + "\\picw" + Number(image.width()) + "\\pich" + Number(image.height()) + "\\picwgoal" +
+               Number(Twips(width)) + "\\pichgoal" + Number(Twips(height)) + "\n";
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            Out += Hex(static_cast<unsigned char>(bytes[i]));
+            if (i % 64 == 63)
+                Out += '\n';
+        }
+        Out += "}";
+    }
+
+    // The bytes of a PNG or JPEG picture named by a data URL, written as
+    // they are rather than encoded again.
+    static QByteArray EmbeddedBytes(const QString &name, QByteArray &blip)
+    {
+        for (const auto &[prefix, word] :
+             {std::pair{"data:image/png;base64,", "\\pngblip"}, std::pair{"data:image/jpeg;base64,", "\\jpegblip"}}) {
+            if (name.startsWith(QLatin1String(prefix))) {
+                blip = word;
+                return QByteArray::fromBase64(name.mid(qsizetype(strlen(prefix))).toLatin1());
+            }
+        }
+        return {};
+    }
+
+    static bool EncodePng(const QImage &image, QByteArray &png)
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (image.save(&buffer, "PNG"))
+            return true;
+        // Formats PNG cannot hold, such as bitmaps without a palette.
+        buffer.seek(0);
+        png.clear();
+        return image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG");
+    }
+
+    QImage ImageOf(const QString &name) const
+    {
+        const QVariant resource = Document.resource(QTextDocument::ImageResource, QUrl(name));
+        if (resource.canConvert<QImage>())
+            return resource.value<QImage>();
+        if (resource.canConvert<QPixmap>())
+            return resource.value<QPixmap>().toImage();
+        if (resource.canConvert<QByteArray>())
+            return QImage::fromData(resource.toByteArray());
+        return {};
+    }
+
+    const QTextDocument &Document;
+    QByteArray Out;
+    std::vector<QString> Fonts;
+    std::vector<QRgb> Colors;
+    std::map<QTextList *, int> ListNumbers;
+    std::vector<QTextList *> ListOrder;
+};
+
+}  // namespace
+
+QByteArray Write(const QTextDocument &document)
+{
+    return Writer(document).Write();
+}
+
+}  // namespace Rtf

@@ -1,0 +1,380 @@
+#include "tools/Search.h"
+
+#include "app/Main.h"
+#include "app/TreeView.h"
+#include "editors/Contacts.h"
+#include "editors/Password.h"
+#include "editors/ui_Contacts.h"
+#include "platform/core/PasswordHash.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/RichText.h"
+#include "platform/theme/ImageList.h"
+#include "store/Datamodule.h"
+#include "store/ItemKinds.h"
+
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <array>
+
+TSearchForm *SearchForm = nullptr;
+
+namespace {
+
+// The card's control that shows each searched Contacts column, and the page
+// that holds it, by object name; empty where the card has none the match
+// could be selected in.
+struct TColumnControl {
+    const char *Control;
+    const char *Page;
+};
+const std::array<TColumnControl, 39> ContactControls{{
+    {"FirstNameDBEdit", "GeneralTabSheet"},
+    {"MiddleNameDBEdit", "GeneralTabSheet"},
+    {"LastNameDBEdit", "GeneralTabSheet"},
+    {"PersonalAddressDBMemo", "PersonalTabSheet"},
+    {"PersonalPhoneDBEdit", "PersonalTabSheet"},
+    {"PersonalWebDBEdit", "PersonalTabSheet"},
+    {"PersonalEmailDBEdit", "PersonalTabSheet"},
+    {"PersonalICQDBEdit", "PersonalTabSheet"},
+    {"CompanyDBMemo", "BusinessTabSheet"},
+    {"DepartmentDBEdit", "BusinessTabSheet"},
+    {"PositionDBEdit", "BusinessTabSheet"},
+    {"BusinessAddressDBMemo", "BusinessTabSheet"},
+    {"BusinessPhoneDBEdit", "BusinessTabSheet"},
+    {"BusinessWebDBEdit", "BusinessTabSheet"},
+    {"BusinessEmailDBEdit", "BusinessTabSheet"},
+    {"BusinessFaxDBEdit", "BusinessTabSheet"},
+    {nullptr, "GeneralTabSheet"},
+    {nullptr, "GeneralTabSheet"},
+    {"PersonalMobileDBEdit", "PersonalTabSheet"},
+    {"BusinessMobileDBEdit", "BusinessTabSheet"},
+    {"Personal01DBEdit", "PersonalTabSheet"},
+    {"Personal02DBEdit", "PersonalTabSheet"},
+    {"Business01DBEdit", "BusinessTabSheet"},
+    {"Business02DBEdit", "BusinessTabSheet"},
+    {"PersonalDBMemo", "PersonalTabSheet"},
+    {nullptr, "BusinessTabSheet"},
+    {"PersonalCityDBEdit", "PersonalTabSheet"},
+    {"PersonalStateDBEdit", "PersonalTabSheet"},
+    {"PersonalZIPDBEdit", "PersonalTabSheet"},
+    {"PersonalCountryDBEdit", "PersonalTabSheet"},
+    {"BusinessCityDBEdit", "BusinessTabSheet"},
+    {"BusinessStateDBEdit", "BusinessTabSheet"},
+    {"BusinessZIPDBEdit", "BusinessTabSheet"},
+    {"BusinessCountryDBEdit", "BusinessTabSheet"},
+    {"FamilyDBMemo", "PersonalTabSheet"},
+    {"Personal03DBEdit", "PersonalTabSheet"},
+    {"Personal04DBEdit", "PersonalTabSheet"},
+    {"Business03DBEdit", "BusinessTabSheet"},
+    {"Business04DBEdit", "BusinessTabSheet"},
+}};
+
+// Results are painted at most this often, so that a common word over a large
+// file is not slowed down by a repaint per row.
+constexpr qint64 PaintIntervalMs = 100;
+
+void SelectText(QWidget *control, int start, int length)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        edit->setSelection(start, length);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(control)) {
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        memo->setTextCursor(cursor);
+    }
+}
+
+}  // namespace
+
+QString NotePlainText(const QByteArray &stored)
+{
+    QTextDocument document;
+    RichText::LoadDocument(document, stored);
+    return document.toPlainText();
+}
+
+TSearchForm::TSearchForm(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , TextToFindLabel(new QLabel(QStringLiteral("Find what:"), this))
+    , TextToFindEdit(new QLineEdit(this))
+    , FindButton(new QPushButton(QStringLiteral("Find"), this))
+    , CloseButton(new QPushButton(QStringLiteral("Close"), this))
+    , ProgressBar(new QProgressBar(this))
+    , ListView(new QTreeWidget(this))
+{
+    SearchForm = this;
+    setObjectName(QStringLiteral("SearchForm"));
+    setWindowTitle(QStringLiteral("Search"));
+    setModal(false);
+    setFixedSize(492, 370);
+
+    TextToFindLabel->setObjectName(QStringLiteral("TextToFindLabel"));
+    QFont bold = TextToFindLabel->font();
+    bold.setBold(true);
+    TextToFindLabel->setFont(bold);
+    TextToFindLabel->setBuddy(TextToFindEdit);
+    TextToFindEdit->setObjectName(QStringLiteral("TextToFindEdit"));
+    TextToFindEdit->setAccessibleName(QStringLiteral("Find what:"));
+    FindButton->setObjectName(QStringLiteral("FindButton"));
+    FindButton->setDefault(true);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    CloseButton->setAutoDefault(false);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setFixedHeight(16);
+    ProgressBar->setValue(0);
+    ListView->setObjectName(QStringLiteral("ListView"));
+    ListView->setAccessibleName(QStringLiteral("Results"));
+    ListView->setColumnCount(1);
+    ListView->setHeaderLabels({QStringLiteral("Title")});
+    ListView->setHeaderHidden(true);
+    ListView->setRootIsDecorated(false);
+    ListView->setUniformRowHeights(true);
+    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QPalette white = ListView->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::Inactive, QPalette::Highlight, white.color(QPalette::Active, QPalette::Highlight));
+    white.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   white.color(QPalette::Active, QPalette::HighlightedText));
+    ListView->setPalette(white);
+    ListView->setColumnWidth(0, 470);
+
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(TextToFindLabel, 0, 0);
+    layout->addWidget(TextToFindEdit, 0, 1);
+    layout->addWidget(FindButton, 0, 2);
+    layout->addWidget(CloseButton, 0, 3);
+    layout->addWidget(ProgressBar, 1, 0, 1, 4);
+    layout->addWidget(ListView, 2, 0, 1, 4);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(2, 1);
+
+    connect(FindButton, &QPushButton::clicked, this, Guarded([this] { FindButtonClick(); }));
+    connect(TextToFindEdit, &QLineEdit::textEdited, this, Guarded([this] { TextToFindEditChange(); }));
+    connect(ListView, &QTreeWidget::itemDoubleClicked, this, Guarded([this] { ListViewDblClick(); }));
+    connect(CloseButton, &QPushButton::clicked, this, Guarded([this] { CloseButtonClick(); }));
+
+    Components.RegisterWidget(TextToFindLabel, QStringLiteral("TLabel"));
+    Components.RegisterWidget(FindButton, QStringLiteral("TButton"));
+    Components.RegisterWidget(CloseButton, QStringLiteral("TButton"));
+    RegisterTranslatableWindow(objectName(), this, &Components);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TSearchForm::~TSearchForm()
+{
+    qDeleteAll(PendingRows);
+    UnregisterTranslatableWindow(this);
+    if (SearchForm == this)
+        SearchForm = nullptr;
+}
+
+void TSearchForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+void TSearchForm::FormResize()
+{
+    ListView->setColumnWidth(0, ListView->width() - 20);
+}
+
+void TSearchForm::CloseButtonClick()
+{
+    hide();
+}
+
+void TSearchForm::TextToFindEditChange()
+{
+    ClearResults();
+}
+
+void TSearchForm::ClearResults()
+{
+    qDeleteAll(PendingRows);
+    PendingRows.clear();
+    ListView->clear();
+    Results.clear();
+    ProgressBar->setValue(0);
+}
+
+void TSearchForm::FindButtonClick()
+{
+    if (!MainForm->DatabaseOpen || !DM->ItemsTable.Active() || DM->ItemsTable.RecordCount() == 0)
+        return;
+    if (TextToFindEdit->text().isEmpty())
+        return;
+    // The scan reads what is stored: a change being typed on the card counts.
+    if (db::Table *current = MainForm->CurrentTable; current && current->State() == db::DataSetState::Edit)
+        current->Post();
+    ClearResults();
+    SearchText = TextToFindEdit->text();
+
+    const int64_t rowCount = SearchRowCount(DM->Connection);
+    ProgressBar->setRange(0, int(std::min<int64_t>(rowCount, INT_MAX)));
+    ProgressBar->setValue(0);
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    TSearchScan scan;
+    scan.Text = SearchText;
+    scan.NoteText = NotePlainText;
+    scan.Found = [this, &sincePaint](const TSearchHit &hit) {
+        AddResult(hit);
+        if (sincePaint.elapsed() >= PaintIntervalMs) {
+            FlushResults();
+            ListView->repaint();
+            sincePaint.restart();
+        }
+    };
+    // A step of the bar is a thousandth of the rows: setting it for every row
+    // of a large file would cost more than the scan itself.
+    const int64_t step = std::max<int64_t>(1, rowCount / 1000);
+    scan.RowDone = [this, step, rowCount](int64_t done) {
+        if (done % step == 0 || done == rowCount)
+            ProgressBar->setValue(int(std::min<int64_t>(done, INT_MAX)));
+    };
+    struct TFlushAtEnd {
+        TSearchForm *Form;
+        ~TFlushAtEnd() { Form->FlushResults(); }
+    } flushAtEnd{this};
+    SearchDatabase(DM->Connection, scan);
+}
+
+void TSearchForm::AddResult(const TSearchHit &hit)
+{
+    Results.push_back(hit);
+    auto *row = new QTreeWidgetItem(QStringList{hit.Title});
+    const int32_t image = IsFolderMode(hit.OwnerMode)
+                              ? MainForm->KindImages[5]
+                              : MainForm->KindImages[KindOfMode(hit.OwnerMode) < 5 ? KindOfMode(hit.OwnerMode) : 0];
+    row->setIcon(0, MainForm->ImageList->Icon(image));
+    PendingRows.append(row);
+}
+
+void TSearchForm::FlushResults()
+{
+    if (PendingRows.isEmpty())
+        return;
+    ListView->addTopLevelItems(PendingRows);
+    PendingRows.clear();
+}
+
+void TSearchForm::ListViewDblClick()
+{
+    QTreeWidgetItem *row = ListView->currentItem();
+    const int index = row ? ListView->indexOfTopLevelItem(row) : -1;
+    if (index < 0 || size_t(index) >= Results.size())
+        return;
+    const TSearchHit entry = Results[size_t(index)];
+    QTreeWidgetItem *node = NodeOfResult(entry);
+    // Notes, bookmarks and rows whose item is gone have no place in the tree:
+    // there is nothing to open them in.
+    if (!node)
+        return;
+    if (!PasswordAccepted(entry)) {
+        PutItemsOnSelectedRow();
+        return;
+    }
+    hide();
+    ShowResult(entry, node);
+}
+
+QTreeWidgetItem *TSearchForm::NodeOfResult(const TSearchHit &entry) const
+{
+    // The IDs of Notes, Contacts and Links rows overlap: an entry is taken by
+    // the row's ID together with its kind.
+    SGLList<TTreeNodeInfo> &infos = MainForm->NodeInfos;
+    for (uint32_t i = 0; i < infos.Count(); ++i) {
+        const TTreeNodeInfo &info = infos.Get(i);
+        const bool match = entry.Table == stItems
+                               ? info.ID == entry.ID
+                               : info.LinkID == entry.ID && !IsFolder(info) && KindOfMode(info.Mode) == entry.Table;
+        if (match)
+            return info.Node;
+    }
+    return nullptr;
+}
+
+// The item's password, when it has one, unless it was given before. The
+// unlock is kept under the kind of pane the item shows in, as the tree keeps
+// its own, so that neither asks again for what the other unlocked.
+bool TSearchForm::PasswordAccepted(const TSearchHit &entry)
+{
+    db::Table &items = DM->ItemsTable;
+    if (!items.Locate(QStringLiteral("ID"), entry.OwnerID, MainForm->LocateOptions))
+        return false;
+    const QString stored = items.FieldByName(QStringLiteral("Password"))->AsString();
+    if (stored.isEmpty())
+        return true;
+    const int32_t kind = PaneKindOfMode(items.FieldByName(QStringLiteral("Mode"))->AsInteger());
+    SGLList<TActivePassword> &unlocked = MainForm->ActivePasswords;
+    for (uint32_t i = 0; i < unlocked.Count(); ++i)
+        if (unlocked.Get(i).Kind == kind && unlocked.Get(i).ItemID == entry.OwnerID)
+            return true;
+    const QString typed = AskPassword();
+    if (!typed.isEmpty() && CheckPassword(stored, typed)) {
+        unlocked.Add(TActivePassword{kind, entry.OwnerID, items.FieldByName(QStringLiteral("LinkID"))->AsInteger()});
+        return true;
+    }
+    if (!typed.isEmpty())
+        MessageDlg(MainForm->AccessDeniedString, MainForm->WarningString, TMsgDlgType::mtWarning, mbOK);
+    return false;
+}
+
+void TSearchForm::PutItemsOnSelectedRow()
+{
+    const QTreeWidgetItem *selected = MainForm->TreeView->Selected();
+    const TTreeNodeInfo *info = selected ? TTreeView::Data(selected) : nullptr;
+    if (info && !IsSpecial(*info))
+        DM->ItemsTable.Locate(QStringLiteral("ID"), info->ID, MainForm->LocateOptions);
+}
+
+void TSearchForm::ShowResult(const TSearchHit &entry, QTreeWidgetItem *node)
+{
+    {
+        TTreeUpdate quiet(MainForm->TreeView);
+        MainForm->TreeView->Select(node);
+    }
+    MainForm->TreeViewChange(this, node);
+    MainForm->activateWindow();
+    if (entry.Table == stItems) {
+        MainForm->TreeView->setFocus();
+        return;
+    }
+    if (entry.Table == stContacts)
+        SelectMatch(entry);
+}
+
+void TSearchForm::SelectMatch(const TSearchHit &entry)
+{
+    const TColumnControl &column = ContactControls.at(size_t(entry.Field));
+    if (!column.Control || !ContactsForm || MainForm->CurrentPage != ContactsForm || !ContactsForm->isVisible() ||
+        entry.Selections.empty())
+        return;
+    auto *page = ContactsForm->findChild<QWidget *>(QLatin1String(column.Page));
+    auto *control = ContactsForm->findChild<QWidget *>(QLatin1String(column.Control));
+    if (!page || !control)
+        return;
+    ContactsForm->ui().PageControl->setCurrentWidget(page);
+    page->setFocus();
+    control->setFocus();
+    SelectText(control, entry.Selections.front().Start, entry.Selections.front().Length);
+}

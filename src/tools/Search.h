@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/forms/Components.h"
+#include "store/Search.h"
+
+#include <QDialog>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The search window: finds a text in the open database and opens the places
+// it was found. Modeless; the results stay until the text changes, a new
+// search runs or a database is opened or closed.
+class TSearchForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSearchForm(QWidget *parent = nullptr);
+    ~TSearchForm() override;
+
+    QLabel *TextToFindLabel;
+    QLineEdit *TextToFindEdit;
+    QPushButton *FindButton;
+    QPushButton *CloseButton;
+    QProgressBar *ProgressBar;
+    QTreeWidget *ListView;
+
+    void FindButtonClick();
+    void TextToFindEditChange();
+    void ListViewDblClick();
+    void CloseButtonClick();
+    void FormResize();
+
+    // Empties the result list and sets the progress bar back.
+    void ClearResults();
+
+    QString SearchText;
+    // One entry per row of the result list, in the same order.
+    std::vector<TSearchHit> Results;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void AddResult(const TSearchHit &hit);
+    void FlushResults();
+    bool PasswordAccepted(const TSearchHit &entry);
+    QTreeWidgetItem *NodeOfResult(const TSearchHit &entry) const;
+    void ShowResult(const TSearchHit &entry, QTreeWidgetItem *node);
+    void SelectMatch(const TSearchHit &entry);
+    void PutItemsOnSelectedRow();
+
+    // Rows found but not yet in the list: they go in at each repaint.
+    QList<QTreeWidgetItem *> PendingRows;
+    TComponents Components;
+};
+
+// The text a reader sees in a stored note.
+QString NotePlainText(const QByteArray &stored);
+
+extern TSearchForm *SearchForm;

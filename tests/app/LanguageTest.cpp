@@ -1,0 +1,56 @@
+#include "app/MainFormFixture.h"
+#include "support/Files.h"
+
+namespace {
+
+class LanguageTest : public MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        WriteSettings("[Options]\nShowTipsOnStartup=0\n");
+        Start();
+    }
+    void WriteLanguage(const char *name, const QByteArray &text)
+    {
+        ASSERT_TRUE(WriteFileBytes(ExeDir + "Languages/" + name + ".lng", text));
+    }
+};
+
+}  // namespace
+
+// Values go in as they stand; a later language keeps what it lacks; an empty
+// value leaves a component alone but empties a message text.
+TEST_F(LanguageTest, FilesApplyVerbatimAndKeepWhatTheyLack)
+{
+    WriteLanguage("German", "[MainForm]\nMainForm=Haupt, fenster; C:\\Pfad \"x\"\nTreeMenuItem=\n"
+                            "[Strings]\nErrorString=Fehler\nNotesString=\n");
+    WriteLanguage("French", "[Strings]\nWarningString=Attention\n");
+    Form->LoadLanguage("German");
+    EXPECT_EQ(Form->windowTitle(), "Haupt, fenster; C:\\Pfad \"x\"");
+    EXPECT_EQ(Form->TreeMenuItem->title(), "&Tree");
+    EXPECT_EQ(Form->ErrorString, "Fehler");
+    EXPECT_EQ(Form->NotesString, "");
+    EXPECT_EQ(Setting("General", "Language"), "German");
+
+    Form->LoadLanguage("French");
+    EXPECT_EQ(Form->ErrorString, "Fehler");
+    EXPECT_EQ(Form->WarningString, "Attention");
+    EXPECT_EQ(Form->windowTitle(), "MainForm");  // no caption key: the component name
+    EXPECT_EQ(Form->Language, "French");
+
+    Form->LoadLanguage("Klingon");  // no such file: nothing changes
+    EXPECT_EQ(Form->Language, "French");
+    EXPECT_EQ(Setting("General", "Language"), "French");
+}
+
+TEST_F(LanguageTest, RichTextCommandsFollowTheListedNamesOnly)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"French", "Francais"}, {"russian", "Francais"}, {"Dutch", "Dutch (NL)"}, {"Esperanto", "Dutch (NL)"}};
+    for (const auto &[language, richText] : cases) {
+        WriteLanguage(language, "[Strings]\n");
+        Form->LoadLanguage(language);
+        EXPECT_EQ(Form->RichTextLanguage, richText) << language;
+    }
+}

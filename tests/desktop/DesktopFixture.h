@@ -1,0 +1,149 @@
+#pragma once
+
+// The program's windows on a real X server with a window manager (Xvfb and
+// openbox, see support/under-window-manager.sh): frames, placement, focus,
+// pop-ups and the caption the user reads exist only there. Headless, every
+// test here skips itself.
+#include "app/Main.h"
+#include "app/MainFormFixture.h"
+#include "editors/Contacts.h"
+#include "editors/Photo.h"
+#include "editors/ui_Contacts.h"
+#include "platform/db/Connection.h"
+#include "store/Schema.h"
+#include "support/Pictures.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+// The caption the window manager was given for a window, as it shows it.
+QString ShownCaption(const QWidget *window);
+
+// Runs act on the next modal window of type T once it is shown; the test
+// goes on meanwhile inside that window's own event loop.
+template <class T> void WhenModal(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(window);
+    });
+    timer->start();
+}
+
+// A contact item at the top of the tree with these Contacts columns.
+struct Person {
+    const char *Title;
+    std::vector<std::pair<const char *, QVariant>> Columns;
+};
+
+class DesktopTest : public MainFormTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display with a window manager";
+        MainFormTest::SetUp();
+        TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");  // the icons as installed
+        SetModalScript({});  // modal windows are real here, driven by the test
+    }
+
+    void TearDown() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        delete PhotoForm;
+        PhotoForm = nullptr;
+        delete ContactsForm;
+        MainFormTest::TearDown();
+    }
+
+    // The default database of a first run, made beforehand with these rows.
+    void StartWith(const std::vector<Person> &people)
+    {
+        QDir().mkpath(SettingsDir);
+        const QString path = SettingsDir + QStringLiteral("sample.mdb");
+        {
+            TDM maker;
+            CreateDatabaseFile(maker.TempConnection, maker.TempCommand, path, QStringLiteral("Tandrel"));
+        }
+        db::Connection writer;
+        writer.SetConnectionString(DatabaseConnectionString(path));
+        writer.SetKey(QStringLiteral("Tandrel"));
+        writer.Open();
+        int id = 1000;
+        for (const Person &person : people) {
+            ++id;
+            writer.Execute(
+                QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID) VALUES (?, 0, ?, ?, ?)"),
+                {id, int(ikContact), QString::fromUtf8(person.Title), id});
+            writer.Execute(QStringLiteral("INSERT INTO Contacts (ID, OwnerID) VALUES (?, ?)"), {id, id});
+            for (const auto &[column, value] : person.Columns)
+                writer.Execute(QStringLiteral("UPDATE Contacts SET %1 = ? WHERE ID = ?").arg(QLatin1String(column)),
+                               {value, id});
+        }
+        writer.Close();
+
+        Form = std::make_unique<TMainForm>();
+        new TContactsForm;
+        new TPhotoForm;
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return HasFrame(Form.get()); }, 5000))
+            << "no window manager framed the window";
+    }
+
+    static bool HasFrame(const QWidget *window) { return window->frameGeometry() != window->geometry(); }
+
+    // Drags the splitter between the tree and the pane to x, as a user does.
+    void DragPaneOpen(int x)
+    {
+        QSplitterHandle *handle = Form->Splitter->handle(1);
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, handle->mapFromGlobal(Form->Splitter->mapToGlobal(QPoint(x, grip.y()))));
+        QTest::mouseRelease(handle, Qt::LeftButton, {},
+                            handle->mapFromGlobal(Form->Splitter->mapToGlobal(QPoint(x, grip.y()))));
+        QTest::qWait(50);
+    }
+
+    // Clicks a tree node as the user does.
+    void ClickNode(const QString &caption)
+    {
+        QTreeWidgetItem *node = nullptr;
+        for (QTreeWidgetItemIterator it(Form->TreeView); *it && !node; ++it)
+            if ((*it)->text(0) == caption)
+                node = *it;
+        ASSERT_TRUE(node) << caption.toStdString();
+        Form->TreeView->scrollToItem(node);
+        QTest::mouseClick(Form->TreeView->viewport(), Qt::LeftButton, {},
+                          Form->TreeView->visualItemRect(node).center());
+        QTest::qWait(20);
+    }
+
+    Ui::TContactsForm &Card() { return ContactsForm->ui(); }
+
+    // With TANDREL_SCREENSHOTS set to a folder, the whole screen as the user
+    // sees it is saved there under name, for a person to look at.
+    static void Snap(const char *name)
+    {
+        const QByteArray folder = qgetenv("TANDREL_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(150);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
+                                                             QLatin1String(name) + QStringLiteral(".png"));
+    }
+};

@@ -1,0 +1,440 @@
+// RTF reading and writing: every format written comes back, files written by
+// other programs read with their formats and code pages, and broken input
+// gives what text it can.
+#include "platform/richtext/Rtf.h"
+#include "platform/richtext/RichText.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Attributes(const QTextDocument &document, const QTextCharFormat &format)
+{
+    QStringList parts;
+    if (format.isImageFormat()) {
+        const QTextImageFormat image = format.toImageFormat();
+        const QImage picture = document.resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+        return QStringLiteral("[image %1x%2 shown %3x%4 corner %5]")
+            .arg(picture.width())
+            .arg(picture.height())
+            .arg(image.width())
+            .arg(image.height())
+            .arg(picture.isNull() ? QString() : QColor(picture.pixel(0, 0)).name());
+    }
+    QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
+    if (!families.isEmpty())
+        parts << families.first();
+    if (format.hasProperty(QTextFormat::FontPointSize))
+        parts << QString::number(format.fontPointSize()) + "pt";
+    if (format.fontWeight() >= QFont::DemiBold)
+        parts << "bold";
+    if (format.fontItalic())
+        parts << "italic";
+    if (format.fontUnderline())
+        parts << "underline";
+    if (format.fontStrikeOut())
+        parts << "strike";
+    if (format.hasProperty(QTextFormat::ForegroundBrush))
+        parts << "fg" + format.foreground().color().name();
+    if (format.hasProperty(QTextFormat::BackgroundBrush))
+        parts << "bg" + format.background().color().name();
+    if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        parts << "super";
+    if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        parts << "sub";
+    if (format.isAnchor())
+        parts << "link " + format.anchorHref();
+    return parts.join(' ');
+}
+
+QString BlockAttributes(const QTextDocument &document, const QTextBlock &block)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    QStringList parts;
+    const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
+    if (alignment & Qt::AlignHCenter)
+        parts << "centre";
+    else if (alignment & Qt::AlignJustify)
+        parts << "justify";
+    else if (alignment & Qt::AlignRight)
+        parts << "right";
+    const auto length = [&parts](const char *name, qreal value) {
+        if (value != 0)
+            parts << QString("%1 %2").arg(name).arg(value);
+    };
+    length("left", format.leftMargin());
+    length("right", format.rightMargin());
+    length("first", format.textIndent());
+    length("before", format.topMargin());
+    length("after", format.bottomMargin());
+    if (format.lineHeightType() != QTextBlockFormat::SingleHeight)
+        parts << QString("line %1/%2").arg(format.lineHeight()).arg(format.lineHeightType());
+    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        parts << "page break";
+    if (QTextList *list = block.textList())
+        parts << QString("list %1 style %2 level %3")
+                     .arg(list->itemNumber(block))
+                     .arg(list->format().style())
+                     .arg(list->format().indent());
+    if (QTextTable *table = QTextCursor(block).currentTable()) {
+        const QTextTableCell cell = table->cellAt(block.position());
+        parts << QString("cell %1,%2 span %3x%4 of %5x%6")
+                     .arg(cell.row())
+                     .arg(cell.column())
+                     .arg(cell.rowSpan())
+                     .arg(cell.columnSpan())
+                     .arg(table->rows())
+                     .arg(table->columns());
+    }
+    (void)document;
+    return parts.join(' ');
+}
+
+// The document's text with its formats, one line per paragraph; runs of
+// equal formats are merged, as their splitting is not part of the document.
+QString Describe(const QTextDocument &document)
+{
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString line = "{" + BlockAttributes(document, block) + "}";
+        QString lastAttributes;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QString attributes = Attributes(document, it.fragment().charFormat());
+            if (attributes != lastAttributes || it.fragment().charFormat().isImageFormat())
+                line += "<" + attributes + ">";
+            lastAttributes = attributes;
+            if (!it.fragment().charFormat().isImageFormat())
+                line += it.fragment().text();
+        }
+        lines << line;
+    }
+    return lines.join('\n');
+}
+
+QByteArray Fixture(const char *name)
+{
+    QFile file(QString(TANDREL_FIXTURES) + "/rtf/" + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+QImage TestPicture()
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixel(0, 0, qRgb(200, 10, 30));
+    return image;
+}
+
+}  // namespace
+
+TEST(RtfTest, EveryFormatWrittenReadsBack)
+{
+    using Build = std::function<void(QTextDocument &, QTextCursor &)>;
+    const auto run = [](QTextCursor &cursor, const QString &text, const std::function<void(QTextCharFormat &)> &set) {
+        QTextCharFormat format;
+        set(format);
+        cursor.insertText(text, format);
+    };
+    const auto paragraph = [](QTextCursor &cursor, const std::function<void(QTextBlockFormat &)> &set) {
+        QTextBlockFormat format;
+        set(format);
+        cursor.insertBlock(format, QTextCharFormat());
+    };
+    const struct {
+        const char *Name;
+        Build Fill;
+    } cases[] = {
+        {"paragraphs and empty ones",
+         [&](QTextDocument &, QTextCursor &c) {
+             c.insertText("one");
+             c.insertBlock();
+             c.insertBlock();
+             c.insertText("three");
+             c.insertBlock();
+         }},
+        {"character styles",
+         [&](QTextDocument &, QTextCursor &c) {
+             run(c, "bold ", [](QTextCharFormat &f) { f.setFontWeight(QFont::Bold); });
+             run(c, "italic ", [](QTextCharFormat &f) { f.setFontItalic(true); });
+             run(c, "under ", [](QTextCharFormat &f) { f.setFontUnderline(true); });
+             run(c, "strike ", [](QTextCharFormat &f) { f.setFontStrikeOut(true); });
+             run(c, "all", [](QTextCharFormat &f) {
+                 f.setFontWeight(QFont::Bold);
+                 f.setFontItalic(true);
+                 f.setFontUnderline(true);
+                 f.setFontStrikeOut(true);
+             });
+             run(c, "2", [](QTextCharFormat &f) { f.setVerticalAlignment(QTextCharFormat::AlignSuperScript); });
+             run(c, "x", [](QTextCharFormat &f) { f.setVerticalAlignment(QTextCharFormat::AlignSubScript); });
+         }},
+        {"fonts and sizes",
+         [&](QTextDocument &, QTextCursor &c) {
+             run(c, "Courier ", [](QTextCharFormat &f) { f.setFontFamilies({"Courier New"}); });
+             run(c, "big ", [](QTextCharFormat &f) { f.setFontPointSize(36); });
+             run(c, "half ", [](QTextCharFormat &f) { f.setFontPointSize(10.5); });
+             run(c, "both", [](QTextCharFormat &f) {
+                 f.setFontFamilies({"DejaVu Serif"});
+                 f.setFontPointSize(8);
+             });
+         }},
+        {"colours",
+         [&](QTextDocument &, QTextCursor &c) {
+             run(c, "red ", [](QTextCharFormat &f) { f.setForeground(QColor(255, 0, 0)); });
+             run(c, "black ", [](QTextCharFormat &f) { f.setForeground(QColor(0, 0, 0)); });
+             run(c, "on yellow ", [](QTextCharFormat &f) { f.setBackground(QColor(255, 255, 0)); });
+             run(c, "both", [](QTextCharFormat &f) {
+                 f.setForeground(QColor(1, 2, 3));
+                 f.setBackground(QColor(255, 0, 0));
+             });
+         }},
+        {"alignment, indents, spacing, page break",
+         [&](QTextDocument &, QTextCursor &c) {
+             c.insertText("left");
+             paragraph(c, [](QTextBlockFormat &f) { f.setAlignment(Qt::AlignHCenter); });
+             c.insertText("centre");
+             paragraph(c, [](QTextBlockFormat &f) { f.setAlignment(Qt::AlignRight); });
+             c.insertText("right");
+             paragraph(c, [](QTextBlockFormat &f) { f.setAlignment(Qt::AlignJustify); });
+             c.insertText("justified");
+             paragraph(c, [](QTextBlockFormat &f) {
+                 f.setLeftMargin(48);
+                 f.setRightMargin(24);
+                 f.setTextIndent(-16);
+             });
+             c.insertText("indented");
+             paragraph(c, [](QTextBlockFormat &f) {
+                 f.setTopMargin(8);
+                 f.setBottomMargin(12);
+                 f.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+             });
+             c.insertText("spaced");
+             paragraph(c, [](QTextBlockFormat &f) { f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore); });
+             c.insertText("new page");
+         }},
+        {"bullets and numbering",
+         [&](QTextDocument &, QTextCursor &c) {
+             c.insertText("before");
+             QTextListFormat bullets;
+             bullets.setStyle(QTextListFormat::ListDisc);
+             c.insertList(bullets);
+             c.insertText("dot one");
+             c.insertBlock();
+             c.insertText("dot two");
+             QTextListFormat inner;
+             inner.setStyle(QTextListFormat::ListCircle);
+             inner.setIndent(2);
+             c.insertList(inner);
+             c.insertText("circle");
+             QTextListFormat numbers;
+             numbers.setStyle(QTextListFormat::ListDecimal);
+             c.insertList(numbers);
+             c.insertText("first");
+             c.insertBlock();
+             c.insertText("second");
+             for (const auto style :
+                  {QTextListFormat::ListLowerAlpha, QTextListFormat::ListUpperRoman, QTextListFormat::ListSquare}) {
+                 QTextListFormat other;
+                 other.setStyle(style);
+                 c.insertList(other);
+                 c.insertText("item");
+             }
+             paragraph(c, [](QTextBlockFormat &) {});
+             c.insertText("after");
+         }},
+        {"table",
+         [&](QTextDocument &, QTextCursor &c) {
+             c.insertText("above");
+             QTextTableFormat format;
+             format.setBorder(1);
+             format.setCellSpacing(0);
+             format.setCellPadding(4);
+             format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 120),
+                                               QTextLength(QTextLength::FixedLength, 80),
+                                               QTextLength(QTextLength::FixedLength, 60)});
+             QTextTable *table = c.insertTable(2, 3, format);
+             table->cellAt(0, 0).firstCursorPosition().insertText("a1");
+             QTextCharFormat bold;
+             bold.setFontWeight(QFont::Bold);
+             table->cellAt(0, 2).firstCursorPosition().insertText("c1", bold);
+             QTextCursor cell = table->cellAt(1, 1).firstCursorPosition();
+             cell.insertText("b2 line 1");
+             QTextBlockFormat centred;
+             centred.setAlignment(Qt::AlignHCenter);
+             cell.insertBlock(centred);
+             cell.insertText("b2 line 2");
+             table->appendRows(2);
+             table->cellAt(2, 0).firstCursorPosition().insertText("wide");
+             table->mergeCells(2, 0, 1, 2);
+             table->cellAt(2, 2).firstCursorPosition().insertText("tall");
+             table->mergeCells(2, 2, 2, 1);
+             c = table->lastCursorPosition();
+             c.movePosition(QTextCursor::NextBlock);
+             c.insertText("below");
+         }},
+        {"picture",
+         [&](QTextDocument &document, QTextCursor &c) {
+             document.addResource(QTextDocument::ImageResource, QUrl("pic"), TestPicture());
+             c.insertText("see ");
+             QTextImageFormat image;
+             image.setName("pic");
+             image.setWidth(30);
+             image.setHeight(20);
+             c.insertImage(image);
+             c.insertText(" there");
+         }},
+        {"hyperlink",
+         [&](QTextDocument &, QTextCursor &c) {
+             c.insertText("go to ");
+             run(c, "the ", [](QTextCharFormat &f) {
+                 f.setAnchor(true);
+                 f.setAnchorHref("https://example.org/path?q=1&r=2#top");
+             });
+             run(c, "site", [](QTextCharFormat &f) {
+                 f.setAnchor(true);
+                 f.setAnchorHref("https://example.org/path?q=1&r=2#top");
+                 f.setFontWeight(QFont::Bold);
+             });
+             run(c, "mail", [](QTextCharFormat &f) {
+                 f.setAnchor(true);
+                 f.setAnchorHref("mailto:ann@example.org");
+             });
+             c.insertText(" now");
+         }},
+        {"characters outside ASCII and RTF's own",
+         [&](QTextDocument &, QTextCursor &c) {
+             c.insertText(QString::fromUtf8("Привет Café € 日本 😀 \\ { } tab\there"));
+             c.insertText(QString(QChar(0x00A0)) + "nbsp" + QString(QChar::LineSeparator) + "next line");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTextDocument original;
+        QTextCursor cursor(&original);
+        c.Fill(original, cursor);
+        const QByteArray rtf = Rtf::Write(original);
+        QTextDocument reloaded;
+        Rtf::Read(reloaded, rtf);
+        EXPECT_EQ(Describe(reloaded).toStdString(), Describe(original).toStdString()) << rtf.toStdString();
+        EXPECT_EQ(reloaded.toPlainText(), original.toPlainText());
+    }
+}
+
+TEST(RtfTest, WordPadFileWithCyrillicCodePage)
+{
+    QTextDocument document;
+    RichText::LoadDocument(document, Fixture("wordpad-cp1251.rtf"));
+    EXPECT_EQ(Describe(document).toStdString(),
+              QString::fromUtf8("{after 13.3333 line 115/1}<11pt>Привет, <11pt bold>мир<11pt>!\n"
+                                "{after 13.3333 line 115/1}<Calibri 11pt fg#ff0000>Café €<Calibri 11pt> Жук\n"
+                                "{after 13.3333 line 115/1 list 0 style -1 level 1}<Calibri 11pt>item one\n"
+                                "{after 13.3333 line 115/1 list 1 style -1 level 1}<Calibri 11pt>item <Calibri 11pt "
+                                "italic>two\n"
+                                "{centre after 13.3333 line 115/1}<Calibri 16pt>centred")
+                  .toStdString());
+}
+
+TEST(RtfTest, WordFileWithListsTableFieldsAndPictures)
+{
+    QTextDocument document;
+    RichText::LoadDocument(document, Fixture("word-features.rtf"));
+    EXPECT_EQ(Describe(document).toStdString(),
+              QString::fromUtf8(
+                  "{}<Arial 10pt>Visit <Arial 10pt underline fg#0000ff link https://example.org/a?b=1>the site<Arial "
+                  "10pt> now.\n"
+                  "{justify left 48 right 24 first -16 before 8 after 4}<Arial 10pt>Justified <Arial 10pt "
+                  "strike>gone<Arial 10pt> <Arial 10pt bg#ffff00>marked<Arial 10pt> <Arial 10pt super>2<Arial "
+                  "10pt>α end\n"
+                  "{list 0 style -1 level 1}<Arial 10pt>bullet\n"
+                  "{list 0 style -5 level 1}<Arial 10pt>first\n"
+                  "{list 0 style -8 level 2}<Arial 10pt>nested\n"
+                  "{cell 0,0 span 1x1 of 2x2}<Arial 10pt>A1\n"
+                  "{cell 0,1 span 1x1 of 2x2}<Arial 10pt bold>B1\n"
+                  "{cell 1,0 span 1x1 of 2x2}<Arial 10pt>A2\n"
+                  "{cell 1,0 span 1x1 of 2x2}<Arial 10pt>second line\n"
+                  "{cell 1,1 span 1x1 of 2x2}<Arial 10pt>B2\n"
+                  "{}<Arial 10pt>Pictures: <[image 2x2 shown 20x20 corner #ff0000]><Arial 10pt> and <[image 2x1 "
+                  "shown 2x1 corner #0000ff]>\n"
+                  "{}<Arial 10pt>Last")
+                  .toStdString());
+}
+
+TEST(RtfTest, BrokenInputGivesTheTextItCan)
+{
+    const QByteArray hugeNesting = QByteArray(100000, '{') + "deep" + QByteArray(100000, '}');
+    const QByteArray hugePng = "{\\rtf1 a{\\pict\\pngblip\\picw999999999\\pich999999999\\picwgoal999999999 "
+                               "89504e470d0a1a0a0000000d49484452000fffff000fffff0802000000}b}";
+    const struct {
+        QByteArray Rtf;
+        QString Text;
+    } cases[] = {
+        {"{\\rtf1 {\\b bold", "bold"},
+        {"{\\rtf1 x}}}} y", "x y"},
+        {"{\\rtf1 abc\\'4", "abc"},
+        {"{\\rtf1 abc\\'", "abc"},
+        {"{\\rtf1 \\fs999999999 big\\f-5 \\cf99999 x\\li-99999999 y}", "bigxy"},
+        {hugePng, "ab"},
+        {"{\\rtf1 a{\\pict\\jpegblip 0102zz03}b{\\pict\\dibitem0 28000000ffffff7f}c}", "abc"},
+        {"{\\rtf1 a{\\pict\\wbitmap0\\picw99999\\pich99999\\wbmbitspixel24 00}b}", "ab"},
+        {hugeNesting, "deep"},
+        {"{\\rtf1 a\\bin999999999 b}", "a"},
+        {"{\\rtf1 {\\uc999 \\u-99999999 x}\\u65 B}", "A"},
+        {"{\\rtf1 \\cell a\\row b\\cellx-5\\intbl c\\cell\\row}", "a\nbc"},
+        {"{\\rtf1 \\ls999\\ilvl99 item\\par}", "item"},
+        {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"unclosed}{\\fldrslt link}}}", "link"},
+        {"{\\rtf1 \\abcdefghijklmnopqrstuvwxyzabcdefghijklmnop text}", "ghijklmnop text"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Rtf.left(120).toStdString());
+        QTextDocument document;
+        Rtf::Read(document, c.Rtf);
+        QString text = document.toPlainText();
+        text.remove(QChar::ObjectReplacementCharacter);
+        EXPECT_EQ(text.trimmed(), c.Text);
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                EXPECT_LE(it.fragment().charFormat().fontPointSize(), 1638);
+        }
+    }
+}
+
+TEST(RtfTest, PicturesOfEveryKindReadAndWriteBack)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImage solid(4, 4, QImage::Format_RGB32);
+    solid.fill(Qt::white);  // survives JPEG exactly
+    solid.save(&buffer, "JPEG", 100);
+    const struct {
+        QByteArray Picture;
+        QString Expected;
+    } cases[] = {
+        {"\\jpegblip\\picwgoal120\\pichgoal60 " + jpeg.toHex(), "[image 4x4 shown 8x4 corner #ffffff]"},
+        // A monochrome screen bitmap: rows of 2 bytes, bit 1 white.
+        {"\\wbitmap0\\picw3\\pich2\\wbmbitspixel1\\wbmwidthbytes2 80000000", "[image 3x2 shown 3x2 corner #ffffff]"},
+        {"\\wbitmap0\\picw1\\pich1\\wbmbitspixel24\\wbmwidthbytes4 0000ff00", "[image 1x1 shown 1x1 corner #ff0000]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Expected.toStdString());
+        QTextDocument document;
+        Rtf::Read(document, "{\\rtf1 a{\\pict" + c.Picture + "}b}");
+        EXPECT_EQ(Describe(document).toStdString(), ("{}a<" + c.Expected + "><>b").toStdString());
+        QTextDocument reloaded;
+        Rtf::Read(reloaded, Rtf::Write(document));
+        EXPECT_EQ(Describe(reloaded).toStdString(), Describe(document).toStdString());
+        QTextDocument stored;  // notes are stored as HTML, which must carry the picture
+        RichText::LoadDocument(stored, RichText::SaveDocument(document));
+        EXPECT_TRUE(Describe(stored).contains(c.Expected)) << Describe(stored).toStdString();
+    }
+}
