@@ -3,10 +3,12 @@
 #include "app/DatabaseManager.h"
 #include "editors/Contacts.h"
 #include "editors/ContactsReport.h"
+#include "editors/Links.h"
 #include "editors/Password.h"
 #include "editors/Photo.h"
 #include "editors/Properties.h"
 #include "platform/forms/Application.h"
+#include "platform/webengine/WebEngineView.h"
 #include "store/Datamodule.h"
 #include "tools/About.h"
 #include "tools/Import.h"
@@ -21,12 +23,14 @@ int main(int argc, char **argv)
     TApplication::setApplicationName(QStringLiteral("Tandrel"));
     TApplication::setOrganizationName(QStringLiteral("Corvessa Software"));
     int result = 0;
+    UseWebEngineViews();
     try {
         auto *mainForm = new TMainForm;
         DM = new TDM;
         AboutForm = new TAboutForm;
         OptionsForm = new TOptionsForm;
         new TContactsForm;
+        new TLinksForm;
         new TSearchForm;
         new TPhotoForm;
         PropertiesForm = new TPropertiesForm;
@@ -51,6 +55,7 @@ int main(int argc, char **argv)
         delete PropertiesForm;
         delete PhotoForm;
         delete SearchForm;
+        delete LinksForm;
         delete ContactsForm;
         delete OptionsForm;
         delete AboutForm;
