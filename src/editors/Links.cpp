@@ -61,6 +61,15 @@ void TLinksForm::CreateToolbar()
     Toolbar->addSeparator();
     SaveAsToolButton = commands ? button("SaveAsToolButton", MainForm->IESaveAction) : nullptr;
     PrintToolButton = commands ? button("PrintToolButton", MainForm->IEPrintAction) : nullptr;
+    // The web commands' keys (Esc, Ctrl+S, Ctrl+P, ...) act only while the
+    // page has the focus, so they take nothing from the other panes.
+    if (commands)
+        for (QAction *command : {MainForm->BackAction, MainForm->ForwardAction, MainForm->StopAction,
+                                 MainForm->RefreshAction, MainForm->IESaveAction, MainForm->IEPrintAction}) {
+            MainForm->removeAction(command);
+            command->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(command);
+        }
     SyncSeparator = Toolbar->addSeparator();
     SyncSeparator->setVisible(false);
     SyncBookmarksToolButton = commands ? button("SyncBookmarksToolButton", MainForm->SyncBookmarksAction) : nullptr;

@@ -10,6 +10,7 @@
 #include "support/Typing.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -72,6 +73,21 @@ TEST_F(BookmarkPageTest, SelectionLoadsTheEditedAddressOnlyWhenOnline)
     Connected = false;
     Reselect(bookmark);
     EXPECT_EQ(View->Calls, QStringList{"Offline"});
+}
+
+TEST_F(BookmarkPageTest, WebKeysActOnlyWhileThePageHasTheFocus)
+{
+    Form->AddBookmarkAction->trigger();
+    View->Calls.clear();
+    Form->TreeView->setFocus();
+    QTest::keyClick(Form->TreeView, Qt::Key_Escape);
+    QTest::keyClick(Form->TreeView, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(View->Calls.isEmpty());
+
+    Page->DBMemo->setFocus();
+    QTest::keyClick(Page->DBMemo, Qt::Key_Escape);
+    QTest::keyClick(Page->DBMemo, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(View->Calls, (QStringList{"Stop", "GoBack"}));
 }
 
 }  // namespace
