@@ -33,6 +33,8 @@ TLinksForm::TLinksForm(QWidget *parent) : QWidget(parent)
 
 TLinksForm::~TLinksForm()
 {
+    // Focus moves while the page's widgets go; this page is gone by then.
+    disconnect(qApp, nullptr, this, nullptr);
     UnregisterTranslatableWindow(this);
     if (LinksForm == this)
         LinksForm = nullptr;
