@@ -1,5 +1,7 @@
 #include "platform/webengine/WebEngineView.h"
 
+#include "platform/forms/Dialogs.h"
+
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -89,10 +91,10 @@ void TWebEngineView::Save()
     name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         name.prepend(QStringLiteral("page"));
-    const QString path =
-        QFileDialog::getSaveFileName(this, tr("Save"), name + QStringLiteral(".html"), tr("Web page (*.html *.htm)"));
-    if (!path.isEmpty())
-        View->page()->save(path, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+    QFileDialog dialog(this, tr("Save"), name + QStringLiteral(".html"), tr("Web page (*.html *.htm)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (ShowModal(&dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        View->page()->save(dialog.selectedFiles().constFirst(), QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
 }
 
 void TWebEngineView::Print()
@@ -101,7 +103,7 @@ void TWebEngineView::Print()
         return;  // the last page is still printing
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(printer.get(), this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (ShowModal(&dialog) != QDialog::Accepted)
         return;
     Printer = std::move(printer);
     View->print(Printer.get());
