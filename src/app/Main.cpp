@@ -4,6 +4,7 @@
 #include "app/TrayComp.h"
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
+#include "editors/Links.h"
 #include "editors/Properties.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
@@ -271,6 +272,7 @@ void TMainForm::ConnectHandlers()
         {DialerAction, &TMainForm::DialerActionExecute},
     };
     ConnectCommands(commands);
+    ConnectWebCommands();
     connect(HomepageMenuItem2, &QAction::triggered, this,
             Guarded([this] { HomepageMenuItem2Click(HomepageMenuItem2); }));
     connect(TrayPopupMenu, &QMenu::aboutToShow, this, Guarded([this] { TrayPopupMenuPopup(TrayPopupMenu); }));
@@ -574,10 +576,12 @@ void TMainForm::FormShow()
 
 void TMainForm::DockPages()
 {
-    // Notes and bookmarks have no page of their own: an empty one stands in.
+    // Notes have no page of their own: an empty one stands in.
     for (int kind : {ikNote, ikContact, ikLink}) {
-        QWidget *page = kind == ikContact && ContactsForm ? ContactsForm : new QWidget;
-        if (page != ContactsForm)
+        QWidget *page = kind == ikContact && ContactsForm ? ContactsForm
+                        : kind == ikLink && LinksForm     ? LinksForm
+                                                          : new QWidget;
+        if (page != ContactsForm && page != LinksForm)
             page->setObjectName(QStringLiteral("Page%1").arg(kind));
         page->setParent(DockPanel);
         page->setAutoFillBackground(true);

@@ -104,14 +104,6 @@ static_assert(std::size(ActionSpecs) == 70, "the main window has seventy command
 
 // Commands whose handlers arrive with later units: present, disabled.
 TAction *TMainForm::*const PendingActions[] = {
-    &TMainForm::BackAction,
-    &TMainForm::ForwardAction,
-    &TMainForm::StopAction,
-    &TMainForm::RefreshAction,
-    &TMainForm::HomeAction,
-    &TMainForm::ShellAction,
-    &TMainForm::IESaveAction,
-    &TMainForm::IEPrintAction,
     &TMainForm::InsertDateAction,
     &TMainForm::InsertTimeAction,
     &TMainForm::WordWebAction,

@@ -165,9 +165,11 @@ void TMainForm::SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node)
 
 void TMainForm::LoadPage(const TTreeNodeInfo &info)
 {
-    // The pages of notes and bookmarks show nothing of their row yet.
+    // The page of notes shows nothing of its row yet.
     if (PaneKind == ikContact && CurrentPage == ContactsForm)
         ContactsForm->FillFromCurrentRow(info.Node->text(0));
+    if (PaneKind == ikLink)
+        LoadBookmark();
 }
 
 // The current Items row is the item's. An item still locked asks for its

@@ -7,6 +7,7 @@
 #include "editors/Alarms.h"
 #include "editors/Contacts.h"
 #include "editors/ContactsReport.h"
+#include "editors/Links.h"
 #include "editors/Password.h"
 #include "editors/Photo.h"
 #include "editors/Properties.h"
@@ -46,6 +47,7 @@ const std::vector<WindowSlot> &Slots()
         Slot(AboutForm),
         Slot(OptionsForm),
         Slot(ContactsForm),
+        Slot(LinksForm),
         Slot(AlarmsForm),
         // Each reminder makes a window of its own; all of them go at the end.
         {[] { new TShowAlarmsForm; }, [] { TShowAlarmsForm::DeleteAll(); }},
