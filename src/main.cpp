@@ -3,6 +3,7 @@
 #include "app/DatabaseManager.h"
 #include "editors/Contacts.h"
 #include "editors/ContactsReport.h"
+#include "editors/Notes.h"
 #include "editors/Password.h"
 #include "editors/Photo.h"
 #include "editors/Properties.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
         auto *mainForm = new TMainForm;
         DM = new TDM;
         AboutForm = new TAboutForm;
+        new TNotesForm;
         OptionsForm = new TOptionsForm;
         new TContactsForm;
         new TSearchForm;
@@ -53,6 +55,7 @@ int main(int argc, char **argv)
         delete SearchForm;
         delete ContactsForm;
         delete OptionsForm;
+        delete NotesForm;
         delete AboutForm;
         delete DM;
         DM = nullptr;
