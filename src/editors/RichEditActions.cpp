@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -742,7 +743,12 @@ void TRichEditActions::InsertPicture()
                    TMsgDlgType::mtError, mbOK);
         return;
     }
-    const QString name = QStringLiteral("picture%1").arg(quintptr(image.cacheKey()));
+    // The picture travels inside its name, so the stored note keeps it.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QString name = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
     Editor->document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat format;
     format.setName(name);

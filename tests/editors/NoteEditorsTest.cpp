@@ -17,12 +17,14 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLocale>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -343,6 +345,40 @@ TEST_F(NoteEditorsTest, DateAndTimeGoToTheCaretOfTheShownNote)
     EXPECT_TRUE(text.startsWith(QLatin1Char('x')) && text.endsWith(QLatin1Char('y')) && text.size() > 3)
         << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1Char(':')));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NoteEditorsTest, InsertedPictureIsKeptInTheStoredNote)
+{
+    QImage picture(5, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString path = Home.filePath(QStringLiteral("blue.png"));
+    ASSERT_TRUE(picture.save(path));
+    SetModalScript([path](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        files->selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    Notes->RichViewActions->Action(QStringLiteral("rvActionInsertPicture"))->trigger();
+    DM->NotesTable.Post();
+
+    QTextDocument stored;
+    RichText::LoadDocument(stored, DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
+    QImage shown;
+    for (QTextBlock block = stored.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                shown =
+                    stored
+                        .resource(QTextDocument::ImageResource, QUrl(it.fragment().charFormat().toImageFormat().name()))
+                        .value<QImage>();
+    ASSERT_EQ(shown.size(), QSize(5, 4));
+    EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::blue));
 }
 
 }  // namespace
