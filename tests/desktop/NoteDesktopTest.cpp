@@ -65,6 +65,7 @@ TEST_F(NoteDesktopTest, NotePagesShowTheirBarsAndTheFormattedNote)
     Form->AddNoteAction->trigger();
     QTest::qWait(50);
     ASSERT_TRUE(NotesForm->isVisible());
+    EXPECT_EQ(NotesForm->FileName, QStringLiteral("New.rtf"));  // the item's title proposed for Save
     TDBRichEdit *editor = NotesForm->DBRichViewEdit;
     editor->setFocus();
     QTest::keyClicks(editor, QStringLiteral("First line"));
