@@ -10,9 +10,11 @@
 #include "platform/forms/DBControls.h"
 #include "platform/richtext/RichText.h"
 #include "platform/richtext/Rtf.h"
+#include "platform/thesaurus/Thesaurus.h"
 #include "store/Datamodule.h"
 #include "support/NewDatabase.h"
 #include "support/RecordedDesktop.h"
+#include "tools/Thesaurus.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -20,6 +22,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QImage>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -379,6 +382,43 @@ TEST_F(NoteEditorsTest, InsertedPictureIsKeptInTheStoredNote)
                         .value<QImage>();
     ASSERT_EQ(shown.size(), QSize(5, 4));
     EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::blue));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NoteEditorsTest, WordWebReplacesTheWordAtTheCaretOfTheShownNote)
+{
+    if (TThesaurus::FindInstalled().isEmpty()) {
+        EXPECT_FALSE(Main->WordWebAction->isEnabled());
+        GTEST_SKIP() << "no thesaurus installed";
+    }
+    QString chosen;
+    SetModalScript([&chosen](QDialog *dialog) {
+        auto *form = qobject_cast<TThesaurusForm *>(dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        for (int row = 0; row < form->SynonymsListBox->count() && chosen.isEmpty(); ++row) {
+            form->SynonymsListBox->setCurrentRow(row);
+            chosen = form->ChosenSynonym();
+        }
+        return int(QDialog::Accepted);
+    });
+    QTextEdit *editor = Notes->DBRichViewEdit;
+    editor->setPlainText(QStringLiteral("a happy day"));
+    QTextCursor caret(editor->document());
+    caret.setPosition(4);
+    editor->setTextCursor(caret);
+    Main->WordWebAction->trigger();  // the page is hidden: nothing happens
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("a happy day"));
+    EXPECT_TRUE(chosen.isEmpty());
+
+    Notes->show();
+    ASSERT_TRUE(Main->WordWebAction->isEnabled());
+    Main->WordWebAction->trigger();
+    ASSERT_FALSE(chosen.isEmpty());
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("a ") + chosen + QStringLiteral(" day"));
 }
 
 }  // namespace
