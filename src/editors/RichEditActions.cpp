@@ -286,8 +286,53 @@ void TRichEditActions::CreateActions()
         Actions.value(name)->setCheckable(true);
 }
 
+namespace {
+
+// Pictures of the desktop's icon theme for the commands that have one.
+const std::pair<const char *, const char *> ThemeIcons[] = {
+    {"rvActionOpen", "document-open"},
+    {"rvActionSaveAs", "document-save-as"},
+    {"rvActionQuickPrint", "document-print"},
+    {"rvActionPrint", "document-print"},
+    {"rvActionPrintPreview", "document-print-preview"},
+    {"rvActionCut", "edit-cut"},
+    {"rvActionCopy", "edit-copy"},
+    {"rvActionPaste", "edit-paste"},
+    {"rvActionUndo", "edit-undo"},
+    {"rvActionRedo", "edit-redo"},
+    {"rvActionFind", "edit-find"},
+    {"rvActionReplace", "edit-find-replace"},
+    {"rvActionSelectAll", "edit-select-all"},
+    {"rvActionInsertPicture", "insert-image"},
+    {"rvActionInsertTable", "insert-table"},
+    {"rvActionInsertHyperlink", "insert-link"},
+    {"rvActionFontBold", "format-text-bold"},
+    {"rvActionFontItalic", "format-text-italic"},
+    {"rvActionFontUnderline", "format-text-underline"},
+    {"rvActionFontStrikeout", "format-text-strikethrough"},
+    {"rvActionAlignLeft", "format-justify-left"},
+    {"rvActionAlignCenter", "format-justify-center"},
+    {"rvActionAlignRight", "format-justify-right"},
+    {"rvActionAlignJustify", "format-justify-fill"},
+    {"rvActionParaBullets", "format-list-unordered"},
+    {"rvActionParaNumbering", "format-list-ordered"},
+    {"rvActionIndentDec", "format-indent-less"},
+    {"rvActionIndentInc", "format-indent-more"},
+    {"rvActionFontColor", "format-text-color"},
+    {"rvActionFontBackColor", "format-fill-color"},
+    {"rvActionFontGrowOnePoint", "format-font-size-more"},
+    {"rvActionFontShrinkOnePoint", "format-font-size-less"},
+};
+
+}  // namespace
+
 void TRichEditActions::FillToolbars(QToolBar *mainToolbar, QToolBar *secondToolbar)
 {
+    for (const auto &[name, icon] : ThemeIcons) {
+        QAction *action = Actions.value(QLatin1String(name));
+        action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+        action->setToolTip(action->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+    }
     auto fill = [this](QToolBar *bar, const QStringList &names) {
         for (const QString &name : names) {
             if (name.isEmpty())
@@ -353,7 +398,9 @@ void TRichEditActions::FillToolbars(QToolBar *mainToolbar, QToolBar *secondToolb
     for (QToolBar *bar : {mainToolbar, secondToolbar}) {
         bar->setFloatable(false);
         bar->setMovable(false);
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // A command with no picture on this desktop shows its caption.
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setIconSize(QSize(16, 16));
     }
 }
 
