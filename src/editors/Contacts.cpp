@@ -223,6 +223,8 @@ TContactsForm::TContactsForm(QWidget *parent) : QWidget(parent), m_ui(std::make_
 
 TContactsForm::~TContactsForm()
 {
+    // Focus moves while the child controls go; the card is no card by then.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     Guarded([this] { FormDestroy(); })();
     UnregisterTranslatableWindow(this);
     if (ContactsForm == this)
