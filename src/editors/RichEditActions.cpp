@@ -444,12 +444,9 @@ bool TRichEditActions::eventFilter(QObject *watched, QEvent *event)
 
 // ---- font boxes ----
 
+// The selection takes the format; with none, the text typed next does.
 void TRichEditActions::MergeFormat(const QTextCharFormat &format)
 {
-    QTextCursor cursor = Editor->textCursor();
-    if (!cursor.hasSelection())
-        cursor.select(QTextCursor::WordUnderCursor);
-    cursor.mergeCharFormat(format);
     Editor->mergeCurrentCharFormat(format);
 }
 

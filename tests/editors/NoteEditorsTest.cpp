@@ -422,3 +422,26 @@ TEST_F(NoteEditorsTest, WordWebReplacesTheWordAtTheCaretOfTheShownNote)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NoteEditorsTest, FontSizeWithoutSelectionAppliesToTheTextTypedNext)
+{
+    QTextEdit *editor = Notes->DBRichViewEdit;
+    editor->setPlainText(QStringLiteral("word"));
+    QTextCursor caret(editor->document());
+    caret.setPosition(2);
+    editor->setTextCursor(caret);
+    const qreal before = QTextCursor(editor->document()).charFormat().font().pointSizeF();
+    Notes->RichViewActions->cmbFontSize->setEditText(QStringLiteral("20"));
+    Notes->RichViewActions->cmbFontSizeClick();
+    editor->insertPlainText(QStringLiteral("X"));
+    QTextCursor inWord(editor->document());
+    inWord.setPosition(1);
+    EXPECT_EQ(inWord.charFormat().font().pointSizeF(), before);
+    QTextCursor typed(editor->document());
+    typed.setPosition(3);
+    EXPECT_EQ(qRound(typed.charFormat().fontPointSize()), 20);
+}
+
+}  // namespace
