@@ -114,12 +114,6 @@ TAction *TMainForm::*const PendingActions[] = {
     &TMainForm::IESaveAction,
     &TMainForm::IEPrintAction,
     &TMainForm::CalendarAction,
-    &TMainForm::ImportOutlookContactsAction,
-    &TMainForm::TreePadImportAction,
-    &TMainForm::KeyNoteImportAction,
-    &TMainForm::ImportIEBookmarksAction,
-    &TMainForm::ExportIEBookmarksAction,
-    &TMainForm::SyncBookmarksAction,
 };
 
 QAction *addSeparator(QWidget *menu)

@@ -127,7 +127,8 @@ const Person Ann{"Ann May Lee",
                   {"Position", "Head of Sales"},
                   {"Business01Type", 3},
                   {"Business01", "+49 331 998879"},
-                  {"BusinessMemo", "Prefers calls before noon."}}};
+                  {"BusinessMemo", "Prefers calls before noon."},
+                  {"Memo", QByteArray("Send the spring catalogue in March.")}}};
 
 TEST_F(CardDesktopTest, ClickingAContactInTheTreeShowsItsCard)
 {

@@ -360,6 +360,17 @@ TEST_F(PhotoTest, ViewerOpenPhotoStoresAndShowsTheNewPhoto)
     EXPECT_EQ(Stored(), (StoredPhoto{QVariant(int(ptJpeg)), ReadFile(ChosenFile)}));
 }
 
+TEST_F(PhotoTest, ViewPhotoShowsTheViewerMadeAtStartUpWithItsTranslation)
+{
+    auto *madeAtStartUp = new TPhotoForm;                     // as the entry point makes it, unkept
+    madeAtStartUp->OKButton->setText(QStringLiteral("Gut"));  // what a language file did to it
+    View([madeAtStartUp](TPhotoForm *form) {
+        EXPECT_EQ(form, madeAtStartUp);
+        EXPECT_EQ(form->OKButton->text(), "Gut");
+        ClickOK(form);
+    });
+}
+
 TEST_F(PhotoTest, ViewerIsTranslatableByComponentName)
 {
     PhotoForm = new TPhotoForm;
