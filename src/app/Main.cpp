@@ -5,6 +5,7 @@
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
 #include "editors/Links.h"
+#include "editors/Notes.h"
 #include "editors/Properties.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
@@ -117,7 +118,7 @@ const MessageText MessageTexts[] = {
 
 void TMainForm::EnableCommand(TAction *action, bool enabled)
 {
-    action->setEnabled(enabled && action->Handled);
+    action->setEnabled(enabled);
 }
 
 QString IntToText(int value)
@@ -270,6 +271,9 @@ void TMainForm::ConnectHandlers()
         {CalcAction, &TMainForm::CalcActionExecute},
         {ExplorerAction, &TMainForm::ExplorerActionExecute},
         {DialerAction, &TMainForm::DialerActionExecute},
+        {InsertDateAction, &TMainForm::InsertDateActionExecute},
+        {InsertTimeAction, &TMainForm::InsertTimeActionExecute},
+        {WordWebAction, &TMainForm::WordWebActionExecute},
     };
     ConnectCommands(commands);
     ConnectWebCommands();
@@ -576,12 +580,13 @@ void TMainForm::FormShow()
 
 void TMainForm::DockPages()
 {
-    // Notes have no page of their own: an empty one stands in.
+    // A page whose window is not there (in some tests) gets an empty stand-in.
     for (int kind : {ikNote, ikContact, ikLink}) {
         QWidget *page = kind == ikContact && ContactsForm ? ContactsForm
                         : kind == ikLink && LinksForm     ? LinksForm
+                        : kind == ikNote && NotesForm     ? NotesForm
                                                           : new QWidget;
-        if (page != ContactsForm && page != LinksForm)
+        if (page != ContactsForm && page != LinksForm && page != NotesForm)
             page->setObjectName(QStringLiteral("Page%1").arg(kind));
         page->setParent(DockPanel);
         page->setAutoFillBackground(true);

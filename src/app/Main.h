@@ -121,6 +121,10 @@ public:
     // Offline exactly when there is no connection; online, the bookmark's
     // address (http, https or ftp only) loads into the page's view.
     void LoadBookmark();
+
+    void InsertDateActionExecute(QObject *sender);
+    void InsertTimeActionExecute(QObject *sender);
+    void WordWebActionExecute(QObject *sender);
     void HomepageMenuItem2Click(QObject *sender);
     void TrayCompMinimize(QObject *sender);
     void TrayCompRestore(QObject *sender);
@@ -131,9 +135,9 @@ public:
     void SetRichTextLanguage(const QString &name);
     QString RichTextLanguage = QStringLiteral("English (US)");
 
-    // Database files.
-    // Commands whose handler is not there stay disabled whatever the pane says.
     void EnableCommand(TAction *action, bool enabled);
+
+    // Database files.
 
     void ReadDatabaseList();
     void OpenDatabase(const QString &path);

@@ -3,6 +3,7 @@
 #include "app/Main.h"
 
 #include "platform/theme/ImageList.h"
+#include "platform/thesaurus/Thesaurus.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -102,13 +103,6 @@ const ActionSpec ActionSpecs[] = {
 // clang-format on
 static_assert(std::size(ActionSpecs) == 70, "the main window has seventy commands");
 
-// Commands whose handlers arrive with later units: present, disabled.
-TAction *TMainForm::*const PendingActions[] = {
-    &TMainForm::InsertDateAction,
-    &TMainForm::InsertTimeAction,
-    &TMainForm::WordWebAction,
-};
-
 QAction *addSeparator(QWidget *menu)
 {
     auto *separator = new QAction(menu);
@@ -146,10 +140,7 @@ void TMainForm::CreateActions()
         command->setCheckable(true);
         connect(command, &QAction::triggered, command, [command](bool checked) { command->setChecked(!checked); });
     }
-    for (TAction *TMainForm::*member : PendingActions) {
-        (this->*member)->Handled = false;
-        (this->*member)->setEnabled(false);
-    }
+    WordWebAction->setEnabled(!TThesaurus::FindInstalled().isEmpty());
 }
 
 void TMainForm::CreateMenus()

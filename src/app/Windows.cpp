@@ -8,6 +8,7 @@
 #include "editors/Contacts.h"
 #include "editors/ContactsReport.h"
 #include "editors/Links.h"
+#include "editors/Notes.h"
 #include "editors/Password.h"
 #include "editors/Photo.h"
 #include "editors/Properties.h"
@@ -45,6 +46,7 @@ const std::vector<WindowSlot> &Slots()
         Slot(MainForm),
         Slot(DM),
         Slot(AboutForm),
+        Slot(NotesForm),
         Slot(OptionsForm),
         Slot(ContactsForm),
         Slot(LinksForm),

@@ -14,7 +14,6 @@ public:
 
     QString Category;
     int ImageIndex = -1;
-    bool Handled = true;  // false: the command is shown but has no handler yet
 };
 
 // One menu or toolbar item over a command. Its own visibility is its own:
