@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/FolderList.h"
+#include "app/ListTexts.h"
 #include "app/TrayComp.h"
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
@@ -718,6 +719,8 @@ void TMainForm::LoadLanguage(const QString &name)
             this->*text.Member =
                 file.ReadString(QStringLiteral("Strings"), QString::fromLatin1(text.Key), this->*text.Member);
     SetRichTextLanguage(name);
+    // Names compare exactly: "russian" gets the file but not the built-in lists.
+    ApplyListTexts(name == QLatin1String("Russian"));
     Language = name;
     try {
         IniFile->WriteString(QStringLiteral("General"), QStringLiteral("Language"), Language);

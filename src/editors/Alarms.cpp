@@ -1,5 +1,6 @@
 #include "editors/Alarms.h"
 
+#include "app/ListTexts.h"
 #include "app/Main.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Recurrence.h"
@@ -33,14 +34,6 @@ constexpr int ClientWidth = 553;
 constexpr int ClientHeight = 491;
 constexpr int ColumnWidth = 220;
 constexpr int ReminderImage = 1;
-
-// The reminder list; an entry's index is what Plans.Color stores and what
-// indexes the lead times.
-const char *const ReminderTexts[LeadTimeIndexCount] = {
-    "No remind", "0 minutes", "5 minutes", "10 minutes", "15 minutes", "30 minutes", "1 hour",   "2 hours",  "3 hours",
-    "4 hours",   "5 hours",   "6 hours",   "7 hours",    "8 hours",    "9 hours",    "10 hours", "11 hours", "12 hours",
-    "18 hours",  "1 day",     "2 days",    "3 days",     "4 days",     "1 week",     "2 weeks",
-};
 
 // Sets a flag for the life of a scope, errors included.
 class FlagUp {
@@ -112,8 +105,8 @@ void TAlarmsForm::CreateComponents()
     TimeBeforeComboBox->setObjectName(QStringLiteral("TimeBeforeComboBox"));
     // Only the listed lead times can be chosen, so Color always indexes one.
     TimeBeforeComboBox->setEditable(false);
-    for (const char *text : ReminderTexts)
-        TimeBeforeComboBox->addItem(QString::fromLatin1(text));
+    // An entry's index is what Plans.Color stores and what indexes the lead times.
+    TimeBeforeComboBox->addItems(LeadTimeTexts(false));
     TimeBeforeComboBox->setMaxVisibleItems(LeadTimeIndexCount);
     TimeBeforeComboBox->setAccessibleName(QStringLiteral("Reminder"));
     auto *notifyLayout = new QVBoxLayout(NotifyGroupBox);

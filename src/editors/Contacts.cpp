@@ -1,4 +1,6 @@
 #include "editors/Contacts.h"
+
+#include "app/ListTexts.h"
 #include "editors/RichEditActions.h"
 #include "editors/ui_Contacts.h"
 
@@ -46,24 +48,6 @@ constexpr int ColumnGap = 18;
 constexpr int PanelGap = 6;
 // The smallest editor at the bottom of a page.
 constexpr int MemoMinimumHeight = 40;
-
-const QStringList SalutationItems{QString(), QStringLiteral("Mr."), QStringLiteral("Mrs."), QStringLiteral("Ms."),
-                                  QStringLiteral("Miss.")};
-const QStringList FieldKindItems{QString(),
-                                 QStringLiteral("Phone 2"),
-                                 QStringLiteral("Mobile 2"),
-                                 QStringLiteral("Fax 2"),
-                                 QStringLiteral("E-mail 2"),
-                                 QStringLiteral("Web 2"),
-                                 QStringLiteral("Pager"),
-                                 QStringLiteral("Radio-telephone"),
-                                 QStringLiteral("Car-phone"),
-                                 QStringLiteral("ISDN Phone"),
-                                 QStringLiteral("Telex"),
-                                 QStringLiteral("IP Phone"),
-                                 QStringLiteral("ICQ"),
-                                 QStringLiteral("AOL Messenger"),
-                                 QStringLiteral("MSN Messenger")};
 
 db::Field *ContactsField(const QString &name)
 {
@@ -345,9 +329,9 @@ void TContactsForm::CreateBackgroundLabels()
 
 void TContactsForm::FillLists()
 {
-    m_ui->SalutationComboBox->addItems(SalutationItems);
+    m_ui->SalutationComboBox->addItems(SalutationTexts(false));
     for (QComboBox *list : KindLists()) {
-        list->addItems(FieldKindItems);
+        list->addItems(FieldKindTexts(false));
         // The list and its field share the row; the list always shows the
         // longest kind's name in full.
         list->setSizeAdjustPolicy(QComboBox::AdjustToContents);

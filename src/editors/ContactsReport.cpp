@@ -133,6 +133,11 @@ QString TContactsReportForm::Caption(const QString &component) const
     return Captions.value(component);
 }
 
+void TContactsReportForm::SetCaption(const QString &component, const QString &caption)
+{
+    Captions.insert(component, caption);
+}
+
 void TContactsReportForm::Render(QPrinter &printer, const TContactReport &report) const
 {
     QPainter painter(&printer);

@@ -43,6 +43,7 @@ public:
     void Render(QPrinter &printer, const TContactReport &report) const;
     // The caption of a label component (section headings and row labels).
     QString Caption(const QString &component) const;
+    void SetCaption(const QString &component, const QString &caption);
 
     // Runs the card's current contact into the preview window or to the
     // default printer (a clear message when there is none).
