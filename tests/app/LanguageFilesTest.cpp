@@ -2,10 +2,12 @@
 #include "app/Windows.h"
 #include "platform/forms/Components.h"
 #include "platform/ini/IniFile.h"
+#include "tools/Thesaurus.h"
 
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -34,9 +36,12 @@ protected:
         setenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral("config"))).constData(), 1);
         TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");
         CreateWindows();
+        // Made on demand by the program; made here so its texts are checked too.
+        Thesaurus = std::make_unique<TThesaurusForm>();
     }
     void TearDown() override
     {
+        Thesaurus.reset();
         DestroyWindows();
         TMainForm::ProgramFolderOverride.clear();
     }
@@ -54,6 +59,7 @@ protected:
     }
 
     QTemporaryDir Home;
+    std::unique_ptr<TThesaurusForm> Thesaurus;
 };
 
 }  // namespace
