@@ -1,5 +1,7 @@
 #include "app/FolderList.h"
 
+#include <QAbstractListModel>
+
 class TFolderList::Model : public QAbstractListModel {
 public:
     Model(QObject *parent, TIconOf iconOf) : QAbstractListModel(parent), IconOf(std::move(iconOf)) {}

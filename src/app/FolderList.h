@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractListModel>
 #include <QIcon>
 #include <QString>
 #include <QTreeView>

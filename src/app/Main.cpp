@@ -286,6 +286,7 @@ void TMainForm::ConnectHandlers()
     connect(TreeView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu->popup(TreeView->viewport()->mapToGlobal(pos)); });
     ConnectTreeHandlers();
+    ConnectImportHandlers();
     TrayComp->OnMinimize = [this](QObject *sender) { Guarded([&] { TrayCompMinimize(sender); })(); };
     TrayComp->OnRestore = [this](QObject *sender) { Guarded([&] { TrayCompRestore(sender); })(); };
     if (auto *application = qobject_cast<TApplication *>(QCoreApplication::instance()))

@@ -32,6 +32,9 @@ class TImageList;
 class TRegistry;
 class TTrayComp;
 class TTreeView;
+struct TCsvFile;
+struct TCsvPair;
+enum class TNoteFileKind;
 
 constexpr int LeadTimeCount = 25;
 
@@ -63,6 +66,9 @@ private:
 //   MainPane.cpp      the right-hand pane, folder list and password gate
 //   MainItems.cpp     adding, renaming, deleting and moving items (the
 //                     statements are store/Items)
+//   MainImports.cpp   contact, note and favourites imports and the
+//                     favourites export (the rows are store/CsvImport,
+//                     store/NoteImport and store/Favorites)
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -168,6 +174,20 @@ public:
     void TreeViewDragDrop(QTreeWidgetItem *target);
     void MoveUpActionExecute(QObject *sender);
     void MoveDownActionExecute(QObject *sender);
+
+    // Imports and exports.
+    void ImportOutlookContactsActionExecute(QObject *sender);
+    void TreePadImportActionExecute(QObject *sender);
+    void KeyNoteImportActionExecute(QObject *sender);
+    void ImportIEBookmarksActionExecute(QObject *sender);
+    void ExportIEBookmarksActionExecute(QObject *sender);
+    void SyncBookmarksActionExecute(QObject *sender);
+    // Stores every record of file as a contact, in the selected folder or
+    // beside the selected item, and shows them with the last one selected.
+    void ImportContacts(const TCsvFile &file, const QList<TCsvPair> &pairs);
+    // The favourites folder setting; empty (the default) leaves the
+    // favourites commands doing nothing.
+    QString FavoritesFolder() const;
 
     // Components.
     QMenuBar *MainMenu = nullptr;
@@ -364,6 +384,15 @@ private:
     QTreeWidgetItem *NodeAfterDelete(const QList<QTreeWidgetItem *> &selection,
                                      const QList<QTreeWidgetItem *> &doomed) const;
     void MoveItem(QTreeWidgetItem *node, QTreeWidgetItem *target);
+
+    // Imports.
+    void ConnectImportHandlers();
+    void ImportNoteFile(TNoteFileKind kind, const QString &filter, const QString &label);
+    void ImportFavoritesIntoTree(const QString &folder);
+    QTreeWidgetItem *AddImportedNode(QTreeWidgetItem *parent, int32_t id, int32_t ownerId, int32_t linkId, int32_t mode,
+                                     int32_t flags, const QString &title);
+    void PostPendingEdits();
+    void LocateShownRows();
     void RegisterComponents();
 
     bool Shown = false;

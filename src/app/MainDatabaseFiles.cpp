@@ -22,14 +22,6 @@ bool ManagerShown()
     return DatabaseManagerForm && DatabaseManagerForm->isVisible();
 }
 
-// The path chosen in dialog, or empty when it was cancelled.
-QString ChosenFile(QFileDialog *dialog)
-{
-    if (ShowModal(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return QString();
-    return dialog->selectedFiles().constFirst();
-}
-
 }  // namespace
 
 void TMainForm::UpdateDatabaseCommands()

@@ -116,12 +116,6 @@ TAction *TMainForm::*const PendingActions[] = {
     &TMainForm::InsertTimeAction,
     &TMainForm::WordWebAction,
     &TMainForm::CalendarAction,
-    &TMainForm::ImportOutlookContactsAction,
-    &TMainForm::TreePadImportAction,
-    &TMainForm::KeyNoteImportAction,
-    &TMainForm::ImportIEBookmarksAction,
-    &TMainForm::ExportIEBookmarksAction,
-    &TMainForm::SyncBookmarksAction,
 };
 
 QAction *addSeparator(QWidget *menu)

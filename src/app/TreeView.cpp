@@ -205,21 +205,22 @@ TTreeView::TTreeView(QWidget *parent) : QTreeWidget(parent)
     });
     connect(&ScrollTimer, &QTimer::timeout, this, &TTreeView::ScrollNearEdges);
     // The caption editor counts as part of the tree.
-    FocusWatch = connect(qobject_cast<QApplication *>(QCoreApplication::instance()), &QApplication::focusChanged, this,
-                         [this](QWidget *, QWidget *now) {
-                             const bool inside = now && (now == this || isAncestorOf(now));
-                             if (inside == FocusInside)
-                                 return;
-                             FocusInside = inside;
-                             emit FocusChanged(inside);
-                         });
+    connect(qobject_cast<QApplication *>(QCoreApplication::instance()), &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) {
+                const bool inside = now && (now == this || isAncestorOf(now));
+                if (inside == FocusInside)
+                    return;
+                FocusInside = inside;
+                emit FocusChanged(inside);
+            });
 }
 
 // Qt drops the connection only once the tree is no more than a QObject; the
 // focus moves while its widgets go, and must not reach a half-destroyed tree.
 TTreeView::~TTreeView()
 {
-    disconnect(FocusWatch);
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->disconnect(this);
 }
 
 // --- Node data and images ---
@@ -386,10 +387,11 @@ bool TTreeView::HasAsParent(const QTreeWidgetItem *node, const QTreeWidgetItem *
     return false;
 }
 
-void TTreeView::Walk(const std::function<void(const QModelIndex &, QTreeWidgetItem *)> &visit) const
+void TTreeView::Walk(const std::function<void(const QModelIndex &, QTreeWidgetItem *)> &visit,
+                     const QModelIndex &top) const
 {
     const QAbstractItemModel *nodes = model();
-    std::vector<QModelIndex> pending{QModelIndex()};  // no recursion: trees may be deep
+    std::vector<QModelIndex> pending{top};  // no recursion: trees may be deep
     while (!pending.empty()) {
         const QModelIndex owner = pending.back();
         pending.pop_back();
@@ -667,14 +669,16 @@ void TTreeView::NodeExpanded(const QModelIndex &index)
 void TTreeView::FullExpand(QTreeWidgetItem *node)
 {
     scheduleDelayedItemsLayout();  // store each expansion now, lay out once
-    QList<QTreeWidgetItem *> pending = node ? QList<QTreeWidgetItem *>{node} : Children(invisibleRootItem());
-    while (!pending.isEmpty()) {
-        QTreeWidgetItem *next = pending.takeLast();
-        if (next->childCount() == 0)
-            continue;
-        next->setExpanded(true);
-        pending.append(Children(next));
-    }
+    const QModelIndex top = node ? indexFromItem(node) : QModelIndex();
+    if (node && node->childCount() > 0)
+        expand(top);
+    // By index, in one walk: expanding node by node searches each one's siblings.
+    Walk(
+        [this](const QModelIndex &index, QTreeWidgetItem *each) {
+            if (each->childCount() > 0)
+                expand(index);
+        },
+        top);
 }
 
 // --- Updates ---

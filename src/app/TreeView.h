@@ -176,7 +176,9 @@ private:
     class Delegate;
     using TLess = std::function<bool(QTreeWidgetItem *, QTreeWidgetItem *)>;
 
-    void Walk(const std::function<void(const QModelIndex &index, QTreeWidgetItem *node)> &visit) const;
+    // Visits every node below top (the invalid index: the whole tree).
+    void Walk(const std::function<void(const QModelIndex &index, QTreeWidgetItem *node)> &visit,
+              const QModelIndex &top = {}) const;
     void CurrentNodeChanged(QTreeWidgetItem *current);
     void Announce(QTreeWidgetItem *node);
     void MakeCurrent(QTreeWidgetItem *node);
@@ -211,8 +213,7 @@ private:
     bool Restoring = false;  // MoveTo puts back what the move took away
     bool ShiftDown = false;
     bool FocusInside = false;
-    QMetaObject::Connection FocusWatch;  // on the application: ends before the tree does
-    bool ClickedFocused = false;         // a plain press on the focused node: a slow click edits
+    bool ClickedFocused = false;  // a plain press on the focused node: a slow click edits
     int EditMaxLength = 32767;
     QTimer EditTimer;
     QTimer ScrollTimer;

@@ -10,6 +10,7 @@
 #include "store/Datamodule.h"
 #include "tools/About.h"
 #include "tools/Import.h"
+#include "tools/ImportOutlookContacts.h"
 #include "tools/Options.h"
 #include "tools/Search.h"
 #include "tools/Tip.h"
@@ -50,6 +51,7 @@ const std::vector<WindowSlot> &Slots()
         Slot(TipForm),
         Slot(DatabaseManagerForm),
         Slot(ContactsReportForm),
+        Slot(ImportOutlookContactsForm),
         Slot(WaitForm),
         Slot(YetAnotherAboutForm),
     };

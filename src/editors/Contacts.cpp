@@ -222,6 +222,9 @@ TContactsForm::TContactsForm(QWidget *parent) : QWidget(parent), m_ui(std::make_
 
 TContactsForm::~TContactsForm()
 {
+    // The focus moves while the controls go; the card is no longer there
+    // to post anything then.
+    disconnect(qApp, nullptr, this, nullptr);
     Guarded([this] { FormDestroy(); })();
     UnregisterTranslatableWindow(this);
     if (ContactsForm == this)

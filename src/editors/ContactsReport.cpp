@@ -152,7 +152,10 @@ void TContactsReportForm::Render(QPrinter &printer, const TContactReport &report
                     mm(photo.height() * MillimetresPerPixel));
     if (!report.Photo.isNull())
         painter.drawImage(box, report.Photo);
+    painter.save();
+    painter.setPen(QPen(Qt::black, mm(0.3)));
     painter.drawRect(box);
+    painter.restore();
 
     for (const ReportRow &row : Rows) {
         const QString caption = Captions.value(QString::fromLatin1(row.Label));

@@ -15,6 +15,9 @@ TPasswordForm::TPasswordForm(QWidget *parent)
     , OKButton(new QPushButton(QStringLiteral("OK"), this))
     , CancelButton(new QPushButton(QStringLiteral("Cancel"), this))
 {
+    // The prompt made at start-up is the one the tree asks with.
+    if (!PasswordForm)
+        PasswordForm = this;
     setObjectName(QStringLiteral("PasswordForm"));
     setWindowTitle(QStringLiteral("Enter password"));
     setFixedSize(292, 103);
@@ -48,6 +51,8 @@ TPasswordForm::TPasswordForm(QWidget *parent)
 TPasswordForm::~TPasswordForm()
 {
     UnregisterTranslatableWindow(this);
+    if (PasswordForm == this)
+        PasswordForm = nullptr;
 }
 
 void TPasswordForm::FormShow()

@@ -231,6 +231,9 @@ TPhotoForm::TPhotoForm(QWidget *parent)
     , PhotoImage(new QLabel(PhotoPanel))
     , OKButton(new QPushButton(QStringLiteral("OK"), this))
 {
+    // The viewer made at start-up is the one View Photo shows.
+    if (!PhotoForm)
+        PhotoForm = this;
     setObjectName(QStringLiteral("PhotoForm"));
     setWindowTitle(QStringLiteral("Photo"));
 
@@ -282,6 +285,8 @@ TPhotoForm::TPhotoForm(QWidget *parent)
 TPhotoForm::~TPhotoForm()
 {
     UnregisterTranslatableWindow(this);
+    if (PhotoForm == this)
+        PhotoForm = nullptr;
 }
 
 void TPhotoForm::FormCreate()

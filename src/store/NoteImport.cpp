@@ -21,10 +21,22 @@ namespace {
 // byte ends a line's text.
 class LineReader {
 public:
-    explicit LineReader(const QByteArray &bytes) : Bytes(bytes) {}
+    LineReader(const QByteArray &bytes, const TNoteReadProgress &progress) : Bytes(bytes), Progress(progress) {}
 
     // Fewer than two bytes left: nothing that could hold a node.
     bool NearEnd() const { return Pos >= Bytes.size() - 1; }
+
+    // Before each note: how far the reading has come.
+    void TellProgress() const
+    {
+        if (Progress)
+            Progress(Pos, Bytes.size());
+    }
+    void TellRead() const
+    {
+        if (Progress)
+            Progress(Bytes.size(), Bytes.size());
+    }
 
     std::optional<QByteArray> ReadLine()
     {
@@ -44,6 +56,7 @@ public:
 
 private:
     const QByteArray &Bytes;
+    const TNoteReadProgress &Progress;
     qsizetype Pos = 0;
 };
 
@@ -124,7 +137,7 @@ QList<TNoteNode> ParseTreePad(LineReader &in)
 {
     Outline outline;
     QByteArray type;  // carries over to the nodes without a type line
-    while (!in.NearEnd()) {
+    for (in.TellProgress(); !in.NearEnd(); in.TellProgress()) {
         bool started = false;
         while (auto line = in.ReadLine()) {
             if (*line == "<node>") {
@@ -166,7 +179,7 @@ QList<TNoteNode> ParseKeyNote(LineReader &in)
     QString title;  // title and level carry over to the nodes whose header does not set them
     int level = 0;
     QByteArray last;
-    while (!in.NearEnd() && last != "%%") {
+    for (in.TellProgress(); !in.NearEnd() && last != "%%"; in.TellProgress()) {
         bool headerSetTitle = false;
         QByteArray end;
         while (auto line = in.ReadLine()) {
@@ -202,23 +215,25 @@ QList<TNoteNode> ParseKeyNote(LineReader &in)
 }
 }  // namespace
 
-QList<TNoteNode> ParseNoteFile(const QByteArray &bytes, TNoteFileKind kind)
+QList<TNoteNode> ParseNoteFile(const QByteArray &bytes, TNoteFileKind kind, const TNoteReadProgress &progress)
 {
-    LineReader in(bytes);
+    LineReader in(bytes, progress);
     const auto first = in.ReadLine();
     if (!first)
         throw Exception(QStringLiteral("The file is empty."));
     if (!first->contains(kind == TNoteFileKind::TreePad ? "Treepad" : "GFKNT"))
         throw TBadNoteFormat();
-    return kind == TNoteFileKind::TreePad ? ParseTreePad(in) : ParseKeyNote(in);
+    QList<TNoteNode> nodes = kind == TNoteFileKind::TreePad ? ParseTreePad(in) : ParseKeyNote(in);
+    in.TellRead();
+    return nodes;
 }
 
-QList<TNoteNode> ReadNoteFile(const QString &path, TNoteFileKind kind)
+QList<TNoteNode> ReadNoteFile(const QString &path, TNoteFileKind kind, const TNoteReadProgress &progress)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    return ParseNoteFile(file.readAll(), kind);
+    return ParseNoteFile(file.readAll(), kind, progress);
 }
 
 QByteArray EscapeRtfText(const QString &text)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class TDM;
 
@@ -35,12 +36,16 @@ extern const char TreePadRtfHeader[];
 extern const char TreePadEmptyRtf[];
 extern const char KeyNoteEmptyRtf[];
 
+// How far the reading has come, in bytes: told before each note once the
+// marker has been accepted, and with the whole size when the file is read.
+using TNoteReadProgress = std::function<void(qint64 position, qint64 size)>;
+
 // Throws TBadNoteFormat for a missing marker and Exception for a file that
 // breaks off inside a node, a level that is not a whole number from 0 to 127
 // or that skips a level, and an empty file.
-QList<TNoteNode> ParseNoteFile(const QByteArray &bytes, TNoteFileKind kind);
+QList<TNoteNode> ParseNoteFile(const QByteArray &bytes, TNoteFileKind kind, const TNoteReadProgress &progress = {});
 // Throws Exception when the file cannot be read.
-QList<TNoteNode> ReadNoteFile(const QString &path, TNoteFileKind kind);
+QList<TNoteNode> ReadNoteFile(const QString &path, TNoteFileKind kind, const TNoteReadProgress &progress = {});
 
 // Plain text as RTF text: backslashes and braces escaped, tabs as \tab and
 // other characters outside ASCII as \u with "?" for readers without Unicode;

@@ -618,6 +618,12 @@ TEST_F(TreeView, ExpansionCanBeRefused)
     EXPECT_FALSE(locked->isExpanded());
     locked->setExpanded(true);
     EXPECT_FALSE(locked->isExpanded());
+
+    Tree.collapseAll();
+    QTreeWidgetItem *inner = locked->child(0);
+    Tree.FullExpand(inner);  // that subtree alone
+    EXPECT_TRUE(inner->isExpanded());
+    EXPECT_FALSE(open->isExpanded());
 }
 
 TEST_F(TreeView, FocusChangeCountsTheCaptionEditorAsTheTree)

@@ -62,7 +62,7 @@ protected:
         const QString path = Home.filePath(QStringLiteral("pictures/face.jpg"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Jpeg(size));
+        file.write(JpegOfSize(size));
         return path;
     }
 
@@ -127,7 +127,8 @@ const Person Ann{"Ann May Lee",
                   {"Position", "Head of Sales"},
                   {"Business01Type", 3},
                   {"Business01", "+49 331 998879"},
-                  {"BusinessMemo", "Prefers calls before noon."}}};
+                  {"BusinessMemo", "Prefers calls before noon."},
+                  {"Memo", QByteArray("Send the spring catalogue in March.")}}};
 
 TEST_F(CardDesktopTest, ClickingAContactInTheTreeShowsItsCard)
 {
@@ -261,8 +262,8 @@ TEST_F(CardDesktopTest, AddViewAndDeleteAPhotoThroughTheCardsOwnControls)
 
 TEST_F(CardDesktopTest, PhotoViewerFitsTheScreenWithItsFrameOnEveryShowing)
 {
-    StartWith({{"Large", {{"PhotoType", 2}, {"Photo", Jpeg(QSize(4000, 3000))}}},
-               {"Narrow", {{"PhotoType", 2}, {"Photo", Jpeg(QSize(40, 400))}}}});
+    StartWith({{"Large", {{"PhotoType", 2}, {"Photo", JpegOfSize(QSize(4000, 3000))}}},
+               {"Narrow", {{"PhotoType", 2}, {"Photo", JpegOfSize(QSize(40, 400))}}}});
     DragPaneOpen(Form->width() / 2);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     auto view = [&](const char *shot, const std::function<void(TPhotoForm *)> &check) {
@@ -270,8 +271,8 @@ TEST_F(CardDesktopTest, PhotoViewerFitsTheScreenWithItsFrameOnEveryShowing)
         WhenModal<TPhotoForm>([&](TPhotoForm *viewer) {
             shown = true;
             EXPECT_TRUE(QTest::qWaitFor([viewer] { return HasFrame(viewer); }));
-            QTest::qWait(300);  // the frame is known now; the window has settled
-            EXPECT_TRUE(screen.contains(viewer->frameGeometry()))
+            // Once framed, the whole window settles on the screen.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(viewer->frameGeometry()); }, 3000))
                 << viewer->frameGeometry().x() << "," << viewer->frameGeometry().y() << " "
                 << viewer->frameGeometry().width() << "x" << viewer->frameGeometry().height();
             EXPECT_TRUE(screen.contains(QRect(viewer->OKButton->mapToGlobal(QPoint(0, 0)), viewer->OKButton->size())));

@@ -37,13 +37,3 @@ QString ShownCaption(const QWidget *window)
     free(reply);
     return caption;
 }
-
-QByteArray Jpeg(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(qRgb(40, 110, 170));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return buffer.data();
-}

@@ -11,9 +11,9 @@
 #include "editors/ui_Contacts.h"
 #include "platform/db/Connection.h"
 #include "store/Schema.h"
+#include "support/Pictures.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -25,9 +25,6 @@
 
 // The caption the window manager was given for a window, as it shows it.
 QString ShownCaption(const QWidget *window);
-
-// A JPEG picture of that size, one colour.
-QByteArray Jpeg(QSize size);
 
 // Runs act on the next modal window of type T once it is shown; the test
 // goes on meanwhile inside that window's own event loop.

@@ -111,3 +111,18 @@ TEST_F(PasswordPrompt, LanguageFilesReachItsComponents)
     EXPECT_NE(window->Components->Find(QStringLiteral("OKButton")), nullptr);
     EXPECT_EQ(PasswordForm->PasswordEdit->echoMode(), QLineEdit::Password);
 }
+
+TEST(PasswordPromptAtStartUp, IsTheOneTheTreeAsksWith)
+{
+    auto *madeAtStartUp = new TPasswordForm;  // as the entry point makes it, unkept
+    QDialog *shown = nullptr;
+    SetModalScript([&shown](QDialog *dialog) {
+        shown = dialog;
+        return int(QDialog::Rejected);
+    });
+    AskPassword();
+    SetModalScript({});
+    EXPECT_EQ(shown, madeAtStartUp);
+    delete madeAtStartUp;
+    EXPECT_EQ(PasswordForm, nullptr);
+}

@@ -7,8 +7,8 @@
 #include "store/Schema.h"
 #include "support/Files.h"
 #include "support/NewDatabase.h"
+#include "support/Pictures.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
@@ -134,16 +134,6 @@ protected:
 void ClickOK(TPhotoForm *form)
 {
     form->OKButton->click();
-}
-
-QByteArray LargeJpeg(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(qRgb(30, 90, 160));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return buffer.data();
 }
 
 }  // namespace
@@ -340,7 +330,7 @@ TEST_F(PhotoTest, ViewerSizesItselfToThePhotoWithinTheScreen)
     });
     // A photo larger than the screen: scaled down, aspect kept, the whole
     // window on the screen and the OK button inside it.
-    Add(Write("wide.jpg", LargeJpeg(QSize(area.width() * 2, area.width()))));
+    Add(Write("wide.jpg", JpegOfSize(QSize(area.width() * 2, area.width()))));
     View([&](TPhotoForm *form) {
         const QSize shown = form->PhotoImage->size();
         EXPECT_LT(shown.width(), area.width());
@@ -368,6 +358,17 @@ TEST_F(PhotoTest, ViewerOpenPhotoStoresAndShowsTheNewPhoto)
         [&card] { card.ViewPhotoAction->trigger(); });
     EXPECT_EQ(ShownFileDialog, card.OpenDialog);  // the card and the viewer share one dialog
     EXPECT_EQ(Stored(), (StoredPhoto{QVariant(int(ptJpeg)), ReadFile(ChosenFile)}));
+}
+
+TEST_F(PhotoTest, ViewPhotoShowsTheViewerMadeAtStartUpWithItsTranslation)
+{
+    auto *madeAtStartUp = new TPhotoForm;                     // as the entry point makes it, unkept
+    madeAtStartUp->OKButton->setText(QStringLiteral("Gut"));  // what a language file did to it
+    View([madeAtStartUp](TPhotoForm *form) {
+        EXPECT_EQ(form, madeAtStartUp);
+        EXPECT_EQ(form->OKButton->text(), "Gut");
+        ClickOK(form);
+    });
 }
 
 TEST_F(PhotoTest, ViewerIsTranslatableByComponentName)

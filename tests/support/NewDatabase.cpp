@@ -1,6 +1,7 @@
 #include "support/NewDatabase.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
 
@@ -17,4 +18,17 @@ void OpenNewDatabase(TDM &module, const QString &path, const QString &key)
     module.DatabaseKey = key;
     module.Connection.SetConnectionString(DatabaseConnectionString(path));
     module.Connection.Open();
+}
+
+QList<QStringList> QueryRows(db::Connection &connection, const QString &sql)
+{
+    db::Statement statement(connection.Handle(), sql);
+    QList<QStringList> rows;
+    while (statement.Step()) {
+        QStringList row;
+        for (int column = 0; column < statement.ColumnCount(); ++column)
+            row.append(statement.ColumnText(column));
+        rows.append(row);
+    }
+    return rows;
 }

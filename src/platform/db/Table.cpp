@@ -87,7 +87,7 @@ void Table::ReleaseSnapshot()
 {
     Keys.clear();
     Keys.shrink_to_fit();
-    KeysAscending = std::is_sorted(Keys.begin(), Keys.end());
+    KeysAscending = true;
     ForgetRows();
     BlockQuery.reset();
 }

@@ -28,7 +28,6 @@ protected:
     QVariant RowValue(int row, int column) override;
     bool RowIsNull(int row, int column) override;
     int FindRow(int column, const QVariant &value, LocateOptions options) override;
-    int FindKey(qint64 key) const;
     void UpdateRow(int row, const std::vector<QVariant> &values, const std::vector<char> &changed) override;
     void InsertRow(int position, const std::vector<QVariant> &values, const std::vector<char> &changed) override;
     void DeleteRow(int row) override;
@@ -41,6 +40,7 @@ private:
 
     const Row &CachedRow(int row);
     void FetchBlock(int row);
+    int FindKey(qint64 key) const;
     void DropStaleCache();
     void Forget(qint64 key);
     void NoteOwnWrite(qint64 key);
@@ -49,8 +49,8 @@ private:
     QString Name;
     int KeyColumn = -1;  // the counter column; the rowid when there is none
     std::vector<qint64> Keys;
-    // Keys are read in ascending order; an insert between rows can break
-    // it. While they are in order a key is found by halving.
+    // Whether Keys ascend, as they are read, until an insert between rows
+    // breaks it: while they do, a key is found by halving.
     bool KeysAscending = true;
     QHash<qint64, Row> Rows;
     std::deque<qint64> RowOrder;        // oldest first, for eviction

@@ -1,6 +1,7 @@
 #include "platform/forms/Dialogs.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace {
@@ -62,6 +63,13 @@ int ShowModal(QDialog *dialog)
     if (modalScript())
         return modalScript()(dialog);
     return dialog->exec();
+}
+
+QString ChosenFile(QFileDialog *dialog)
+{
+    if (ShowModal(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return dialog->selectedFiles().constFirst();
 }
 
 void SetMessageScript(MessageScript script)

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -30,6 +31,10 @@ int MessageDlg(const QString &text, const QString &caption, TMsgDlgType type, in
 
 // The one way to show a window modally. Returns the dialog's result code.
 int ShowModal(QDialog *dialog);
+
+// Runs a file dialog through ShowModal: the file chosen, or empty when the
+// dialog was cancelled.
+QString ChosenFile(QFileDialog *dialog);
 
 // Tests replace both with a script: it answers each message box and modal
 // window in place of the user, and no test ever blocks on a dialog.

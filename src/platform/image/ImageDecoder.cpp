@@ -27,17 +27,17 @@ QString TooLargeText(qint64 width, qint64 height)
     return QStringLiteral("The picture is too large (%1 x %2 pixels).").arg(width).arg(height);
 }
 
-// The largest libjpeg scale denominator (1, 2, 4 or 8) that still leaves the
+// The smallest libjpeg scale, in eighths (1 to 8), that still leaves the
 // picture at least as large as it is shown when fitted into target.
-int ScaleDenominator(QSize full, QSize target)
+int ScaleEighths(QSize full, QSize target)
 {
     if (!target.isValid() || target.isEmpty())
-        return 1;
-    int denominator = 8;
-    while (denominator > 1 && denominator * qint64(target.width()) > full.width() &&
-           denominator * qint64(target.height()) > full.height())
-        denominator /= 2;
-    return denominator;
+        return 8;
+    for (int eighths = 1; eighths < 8; ++eighths)
+        if (eighths * qint64(full.width()) >= 8 * qint64(target.width()) ||
+            eighths * qint64(full.height()) >= 8 * qint64(target.height()))
+            return eighths;
+    return 8;
 }
 
 // ---- libjpeg ----
@@ -123,8 +123,8 @@ bool RunJpegDecode(JpegSession &session, const QByteArray &bytes, QSize target)
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
-    info.scale_num = 1;
-    info.scale_denom = unsigned(ScaleDenominator(session.FullSize, target));
+    info.scale_num = unsigned(ScaleEighths(session.FullSize, target));
+    info.scale_denom = 8;
     jpeg_calc_output_dimensions(&info);
     const qint64 imageBytes = qint64(info.output_width) * info.output_height * 3;
     if (imageBytes > MaxDecodeBytes) {

@@ -21,8 +21,9 @@ constexpr int MaxJpegScans = 50;
 // Decodes a JPEG picture through libjpeg. A damaged, truncated or oversized
 // picture gives a null image and, when error is set, the reason.
 // target: the box the picture will be shown in, aspect kept. When it is valid
-// and the picture is at least twice as large, the picture is decoded at 1/2,
-// 1/4 or 1/8 of its size, never smaller than it will be shown.
+// and the picture is larger, the picture is decoded at the smallest of
+// libjpeg's scales (1/8, 2/8, ... 7/8 of its size) that is not smaller than
+// it will be shown.
 // fullSize, when set, receives the picture's own size (for the photo fit,
 // which works on that size whatever scale was decoded), or an invalid size
 // when nothing was decoded.

@@ -243,10 +243,11 @@ TEST(PhotoDecode, ScaledDecodingNeverGoesBelowTheShownSize)
         QSize Target;
         QSize Decoded;
     } cases[] = {
-        {QSize(), QSize(1600, 1200)},        // no target: full size
-        {QSize(134, 166), QSize(200, 150)},  // 1/8: still wider than the 134 it is shown at
-        {QSize(500, 500), QSize(800, 600)},  // 1/2: 1/4 would be 400 wide, less than shown
-        {QSize(1000, 1000), QSize(1600, 1200)},
+        {QSize(), QSize(1600, 1200)},            // no target: full size
+        {QSize(134, 166), QSize(200, 150)},      // 1/8: still wider than the 134 it is shown at
+        {QSize(500, 500), QSize(600, 450)},      // 3/8: 2/8 would be 400 wide, less than shown
+        {QSize(1000, 1000), QSize(1000, 750)},   // 5/8, exactly the size shown
+        {QSize(1001, 1000), QSize(1200, 900)},   // 6/8: 5/8 falls one pixel short
         {QSize(3000, 3000), QSize(1600, 1200)},  // enlarged when shown: never decoded smaller
     };
     for (const auto &c : cases) {

@@ -1,0 +1,248 @@
+// Imports and exports: contacts from a separated-values file, notes from
+// TreePad and KeyNote files, bookmarks from and to a favourites folder. The
+// rows are written by the store in one transaction each; this unit asks,
+// shows the wait and progress windows, and puts the new items in the tree.
+#include "app/Main.h"
+
+#include "app/TreeView.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/registry/Registry.h"
+#include "store/CsvImport.h"
+#include "store/Datamodule.h"
+#include "store/Favorites.h"
+#include "store/Items.h"
+#include "store/NoteImport.h"
+#include "tools/Import.h"
+#include "tools/ImportOutlookContacts.h"
+#include "tools/Wait.h"
+
+#include <QFileDialog>
+#include <QHash>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScopeGuard>
+
+namespace {
+const QString ShellFoldersKey =
+    QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+}
+
+void TMainForm::ConnectImportHandlers()
+{
+    const std::pair<TAction *, void (TMainForm::*)(QObject *)> commands[] = {
+        {ImportOutlookContactsAction, &TMainForm::ImportOutlookContactsActionExecute},
+        {TreePadImportAction, &TMainForm::TreePadImportActionExecute},
+        {KeyNoteImportAction, &TMainForm::KeyNoteImportActionExecute},
+        {ImportIEBookmarksAction, &TMainForm::ImportIEBookmarksActionExecute},
+        {ExportIEBookmarksAction, &TMainForm::ExportIEBookmarksActionExecute},
+        {SyncBookmarksAction, &TMainForm::SyncBookmarksActionExecute},
+    };
+    ConnectCommands(commands);
+}
+
+// The store reads its tables again after an import, dropping pending edits:
+// what the user typed is posted first.
+void TMainForm::PostPendingEdits()
+{
+    for (db::Table *table : DM->Tables())
+        if (table->Active() && table->State() == db::DataSetState::Edit)
+            table->Post();
+}
+
+// After the store has read the tables again, they stand on their first rows:
+// back to the selected item's rows.
+void TMainForm::LocateShownRows()
+{
+    const QTreeWidgetItem *selected = TreeView->Selected();
+    if (!selected)
+        return;
+    const TTreeNodeInfo &info = *TTreeView::Data(selected);
+    if (IsSpecial(info))
+        return;
+    DM->ItemsTable.Locate(QStringLiteral("ID"), info.ID, LocateOptions);
+    db::Table *table = IsFolder(info) ? nullptr : TableOfKind(KindOfMode(info.Mode));
+    if (table && table->Active())
+        table->Locate(QStringLiteral("ID"), info.LinkID, LocateOptions);
+}
+
+QTreeWidgetItem *TMainForm::AddImportedNode(QTreeWidgetItem *parent, int32_t id, int32_t ownerId, int32_t linkId,
+                                            int32_t mode, int32_t flags, const QString &title)
+{
+    const int image = IsFolderMode(mode) ? KindImages[5] : KindImages[KindOfMode(mode)];
+    QTreeWidgetItem *node = TreeView->AddChild(parent, title, nullptr, image);
+    TTreeNodeInfo &entry = AppendEntry(node, id, ownerId, linkId, mode);
+    entry.Title = title;
+    entry.Flags = flags;
+    return node;
+}
+
+// ---- contacts ----
+
+void TMainForm::ImportOutlookContactsActionExecute(QObject *)
+{
+    // With no database there is nowhere to put the contacts.
+    if (!DatabaseOpen || !ImportOutlookContactsForm)
+        return;
+    if (ChosenFile(ImportOutlookContactsForm->OpenDialog).isEmpty())
+        return;
+    ImportOutlookContactsForm->FormShow();
+    ShowModal(ImportOutlookContactsForm);
+}
+
+void TMainForm::ImportContacts(const TCsvFile &file, const QList<TCsvPair> &pairs)
+{
+    if (!DatabaseOpen || file.Records.isEmpty())
+        return;
+    QTreeWidgetItem *selected = TreeView->Selected();
+    const auto [ownerId, parent] = selected ? Placement(selected) : std::pair(RootInfo.ID, RootInfo.Node);
+    QTreeWidgetItem *last = nullptr;
+    {
+        WaitWindowScope wait;
+        PostPendingEdits();
+        QList<TImportedContact> contacts;
+        InTransaction([&] {
+            contacts =
+                StoreCsvContacts(*DM, file, pairs, ownerId, parent->childCount(), FormatSettings().ShortDateFormat);
+        });
+        // The tree is drawn once, when every contact has its node.
+        TTreeUpdate update(TreeView);
+        for (const TImportedContact &contact : contacts)
+            last = AddImportedNode(parent, contact.ItemID, ownerId, contact.ContactID, ikContact, contact.Flags,
+                                   contact.Title);
+        parent->setExpanded(true);
+    }
+    // Selecting it shows it on the card, and puts the tables on its rows.
+    if (last)
+        TreeView->Select(last);
+}
+
+// ---- notes ----
+
+void TMainForm::TreePadImportActionExecute(QObject *)
+{
+    ImportNoteFile(TNoteFileKind::TreePad, QStringLiteral("TreePad files (*.hjt)"), TreePadImportString);
+}
+
+void TMainForm::KeyNoteImportActionExecute(QObject *)
+{
+    ImportNoteFile(TNoteFileKind::KeyNote, QStringLiteral("KeyNote files (*.knt)"), KeyNoteImportString);
+}
+
+// The whole file is read before anything is stored, so a bad file leaves the
+// database, the pane and the tree as they were.
+void TMainForm::ImportNoteFile(TNoteFileKind kind, const QString &filter, const QString &label)
+{
+    if (!DatabaseOpen)
+        return;
+    OpenDialog->setNameFilter(filter);
+    OpenDialog->setDefaultSuffix(QString());
+    OpenDialog->selectFile(QString());
+    const QString path = ChosenFile(OpenDialog);
+    if (path.isEmpty())
+        return;
+
+    QList<int> ids;
+    {
+        // The progress window shows once the file's marker is accepted, and
+        // closes on every way out.
+        auto closeProgress = qScopeGuard([] {
+            if (ImportForm)
+                ImportForm->close();
+        });
+        QList<TNoteNode> nodes;
+        try {
+            nodes = ReadNoteFile(path, kind, [&label](qint64 position, qint64 size) {
+                if (!ImportForm)
+                    return;
+                if (!ImportForm->isVisible()) {
+                    ImportForm->ImportLabel->setText(label);
+                    ImportForm->ImportProgressBar->setValue(0);
+                    ImportForm->show();
+                }
+                ImportForm->ShowPosition(position, size);
+            });
+        } catch (const TBadNoteFormat &) {
+            MessageDlg(BadFormatString, WarningString, TMsgDlgType::mtWarning, mbOK);
+            return;
+        }
+        if (nodes.isEmpty())
+            return;
+        SwitchPane(PaneKind, ikNote);
+        SaveTreeState();
+        PostPendingEdits();
+        InTransaction([&] { ids = StoreNotes(*DM, nodes); });
+    }
+    BuildTree();
+    // The first note is a top-level one. The tree loads no notes today, so
+    // this finds nothing and the selection BuildTree restored stays.
+    if (QTreeWidgetItem *first = NodeOfEntry(ids.constFirst()))
+        TreeView->Select(first);
+}
+
+// ---- favourites ----
+
+QString TMainForm::FavoritesFolder() const
+{
+    TRegistry registry(SettingsDir);
+    if (!registry.OpenKey(ShellFoldersKey, false))
+        return QString();
+    return registry.ReadString(QStringLiteral("Favorites"));
+}
+
+// Mirrors the folder into the items under the root and gives every new item
+// its node: a folder's children find it among the nodes made before them.
+void TMainForm::ImportFavoritesIntoTree(const QString &folder)
+{
+    PostPendingEdits();
+    QList<TFavoriteItem> made;
+    InTransaction([&] { made = ImportFavorites(*DM, folder, RootInfo.ID); });
+    LocateShownRows();
+    if (made.isEmpty())
+        return;
+    TTreeUpdate update(TreeView);
+    QHash<int32_t, QTreeWidgetItem *> folders;
+    folders.insert(RootInfo.ID, RootInfo.Node);
+    for (uint32_t i = 0; i < NodeInfos.Count(); ++i) {
+        const TTreeNodeInfo &info = NodeInfos.Get(i);
+        if (info.Node && IsFolder(info))
+            folders.insert(info.ID, info.Node);
+    }
+    for (const TFavoriteItem &item : made) {
+        QTreeWidgetItem *parent = folders.value(item.OwnerID);
+        if (!parent)
+            continue;
+        QTreeWidgetItem *node =
+            AddImportedNode(parent, item.ID, item.OwnerID, item.LinkID, item.Mode, item.Flags, item.Title);
+        if (IsFolderMode(item.Mode))
+            folders.insert(item.ID, node);
+    }
+}
+
+void TMainForm::ImportIEBookmarksActionExecute(QObject *)
+{
+    const QString folder = FavoritesFolder();
+    if (folder.isEmpty() || !DatabaseOpen)
+        return;
+    WaitWindowScope wait;
+    ImportFavoritesIntoTree(folder);
+}
+
+void TMainForm::ExportIEBookmarksActionExecute(QObject *)
+{
+    const QString folder = FavoritesFolder();
+    if (folder.isEmpty() || !DatabaseOpen)
+        return;
+    WaitWindowScope wait;
+    PostPendingEdits();
+    ExportFavorites(*DM, folder, RootInfo.ID);
+}
+
+void TMainForm::SyncBookmarksActionExecute(QObject *)
+{
+    const QString folder = FavoritesFolder();
+    if (folder.isEmpty() || !DatabaseOpen)
+        return;
+    ImportFavoritesIntoTree(folder);
+    ExportFavorites(*DM, folder, RootInfo.ID);
+}
