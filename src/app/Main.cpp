@@ -287,6 +287,7 @@ void TMainForm::ConnectHandlers()
             [this](const QPoint &pos) { PopupMenu->popup(TreeView->viewport()->mapToGlobal(pos)); });
     ConnectTreeHandlers();
     ConnectImportHandlers();
+    ConnectReminderHandlers();
     TrayComp->OnMinimize = [this](QObject *sender) { Guarded([&] { TrayCompMinimize(sender); })(); };
     TrayComp->OnRestore = [this](QObject *sender) { Guarded([&] { TrayCompRestore(sender); })(); };
     if (auto *application = qobject_cast<TApplication *>(QCoreApplication::instance()))

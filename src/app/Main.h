@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/DateTime.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Components.h"
 #include "platform/theme/TreeFont.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -69,6 +71,9 @@ private:
 //   MainImports.cpp   contact, note and favourites imports and the
 //                     favourites export (the rows are store/CsvImport,
 //                     store/NoteImport and store/Favorites)
+//   MainReminders.cpp the reminder timer, the reminder windows, the calendar
+//                     command and the birthday check (which reminders and
+//                     birthdays are due is store/Reminders and store/Birthdays)
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -188,6 +193,11 @@ public:
     // The favourites folder setting; empty (the default) leaves the
     // favourites commands doing nothing.
     QString FavoritesFolder() const;
+    // Reminders, the calendar and birthdays.
+    void TimerTimer(QObject *sender);
+    void ShowReminder(const TAlarmInfo &entry);
+    void CalendarActionExecute(QObject *sender);
+    void CheckBirthdays();
 
     // Components.
     QMenuBar *MainMenu = nullptr;
@@ -298,6 +308,11 @@ public:
     SGLList<TTreeNode *> DraggedNodes;
     int32_t KindImages[6] = {};
     int32_t ClosingDatabase = 0;
+    int32_t BuildingTree = 0;
+    int32_t TimerTicks = 0;  // reminder ticks handled so far
+    // The moment of the last reminder check of the open database; none until
+    // its first, which catches up from the stamps of its last close.
+    std::optional<TDateTime> LastReminderCheck;
     bool XMinimize = false;
     bool ExitRequested = false;
     QString Company;
@@ -330,6 +345,7 @@ private:
     void CreateMenus();
     void ConnectHandlers();
     void ConnectTreeHandlers();
+    void ConnectReminderHandlers();
     void ConnectCommands(std::span<const std::pair<TAction *, void (TMainForm::*)(QObject *)>> commands);
     void DetachHandlers();
     void SetDefaultMessageTexts();

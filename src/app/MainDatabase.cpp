@@ -40,6 +40,8 @@ void TMainForm::OpenDatabase(const QString &path)
         return;
     }
     const TUpgradeResult upgrade = OpenDatabaseTables(*DM, fullPath, AlarmInfos, LeadTimes);
+    CheckBirthdays();
+    LastReminderCheck.reset();
     DatabaseOpen = true;
     UpdateDatabaseCommands();
     BuildTree();

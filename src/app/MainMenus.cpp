@@ -115,7 +115,6 @@ TAction *TMainForm::*const PendingActions[] = {
     &TMainForm::InsertDateAction,
     &TMainForm::InsertTimeAction,
     &TMainForm::WordWebAction,
-    &TMainForm::CalendarAction,
 };
 
 QAction *addSeparator(QWidget *menu)

@@ -106,6 +106,7 @@ void TMainForm::BuildTree()
 {
     if (!DatabaseOpen)
         return;
+    TFlagScope building(BuildingTree);
     QTreeWidgetItem *chosen = nullptr;
     {
         TTreeUpdate update(TreeView);

@@ -1,7 +1,10 @@
 #include "app/Windows.h"
 
+#include "app/Birthday.h"
 #include "app/DatabaseManager.h"
 #include "app/Main.h"
+#include "app/ShowAlarms.h"
+#include "editors/Alarms.h"
 #include "editors/Contacts.h"
 #include "editors/ContactsReport.h"
 #include "editors/Password.h"
@@ -43,6 +46,9 @@ const std::vector<WindowSlot> &Slots()
         Slot(AboutForm),
         Slot(OptionsForm),
         Slot(ContactsForm),
+        Slot(AlarmsForm),
+        // Each reminder makes a window of its own; all of them go at the end.
+        {[] { new TShowAlarmsForm; }, [] { TShowAlarmsForm::DeleteAll(); }},
         Slot(SearchForm),
         Slot(PhotoForm),
         Slot(PropertiesForm),
@@ -52,6 +58,7 @@ const std::vector<WindowSlot> &Slots()
         Slot(DatabaseManagerForm),
         Slot(ContactsReportForm),
         Slot(ImportOutlookContactsForm),
+        Slot(BirthdayForm),
         Slot(WaitForm),
         Slot(YetAnotherAboutForm),
     };

@@ -9,25 +9,6 @@
 
 #include <QFileInfo>
 
-namespace {
-const QString StampFormat = QStringLiteral("yyyy-MM-dd-hh-mm-ss");
-
-// "yyyy-mm-dd-hh-nn-ss" as the close writes it; anything else reads as now.
-TDateTime readCheckStamp(const QString &subject, TDateTime now)
-{
-    auto part = [&subject](int from, int length, bool *ok) { return subject.mid(from - 1, length).toInt(ok); };
-    bool ok[6] = {};
-    const QDate date(part(1, 4, &ok[0]), part(6, 2, &ok[1]), part(9, 2, &ok[2]));
-    const QTime time(part(12, 2, &ok[3]), part(15, 2, &ok[4]), part(18, 2, &ok[5]));
-    for (bool each : ok)
-        if (!each)
-            return now;
-    if (!date.isValid() || !time.isValid())
-        return now;
-    return DateTime::FromDate(date) + DateTime::FromTime(time);
-}
-}  // namespace
-
 QString DatabaseFullPath(const QString &settingsDir, const QString &path)
 {
     return QFileInfo(path).fileName() == path ? settingsDir + path : path;
@@ -72,35 +53,12 @@ TUpgradeResult OpenDatabaseTables(TDM &dm, const QString &fullPath, SGLList<TAla
 
 void LoadAlarmInfos(TDM &dm, SGLList<TAlarmInfo> &alarmInfos, const int32_t *leadTimes)
 {
-    alarmInfos.Clear();
-    db::Table &plans = dm.PlansTable;
-    plans.SetFiltered(false);
-    plans.Open();
-    plans.First();
-    const TDateTime now = DateTime::Now();
-    for (; !plans.Eof(); plans.Next()) {
-        TAlarmInfo &info = alarmInfos.Get(alarmInfos.Count());
-        info.ID = plans.FieldByName(QStringLiteral("ID"))->AsInteger();
-        ReadAlarmInfo(info, plans, leadTimes);
-        const QString subject = plans.FieldByName(QStringLiteral("Subject"))->AsString();
-        info.LastCheck = info.RemindIndex != 0 && !subject.isEmpty() ? readCheckStamp(subject, now) : now;
-    }
+    ::LoadAlarmInfos(alarmInfos, dm.PlansTable, leadTimes, DateTime::Now());
 }
 
 void WriteCheckStamps(TDM &dm, SGLList<TAlarmInfo> &alarmInfos)
 {
-    const QString stamp = DateTime::ToDateTime(DateTime::Now()).toString(StampFormat);
-    db::Table &plans = dm.PlansTable;
-    db::Transaction transaction(dm.Connection);
-    for (uint32_t i = 0; i < alarmInfos.Count(); ++i) {
-        const TAlarmInfo &info = alarmInfos.Get(i);
-        if (info.RemindIndex == 0 || !plans.Locate(QStringLiteral("ID"), info.ID))
-            continue;
-        plans.Edit();
-        plans.FieldByName(QStringLiteral("Subject"))->SetAsString(stamp);
-        plans.Post();
-    }
-    transaction.Commit();
+    ::WriteCheckStamps(alarmInfos, dm.PlansTable, DateTime::Now());
 }
 
 void CloseDatabaseTables(TDM &dm, SGLList<TAlarmInfo> &alarmInfos)

@@ -1,5 +1,6 @@
 #include "store/Reminders.h"
 
+#include "platform/core/Recurrence.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Table.h"
@@ -36,18 +37,15 @@ qint64 FloorDiv(qint64 a, qint64 b)
 
 // A day number counts back before the epoch while its time of day still
 // counts forward; milliseconds since the epoch run straight, so occurrences
-// and leads can be added and compared exactly.
+// and leads can be added and compared exactly. The planner counts the same.
 qint64 ToMs(TDateTime value)
 {
-    const double days = std::trunc(value);
-    return qint64(days) * MsPerDay + std::llround(std::fabs(value - days) * MsPerDay);
+    return planner::ToWall(value);
 }
 
 TDateTime FromMs(qint64 ms)
 {
-    const qint64 day = FloorDiv(ms, MsPerDay);
-    const double time = double(ms - day * MsPerDay) / MsPerDay;
-    return day < 0 ? double(day) - time : double(day) + time;
+    return planner::FromWall(ms);
 }
 
 QDate DateOfDay(qint64 day)
@@ -90,6 +88,15 @@ bool Recurring(uint8_t code)
     return code == Daily || code == Weekly || code == Monthly || code == Yearly;
 }
 
+// Where a recurring entry's series ends, read as the planner reads it: its
+// occurrences start before this moment. None for an open series.
+std::optional<qint64> SeriesEnd(const TAlarmInfo &info)
+{
+    if (!Recurring(info.Recurrence) || !Plausible(info.MaxTime) || !Plausible(info.EndTime))
+        return std::nullopt;
+    return planner::SeriesEnd(info.StartTime, info.EndTime, info.MaxTime);
+}
+
 // The least time from one occurrence to the next: a month is at least 28
 // days and a year at least 365. Zero for an appointment that never repeats.
 qint64 ShortestRepeat(uint8_t code)
@@ -117,7 +124,7 @@ qint64 NextCheckAfter(const TAlarmInfo &info, std::optional<TDateTime> occurrenc
         qint64 first = ToMs(info.StartTime);
         if (Recurring(info.Recurrence) && info.MinTime != 0 && Plausible(info.MinTime))
             first = std::max(first, ToMs(info.MinTime));
-        if (Recurring(info.Recurrence) && info.MaxTime != 0 && Plausible(info.MaxTime) && ToMs(info.MaxTime) < first)
+        if (const std::optional<qint64> end = SeriesEnd(info); end && *end <= first)
             return Never;
         return first - lead;
     }
@@ -265,8 +272,8 @@ std::optional<TDateTime> LatestOccurrence(const TAlarmInfo &info, TDateTime limi
     qint64 first = start;
     if (info.MinTime != 0 && Plausible(info.MinTime))
         first = std::max(first, ToMs(info.MinTime));
-    if (info.MaxTime != 0 && Plausible(info.MaxTime))
-        last = std::min(last, ToMs(info.MaxTime));
+    if (const std::optional<qint64> end = SeriesEnd(info))
+        last = std::min(last, *end - 1);
     if (last < start)
         return std::nullopt;
 

@@ -95,7 +95,18 @@ TEST(Reminders, FallDueFromOccurrenceMinusLeadUpToTheOccurrence)
          At(2026, 3, 12, 7, 55), true},
         {"daily, past MaxTime", Entry(FiveMinutes, Daily, Start, Start, At(2026, 3, 12, 10, 0)), At(2026, 3, 13, 7, 55),
          false},
-        {"yearly, past MaxTime", Entry(OneDay, Yearly, Start, Start, Start + 2.0 / 24), At(2027, 3, 9, 8, 0), false},
+        {"yearly, past MaxTime", Entry(OneDay, Yearly, Start, Start, At(2026, 12, 31, 0, 0)), At(2027, 3, 9, 8, 0),
+         false},
+        // A range end at the first occurrence's end is how the calendar and
+        // upgraded files keep a series without an end.
+        {"yearly, MaxTime at the first end", Entry(OneDay, Yearly, Start, Start, Start + 2.0 / 24),
+         At(2027, 3, 9, 8, 0), true},
+        {"daily, MaxTime at the first end", Entry(FiveMinutes, Daily, Start, Start, Start + 2.0 / 24),
+         At(2026, 3, 11, 7, 55), true},
+        {"daily, MaxTime before the first end", Entry(FiveMinutes, Daily, Start, Start, Start + 1.0 / 24),
+         At(2026, 3, 11, 7, 55), true},
+        {"daily, MaxTime at the next start", Entry(FiveMinutes, Daily, Start, Start, Start + 1), At(2026, 3, 11, 7, 55),
+         false},
     };
     for (const DueCase &c : cases)
         EXPECT_EQ(DueAt(c.info, c.now), c.due) << c.what;

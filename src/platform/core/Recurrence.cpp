@@ -1,4 +1,4 @@
-#include "platform/planner/Recurrence.h"
+#include "platform/core/Recurrence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +87,15 @@ Frequency FrequencyOf(const QString &recurrency)
     return Frequency::None;
 }
 
+std::optional<WallTime> SeriesEnd(TDateTime start, TDateTime end, TDateTime maxTime)
+{
+    const WallTime firstEnd = std::max(ToWall(start), ToWall(end));
+    const WallTime limit = ToWall(maxTime);
+    if (maxTime == 0 || limit <= firstEnd)
+        return std::nullopt;
+    return limit;
+}
+
 std::vector<Span> OccurrencesOn(const QDate &day, TDateTime start, TDateTime end, const QString &recurrency,
                                 TDateTime maxTime)
 {
@@ -99,7 +108,7 @@ std::vector<Span> OccurrencesOn(const QDate &day, TDateTime start, TDateTime end
             found.push_back(first);
         return found;
     }
-    const WallTime rangeEnd = ToWall(maxTime) > first.End ? ToWall(maxTime) : 0;
+    const std::optional<WallTime> rangeEnd = SeriesEnd(start, end, maxTime);
     const QDate firstDay = DateOf(first.Start);
     const WallTime timeOfDay = first.Start - WallOf(firstDay);
     const WallTime length = first.End - first.Start;
@@ -109,7 +118,7 @@ std::vector<Span> OccurrencesOn(const QDate &day, TDateTime start, TDateTime end
         if (candidate < firstDay || !Matches(frequency, firstDay, candidate))
             continue;
         const Span occurrence{WallOf(candidate) + timeOfDay, WallOf(candidate) + timeOfDay + length};
-        if (rangeEnd != 0 && occurrence.Start >= rangeEnd)
+        if (rangeEnd && occurrence.Start >= *rangeEnd)
             continue;
         if (Overlaps(occurrence, dayStart))
             found.push_back(occurrence);

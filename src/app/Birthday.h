@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/forms/Components.h"
+
+#include <QDialog>
+
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QPushButton;
+class TDBEdit;
+class TDBRichEdit;
+
+// The birthday window: the current contact's photo, name, note and birthday,
+// shown modally by the birthday check when a database opens. The name and
+// note are bound to the contact's row while the window is up.
+class TBirthdayForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TBirthdayForm(QWidget *parent = nullptr);
+    ~TBirthdayForm() override;
+
+    QFrame *PhotoPanel;
+    QLabel *PhotoImage;
+    QWidget *GeneralPanel;
+    QLabel *FirstNameLabel;
+    QLabel *LastNameLabel;
+    TDBEdit *FirstNameDBEdit;
+    TDBEdit *LastNameDBEdit;
+    TDBRichEdit *GeneralDBRichViewEdit;
+    QDateEdit *BirthdayDateTimePicker;
+    QPushButton *OKButton;
+
+    // Shows the window modally for the current Contacts row. A locked
+    // contact (a password on its item or a folder above) shows its name and
+    // birthday only, neither editable.
+    void ShowFor(bool locked);
+
+    void FormShow(QObject *sender);
+    void OKButtonClick(QObject *sender);
+
+private:
+    void Bind(bool bound);
+
+    bool Locked = false;
+    TComponents Components;
+};
+
+extern TBirthdayForm *BirthdayForm;

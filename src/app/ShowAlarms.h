@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/forms/Components.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+// The reminder window: one per reminder, the appointment's time, date and
+// text above an OK button. Each is modeless, stays on top of other windows
+// and goes when it is closed.
+class TShowAlarmsForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TShowAlarmsForm(QWidget *parent = nullptr);
+    ~TShowAlarmsForm() override;
+
+    QPushButton *OKButton;
+    QWidget *LeftPanel;
+    QLabel *ClockImage;
+    QLabel *TimeLabel;
+    QLabel *DateLabel;
+    QPlainTextEdit *Memo;  // may be changed, never saved
+
+    void OKButtonClick(QObject *sender);
+
+    // Deletes every reminder window still open, as the program ends.
+    static void DeleteAll();
+
+private:
+    TComponents Components;
+};
+
+// The newest reminder window, or null once it has gone.
+extern TShowAlarmsForm *ShowAlarmsForm;

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/forms/Components.h"
+#include "platform/theme/ImageList.h"
+
+#include <QWidget>
+
+class QCalendarWidget;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QPlainTextEdit;
+class QRadioButton;
+class TDBDaySource;
+class TDBPlanner;
+class TPlannerItem;
+namespace db {
+class DataSet;
+}
+
+// The calendar window: a month calendar and a day planner over the Plans
+// table, with the selected appointment's reminder, recurrence and text
+// beside them. A window of its own, with its own taskbar entry.
+class TAlarmsForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TAlarmsForm(QWidget *parent = nullptr);
+    ~TAlarmsForm() override;
+
+    QFrame *Bevel;
+    QWidget *CalendarPanel;
+    QCalendarWidget *MonthCalendar;
+    QGroupBox *NotifyGroupBox;
+    QComboBox *TimeBeforeComboBox;
+    QGroupBox *RecurrenceRadioGroup;
+    QRadioButton *NoRecurrencyRadioButton;
+    QRadioButton *DailyRecurrencyRadioButton;
+    QRadioButton *WeeklyRecurrencyRadioButton;
+    QRadioButton *MonthlyRecurrencyRadioButton;
+    QRadioButton *YearlyRecurrencyRadioButton;
+    QPlainTextEdit *AlarmMemo;
+    TDBPlanner *DBPlanner;
+    TDBDaySource *DBDaySource;
+    TImageList PlannerImageList;
+
+    void FormCreate(QObject *sender);
+    void FormShow(QObject *sender);
+    void FormDeactivate(QObject *sender);
+    void MonthCalendarClick(QObject *sender);
+    void DBPlannerItemInsert(QObject *sender, int position, int fromCell, int toCell);
+    void DBPlannerItemDelete(QObject *sender, TPlannerItem *item);
+    void DBPlannerItemSelect(QObject *sender, TPlannerItem *item);
+    void DBPlannerItemExit(QObject *sender, TPlannerItem *item);
+    void NoRecurrencyRadioButtonClick(QObject *sender);
+    void DailyRecurrencyRadioButtonClick(QObject *sender);
+    void WeeklyRecurrencyRadioButtonClick(QObject *sender);
+    void MonthlyRecurrencyRadioButtonClick(QObject *sender);
+    void YearlyRecurrencyRadioButtonClick(QObject *sender);
+    void TimeBeforeComboBoxChange(QObject *sender);
+    void DBDaySourceFieldsToItem(QObject *sender, db::DataSet *fields, TPlannerItem *item);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void CreateComponents();
+    void ConnectHandlers();
+    void SetRecurrence(int frequency);
+    void ResetSideControls();
+    void EnableSideControls(bool enabled);
+
+    bool FillingControls = false;
+    TComponents Components;
+};
+
+extern TAlarmsForm *AlarmsForm;
