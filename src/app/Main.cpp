@@ -4,6 +4,7 @@
 #include "app/TrayComp.h"
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
+#include "editors/Notes.h"
 #include "editors/Properties.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
@@ -278,6 +279,9 @@ void TMainForm::ConnectHandlers()
         {CalcAction, &TMainForm::CalcActionExecute},
         {ExplorerAction, &TMainForm::ExplorerActionExecute},
         {DialerAction, &TMainForm::DialerActionExecute},
+        {InsertDateAction, &TMainForm::InsertDateActionExecute},
+        {InsertTimeAction, &TMainForm::InsertTimeActionExecute},
+        {WordWebAction, &TMainForm::WordWebActionExecute},
     };
     ConnectCommands(commands);
     connect(HomepageMenuItem2, &QAction::triggered, this,
@@ -583,10 +587,12 @@ void TMainForm::FormShow()
 
 void TMainForm::DockPages()
 {
-    // Notes and bookmarks have no page of their own: an empty one stands in.
+    // Bookmarks have no page of their own yet: an empty one stands in.
     for (int kind : {ikNote, ikContact, ikLink}) {
-        QWidget *page = kind == ikContact && ContactsForm ? ContactsForm : new QWidget;
-        if (page != ContactsForm)
+        QWidget *page = kind == ikContact && ContactsForm ? ContactsForm
+                        : kind == ikNote && NotesForm     ? NotesForm
+                                                          : new QWidget;
+        if (page != ContactsForm && page != NotesForm)
             page->setObjectName(QStringLiteral("Page%1").arg(kind));
         page->setParent(DockPanel);
         page->setAutoFillBackground(true);

@@ -106,6 +106,9 @@ public:
     void CalcActionExecute(QObject *sender);
     void ExplorerActionExecute(QObject *sender);
     void DialerActionExecute(QObject *sender);
+    void InsertDateActionExecute(QObject *sender);
+    void InsertTimeActionExecute(QObject *sender);
+    void WordWebActionExecute(QObject *sender);
     void HomepageMenuItem2Click(QObject *sender);
     void TrayCompMinimize(QObject *sender);
     void TrayCompRestore(QObject *sender);

@@ -5,8 +5,10 @@
 
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
+#include "editors/Notes.h"
 #include "editors/ui_Contacts.h"
 #include "store/Datamodule.h"
+#include "store/Favorites.h"
 #include "store/Items.h"
 
 #include <QTreeWidget>
@@ -181,6 +183,8 @@ void TMainForm::TreeViewEdited(QTreeWidgetItem *node, QString &text)
     ShowItemCaption(text);
     if (PaneKind == ikContact && ContactsForm)
         ContactsForm->ui().DisplayAsComboBox->setEditText(text);
+    if (PaneKind == ikNote && NotesForm)
+        NotesForm->FileName = SafeFileName(text) + QStringLiteral(".rtf");
 }
 
 // ---- deleting ----

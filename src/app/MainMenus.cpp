@@ -3,6 +3,7 @@
 #include "app/Main.h"
 
 #include "platform/theme/ImageList.h"
+#include "platform/thesaurus/Thesaurus.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -112,9 +113,6 @@ TAction *TMainForm::*const PendingActions[] = {
     &TMainForm::ShellAction,
     &TMainForm::IESaveAction,
     &TMainForm::IEPrintAction,
-    &TMainForm::InsertDateAction,
-    &TMainForm::InsertTimeAction,
-    &TMainForm::WordWebAction,
 };
 
 QAction *addSeparator(QWidget *menu)
@@ -158,6 +156,7 @@ void TMainForm::CreateActions()
         (this->*member)->Handled = false;
         (this->*member)->setEnabled(false);
     }
+    WordWebAction->setEnabled(!TThesaurus::FindInstalled().isEmpty());
 }
 
 void TMainForm::CreateMenus()

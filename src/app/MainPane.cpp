@@ -5,12 +5,14 @@
 #include "app/FolderList.h"
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
+#include "editors/Notes.h"
 #include "editors/Password.h"
 #include "platform/core/PasswordHash.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
+#include "store/Favorites.h"
 #include "store/Items.h"
 
 #include <QTreeWidget>
@@ -165,9 +167,11 @@ void TMainForm::SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node)
 
 void TMainForm::LoadPage(const TTreeNodeInfo &info)
 {
-    // The pages of notes and bookmarks show nothing of their row yet.
+    // The bookmark page shows nothing of its row yet.
     if (PaneKind == ikContact && CurrentPage == ContactsForm)
         ContactsForm->FillFromCurrentRow(info.Node->text(0));
+    if (PaneKind == ikNote && NotesForm)
+        NotesForm->FileName = SafeFileName(info.Title) + QStringLiteral(".rtf");
 }
 
 // The current Items row is the item's. An item still locked asks for its

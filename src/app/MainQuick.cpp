@@ -1,12 +1,20 @@
-// Quick commands: a contact's numbers and addresses through the card, and
-// the desktop's calculator, file manager and dialer.
+// Quick commands: a contact's numbers and addresses through the card, the
+// date, the time and synonyms into the note, and the desktop's calculator,
+// file manager and dialer.
 #include "app/Main.h"
 
 #include "editors/Contacts.h"
+#include "editors/Notes.h"
+#include "platform/forms/DBControls.h"
 #include "platform/shell/Shell.h"
+#include "platform/thesaurus/Thesaurus.h"
+#include "tools/Thesaurus.h"
 
+#include <QDate>
 #include <QDir>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QTime>
 
 namespace {
 
@@ -58,4 +66,42 @@ void TMainForm::ExplorerActionExecute(QObject *)
 void TMainForm::DialerActionExecute(QObject *)
 {
     Shell::OpenUrl(QUrl(QStringLiteral("tel:")));
+}
+
+namespace {
+
+// The note editor while the note page is shown; null otherwise, so a
+// shortcut typed over another page changes no hidden note.
+QTextEdit *ShownNoteEditor()
+{
+    return NotesForm && NotesForm->isVisible() ? NotesForm->DBRichViewEdit : nullptr;
+}
+
+}  // namespace
+
+void TMainForm::InsertDateActionExecute(QObject *)
+{
+    if (QTextEdit *editor = ShownNoteEditor())
+        editor->insertPlainText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+}
+
+void TMainForm::InsertTimeActionExecute(QObject *)
+{
+    if (QTextEdit *editor = ShownNoteEditor())
+        editor->insertPlainText(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat));
+}
+
+void TMainForm::WordWebActionExecute(QObject *)
+{
+    QTextEdit *editor = ShownNoteEditor();
+    const QString index = TThesaurus::FindInstalled();
+    if (!editor || index.isEmpty())
+        return;
+    QString data = index;
+    data.replace(data.size() - 4, 4, QStringLiteral(".dat"));
+    const TThesaurus thesaurus(index, data);
+    if (!thesaurus.Available())
+        return;
+    TThesaurusForm form(this);
+    ReplaceWordWithSynonym(editor, thesaurus, form);
 }

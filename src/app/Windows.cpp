@@ -7,6 +7,7 @@
 #include "editors/Alarms.h"
 #include "editors/Contacts.h"
 #include "editors/ContactsReport.h"
+#include "editors/Notes.h"
 #include "editors/Password.h"
 #include "editors/Photo.h"
 #include "editors/Properties.h"
@@ -44,6 +45,7 @@ const std::vector<WindowSlot> &Slots()
         Slot(MainForm),
         Slot(DM),
         Slot(AboutForm),
+        Slot(NotesForm),
         Slot(OptionsForm),
         Slot(ContactsForm),
         Slot(AlarmsForm),

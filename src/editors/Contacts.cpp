@@ -1,4 +1,5 @@
 #include "editors/Contacts.h"
+#include "editors/RichEditActions.h"
 #include "editors/ui_Contacts.h"
 
 #include "app/Main.h"
@@ -504,9 +505,10 @@ void TContactsForm::SetUpLooks()
     photo.setColor(QPalette::Light, QColor(0xC8, 0xC8, 0xC8));
     photo.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
     m_ui->PhotoPanel->setPalette(photo);
-    // The note's command bars stay out of sight until they hold commands.
-    m_ui->RichViewDock->setVisible(!m_ui->MainToolbar->actions().isEmpty() ||
-                                   !m_ui->SecondToolbar->actions().isEmpty());
+    // The note's command bars: two rows above the editor.
+    m_ui->RichViewDockLayout->setDirection(QBoxLayout::TopToBottom);
+    RichViewActions = new TRichEditActions(m_ui->DBRichViewEdit, m_ui->CommentTabSheet, m_ui->MainToolbar,
+                                           m_ui->SecondToolbar);
 }
 
 // Accessible names are what the user reads beside each control.

@@ -14,6 +14,7 @@ class QMenu;
 class QUrl;
 class TAction;
 class TMenuItem;
+class TRichEditActions;
 class QAction;
 
 namespace Ui {
@@ -79,6 +80,8 @@ public:
     QMenu *PopupMenu;
     TMenuItem *OpenMenuItem, *ClearMenuItem, *ViewMenuItem;
     QFileDialog *OpenDialog;
+    // The Note page's rich-text commands, font boxes and pop-up menu.
+    TRichEditActions *RichViewActions;
 
     // The large symbols drawn behind the panels' fields.
     QLabel *GeneralPanelBackgroundLabel, *SmallPersonalBackgroundLabel, *SmallBusinessBackgroundLabel;

@@ -1,0 +1,1013 @@
+#include "editors/RichEditActions.h"
+#include "editors/Contacts.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/richtext/Rtf.h"
+#include "platform/shell/Shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextDocumentWriter>
+#include <QTextEdit>
+#include <QTextList>
+#include <QTextTable>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+constexpr int MaxFontSize = 1638;
+constexpr qreal IndentStep = 24;  // points per indent step
+const QString FileFilter =
+    QStringLiteral("Document in RTF format (*.rtf);;Plain text (*.txt);;Web page (*.htm *.html);;Any file (*)");
+
+// A text asked for in a small modal box; false when cancelled.
+bool AskText(QWidget *parent, const QString &title, const QString &label, QString &value)
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextValue(value);
+    if (ShowModal(&dialog) != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
+}
+
+bool AskColor(QWidget *parent, QColor &color)
+{
+    QColorDialog dialog(color.isValid() ? color : QColor(Qt::black), parent);
+    if (ShowModal(&dialog) != QDialog::Accepted)
+        return false;
+    color = dialog.currentColor();
+    return true;
+}
+
+QString Extension(const QString &path)
+{
+    return QFileInfo(path).suffix().toLower();
+}
+
+QString DecodeText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+}  // namespace
+
+bool FollowNoteLink(const QString &target)
+{
+    const QString text = target.trimmed();
+    if (text.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) {
+        const QUrl url(text, QUrl::StrictMode);
+        if (!url.isValid() || url.path().isEmpty())
+            return false;
+        return Shell::OpenUrl(url);
+    }
+    return QuickWeb(text);
+}
+
+bool LoadNoteFile(QTextDocument &document, const QString &path, QString &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    const QString extension = Extension(path);
+    if (extension == QLatin1String("rtf")) {
+        Rtf::Read(document, bytes);
+    } else if (extension == QLatin1String("htm") || extension == QLatin1String("html")) {
+        document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
+        document.setHtml(DecodeText(bytes));
+    } else {
+        document.setPlainText(DecodeText(bytes));
+    }
+    return true;
+}
+
+namespace {
+
+// HTML with every picture written beside it as "<file name>N.png".
+QByteArray HtmlWithPictureFiles(const QTextDocument &document, const QString &path, bool &ok)
+{
+    QTextDocument copy;
+    copy.setHtml(document.toHtml());
+    copy.setMetaInformation(QTextDocument::DocumentTitle, path);
+    int number = 0;
+    QHash<QString, QString> written;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            if (written.contains(name))
+                continue;
+            const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(name));
+            const QImage image = resource.value<QImage>();
+            if (image.isNull())
+                continue;
+            const QString file = path + QString::number(++number) + QStringLiteral(".png");
+            ok = ok && image.save(file, "PNG");
+            written.insert(name, QFileInfo(file).fileName());
+        }
+    }
+    QString html = copy.toHtml();
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        html.replace(QStringLiteral("src=\"") + it.key().toHtmlEscaped() + QLatin1Char('"'),
+                     QStringLiteral("src=\"") + it.value().toHtmlEscaped() + QLatin1Char('"'));
+    return html.toUtf8();
+}
+
+}  // namespace
+
+bool SaveNoteFile(const QTextDocument &document, const QString &path)
+{
+    const QString extension = Extension(path);
+    bool ok = true;
+    QByteArray bytes;
+    if (extension == QLatin1String("txt"))
+        bytes = document.toPlainText().toUtf8();
+    else if (extension == QLatin1String("htm") || extension == QLatin1String("html"))
+        bytes = HtmlWithPictureFiles(document, path, ok);
+    else
+        bytes = Rtf::Write(document);
+    QSaveFile file(path);
+    if (!ok || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+// ---- TRichEditActions ----
+
+TRichEditActions::TRichEditActions(QTextEdit *editor, QWidget *scope, QToolBar *mainToolbar, QToolBar *secondToolbar)
+    : QObject(scope), Editor(editor), Scope(scope)
+{
+    CreateActions();
+    cmbFont = new QComboBox(scope);
+    cmbFont->setObjectName(QStringLiteral("cmbFont"));
+    cmbFont->setAccessibleName(QStringLiteral("Font"));
+    cmbFontSize = new QComboBox(scope);
+    cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
+    cmbFontSize->setAccessibleName(QStringLiteral("Font size"));
+    for (QComboBox *box : {cmbFont, cmbFontSize}) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setCompleter(nullptr);
+    }
+    cmbFont->addItems(QFontDatabase::families());
+    cmbFont->setFixedWidth(164);
+    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+        cmbFontSize->addItem(QString::number(size));
+    cmbFontSize->setFixedWidth(52);
+    connect(cmbFont, &QComboBox::activated, this, Guarded([this] { cmbFontClick(); }));
+    connect(cmbFont->lineEdit(), &QLineEdit::returnPressed, this, Guarded([this] { cmbFontClick(); }));
+    connect(cmbFontSize, &QComboBox::activated, this, Guarded([this] { cmbFontSizeClick(); }));
+    connect(cmbFontSize->lineEdit(), &QLineEdit::returnPressed, this, Guarded([this] { cmbFontSizeClick(); }));
+    connect(editor, &QTextEdit::currentCharFormatChanged, this, Guarded([this] { CurTextStyleChanged(); }));
+    FillToolbars(mainToolbar, secondToolbar);
+    CreatePopupMenu();
+    editor->viewport()->installEventFilter(this);
+    CurTextStyleChanged();
+}
+
+QAction *TRichEditActions::Add(const QString &name, const QString &caption, const QKeySequence &shortcut,
+                               void (TRichEditActions::*run)())
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        Scope->addAction(action);
+    }
+    connect(action, &QAction::triggered, this, Guarded([this, run] { (this->*run)(); }));
+    Actions.insert(name, action);
+    return action;
+}
+
+void TRichEditActions::CreateActions()
+{
+    using R = TRichEditActions;
+    using K = QKeySequence;
+    Add(QStringLiteral("rvActionOpen"), tr("&Open..."), {}, &R::Open);
+    Add(QStringLiteral("rvActionSaveAs"), tr("Save &As..."), {}, &R::SaveAs);
+    Add(QStringLiteral("rvActionQuickPrint"), tr("&Print"), {}, &R::QuickPrint);
+    Add(QStringLiteral("rvActionPrint"), tr("&Print..."), K(Qt::CTRL | Qt::Key_P), &R::Print);
+    Add(QStringLiteral("rvActionPrintPreview"), tr("Print Pre&view"), {}, &R::PrintPreview);
+    // The editor's own keys do the clipboard, undo and select all; the
+    // commands carry them for the menus.
+    QTextEdit *editor = Editor;
+    auto plain = [this, editor](const QString &name, const QString &caption, auto slot) {
+        auto *action = new QAction(caption, this);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, editor, slot);
+        Actions.insert(name, action);
+    };
+    plain(QStringLiteral("rvActionCut"), tr("Cu&t"), &QTextEdit::cut);
+    plain(QStringLiteral("rvActionCopy"), tr("&Copy"), &QTextEdit::copy);
+    plain(QStringLiteral("rvActionPaste"), tr("&Paste"), &QTextEdit::paste);
+    plain(QStringLiteral("rvActionUndo"), tr("&Undo"), &QTextEdit::undo);
+    plain(QStringLiteral("rvActionRedo"), tr("&Redo"), &QTextEdit::redo);
+    plain(QStringLiteral("rvActionSelectAll"), tr("Select &All"), &QTextEdit::selectAll);
+    Add(QStringLiteral("rvActionFind"), tr("&Find..."), {}, &R::Find);
+    Add(QStringLiteral("rvActionFindNext"), tr("Find &Next"), K(Qt::Key_F3), &R::FindNext);
+    Add(QStringLiteral("rvActionReplace"), tr("&Replace..."), K(Qt::CTRL | Qt::Key_H), &R::Replace);
+    Add(QStringLiteral("rvActionFontEx"), tr("&Font..."), {}, &R::ChooseFont);
+    Add(QStringLiteral("rvActionFontBold"), tr("&Bold"), {}, &R::ToggleBold);
+    Add(QStringLiteral("rvActionFontItalic"), tr("&Italic"), {}, &R::ToggleItalic);
+    Add(QStringLiteral("rvActionFontUnderline"), tr("&Underline"), {}, &R::ToggleUnderline);
+    Add(QStringLiteral("rvActionFontStrikeout"), tr("&Strikeout"), {}, &R::ToggleStrikeout);
+    Add(QStringLiteral("rvActionAlignLeft"), tr("Align &Left"), K(Qt::CTRL | Qt::Key_L), &R::AlignLeft);
+    Add(QStringLiteral("rvActionAlignCenter"), tr("Align &Center"), K(Qt::CTRL | Qt::Key_E), &R::AlignCenter);
+    Add(QStringLiteral("rvActionAlignRight"), tr("Align &Right"), K(Qt::CTRL | Qt::Key_R), &R::AlignRight);
+    Add(QStringLiteral("rvActionAlignJustify"), tr("&Justify"), K(Qt::CTRL | Qt::Key_J), &R::AlignJustify);
+    Add(QStringLiteral("rvActionParaBullets"), tr("&Bullets"), {}, &R::Bullets);
+    Add(QStringLiteral("rvActionParaNumbering"), tr("&Numbering"), {}, &R::Numbering);
+    Add(QStringLiteral("rvActionParaList"), tr("B&ullets and Numbering..."), {}, &R::ParaList);
+    Add(QStringLiteral("rvActionIndentDec"), tr("&Decrease Indent"), {}, &R::IndentDec);
+    Add(QStringLiteral("rvActionIndentInc"), tr("&Increase Indent"), {}, &R::IndentInc);
+    Add(QStringLiteral("rvActionFontBackColor"), tr("Text &Background Color..."), {}, &R::ChooseFontBackColor);
+    Add(QStringLiteral("rvActionFontColor"), tr("Text &Color..."), {}, &R::ChooseFontColor);
+    Add(QStringLiteral("rvActionParaColor"), tr("Paragraph B&ackground Color..."), {}, &R::ChooseParaColor);
+    Add(QStringLiteral("rvActionFontGrowOnePoint"), tr("Grow Font by One Point"), {}, &R::GrowOnePoint);
+    Add(QStringLiteral("rvActionFontShrinkOnePoint"), tr("Shrink Font by One Point"), {}, &R::ShrinkOnePoint);
+    Add(QStringLiteral("rvActionInsertPicture"), tr("&Picture..."), K(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+        &R::InsertPicture);
+    Add(QStringLiteral("rvActionInsertTable"), tr("&Table..."), {}, &R::InsertTable);
+    Add(QStringLiteral("rvActionInsertHyperlink"), tr("&Hyperlink..."), K(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
+        &R::InsertHyperlink);
+    Add(QStringLiteral("rvActionInsertPageBreak"), tr("Page &Break"), {}, &R::InsertPageBreak);
+    Add(QStringLiteral("rvActionTableInsertColLeft"), tr("Insert Column &Left"), {}, &R::InsertColLeft);
+    Add(QStringLiteral("rvActionTableInsertColRight"), tr("Insert Column &Right"), {}, &R::InsertColRight);
+    Add(QStringLiteral("rvActionTableInsertRowsAbove"), tr("Insert Row &Above"), {}, &R::InsertRowsAbove);
+    Add(QStringLiteral("rvActionTableInsertRowsBelow"), tr("Insert Row &Below"), {}, &R::InsertRowsBelow);
+    Add(QStringLiteral("rvActionTableCellLeftBorder"), tr("Left Border"), {}, &R::CellLeftBorder);
+    Add(QStringLiteral("rvActionTableCellRightBorder"), tr("Right Border"), {}, &R::CellRightBorder);
+    Add(QStringLiteral("rvActionTableCellTopBorder"), tr("Top Border"), {}, &R::CellTopBorder);
+    Add(QStringLiteral("rvActionTableCellBottomBorder"), tr("Bottom Border"), {}, &R::CellBottomBorder);
+    Add(QStringLiteral("rvActionTableCellAllBorders"), tr("All Borders"), {}, &R::CellAllBorders);
+    Add(QStringLiteral("rvActionTableCellNoBorders"), tr("No Borders"), {}, &R::CellNoBorders);
+    Add(QStringLiteral("rvActionItemProperties"), tr("Object P&roperties..."), {}, &R::ItemProperties);
+    for (const QString &name : {QStringLiteral("rvActionFontBold"), QStringLiteral("rvActionFontItalic"),
+                                QStringLiteral("rvActionFontUnderline"), QStringLiteral("rvActionFontStrikeout")})
+        Actions.value(name)->setCheckable(true);
+}
+
+namespace {
+
+// Pictures of the desktop's icon theme for the commands that have one.
+const std::pair<const char *, const char *> ThemeIcons[] = {
+    {"rvActionOpen", "document-open"},
+    {"rvActionSaveAs", "document-save-as"},
+    {"rvActionQuickPrint", "document-print"},
+    {"rvActionPrint", "document-print"},
+    {"rvActionPrintPreview", "document-print-preview"},
+    {"rvActionCut", "edit-cut"},
+    {"rvActionCopy", "edit-copy"},
+    {"rvActionPaste", "edit-paste"},
+    {"rvActionUndo", "edit-undo"},
+    {"rvActionRedo", "edit-redo"},
+    {"rvActionFind", "edit-find"},
+    {"rvActionReplace", "edit-find-replace"},
+    {"rvActionSelectAll", "edit-select-all"},
+    {"rvActionInsertPicture", "insert-image"},
+    {"rvActionInsertTable", "insert-table"},
+    {"rvActionInsertHyperlink", "insert-link"},
+    {"rvActionFontBold", "format-text-bold"},
+    {"rvActionFontItalic", "format-text-italic"},
+    {"rvActionFontUnderline", "format-text-underline"},
+    {"rvActionFontStrikeout", "format-text-strikethrough"},
+    {"rvActionAlignLeft", "format-justify-left"},
+    {"rvActionAlignCenter", "format-justify-center"},
+    {"rvActionAlignRight", "format-justify-right"},
+    {"rvActionAlignJustify", "format-justify-fill"},
+    {"rvActionParaBullets", "format-list-unordered"},
+    {"rvActionParaNumbering", "format-list-ordered"},
+    {"rvActionIndentDec", "format-indent-less"},
+    {"rvActionIndentInc", "format-indent-more"},
+    {"rvActionFontColor", "format-text-color"},
+    {"rvActionFontBackColor", "format-fill-color"},
+    {"rvActionFontGrowOnePoint", "format-font-size-more"},
+    {"rvActionFontShrinkOnePoint", "format-font-size-less"},
+};
+
+}  // namespace
+
+void TRichEditActions::FillToolbars(QToolBar *mainToolbar, QToolBar *secondToolbar)
+{
+    for (const auto &[name, icon] : ThemeIcons) {
+        QAction *action = Actions.value(QLatin1String(name));
+        action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+        action->setToolTip(action->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+    }
+    auto fill = [this](QToolBar *bar, const QStringList &names) {
+        for (const QString &name : names) {
+            if (name.isEmpty())
+                bar->addSeparator();
+            else
+                bar->addAction(Actions.value(name));
+        }
+    };
+    fill(mainToolbar, {QStringLiteral("rvActionOpen"),
+                       QStringLiteral("rvActionSaveAs"),
+                       {},
+                       QStringLiteral("rvActionQuickPrint"),
+                       QStringLiteral("rvActionPrintPreview"),
+                       {},
+                       QStringLiteral("rvActionCut"),
+                       QStringLiteral("rvActionCopy"),
+                       QStringLiteral("rvActionPaste"),
+                       {},
+                       QStringLiteral("rvActionUndo"),
+                       QStringLiteral("rvActionRedo"),
+                       {},
+                       QStringLiteral("rvActionFind"),
+                       QStringLiteral("rvActionReplace"),
+                       {},
+                       QStringLiteral("rvActionInsertPicture"),
+                       QStringLiteral("rvActionInsertTable"),
+                       QStringLiteral("rvActionInsertHyperlink"),
+                       {},
+                       QStringLiteral("rvActionTableInsertColLeft"),
+                       QStringLiteral("rvActionTableInsertColRight"),
+                       QStringLiteral("rvActionTableInsertRowsAbove"),
+                       QStringLiteral("rvActionTableInsertRowsBelow"),
+                       {},
+                       QStringLiteral("rvActionTableCellLeftBorder"),
+                       QStringLiteral("rvActionTableCellRightBorder"),
+                       QStringLiteral("rvActionTableCellTopBorder"),
+                       QStringLiteral("rvActionTableCellBottomBorder"),
+                       QStringLiteral("rvActionTableCellAllBorders"),
+                       QStringLiteral("rvActionTableCellNoBorders")});
+    secondToolbar->addWidget(cmbFont);
+    secondToolbar->addWidget(cmbFontSize);
+    secondToolbar->addSeparator();
+    fill(secondToolbar, {QStringLiteral("rvActionFontBold"),
+                         QStringLiteral("rvActionFontItalic"),
+                         QStringLiteral("rvActionFontUnderline"),
+                         {},
+                         QStringLiteral("rvActionAlignLeft"),
+                         QStringLiteral("rvActionAlignCenter"),
+                         QStringLiteral("rvActionAlignRight"),
+                         QStringLiteral("rvActionAlignJustify"),
+                         {},
+                         QStringLiteral("rvActionParaBullets"),
+                         QStringLiteral("rvActionParaNumbering"),
+                         QStringLiteral("rvActionIndentDec"),
+                         QStringLiteral("rvActionIndentInc"),
+                         {},
+                         QStringLiteral("rvActionFontBackColor"),
+                         QStringLiteral("rvActionFontColor"),
+                         QStringLiteral("rvActionParaColor"),
+                         {},
+                         QStringLiteral("rvActionFontGrowOnePoint"),
+                         QStringLiteral("rvActionFontShrinkOnePoint")});
+    for (QToolBar *bar : {mainToolbar, secondToolbar}) {
+        bar->setFloatable(false);
+        bar->setMovable(false);
+        // A command with no picture on this desktop shows its caption.
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setIconSize(QSize(16, 16));
+    }
+}
+
+void TRichEditActions::CreatePopupMenu()
+{
+    PopupMenu = new QMenu(Editor);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    for (const char *name : {"rvActionCut", "rvActionCopy", "rvActionPaste"})
+        PopupMenu->addAction(Actions.value(QLatin1String(name)));
+    PopupMenu->addSeparator();
+    for (const char *name : {"rvActionFontEx", "rvActionParaList"})
+        PopupMenu->addAction(Actions.value(QLatin1String(name)));
+    Separator20 = PopupMenu->addSeparator();
+    Separator20->setObjectName(QStringLiteral("Separator20"));
+    ItemPropertiesMenuItem = Actions.value(QStringLiteral("rvActionItemProperties"));
+    PopupMenu->addAction(ItemPropertiesMenuItem);
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(Actions.value(QStringLiteral("rvActionInsertHyperlink")));
+    Editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Editor, &QWidget::customContextMenuRequested, this, Guarded([this](const QPoint &pos) {
+                PopupMenuPopup();
+                PopupMenu->popup(Editor->viewport()->mapToGlobal(pos));
+            }));
+}
+
+bool TRichEditActions::eventFilter(QObject *watched, QEvent *event)
+{
+    // Ctrl+click follows a link; a plain click only places the caret.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier)) {
+            const QString target = Editor->anchorAt(mouse->position().toPoint());
+            if (!target.isEmpty()) {
+                Guarded([target] { FollowNoteLink(target); })();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- font boxes ----
+
+// The selection takes the format; with none, the text typed next does.
+void TRichEditActions::MergeFormat(const QTextCharFormat &format)
+{
+    Editor->mergeCurrentCharFormat(format);
+}
+
+void TRichEditActions::cmbFontClick()
+{
+    if (UpdatingFontCombos)
+        return;
+    const int index = cmbFont->findText(cmbFont->currentText(), Qt::MatchFixedString);
+    if (index < 0) {
+        QApplication::beep();
+    } else {
+        cmbFont->setCurrentIndex(index);
+        QTextCharFormat format;
+        format.setFontFamilies({cmbFont->itemText(index)});
+        MergeFormat(format);
+    }
+    Editor->setFocus();
+}
+
+void TRichEditActions::cmbFontSizeClick()
+{
+    if (UpdatingFontCombos)
+        return;
+    bool ok = false;
+    const int size = cmbFontSize->currentText().trimmed().toInt(&ok);
+    if (!ok || size < 1 || size > MaxFontSize) {
+        QApplication::beep();
+    } else {
+        QTextCharFormat format;
+        format.setFontPointSize(size);
+        MergeFormat(format);
+    }
+    Editor->setFocus();
+}
+
+void TRichEditActions::CurTextStyleChanged()
+{
+    UpdatingFontCombos = true;
+    const QFont font = Editor->currentFont();
+    cmbFont->setEditText(font.family());
+    cmbFontSize->setEditText(QString::number(qRound(font.pointSizeF())));
+    Actions.value(QStringLiteral("rvActionFontBold"))->setChecked(font.bold());
+    Actions.value(QStringLiteral("rvActionFontItalic"))->setChecked(font.italic());
+    Actions.value(QStringLiteral("rvActionFontUnderline"))->setChecked(font.underline());
+    Actions.value(QStringLiteral("rvActionFontStrikeout"))->setChecked(font.strikeOut());
+    UpdatingFontCombos = false;
+}
+
+// ---- character and paragraph formats ----
+
+void TRichEditActions::ToggleBold()
+{
+    QTextCharFormat format;
+    format.setFontWeight(Editor->fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
+    MergeFormat(format);
+}
+
+void TRichEditActions::ToggleItalic()
+{
+    QTextCharFormat format;
+    format.setFontItalic(!Editor->fontItalic());
+    MergeFormat(format);
+}
+
+void TRichEditActions::ToggleUnderline()
+{
+    QTextCharFormat format;
+    format.setFontUnderline(!Editor->fontUnderline());
+    MergeFormat(format);
+}
+
+void TRichEditActions::ToggleStrikeout()
+{
+    QTextCharFormat format;
+    format.setFontStrikeOut(!Editor->currentFont().strikeOut());
+    MergeFormat(format);
+}
+
+void TRichEditActions::AlignLeft()
+{
+    Editor->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+}
+void TRichEditActions::AlignCenter()
+{
+    Editor->setAlignment(Qt::AlignHCenter);
+}
+void TRichEditActions::AlignRight()
+{
+    Editor->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+}
+void TRichEditActions::AlignJustify()
+{
+    Editor->setAlignment(Qt::AlignJustify);
+}
+
+void TRichEditActions::Indent(int step)
+{
+    QTextCursor cursor = Editor->textCursor();
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setLeftMargin(std::clamp(format.leftMargin() + step * IndentStep, 0.0, 200 * IndentStep));
+    cursor.setBlockFormat(format);
+}
+
+void TRichEditActions::List(int style)
+{
+    QTextCursor cursor = Editor->textCursor();
+    QTextList *list = cursor.currentList();
+    if (list && list->format().style() == style) {
+        // A second press takes the paragraphs out of the list.
+        QTextBlockFormat plain = cursor.blockFormat();
+        plain.setObjectIndex(-1);
+        plain.setIndent(0);
+        for (int i = list->count() - 1; i >= 0; --i) {
+            const QTextBlock block = list->item(i);
+            if (block.position() > cursor.selectionEnd() ||
+                block.position() + block.length() <= cursor.selectionStart())
+                continue;
+            list->remove(block);
+            QTextCursor(block).setBlockFormat(plain);
+        }
+        return;
+    }
+    QTextListFormat format;
+    format.setStyle(QTextListFormat::Style(style));
+    cursor.createList(format);
+}
+
+void TRichEditActions::Bullets()
+{
+    List(QTextListFormat::ListDisc);
+}
+void TRichEditActions::Numbering()
+{
+    List(QTextListFormat::ListDecimal);
+}
+
+void TRichEditActions::ParaList()
+{
+    QInputDialog dialog(Editor);
+    dialog.setWindowTitle(tr("Bullets and Numbering"));
+    dialog.setLabelText(tr("List style:"));
+    const QStringList styles{tr("None"),    tr("Bullets"), tr("Circles"),    tr("Squares"),   tr("1, 2, 3"),
+                             tr("a, b, c"), tr("A, B, C"), tr("i, ii, iii"), tr("I, II, III")};
+    dialog.setComboBoxItems(styles);
+    if (ShowModal(&dialog) != QDialog::Accepted)
+        return;
+    static const int values[] = {0,
+                                 QTextListFormat::ListDisc,
+                                 QTextListFormat::ListCircle,
+                                 QTextListFormat::ListSquare,
+                                 QTextListFormat::ListDecimal,
+                                 QTextListFormat::ListLowerAlpha,
+                                 QTextListFormat::ListUpperAlpha,
+                                 QTextListFormat::ListLowerRoman,
+                                 QTextListFormat::ListUpperRoman};
+    const int chosen = values[std::max<qsizetype>(0, styles.indexOf(dialog.textValue()))];
+    QTextCursor cursor = Editor->textCursor();
+    if (chosen == 0) {
+        if (QTextList *list = cursor.currentList())
+            List(list->format().style());
+    } else {
+        QTextListFormat format;
+        format.setStyle(QTextListFormat::Style(chosen));
+        cursor.createList(format);
+    }
+}
+
+void TRichEditActions::ChooseFontColor()
+{
+    QColor color = Editor->textColor();
+    if (!AskColor(Editor, color))
+        return;
+    QTextCharFormat format;
+    format.setForeground(color);
+    MergeFormat(format);
+}
+
+void TRichEditActions::ChooseFontBackColor()
+{
+    QColor color = Editor->textBackgroundColor();
+    if (!AskColor(Editor, color))
+        return;
+    QTextCharFormat format;
+    format.setBackground(color);
+    MergeFormat(format);
+}
+
+void TRichEditActions::ChooseParaColor()
+{
+    QTextCursor cursor = Editor->textCursor();
+    QColor color = cursor.blockFormat().background().color();
+    if (!AskColor(Editor, color))
+        return;
+    QTextBlockFormat format;
+    format.setBackground(color);
+    cursor.mergeBlockFormat(format);
+}
+
+void TRichEditActions::GrowOnePoint()
+{
+    QTextCharFormat format;
+    format.setFontPointSize(std::min<qreal>(MaxFontSize, qRound(Editor->currentFont().pointSizeF()) + 1));
+    MergeFormat(format);
+}
+
+void TRichEditActions::ShrinkOnePoint()
+{
+    QTextCharFormat format;
+    format.setFontPointSize(std::max<qreal>(1, qRound(Editor->currentFont().pointSizeF()) - 1));
+    MergeFormat(format);
+}
+
+void TRichEditActions::ChooseFont()
+{
+    QFontDialog dialog(Editor->currentFont(), Editor);
+    if (ShowModal(&dialog) != QDialog::Accepted)
+        return;
+    QTextCharFormat format;
+    format.setFont(dialog.currentFont());
+    MergeFormat(format);
+}
+
+// ---- find and replace ----
+
+void TRichEditActions::Find()
+{
+    QString text = LastFind;
+    if (!AskText(Editor, tr("Find"), tr("Find what:"), text) || text.isEmpty())
+        return;
+    LastFind = text;
+    FindNext();
+}
+
+void TRichEditActions::FindNext()
+{
+    if (LastFind.isEmpty()) {
+        Find();
+        return;
+    }
+    if (Editor->find(LastFind))
+        return;
+    // From the top once more before saying it is not there.
+    QTextCursor top = Editor->textCursor();
+    top.movePosition(QTextCursor::Start);
+    const QTextCursor found = Editor->document()->find(LastFind, top);
+    if (found.isNull())
+        QApplication::beep();
+    else
+        Editor->setTextCursor(found);
+}
+
+void TRichEditActions::Replace()
+{
+    QDialog dialog(Editor);
+    dialog.setWindowTitle(tr("Replace"));
+    auto *layout = new QFormLayout(&dialog);
+    auto *findEdit = new QLineEdit(LastFind, &dialog);
+    auto *replaceEdit = new QLineEdit(&dialog);
+    layout->addRow(tr("Find what:"), findEdit);
+    layout->addRow(tr("Replace with:"), replaceEdit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("Replace &All"));
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    if (ShowModal(&dialog) != QDialog::Accepted || findEdit->text().isEmpty())
+        return;
+    LastFind = findEdit->text();
+    QTextDocument *document = Editor->document();
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    for (QTextCursor found = document->find(LastFind); !found.isNull(); found = document->find(LastFind, found))
+        found.insertText(replaceEdit->text());
+    edit.endEditBlock();
+}
+
+// ---- insertions ----
+
+void TRichEditActions::InsertHyperlink()
+{
+    QTextCursor cursor = Editor->textCursor();
+    QString target = cursor.charFormat().anchorHref();
+    if (!AskText(Editor, tr("Hyperlink"), tr("Target:"), target) || target.trimmed().isEmpty())
+        return;
+    // Spaces would end the address wherever it is read back.
+    target = target.trimmed().replace(QLatin1Char(' '), QStringLiteral("%20"));
+    QTextCharFormat format;
+    format.setAnchor(true);
+    format.setAnchorHref(target);
+    format.setForeground(QColor(Qt::darkGreen));
+    format.setFontUnderline(true);
+    if (cursor.hasSelection()) {
+        cursor.mergeCharFormat(format);
+    } else {
+        cursor.insertText(target, format);
+    }
+}
+
+void TRichEditActions::InsertTable()
+{
+    QDialog dialog(Editor);
+    dialog.setWindowTitle(tr("Insert Table"));
+    auto *layout = new QFormLayout(&dialog);
+    auto *columns = new QSpinBox(&dialog);
+    auto *rows = new QSpinBox(&dialog);
+    columns->setRange(1, 64);
+    columns->setValue(2);
+    rows->setRange(1, 1000);
+    rows->setValue(2);
+    layout->addRow(tr("Number of &columns:"), columns);
+    layout->addRow(tr("Number of &rows:"), rows);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    if (ShowModal(&dialog) != QDialog::Accepted)
+        return;
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setCellPadding(2);
+    format.setCellSpacing(0);
+    format.setBorderCollapse(true);
+    Editor->textCursor().insertTable(rows->value(), columns->value(), format);
+}
+
+void TRichEditActions::InsertPicture()
+{
+    QFileDialog dialog(Editor, tr("Insert Picture"), {}, tr("Pictures (*.png *.jpg *.jpeg *.bmp *.gif);;Any file (*)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    const QImage image(path);
+    if (image.isNull()) {
+        MessageDlg(tr("Cannot read the picture \"%1\".").arg(QFileInfo(path).fileName()), tr("Insert Picture"),
+                   TMsgDlgType::mtError, mbOK);
+        return;
+    }
+    // The picture travels inside its name, so the stored note keeps it.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QString name = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    Editor->document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(image.width());
+    format.setHeight(image.height());
+    Editor->textCursor().insertImage(format);
+}
+
+void TRichEditActions::InsertPageBreak()
+{
+    QTextCursor cursor = Editor->textCursor();
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    cursor.insertBlock(format);
+}
+
+// ---- tables ----
+
+void TRichEditActions::InsertColLeft()
+{
+    QTextCursor cursor = Editor->textCursor();
+    if (QTextTable *table = cursor.currentTable())
+        table->insertColumns(table->cellAt(cursor).column(), 1);
+}
+
+void TRichEditActions::InsertColRight()
+{
+    QTextCursor cursor = Editor->textCursor();
+    if (QTextTable *table = cursor.currentTable())
+        table->insertColumns(table->cellAt(cursor).column() + 1, 1);
+}
+
+void TRichEditActions::InsertRowsAbove()
+{
+    QTextCursor cursor = Editor->textCursor();
+    if (QTextTable *table = cursor.currentTable())
+        table->insertRows(table->cellAt(cursor).row(), 1);
+}
+
+void TRichEditActions::InsertRowsBelow()
+{
+    QTextCursor cursor = Editor->textCursor();
+    if (QTextTable *table = cursor.currentTable())
+        table->insertRows(table->cellAt(cursor).row() + 1, 1);
+}
+
+void TRichEditActions::SetCellBorders(bool left, bool right, bool top, bool bottom)
+{
+    QTextCursor cursor = Editor->textCursor();
+    QTextTable *table = cursor.currentTable();
+    if (!table)
+        return;
+    int firstRow = 0, rows = 1, firstColumn = 0, columns = 1;
+    if (cursor.hasComplexSelection()) {
+        cursor.selectedTableCells(&firstRow, &rows, &firstColumn, &columns);
+    } else {
+        firstRow = table->cellAt(cursor).row();
+        firstColumn = table->cellAt(cursor).column();
+    }
+    for (int row = firstRow; row < firstRow + rows; ++row) {
+        for (int column = firstColumn; column < firstColumn + columns; ++column) {
+            QTextTableCell cell = table->cellAt(row, column);
+            QTextTableCellFormat format = cell.format().toTableCellFormat();
+            const bool none = !(left || right || top || bottom);
+            auto width = [none](bool on, qreal old) { return none ? 0.0 : (on ? 1.0 : old); };
+            format.setLeftBorder(width(left, format.leftBorder()));
+            format.setRightBorder(width(right, format.rightBorder()));
+            format.setTopBorder(width(top, format.topBorder()));
+            format.setBottomBorder(width(bottom, format.bottomBorder()));
+            for (auto edge : {QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellRightBorderStyle,
+                              QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellBottomBorderStyle})
+                format.setProperty(edge, QTextFrameFormat::BorderStyle_Solid);
+            cell.setFormat(format);
+        }
+    }
+}
+
+// ---- pop-up menu ----
+
+namespace {
+
+bool IsObjectAt(const QTextCursor &caret)
+{
+    if (caret.currentTable())
+        return true;
+    if (caret.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+        return true;
+    if (caret.charFormat().isImageFormat())
+        return true;
+    QTextCursor next = caret;
+    next.clearSelection();
+    next.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    return next.charFormat().isImageFormat();
+}
+
+}  // namespace
+
+void TRichEditActions::PopupMenuPopup()
+{
+    const bool object = IsObjectAt(Editor->textCursor());
+    Separator20->setVisible(object);
+    ItemPropertiesMenuItem->setVisible(object);
+}
+
+void TRichEditActions::ItemProperties()
+{
+    QTextCursor cursor = Editor->textCursor();
+    QTextCursor next = cursor;
+    next.clearSelection();
+    next.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    QTextCursor picture = cursor.charFormat().isImageFormat() ? cursor : next;
+    if (picture.charFormat().isImageFormat()) {
+        if (picture == cursor) {
+            picture.clearSelection();
+            picture.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        }
+        QTextImageFormat format = picture.charFormat().toImageFormat();
+        QDialog dialog(Editor);
+        dialog.setWindowTitle(tr("Object Properties"));
+        auto *layout = new QFormLayout(&dialog);
+        auto *width = new QSpinBox(&dialog);
+        auto *height = new QSpinBox(&dialog);
+        width->setRange(1, 10000);
+        height->setRange(1, 10000);
+        width->setValue(qRound(format.width()));
+        height->setValue(qRound(format.height()));
+        layout->addRow(tr("&Width:"), width);
+        layout->addRow(tr("&Height:"), height);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addRow(buttons);
+        if (ShowModal(&dialog) != QDialog::Accepted)
+            return;
+        format.setWidth(width->value());
+        format.setHeight(height->value());
+        picture.setCharFormat(format);
+        return;
+    }
+    if (QTextTable *table = cursor.currentTable()) {
+        QTextTableFormat format = table->format();
+        QInputDialog dialog(Editor);
+        dialog.setWindowTitle(tr("Table Properties"));
+        dialog.setLabelText(tr("Border width:"));
+        dialog.setInputMode(QInputDialog::IntInput);
+        dialog.setIntRange(0, 20);
+        dialog.setIntValue(qRound(format.border()));
+        if (ShowModal(&dialog) != QDialog::Accepted)
+            return;
+        format.setBorder(dialog.intValue());
+        table->setFormat(format);
+    }
+}
+
+// ---- files and printing ----
+
+void TRichEditActions::Open()
+{
+    QFileDialog dialog(Editor, tr("Open"), {}, FileFilter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    QTextDocument loaded;
+    QString error;
+    if (!LoadNoteFile(loaded, path, error)) {
+        MessageDlg(tr("Cannot open file \"%1\": %2.").arg(QFileInfo(path).fileName(), error), tr("Open"),
+                   TMsgDlgType::mtError, mbOK);
+        return;
+    }
+    Editor->setHtml(loaded.toHtml());
+}
+
+void TRichEditActions::SaveAs()
+{
+    QFileDialog dialog(Editor, tr("Save As"), QStringLiteral("Untitled.rtf"), FileFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("rtf"));
+    if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    if (!SaveNoteFile(*Editor->document(), dialog.selectedFiles().constFirst()))
+        MessageDlg(tr("Cannot save file!"), tr("Save As"), TMsgDlgType::mtError, mbOK);
+}
+
+namespace {
+
+void SetNoteMargins(QPrinter &printer)
+{
+    // Room on the right and at the foot for binding and page turning.
+    printer.setPageMargins(QMarginsF(10, 10, 20, 20), QPageLayout::Millimeter);
+}
+
+}  // namespace
+
+void TRichEditActions::Print()
+{
+    QPrinter printer;
+    SetNoteMargins(printer);
+    QPrintDialog dialog(&printer, Editor);
+    if (ShowModal(&dialog) == QDialog::Accepted)
+        Editor->print(&printer);
+}
+
+void TRichEditActions::QuickPrint()
+{
+    QPrinter printer;
+    SetNoteMargins(printer);
+    Editor->print(&printer);
+}
+
+void TRichEditActions::PrintPreview()
+{
+    QPrinter printer;
+    SetNoteMargins(printer);
+    QPrintPreviewDialog dialog(&printer, Editor);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, Editor, [this](QPrinter *target) { Editor->print(target); });
+    ShowModal(&dialog);
+}

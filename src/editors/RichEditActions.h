@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QTextDocument;
+class QTextEdit;
+class QToolBar;
+class QUrl;
+class QWidget;
+
+// The rich-text commands of a note editor: the two command bars with the font
+// boxes, the pop-up menu, and links followed with Ctrl+click. The contact
+// card's Note page and the notes window each own one over their editor.
+class TRichEditActions : public QObject {
+    Q_OBJECT
+public:
+    // The commands' shortcuts work while focus is inside scope.
+    TRichEditActions(QTextEdit *editor, QWidget *scope, QToolBar *mainToolbar, QToolBar *secondToolbar);
+
+    // A command by its name (rvActionFontBold); null when there is none.
+    QAction *Action(const QString &name) const { return Actions.value(name); }
+
+    QTextEdit *Editor;
+    QComboBox *cmbFont, *cmbFontSize;
+    QMenu *PopupMenu;
+    QAction *Separator20, *ItemPropertiesMenuItem;
+    bool UpdatingFontCombos = false;
+
+    // The font boxes: a name that is in the list (compared without case) and
+    // a whole size from 1 to 1638 format the selection; anything else beeps
+    // and changes nothing. Focus goes back to the editor either way.
+    void cmbFontClick();
+    void cmbFontSizeClick();
+    // Shows the caret's font in the boxes without formatting anything.
+    void CurTextStyleChanged();
+    // Object Properties only on a picture, a line or a table.
+    void PopupMenuPopup();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAction *Add(const QString &name, const QString &caption, const QKeySequence &shortcut,
+                 void (TRichEditActions::*run)());
+    void CreateActions();
+    void FillToolbars(QToolBar *mainToolbar, QToolBar *secondToolbar);
+    void CreatePopupMenu();
+
+    void MergeFormat(const class QTextCharFormat &format);
+    void ToggleBold();
+    void ToggleItalic();
+    void ToggleUnderline();
+    void ToggleStrikeout();
+    void AlignLeft();
+    void AlignCenter();
+    void AlignRight();
+    void AlignJustify();
+    void Indent(int step);
+    void IndentInc() { Indent(1); }
+    void IndentDec() { Indent(-1); }
+    void List(int style);
+    void Bullets();
+    void Numbering();
+    void ParaList();
+    void ChooseFontColor();
+    void ChooseFontBackColor();
+    void ChooseParaColor();
+    void GrowOnePoint();
+    void ShrinkOnePoint();
+    void ChooseFont();
+    void Find();
+    void FindNext();
+    void Replace();
+    void InsertHyperlink();
+    void InsertTable();
+    void InsertPicture();
+    void InsertPageBreak();
+    void InsertColLeft();
+    void InsertColRight();
+    void InsertRowsAbove();
+    void InsertRowsBelow();
+    void SetCellBorders(bool left, bool right, bool top, bool bottom);
+    void CellLeftBorder() { SetCellBorders(true, false, false, false); }
+    void CellRightBorder() { SetCellBorders(false, true, false, false); }
+    void CellTopBorder() { SetCellBorders(false, false, true, false); }
+    void CellBottomBorder() { SetCellBorders(false, false, false, true); }
+    void CellAllBorders() { SetCellBorders(true, true, true, true); }
+    void CellNoBorders() { SetCellBorders(false, false, false, false); }
+    void ItemProperties();
+    void Open();
+    void SaveAs();
+    void Print();
+    void QuickPrint();
+    void PrintPreview();
+
+    QHash<QString, QAction *> Actions;
+    QWidget *Scope;
+    QString LastFind;
+};
+
+// Opens a note's link: http, https, ftp and mailto addresses only; a local
+// file, a program or any other scheme is refused. True when opened.
+bool FollowNoteLink(const QString &target);
+
+// Note files: RTF, HTML (.htm, .html) and plain text, chosen by the name's
+// extension without regard to case; any other extension reads as text.
+// Fills document only when the file could be read; otherwise error says why.
+bool LoadNoteFile(QTextDocument &document, const QString &path, QString &error);
+// RTF, plain text or HTML (with its pictures written beside it as
+// files named after it) by the extension; any other extension gets RTF.
+bool SaveNoteFile(const QTextDocument &document, const QString &path);

@@ -1,0 +1,79 @@
+// The two note editors in the main window, as a user meets them on a desktop.
+#include "desktop/DesktopFixture.h"
+
+#include "editors/Notes.h"
+#include "editors/RichEditActions.h"
+#include "platform/forms/Actions.h"
+#include "platform/forms/DBControls.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QPainter>
+#include <QTextTable>
+#include <QToolBar>
+
+namespace {
+
+class NoteDesktopTest : public DesktopTest {
+protected:
+    void TearDown() override
+    {
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            Form.reset();
+            delete NotesForm;
+        }
+        DesktopTest::TearDown();
+    }
+
+    static QByteArray FormattedNote()
+    {
+        QImage picture(48, 32, QImage::Format_RGB32);
+        picture.fill(QColor(0x40, 0x80, 0xC0));
+        QPainter(&picture).fillRect(8, 8, 16, 16, Qt::yellow);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return "<html><body><p><b>Bold</b>, <i>italic</i>, <u>underlined</u> and "
+               "<span style=\"color:#c00000; font-size:16pt\">red 16-point</span> text.</p>"
+               "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr><td>Cell 1</td><td>Cell 2</td></tr>"
+               "<tr><td>Cell 3</td><td>Cell 4</td></tr></table>"
+               "<p>A picture: <img src=\"data:image/png;base64," +
+               png.toBase64() + "\"/></p></body></html>";
+    }
+};
+
+TEST_F(NoteDesktopTest, NotePagesShowTheirBarsAndTheFormattedNote)
+{
+    new TNotesForm;
+    StartWith({{"Ada Lovelace", {{"FirstName", QStringLiteral("Ada")}, {"Memo", FormattedNote()}}}});
+    DragPaneOpen(220);
+    ClickNode(QStringLiteral("Ada Lovelace"));
+    Card().PageControl->setCurrentWidget(Card().CommentTabSheet);
+    QTest::qWait(50);
+    for (QToolBar *bar : {Card().MainToolbar, Card().SecondToolbar}) {
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_FALSE(bar->visibleRegion().isEmpty());
+    }
+    EXPECT_TRUE(ContactsForm->RichViewActions->cmbFont->isVisible());
+    Card().DBRichViewEdit->moveCursor(QTextCursor::Start);
+    EXPECT_TRUE(Card().DBRichViewEdit->toPlainText().contains(QStringLiteral("red 16-point")));
+    ASSERT_TRUE(Card().DBRichViewEdit->find(QStringLiteral("Cell 4")));
+    EXPECT_TRUE(Card().DBRichViewEdit->textCursor().currentTable());
+    Snap("card-note-page");
+
+    Form->AddNoteAction->trigger();
+    QTest::qWait(50);
+    ASSERT_TRUE(NotesForm->isVisible());
+    EXPECT_EQ(NotesForm->FileName, QStringLiteral("New.rtf"));  // the item's title proposed for Save
+    TDBRichEdit *editor = NotesForm->DBRichViewEdit;
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("First line"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("Second"));
+    EXPECT_EQ(NotesForm->LinePanel->text(), QStringLiteral("2"));
+    EXPECT_EQ(NotesForm->ColumnPanel->text(), QStringLiteral("7"));
+    Snap("notes-page");
+}
+
+}  // namespace

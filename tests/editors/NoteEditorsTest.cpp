@@ -1,0 +1,447 @@
+// The two note editors on a real database file: the font boxes both share,
+// the card's two views of one note, the notes window's file commands, links
+// and the main window's date and time commands.
+#include "app/Main.h"
+#include "editors/Contacts.h"
+#include "editors/Notes.h"
+#include "editors/RichEditActions.h"
+#include "editors/ui_Contacts.h"
+#include "platform/forms/Actions.h"
+#include "platform/forms/DBControls.h"
+#include "platform/richtext/RichText.h"
+#include "platform/richtext/Rtf.h"
+#include "platform/thesaurus/Thesaurus.h"
+#include "store/Datamodule.h"
+#include "support/NewDatabase.h"
+#include "support/RecordedDesktop.h"
+#include "tools/Thesaurus.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QImage>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class NoteEditorsTest : public ::testing::Test, protected RecordedDesktop {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Home.isValid());
+        setenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))).constData(), 1);
+        TMainForm::ProgramFolderOverride = Home.filePath(QStringLiteral("program/"));
+        DM = new TDM;
+        OpenNewDatabase(*DM, Home.filePath(QStringLiteral("notes.mdb")), QStringLiteral("note key"));
+        DM->NotesTable.Open();
+        DM->ContactsTable.Open();
+        DM->NotesTable.Append();
+        DM->NotesTable.FieldByName(QStringLiteral("Memo"))->SetAsBytes("stored note");
+        DM->NotesTable.Post();
+        DM->ContactsTable.Append();
+        DM->ContactsTable.Post();
+        Main = std::make_unique<TMainForm>();
+        Card = std::make_unique<TContactsForm>();
+        Notes = std::make_unique<TNotesForm>();
+    }
+
+    void TearDown() override
+    {
+        Notes.reset();
+        Card.reset();
+        Main.reset();
+        delete DM;
+        DM = nullptr;
+        TMainForm::ProgramFolderOverride.clear();
+    }
+
+    QString StoredNote() const
+    {
+        QTextDocument document;
+        RichText::LoadDocument(document, DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
+        return document.toPlainText();
+    }
+
+    QString WriteFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = Home.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir Home;
+    std::unique_ptr<TMainForm> Main;
+    std::unique_ptr<TContactsForm> Card;
+    std::unique_ptr<TNotesForm> Notes;
+};
+
+// Typed values in the font boxes, on the card's Note page and on the notes
+// window alike: listed and unlisted whole sizes up to 1638 and listed names
+// in any case format the selection; the rest change nothing.
+TEST_F(NoteEditorsTest, FontBoxesFormatTheSelectionOnlyWithAcceptedValues)
+{
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    const QString family = families.constLast();
+    struct Case {
+        bool Size;
+        QString Typed;
+        QString ExpectedFamily;  // empty: unchanged
+        int ExpectedSize;        // 0: unchanged
+    };
+    const Case cases[] = {
+        {true, QStringLiteral("13"), {}, 13},
+        {true, QStringLiteral("1638"), {}, 1638},
+        {true, QStringLiteral("1"), {}, 1},
+        {true, QStringLiteral("abc"), {}, 0},
+        {true, QStringLiteral("0"), {}, 0},
+        {true, QStringLiteral("1639"), {}, 0},
+        {true, QStringLiteral("12.5"), {}, 0},
+        {false, family.toUpper(), family, 0},
+        {false, QStringLiteral("No Such Typeface Anywhere"), {}, 0},
+    };
+    const std::pair<const char *, TRichEditActions *> pages[] = {{"card", Card->RichViewActions},
+                                                                 {"notes", Notes->RichViewActions}};
+    for (const auto &[page, actions] : pages) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(page) + " " + c.Typed.toStdString());
+            QTextEdit *editor = actions->Editor;
+            editor->setPlainText(QStringLiteral("some words"));
+            QTextCharFormat start;
+            start.setFontFamilies({QStringLiteral("Serif Before")});
+            start.setFontPointSize(10);
+            QTextCursor all(editor->document());
+            all.select(QTextCursor::Document);
+            all.setCharFormat(start);
+            editor->setTextCursor(all);
+            QComboBox *box = c.Size ? actions->cmbFontSize : actions->cmbFont;
+            box->setEditText(c.Typed);
+            c.Size ? actions->cmbFontSizeClick() : actions->cmbFontClick();
+            QTextCursor inside(editor->document());
+            inside.setPosition(3);
+            const QTextCharFormat now = inside.charFormat();
+            EXPECT_EQ(now.fontFamilies().toStringList().value(0),
+                      c.ExpectedFamily.isEmpty() ? QStringLiteral("Serif Before") : c.ExpectedFamily);
+            EXPECT_EQ(qRound(now.fontPointSize()), c.ExpectedSize ? c.ExpectedSize : 10);
+        }
+    }
+}
+
+TEST_F(NoteEditorsTest, CaretFontShowsInTheBoxesWithoutFormatting)
+{
+    QTextEdit *editor = Notes->DBRichViewEdit;
+    editor->setHtml(QStringLiteral("<p><span style=\"font-family:'Verdana'; font-size:14pt\">word</span> tail</p>"));
+    const QByteArray before = editor->toHtml().toUtf8();
+    QTextCursor caret(editor->document());
+    caret.setPosition(2);
+    editor->setTextCursor(caret);
+    EXPECT_EQ(Notes->RichViewActions->cmbFont->currentText(), QStringLiteral("Verdana"));
+    EXPECT_EQ(Notes->RichViewActions->cmbFontSize->currentText(), QStringLiteral("14"));
+    EXPECT_EQ(editor->toHtml().toUtf8(), before);
+}
+
+TEST_F(NoteEditorsTest, NoteTypedOnTheGeneralPageShowsOnTheNotePageAndIsStoredOnce)
+{
+    Ui::TContactsForm &c = Card->ui();
+    c.GeneralDBRichViewEdit->setFocus();
+    QTest::keyClicks(c.GeneralDBRichViewEdit, QStringLiteral("call back"));
+    EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QStringLiteral("call back"));
+    DM->ContactsTable.Post();
+    QTextDocument stored;
+    RichText::LoadDocument(stored, DM->ContactsTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
+    EXPECT_EQ(stored.toPlainText(), QStringLiteral("call back"));
+    // Typing on the Note page goes back to the General page the same way.
+    QTest::keyClicks(c.DBRichViewEdit, QStringLiteral("!"));
+    EXPECT_EQ(c.GeneralDBRichViewEdit->toPlainText(), c.DBRichViewEdit->toPlainText());
+}
+
+TEST_F(NoteEditorsTest, OpenReadsByExtensionWithoutCaseAndKeepsTheNoteWhenTheFileFails)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello {\\b bold}\\par}";
+    const std::pair<QString, QByteArray> files[] = {
+        {QStringLiteral("plain.txt"), "line one\nline two"},
+        {QStringLiteral("rich.rtf"), rtf},
+        {QStringLiteral("RICH.RTF"), rtf},
+        {QStringLiteral("page.html"), "<html><body><p>Web <b>page</b></p></body></html>"},
+    };
+    const QString expected[] = {QStringLiteral("line one\nline two"), QStringLiteral("Hello bold"),
+                                QStringLiteral("Hello bold"), QStringLiteral("Web page")};
+    for (size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i].first.toStdString());
+        ASSERT_TRUE(Notes->OpenFile(WriteFile(files[i].first, files[i].second)));
+        EXPECT_EQ(StoredNote(), expected[i]);
+        EXPECT_EQ(Notes->DBRichViewEdit->toPlainText(), expected[i]);
+        EXPECT_EQ(Notes->FileName, Home.filePath(files[i].first));
+    }
+    EXPECT_TRUE(Messages.empty());
+
+    const QByteArray memo = DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes();
+    EXPECT_FALSE(Notes->OpenFile(Home.path()));  // a folder cannot be read as a file
+    EXPECT_FALSE(Notes->OpenFile(Home.filePath(QStringLiteral("missing.rtf"))));
+    EXPECT_EQ(DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes(), memo);
+    ASSERT_EQ(Messages.size(), 2u);
+    EXPECT_TRUE(Messages[1].Text.contains(QStringLiteral("missing.rtf")));
+}
+
+TEST_F(NoteEditorsTest, SaveNamesFollowTheChosenFileType)
+{
+    const struct {
+        QString Typed;
+        int Filter;
+        QString Saved;
+    } cases[] = {
+        {QStringLiteral("a/note.txt"), 1, QStringLiteral("a/note.rtf")},
+        {QStringLiteral("a/note.RTF"), 1, QStringLiteral("a/note.rtf")},
+        {QStringLiteral("a/note"), 1, QStringLiteral("a/note.rtf")},
+        {QStringLiteral("a/note.rtf"), 2, QStringLiteral("a/note.txt")},
+        {QStringLiteral("a/note.htm"), 3, QStringLiteral("a/note.htm")},
+        {QStringLiteral("a/note.html"), 3, QStringLiteral("a/note.html")},
+        {QStringLiteral("a/note.rtf"), 3, QStringLiteral("a/note.html")},
+        {QStringLiteral("a/note.xyz"), 4, QStringLiteral("a/note.xyz")},
+        {QStringLiteral("a/v1.2 note.doc"), 2, QStringLiteral("a/v1.2 note.txt")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SaveFileName(c.Typed, c.Filter), c.Saved) << c.Typed.toStdString() << " " << c.Filter;
+    EXPECT_EQ(TypeChangedName(QStringLiteral("note.rtf"), 2), QStringLiteral("note.txt"));
+    EXPECT_EQ(TypeChangedName(QStringLiteral("note.txt"), 3), QStringLiteral("note.html"));
+    EXPECT_EQ(TypeChangedName(QStringLiteral("note.txt"), 4), QStringLiteral("note."));
+    EXPECT_EQ(TypeChangedName(QStringLiteral("note"), 1), QStringLiteral("note.rtf"));
+}
+
+TEST_F(NoteEditorsTest, SaveDocumentWritesByExtensionAndReportsFailure)
+{
+    QTextEdit *editor = Notes->DBRichViewEdit;
+    editor->setHtml(QStringLiteral("<p>Saved <b>text</b></p>"));
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    editor->document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic")), picture);
+    QTextCursor end(editor->document());
+    end.movePosition(QTextCursor::End);
+    end.insertImage(QStringLiteral("pic"));
+
+    const QString any = Home.filePath(QStringLiteral("note.xyz"));
+    ASSERT_TRUE(Notes->SaveDocument(any));
+    QFile anyFile(any);
+    ASSERT_TRUE(anyFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(anyFile.readAll().startsWith("{\\rtf"));
+
+    const QString upper = Home.filePath(QStringLiteral("NOTE.TXT"));
+    ASSERT_TRUE(Notes->SaveDocument(upper));
+    QFile text(upper);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text.readAll().startsWith("Saved text"));
+
+    const QString html = Home.filePath(QStringLiteral("page.htm"));
+    ASSERT_TRUE(Notes->SaveDocument(html));
+    QFile page(html);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(page.readAll());
+    EXPECT_TRUE(written.contains(QStringLiteral("src=\"page.htm1.png\""))) << written.toStdString();
+    EXPECT_EQ(QImage(html + QStringLiteral("1.png")).size(), QSize(4, 3));
+    EXPECT_TRUE(Messages.empty());
+
+    EXPECT_FALSE(Notes->SaveDocument(Home.filePath(QStringLiteral("no/such/folder/note.rtf"))));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, QStringLiteral("Cannot save file!"));
+}
+
+TEST_F(NoteEditorsTest, LinksOpenOnlyWebAndMailAddresses)
+{
+    for (const char *refused : {"file:///usr/bin/xterm", "/usr/bin/xterm", "~/run.sh", "javascript:alert(1)",
+                                "smb://host/share", "mailto:", "../run.sh"})
+        EXPECT_FALSE(FollowNoteLink(QString::fromLatin1(refused))) << refused;
+    EXPECT_TRUE(Opened.empty());
+    for (const char *allowed :
+         {"http://example.com/a", "https://example.com/", "ftp://example.com/f", "mailto:a@b.org"})
+        EXPECT_TRUE(FollowNoteLink(QString::fromLatin1(allowed))) << allowed;
+    ASSERT_EQ(Opened.size(), 4u);
+    EXPECT_EQ(Opened[3], QUrl(QStringLiteral("mailto:a@b.org")));
+
+    // In the editor, Ctrl+click follows the link and a plain click does not.
+    Opened.clear();
+    QTextEdit *editor = Card->ui().DBRichViewEdit;
+    editor->setHtml(QStringLiteral("<p><a href=\"file:///usr/bin/xterm\">run</a> <a "
+                                   "href=\"https://example.com/\">site</a></p>"));
+    Card->resize(600, 500);
+    Card->show();
+    Card->ui().PageControl->setCurrentWidget(Card->ui().CommentTabSheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Card.get()));
+    auto pointAt = [editor](int position) {
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(position);
+        return editor->cursorRect(cursor).center() + QPoint(3, 0);
+    };
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, pointAt(1));
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, pointAt(5));
+    EXPECT_TRUE(Opened.empty());
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, pointAt(5));
+    ASSERT_EQ(Opened.size(), 1u);
+    EXPECT_EQ(Opened[0], QUrl(QStringLiteral("https://example.com/")));
+}
+
+TEST_F(NoteEditorsTest, ObjectPropertiesShowOnlyOnPicturesAndTables)
+{
+    TRichEditActions *actions = Card->RichViewActions;
+    QTextEdit *editor = actions->Editor;
+    editor->setPlainText(QStringLiteral("text"));
+    actions->PopupMenuPopup();
+    EXPECT_FALSE(actions->ItemPropertiesMenuItem->isVisible());
+    EXPECT_FALSE(actions->Separator20->isVisible());
+
+    QTextCursor cursor(editor->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertTable(2, 2);
+    editor->setTextCursor(cursor);
+    actions->PopupMenuPopup();
+    EXPECT_TRUE(actions->ItemPropertiesMenuItem->isVisible());
+
+    editor->setPlainText(QStringLiteral("x"));
+    QImage picture(2, 2, QImage::Format_RGB32);
+    editor->document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("p")), picture);
+    QTextCursor start(editor->document());
+    start.insertImage(QStringLiteral("p"));
+    start.setPosition(0);
+    editor->setTextCursor(start);
+    actions->PopupMenuPopup();
+    EXPECT_TRUE(actions->ItemPropertiesMenuItem->isVisible());
+    EXPECT_TRUE(actions->Separator20->isVisible());
+}
+
+TEST_F(NoteEditorsTest, DateAndTimeGoToTheCaretOfTheShownNote)
+{
+    QTextEdit *editor = Notes->DBRichViewEdit;
+    editor->setPlainText(QStringLiteral("abcd"));
+    QTextCursor caret(editor->document());
+    caret.setPosition(2);
+    editor->setTextCursor(caret);
+    Main->InsertDateAction->trigger();  // the page is hidden: nothing happens
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("abcd"));
+
+    Notes->show();
+    ASSERT_TRUE(Main->InsertDateAction->isEnabled());
+    Main->InsertDateAction->trigger();
+    const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("ab") + date + QStringLiteral("cd"));
+    EXPECT_EQ(editor->textCursor().position(), 2 + date.size());
+
+    editor->setPlainText(QStringLiteral("xy"));
+    caret = QTextCursor(editor->document());
+    caret.setPosition(1);
+    editor->setTextCursor(caret);
+    Main->InsertTimeAction->trigger();
+    const QString text = editor->toPlainText();
+    EXPECT_TRUE(text.startsWith(QLatin1Char('x')) && text.endsWith(QLatin1Char('y')) && text.size() > 3)
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1Char(':')));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NoteEditorsTest, InsertedPictureIsKeptInTheStoredNote)
+{
+    QImage picture(5, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString path = Home.filePath(QStringLiteral("blue.png"));
+    ASSERT_TRUE(picture.save(path));
+    SetModalScript([path](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        files->selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    Notes->RichViewActions->Action(QStringLiteral("rvActionInsertPicture"))->trigger();
+    DM->NotesTable.Post();
+
+    QTextDocument stored;
+    RichText::LoadDocument(stored, DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
+    QImage shown;
+    for (QTextBlock block = stored.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                shown =
+                    stored
+                        .resource(QTextDocument::ImageResource, QUrl(it.fragment().charFormat().toImageFormat().name()))
+                        .value<QImage>();
+    ASSERT_EQ(shown.size(), QSize(5, 4));
+    EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::blue));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NoteEditorsTest, WordWebReplacesTheWordAtTheCaretOfTheShownNote)
+{
+    if (TThesaurus::FindInstalled().isEmpty()) {
+        EXPECT_FALSE(Main->WordWebAction->isEnabled());
+        GTEST_SKIP() << "no thesaurus installed";
+    }
+    QString chosen;
+    SetModalScript([&chosen](QDialog *dialog) {
+        auto *form = qobject_cast<TThesaurusForm *>(dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        for (int row = 0; row < form->SynonymsListBox->count() && chosen.isEmpty(); ++row) {
+            form->SynonymsListBox->setCurrentRow(row);
+            chosen = form->ChosenSynonym();
+        }
+        return int(QDialog::Accepted);
+    });
+    QTextEdit *editor = Notes->DBRichViewEdit;
+    editor->setPlainText(QStringLiteral("a happy day"));
+    QTextCursor caret(editor->document());
+    caret.setPosition(4);
+    editor->setTextCursor(caret);
+    Main->WordWebAction->trigger();  // the page is hidden: nothing happens
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("a happy day"));
+    EXPECT_TRUE(chosen.isEmpty());
+
+    Notes->show();
+    ASSERT_TRUE(Main->WordWebAction->isEnabled());
+    Main->WordWebAction->trigger();
+    ASSERT_FALSE(chosen.isEmpty());
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("a ") + chosen + QStringLiteral(" day"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NoteEditorsTest, FontSizeWithoutSelectionAppliesToTheTextTypedNext)
+{
+    QTextEdit *editor = Notes->DBRichViewEdit;
+    editor->setPlainText(QStringLiteral("word"));
+    QTextCursor caret(editor->document());
+    caret.setPosition(2);
+    editor->setTextCursor(caret);
+    const qreal before = QTextCursor(editor->document()).charFormat().font().pointSizeF();
+    Notes->RichViewActions->cmbFontSize->setEditText(QStringLiteral("20"));
+    Notes->RichViewActions->cmbFontSizeClick();
+    editor->insertPlainText(QStringLiteral("X"));
+    QTextCursor inWord(editor->document());
+    inWord.setPosition(1);
+    EXPECT_EQ(inWord.charFormat().font().pointSizeF(), before);
+    QTextCursor typed(editor->document());
+    typed.setPosition(3);
+    EXPECT_EQ(qRound(typed.charFormat().fontPointSize()), 20);
+}
+
+}  // namespace
