@@ -2,6 +2,7 @@
 #include "app/Main.h"
 #include "app/Windows.h"
 #include "platform/forms/Application.h"
+#include "platform/webengine/WebEngineView.h"
 
 int main(int argc, char **argv)
 {
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
     TApplication::setApplicationName(QStringLiteral("Tandrel"));
     TApplication::setOrganizationName(QStringLiteral("Corvessa Software"));
     int result = 0;
+    UseWebEngineViews();
     try {
         CreateWindows();
         MainForm->show();

@@ -5,6 +5,7 @@
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
 #include "editors/Notes.h"
+#include "editors/Links.h"
 #include "editors/Properties.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
@@ -284,6 +285,7 @@ void TMainForm::ConnectHandlers()
         {WordWebAction, &TMainForm::WordWebActionExecute},
     };
     ConnectCommands(commands);
+    ConnectWebCommands();
     connect(HomepageMenuItem2, &QAction::triggered, this,
             Guarded([this] { HomepageMenuItem2Click(HomepageMenuItem2); }));
     connect(TrayPopupMenu, &QMenu::aboutToShow, this, Guarded([this] { TrayPopupMenuPopup(TrayPopupMenu); }));
@@ -587,12 +589,13 @@ void TMainForm::FormShow()
 
 void TMainForm::DockPages()
 {
-    // Bookmarks have no page of their own yet: an empty one stands in.
+    // A kind whose window is missing gets an empty page.
     for (int kind : {ikNote, ikContact, ikLink}) {
         QWidget *page = kind == ikContact && ContactsForm ? ContactsForm
                         : kind == ikNote && NotesForm     ? NotesForm
+                        : kind == ikLink && LinksForm     ? LinksForm
                                                           : new QWidget;
-        if (page != ContactsForm && page != NotesForm)
+        if (page != ContactsForm && page != NotesForm && page != LinksForm)
             page->setObjectName(QStringLiteral("Page%1").arg(kind));
         page->setParent(DockPanel);
         page->setAutoFillBackground(true);

@@ -62,6 +62,8 @@ private:
 //                     the rest is store/Database)
 //   MainQuick.cpp     quick commands: contact numbers and addresses, the
 //                     desktop's calculator, file manager and dialer
+//   MainWeb.cpp       the bookmark page's web commands and loading a
+//                     bookmark into its view
 //   MainDatabaseFiles.cpp  the database list and manager, compaction,
 //                     backup and restore
 //   MainTree.cpp      building the tree, its state and order, folding
@@ -109,6 +111,19 @@ public:
     void InsertDateActionExecute(QObject *sender);
     void InsertTimeActionExecute(QObject *sender);
     void WordWebActionExecute(QObject *sender);
+
+    // The bookmark page's web commands.
+    void BackActionExecute(QObject *sender);
+    void ForwardActionExecute(QObject *sender);
+    void StopActionExecute(QObject *sender);
+    void RefreshActionExecute(QObject *sender);
+    void HomeActionExecute(QObject *sender);
+    void ShellActionExecute(QObject *sender);
+    void IESaveActionExecute(QObject *sender);
+    void IEPrintActionExecute(QObject *sender);
+    // Offline exactly when there is no connection; online, the bookmark's
+    // address (http, https or ftp only) loads into the page's view.
+    void LoadBookmark();
     void HomepageMenuItem2Click(QObject *sender);
     void TrayCompMinimize(QObject *sender);
     void TrayCompRestore(QObject *sender);
@@ -349,6 +364,7 @@ private:
     void ConnectHandlers();
     void ConnectTreeHandlers();
     void ConnectReminderHandlers();
+    void ConnectWebCommands();
     void ConnectCommands(std::span<const std::pair<TAction *, void (TMainForm::*)(QObject *)>> commands);
     void DetachHandlers();
     void SetDefaultMessageTexts();

@@ -103,18 +103,6 @@ const ActionSpec ActionSpecs[] = {
 // clang-format on
 static_assert(std::size(ActionSpecs) == 70, "the main window has seventy commands");
 
-// Commands whose handlers arrive with later units: present, disabled.
-TAction *TMainForm::*const PendingActions[] = {
-    &TMainForm::BackAction,
-    &TMainForm::ForwardAction,
-    &TMainForm::StopAction,
-    &TMainForm::RefreshAction,
-    &TMainForm::HomeAction,
-    &TMainForm::ShellAction,
-    &TMainForm::IESaveAction,
-    &TMainForm::IEPrintAction,
-};
-
 QAction *addSeparator(QWidget *menu)
 {
     auto *separator = new QAction(menu);
@@ -151,10 +139,6 @@ void TMainForm::CreateActions()
         TAction *command = this->*member;
         command->setCheckable(true);
         connect(command, &QAction::triggered, command, [command](bool checked) { command->setChecked(!checked); });
-    }
-    for (TAction *TMainForm::*member : PendingActions) {
-        (this->*member)->Handled = false;
-        (this->*member)->setEnabled(false);
     }
     WordWebAction->setEnabled(!TThesaurus::FindInstalled().isEmpty());
 }

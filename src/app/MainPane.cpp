@@ -167,11 +167,12 @@ void TMainForm::SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node)
 
 void TMainForm::LoadPage(const TTreeNodeInfo &info)
 {
-    // The bookmark page shows nothing of its row yet.
     if (PaneKind == ikContact && CurrentPage == ContactsForm)
         ContactsForm->FillFromCurrentRow(info.Node->text(0));
     if (PaneKind == ikNote && NotesForm)
         NotesForm->FileName = SafeFileName(info.Title) + QStringLiteral(".rtf");
+    if (PaneKind == ikLink)
+        LoadBookmark();
 }
 
 // The current Items row is the item's. An item still locked asks for its

@@ -6,6 +6,7 @@
 #include "app/ShowAlarms.h"
 #include "editors/Alarms.h"
 #include "editors/Contacts.h"
+#include "editors/Links.h"
 #include "editors/ContactsReport.h"
 #include "editors/Notes.h"
 #include "editors/Password.h"
@@ -48,6 +49,7 @@ const std::vector<WindowSlot> &Slots()
         Slot(NotesForm),
         Slot(OptionsForm),
         Slot(ContactsForm),
+        Slot(LinksForm),
         Slot(AlarmsForm),
         // Each reminder makes a window of its own; all of them go at the end.
         {[] { new TShowAlarmsForm; }, [] { TShowAlarmsForm::DeleteAll(); }},

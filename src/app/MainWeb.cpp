@@ -1,0 +1,98 @@
+// The bookmark page's web commands and loading a bookmark into its view.
+#include "app/Main.h"
+
+#include "editors/Contacts.h"
+#include "editors/Links.h"
+#include "platform/forms/DBControls.h"
+#include "platform/shell/Internet.h"
+#include "platform/shell/Shell.h"
+#include "platform/webview/WebView.h"
+
+namespace {
+
+TWebView *WebBrowser()
+{
+    return LinksForm ? LinksForm->WebBrowser : nullptr;
+}
+
+// The address the page's edit shows, when it is one a bookmark may open:
+// outside text never opens a local file or runs a script.
+QUrl BookmarkAddress()
+{
+    return LinksForm ? QuickWebUrl(LinksForm->LinkDBEdit->text()) : QUrl();
+}
+
+}  // namespace
+
+void TMainForm::ConnectWebCommands()
+{
+    const std::pair<TAction *, void (TMainForm::*)(QObject *)> commands[] = {
+        {BackAction, &TMainForm::BackActionExecute},     {ForwardAction, &TMainForm::ForwardActionExecute},
+        {StopAction, &TMainForm::StopActionExecute},     {RefreshAction, &TMainForm::RefreshActionExecute},
+        {HomeAction, &TMainForm::HomeActionExecute},     {ShellAction, &TMainForm::ShellActionExecute},
+        {IESaveAction, &TMainForm::IESaveActionExecute}, {IEPrintAction, &TMainForm::IEPrintActionExecute},
+    };
+    ConnectCommands(commands);
+}
+
+void TMainForm::LoadBookmark()
+{
+    TWebView *view = WebBrowser();
+    if (!view)
+        return;
+    const bool connected = IsInternetConnected();
+    view->SetOffline(!connected);
+    if (const QUrl url = BookmarkAddress(); connected && url.isValid())
+        view->Navigate(url);
+}
+
+void TMainForm::BackActionExecute(QObject *)
+{
+    if (TWebView *view = WebBrowser())
+        view->GoBack();
+}
+
+void TMainForm::ForwardActionExecute(QObject *)
+{
+    if (TWebView *view = WebBrowser())
+        view->GoForward();
+}
+
+void TMainForm::StopActionExecute(QObject *)
+{
+    if (TWebView *view = WebBrowser())
+        view->Stop();
+}
+
+void TMainForm::RefreshActionExecute(QObject *)
+{
+    if (TWebView *view = WebBrowser()) {
+        view->SetOffline(!IsInternetConnected());
+        view->Reload();
+    }
+}
+
+void TMainForm::HomeActionExecute(QObject *)
+{
+    TWebView *view = WebBrowser();
+    if (const QUrl url = BookmarkAddress(); view && url.isValid())
+        view->Navigate(url);
+}
+
+void TMainForm::ShellActionExecute(QObject *)
+{
+    if (const QUrl url = BookmarkAddress(); url.isValid())
+        Shell::OpenUrl(url);
+}
+
+void TMainForm::IESaveActionExecute(QObject *)
+{
+    if (TWebView *view = WebBrowser())
+        view->Save();
+}
+
+void TMainForm::IEPrintActionExecute(QObject *)
+{
+    if (TWebView *view = WebBrowser())
+        view->Print();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/webview/WebView.h"
+
+#include <memory>
+
+class QPrinter;
+class QWebEngineView;
+class TOfflineGuard;
+
+// The web view on the desktop's browser engine.
+class TWebEngineView : public TWebView {
+    Q_OBJECT
+public:
+    explicit TWebEngineView(QWidget *parent = nullptr);
+    ~TWebEngineView() override;
+
+    void Navigate(const QUrl &url) override;
+    void GoBack() override;
+    void GoForward() override;
+    void Stop() override;
+    void Reload() override;
+    void SetOffline(bool offline) override;
+    bool Offline() const override;
+    void Save() override;
+    void Print() override;
+
+    QWebEngineView *Engine() const { return View; }
+
+private:
+    QWebEngineView *View;
+    TOfflineGuard *Guard;
+    std::unique_ptr<QPrinter> Printer;  // kept until the engine has printed
+};
+
+// Makes the program's web views on the browser engine.
+void UseWebEngineViews();
