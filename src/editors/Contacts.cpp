@@ -507,8 +507,8 @@ void TContactsForm::SetUpLooks()
     m_ui->PhotoPanel->setPalette(photo);
     // The note's command bars: two rows above the editor.
     m_ui->RichViewDockLayout->setDirection(QBoxLayout::TopToBottom);
-    RichViewActions = new TRichEditActions(m_ui->DBRichViewEdit, m_ui->CommentTabSheet, m_ui->MainToolbar,
-                                           m_ui->SecondToolbar);
+    RichViewActions =
+        new TRichEditActions(m_ui->DBRichViewEdit, m_ui->CommentTabSheet, m_ui->MainToolbar, m_ui->SecondToolbar);
 }
 
 // Accessible names are what the user reads beside each control.
