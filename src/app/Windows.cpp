@@ -61,8 +61,8 @@ const std::vector<WindowSlot> &Slots()
         Slot(TipForm),
         Slot(DatabaseManagerForm),
         Slot(ContactsReportForm),
-        Slot(ImportOutlookContactsForm),
         Slot(BirthdayForm),
+        Slot(ImportOutlookContactsForm),
         Slot(WaitForm),
         Slot(YetAnotherAboutForm),
     };
