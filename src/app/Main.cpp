@@ -117,6 +117,15 @@ const MessageText MessageTexts[] = {
 #undef KEYED
 }  // namespace
 
+QStringList TMainForm::TranslatedMessageKeys()
+{
+    QStringList keys;
+    for (const MessageText &text : MessageTexts)
+        if (text.Key)
+            keys.append(QString::fromLatin1(text.Key));
+    return keys;
+}
+
 void TMainForm::EnableCommand(TAction *action, bool enabled)
 {
     action->setEnabled(enabled);

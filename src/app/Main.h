@@ -347,6 +347,8 @@ public:
 
     // The program folder for tests; empty means next to the binary.
     static QString ProgramFolderOverride;
+    // The [Strings] keys of the message texts a language file translates.
+    static QStringList TranslatedMessageKeys();
 
     TComponents Components;
     // The docked page of each pane kind (notes, contacts, bookmarks).

@@ -581,16 +581,19 @@ void TContactsForm::ConnectHandlers()
 
 void TContactsForm::RegisterComponents()
 {
+    // The photo dialog's own labels and buttons are Qt's, not the card's.
     for (QLabel *label : findChildren<QLabel *>())
-        if (label->buddy())
+        if (label->buddy() && !OpenDialog->isAncestorOf(label))
             Components.RegisterWidget(label, QStringLiteral("TLabel"));
     for (QWidget *page : {m_ui->GeneralTabSheet, m_ui->PersonalTabSheet, m_ui->BusinessTabSheet, m_ui->CompanyTabSheet,
                           m_ui->CommentTabSheet})
         Components.Register(page->objectName(), QStringLiteral("TTabSheet"), [this, page](const QString &text) {
             m_ui->PageControl->setTabText(m_ui->PageControl->indexOf(page), text);
         });
+    // The card's speed buttons are named and run a card action; the buttons
+    // tool bars and tab bars make for themselves are not both.
     for (QToolButton *button : findChildren<QToolButton *>())
-        if (!button->objectName().isEmpty())
+        if (button->defaultAction() && !button->objectName().isEmpty() && !OpenDialog->isAncestorOf(button))
             Components.RegisterWidget(button, QStringLiteral("TSpeedButton"));
     for (TMenuItem *item : {PersonTBXItem, CompanyTBXItem})
         Components.Register(item->objectName(), QStringLiteral("TTBXItem"), [item](const QString &text) {

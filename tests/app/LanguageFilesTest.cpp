@@ -1,0 +1,111 @@
+#include "app/Main.h"
+#include "app/Windows.h"
+#include "platform/forms/Components.h"
+#include "platform/ini/IniFile.h"
+#include "tools/Thesaurus.h"
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <utility>
+
+// The shipped language files against the windows as the program builds them:
+// a window, component or message text a file lacks stays English, and a key
+// that names nothing is a translation that never shows.
+namespace {
+
+const char *const ShippedLanguages[] = {"German", "Russian"};
+
+// Components whose text the program fills in itself: a key would only be
+// overwritten, or would type into a password box.
+const std::set<std::pair<QString, QString>> FilledByTheProgram{
+    {"PasswordForm", "PasswordEdit"},
+    {"YetAnotherAboutForm", "VersionLabel"},
+    {"YetAnotherAboutForm", "CopyrightLabel"},
+};
+
+class LanguageFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Home.isValid());
+        // Loading a language records it in the settings file: keep that private.
+        setenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))).constData(), 1);
+        setenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral("config"))).constData(), 1);
+        TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");
+        CreateWindows();
+        // Made on demand by the program; made here so its texts are checked too.
+        Thesaurus = std::make_unique<TThesaurusForm>();
+    }
+    void TearDown() override
+    {
+        Thesaurus.reset();
+        DestroyWindows();
+        TMainForm::ProgramFolderOverride.clear();
+    }
+
+    static QString FileOf(const char *language)
+    {
+        return QStringLiteral(TANDREL_DATA_DIR "/Languages/") + QString::fromLatin1(language) + QStringLiteral(".lng");
+    }
+    static QWidget *Window(const QString &name)
+    {
+        for (const TTranslatableWindow &window : TranslatableWindows())
+            if (window.Name == name)
+                return window.Window;
+        return nullptr;
+    }
+
+    QTemporaryDir Home;
+    std::unique_ptr<TThesaurusForm> Thesaurus;
+};
+
+}  // namespace
+
+TEST_F(LanguageFilesTest, EveryWindowComponentAndMessageTextHasATranslation)
+{
+    for (const char *language : ShippedLanguages) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(QFile::exists(FileOf(language)));
+        const TIniFile file(FileOf(language));
+        std::set<QString> windows;
+        for (const TTranslatableWindow &window : TranslatableWindows()) {
+            windows.insert(window.Name);
+            EXPECT_FALSE(file.ReadString(window.Name, window.Name, QString()).isEmpty())
+                << "caption of " << window.Name.toStdString();
+            std::set<QString> names{window.Name};
+            for (const TComponents::Entry &entry : window.Components->Entries()) {
+                names.insert(entry.Name);
+                if (!FilledByTheProgram.count({window.Name, entry.Name}))
+                    EXPECT_FALSE(file.ReadString(window.Name, entry.Name, QString()).isEmpty())
+                        << window.Name.toStdString() << " / " << entry.Name.toStdString();
+            }
+            for (const QString &key : file.ReadSection(window.Name))
+                EXPECT_TRUE(names.count(key)) << window.Name.toStdString() << " has no component " << key.toStdString();
+        }
+        for (const QString &section : file.ReadSections())
+            EXPECT_TRUE(section == QLatin1String("Strings") || windows.count(section))
+                << "no window " << section.toStdString();
+        for (const QString &key : TMainForm::TranslatedMessageKeys())
+            EXPECT_FALSE(file.ReadString(QStringLiteral("Strings"), key, QString()).isEmpty()) << key.toStdString();
+    }
+}
+
+TEST_F(LanguageFilesTest, GermanThenRussianRetitleMenusWindowsAndMessages)
+{
+    MainForm->LoadLanguage(QStringLiteral("German"));
+    EXPECT_EQ(MainForm->FileMenuItem->title(), "&Datei");
+    EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), "Optionen");
+    EXPECT_EQ(MainForm->ErrorString, "Fehler");
+    EXPECT_EQ(MainForm->SuccessCompressString, "Die Datenbank wurde komprimiert.");
+
+    MainForm->LoadLanguage(QStringLiteral("Russian"));
+    EXPECT_EQ(MainForm->FileMenuItem->title(), "&Файл");
+    EXPECT_EQ(MainForm->HelpMenuItem->title(), "&Справка");
+    EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), "Настройки");
+    EXPECT_EQ(MainForm->ErrorString, "Ошибка");
+    EXPECT_EQ(MainForm->RecycleBinString, "Корзина");
+    EXPECT_EQ(MainForm->Language, "Russian");
+}
