@@ -31,8 +31,11 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The browser engine refuses to run as root inside its sandbox.
+RUN_ENV := $(shell [ "$$(id -u)" = 0 ] && echo QTWEBENGINE_DISABLE_SANDBOX=1)
+
 run: build
-	$(BUILD_DIR)/tandrel
+	$(RUN_ENV) $(BUILD_DIR)/tandrel
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

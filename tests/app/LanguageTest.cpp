@@ -1,5 +1,9 @@
 #include "app/MainFormFixture.h"
+#include "editors/Contacts.h"
+#include "editors/ui_Contacts.h"
 #include "support/Files.h"
+
+#include <QComboBox>
 
 namespace {
 
@@ -53,4 +57,27 @@ TEST_F(LanguageTest, RichTextCommandsFollowTheListedNamesOnly)
         Form->LoadLanguage(language);
         EXPECT_EQ(Form->RichTextLanguage, richText) << language;
     }
+}
+
+// The fixed lists follow every load: Russian texts in all their positions
+// (a stored Ms. keeps its entry), English again for any other language.
+TEST_F(LanguageTest, FixedListsFollowEveryLoadKeepingTheirPositions)
+{
+    TContactsForm card;
+    QComboBox *salutation = card.ui().SalutationComboBox;
+    salutation->setCurrentIndex(3);
+    WriteLanguage("Russian", "[Strings]\n");
+    WriteLanguage("German", "[Strings]\n");
+
+    Form->LoadLanguage("Russian");
+    EXPECT_EQ(salutation->count(), 5);
+    EXPECT_EQ(salutation->currentIndex(), 3);
+    EXPECT_EQ(salutation->itemText(1), "Г-н");
+    EXPECT_EQ(card.ui().Personal01ComboBox->itemText(6), "Пейджер");
+    EXPECT_EQ(card.ui().Personal03ComboBox->itemText(6), "Pager");  // this list stays English
+
+    Form->LoadLanguage("German");
+    EXPECT_EQ(salutation->itemText(1), "Mr.");
+    EXPECT_EQ(salutation->currentIndex(), 3);
+    EXPECT_EQ(card.ui().Personal01ComboBox->itemText(6), "Pager");
 }
