@@ -1,4 +1,5 @@
 #include "editors/Notes.h"
+
 #include "editors/RichEditActions.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Application.h"
@@ -72,6 +73,10 @@ TNotesForm::TNotesForm(QWidget *parent) : QWidget(parent)
 {
     NotesForm = this;
     setObjectName(QStringLiteral("NotesForm"));
+    setWindowTitle(QStringLiteral("Notes"));
+    // The commands' own texts are the rich-text pack's; the page itself is
+    // translated like every window.
+    RegisterTranslatableWindow(objectName(), this, &Components);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -115,6 +120,7 @@ TNotesForm::TNotesForm(QWidget *parent) : QWidget(parent)
 
 TNotesForm::~TNotesForm()
 {
+    UnregisterTranslatableWindow(this);
     if (NotesForm == this)
         NotesForm = nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/forms/Components.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -51,6 +53,8 @@ private:
     void CreateActions();
     void CreateDialogs();
     void TypeChange(QFileDialog *dialog, int filterIndex);
+
+    TComponents Components;
 };
 
 extern TNotesForm *NotesForm;
