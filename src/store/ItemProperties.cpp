@@ -4,7 +4,6 @@
 #include "platform/core/PasswordHash.h"
 #include "platform/db/Table.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -62,15 +61,11 @@ void WriteItemPassword(db::Table &items, int32_t id, const QString &password)
 
 void AttachFile(db::Table &items, int32_t id, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open file \"%1\": %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Exception(QStringLiteral("Cannot read file \"%1\": %2").arg(path, file.errorString()));
+    // The file is read whole before the name is set; a read that fails
+    // cancels the edit.
     EditItem(items, id, [&] {
+        FieldOf(items, "File").LoadFromFile(path);
         FieldOf(items, "FileName").SetAsString(QFileInfo(path).fileName());
-        FieldOf(items, "File").SetAsBytes(bytes);
     });
 }
 
