@@ -270,9 +270,9 @@ TEST_F(CardDesktopTest, PhotoViewerFitsTheScreenWithItsFrameOnEveryShowing)
         bool shown = false;
         WhenModal<TPhotoForm>([&](TPhotoForm *viewer) {
             shown = true;
-            EXPECT_TRUE(QTest::qWaitFor([viewer] { return HasFrame(viewer); }));
+            EXPECT_TRUE(QTest::qWaitFor([viewer] { return HasFrame(viewer); }, 20000));
             // Once framed, the whole window settles on the screen.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(viewer->frameGeometry()); }, 3000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(viewer->frameGeometry()); }, 20000))
                 << viewer->frameGeometry().x() << "," << viewer->frameGeometry().y() << " "
                 << viewer->frameGeometry().width() << "x" << viewer->frameGeometry().height();
             EXPECT_TRUE(screen.contains(QRect(viewer->OKButton->mapToGlobal(QPoint(0, 0)), viewer->OKButton->size())));

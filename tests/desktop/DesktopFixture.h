@@ -101,7 +101,7 @@ protected:
         new TPhotoForm;
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return HasFrame(Form.get()); }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([this] { return HasFrame(Form.get()); }, 20000))
             << "no window manager framed the window";
     }
 

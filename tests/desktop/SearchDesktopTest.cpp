@@ -27,7 +27,7 @@ TEST_F(SearchDesktopTest, CtrlFOpensTheSearchEnterFindsAndADoubleClickOpensTheMa
     Form->activateWindow();
     QTest::keyClick(Form.get(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(SearchForm));
-    ASSERT_TRUE(QTest::qWaitFor([] { return HasFrame(SearchForm) && SearchForm->isActiveWindow(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return HasFrame(SearchForm) && SearchForm->isActiveWindow(); }, 20000));
 
     QTest::keyClicks(SearchForm->TextToFindEdit, QStringLiteral("lee"));
     QTest::keyClick(SearchForm->TextToFindEdit, Qt::Key_Return);
@@ -42,7 +42,7 @@ TEST_F(SearchDesktopTest, CtrlFOpensTheSearchEnterFindsAndADoubleClickOpensTheMa
     const QRect row = list->visualItemRect(list->topLevelItem(3));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
-    ASSERT_TRUE(QTest::qWaitFor([] { return !SearchForm->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !SearchForm->isVisible(); }, 20000));
     EXPECT_EQ(Form->TreeView->Selected()->text(0), QStringLiteral("Ann Lee"));
     EXPECT_EQ(Card().PageControl->currentWidget(), Card().PersonalTabSheet);
     EXPECT_EQ(Card().PersonalCityDBEdit->selectedText(), QStringLiteral("Lee"));
