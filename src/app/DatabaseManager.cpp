@@ -94,6 +94,19 @@ TDatabaseManagerForm::TDatabaseManagerForm(QWidget *parent)
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
 
+    // The toolbar's buttons show the main window's commands: a text sets the
+    // command's caption and hint, as the toolbar's items do.
+    if (MainForm) {
+        const std::pair<const char *, QAction *> buttons[] = {
+            {"NewDatabaseToolButton", MainForm->NewDatabaseAction},
+            {"AddDatabaseToolButton", MainForm->AddDatabaseAction},
+            {"DeleteDatabaseToolButton", MainForm->DeleteDatabaseAction}};
+        for (const auto &[name, command] : buttons)
+            Components.Register(QString::fromLatin1(name), QStringLiteral("TTBXItem"), [command](const QString &text) {
+                command->setText(text);
+                command->setToolTip(text);
+            });
+    }
     Components.RegisterWidget(OKButton, QStringLiteral("TButton"));
     Components.RegisterWidget(CancelButton, QStringLiteral("TButton"));
     RegisterTranslatableWindow(objectName(), this, &Components);
