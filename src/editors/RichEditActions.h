@@ -80,6 +80,19 @@ private:
     void InsertTable();
     void InsertPicture();
     void InsertPageBreak();
+    void SetLineSpacing(int percent);
+    void LineSpacing100() { SetLineSpacing(100); }
+    void LineSpacing150() { SetLineSpacing(150); }
+    void LineSpacing200() { SetLineSpacing(200); }
+    void Paragraph();
+    void InsertSymbol();
+    void InsertHLine();
+    void MergeCells();
+    void SplitCells();
+    void DeleteRows();
+    void DeleteCols();
+    void DeleteTable();
+    void TableProperties();
     void InsertColLeft();
     void InsertColRight();
     void InsertRowsAbove();
