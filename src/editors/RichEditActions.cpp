@@ -857,18 +857,17 @@ void TRichEditActions::InsertSymbol()
 
 void TRichEditActions::InsertHLine()
 {
+    // The line is an empty paragraph of its own between the text before the
+    // caret and the text after it.
     QTextCursor cursor = Editor->textCursor();
     cursor.beginEditBlock();
+    const QTextBlockFormat original = cursor.blockFormat();
+    if (cursor.positionInBlock() > 0)
+        cursor.insertBlock(original);
+    cursor.insertBlock(original);
     QTextBlockFormat rule;
     rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
-    // The line is a paragraph of its own, between the text before and after.
-    if (cursor.positionInBlock() > 0 || cursor.block().length() > 1)
-        cursor.insertBlock(rule, QTextCharFormat());
-    else
-        cursor.setBlockFormat(rule);
-    QTextBlockFormat after = rule;
-    after.clearProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
-    cursor.insertBlock(after);
+    QTextCursor(cursor.block().previous()).setBlockFormat(rule);
     cursor.endEditBlock();
     Editor->setTextCursor(cursor);
 }

@@ -712,20 +712,33 @@ TEST_F(NoteEditorsTest, HorizontalLineIsAParagraphOfItsOwnWithProperties)
 {
     TRichEditActions *actions = Notes->RichViewActions;
     QTextEdit *editor = actions->Editor;
-    editor->setPlainText(QStringLiteral("ab"));
-    QTextCursor caret(editor->document());
-    caret.setPosition(1);
-    editor->setTextCursor(caret);
-    actions->Action(QStringLiteral("rvActionInsertHLine"))->trigger();
-    ASSERT_EQ(editor->document()->blockCount(), 3);
-    const QTextBlock rule = editor->document()->firstBlock().next();
-    EXPECT_TRUE(rule.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
-    EXPECT_TRUE(rule.text().isEmpty());
-    EXPECT_FALSE(rule.next().blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
-    EXPECT_EQ(editor->toPlainText(), QStringLiteral("a\n\nb"));
-    editor->setTextCursor(QTextCursor(rule));
-    actions->PopupMenuPopup();
-    EXPECT_TRUE(actions->ItemPropertiesMenuItem->isVisible());
+    const struct {
+        int Caret;
+        QString Expected;
+        int RuleBlock;
+    } cases[] = {
+        {1, QStringLiteral("a\n\nb"), 1},
+        {0, QStringLiteral("\nab"), 0},
+        {2, QStringLiteral("ab\n\n"), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Caret);
+        editor->setPlainText(QStringLiteral("ab"));
+        QTextCursor caret(editor->document());
+        caret.setPosition(c.Caret);
+        editor->setTextCursor(caret);
+        actions->Action(QStringLiteral("rvActionInsertHLine"))->trigger();
+        EXPECT_EQ(editor->toPlainText(), c.Expected);
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next())
+            EXPECT_EQ(block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth),
+                      block.blockNumber() == c.RuleBlock)
+                << block.blockNumber();
+        // Typing goes on after the line.
+        EXPECT_EQ(editor->textCursor().block().blockNumber(), c.RuleBlock + 1);
+        editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(c.RuleBlock)));
+        actions->PopupMenuPopup();
+        EXPECT_TRUE(actions->ItemPropertiesMenuItem->isVisible());
+    }
 }
 
 }  // namespace
