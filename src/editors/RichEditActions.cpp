@@ -835,6 +835,19 @@ void TRichEditActions::SetLineSpacing(int percent)
     Editor->textCursor().mergeBlockFormat(format);
 }
 
+void TRichEditActions::LineSpacing100()
+{
+    SetLineSpacing(SingleLineSpacing);
+}
+void TRichEditActions::LineSpacing150()
+{
+    SetLineSpacing(OneAndHalfLineSpacing);
+}
+void TRichEditActions::LineSpacing200()
+{
+    SetLineSpacing(DoubleLineSpacing);
+}
+
 void TRichEditActions::Paragraph()
 {
     QTextCursor cursor = Editor->textCursor();

@@ -81,9 +81,9 @@ private:
     void InsertPicture();
     void InsertPageBreak();
     void SetLineSpacing(int percent);
-    void LineSpacing100() { SetLineSpacing(100); }
-    void LineSpacing150() { SetLineSpacing(150); }
-    void LineSpacing200() { SetLineSpacing(200); }
+    void LineSpacing100();
+    void LineSpacing150();
+    void LineSpacing200();
     void Paragraph();
     void InsertSymbol();
     void InsertHLine();
