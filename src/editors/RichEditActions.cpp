@@ -1,5 +1,6 @@
 #include "editors/RichEditActions.h"
 #include "editors/Contacts.h"
+#include "editors/RichEditDialogs.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/Rtf.h"
@@ -270,6 +271,18 @@ void TRichEditActions::CreateActions()
     Add(QStringLiteral("rvActionInsertHyperlink"), tr("&Hyperlink..."), K(Qt::CTRL | Qt::SHIFT | Qt::Key_H),
         &R::InsertHyperlink);
     Add(QStringLiteral("rvActionInsertPageBreak"), tr("Page &Break"), {}, &R::InsertPageBreak);
+    Add(QStringLiteral("rvActionLineSpacing1001"), tr("Single Line Spacing"), {}, &R::LineSpacing100);
+    Add(QStringLiteral("rvActionLineSpacing1501"), tr("1.5 Line Spacing"), {}, &R::LineSpacing150);
+    Add(QStringLiteral("rvActionLineSpacing2001"), tr("Double Line Spacing"), {}, &R::LineSpacing200);
+    Add(QStringLiteral("rvActionParagraph"), tr("P&aragraph..."), {}, &R::Paragraph);
+    Add(QStringLiteral("rvActionInsertSymbol"), tr("&Symbol..."), {}, &R::InsertSymbol);
+    Add(QStringLiteral("rvActionInsertHLine"), tr("Horizontal &Line"), {}, &R::InsertHLine);
+    Add(QStringLiteral("rvActionTableMergeCells"), tr("&Merge Cells"), {}, &R::MergeCells);
+    Add(QStringLiteral("rvActionTableSplitCells"), tr("S&plit Cells"), {}, &R::SplitCells);
+    Add(QStringLiteral("rvActionTableDeleteRows"), tr("Delete &Rows"), {}, &R::DeleteRows);
+    Add(QStringLiteral("rvActionTableDeleteCols"), tr("Delete &Columns"), {}, &R::DeleteCols);
+    Add(QStringLiteral("rvActionTableDeleteTable"), tr("Delete &Table"), {}, &R::DeleteTable);
+    Add(QStringLiteral("rvActionTableProperties"), tr("Table Prop&erties..."), {}, &R::TableProperties);
     Add(QStringLiteral("rvActionTableInsertColLeft"), tr("Insert Column &Left"), {}, &R::InsertColLeft);
     Add(QStringLiteral("rvActionTableInsertColRight"), tr("Insert Column &Right"), {}, &R::InsertColRight);
     Add(QStringLiteral("rvActionTableInsertRowsAbove"), tr("Insert Row &Above"), {}, &R::InsertRowsAbove);
@@ -306,6 +319,8 @@ const std::pair<const char *, const char *> ThemeIcons[] = {
     {"rvActionInsertPicture", "insert-image"},
     {"rvActionInsertTable", "insert-table"},
     {"rvActionInsertHyperlink", "insert-link"},
+    {"rvActionInsertSymbol", "insert-text"},
+    {"rvActionInsertHLine", "insert-horizontal-rule"},
     {"rvActionFontBold", "format-text-bold"},
     {"rvActionFontItalic", "format-text-italic"},
     {"rvActionFontUnderline", "format-text-underline"},
@@ -360,11 +375,19 @@ void TRichEditActions::FillToolbars(QToolBar *mainToolbar, QToolBar *secondToolb
                        QStringLiteral("rvActionInsertPicture"),
                        QStringLiteral("rvActionInsertTable"),
                        QStringLiteral("rvActionInsertHyperlink"),
+                       QStringLiteral("rvActionInsertSymbol"),
+                       QStringLiteral("rvActionInsertHLine"),
                        {},
                        QStringLiteral("rvActionTableInsertColLeft"),
                        QStringLiteral("rvActionTableInsertColRight"),
                        QStringLiteral("rvActionTableInsertRowsAbove"),
                        QStringLiteral("rvActionTableInsertRowsBelow"),
+                       QStringLiteral("rvActionTableDeleteRows"),
+                       QStringLiteral("rvActionTableDeleteCols"),
+                       QStringLiteral("rvActionTableDeleteTable"),
+                       QStringLiteral("rvActionTableMergeCells"),
+                       QStringLiteral("rvActionTableSplitCells"),
+                       QStringLiteral("rvActionTableProperties"),
                        {},
                        QStringLiteral("rvActionTableCellLeftBorder"),
                        QStringLiteral("rvActionTableCellRightBorder"),
@@ -389,6 +412,10 @@ void TRichEditActions::FillToolbars(QToolBar *mainToolbar, QToolBar *secondToolb
                          QStringLiteral("rvActionIndentDec"),
                          QStringLiteral("rvActionIndentInc"),
                          {},
+                         QStringLiteral("rvActionLineSpacing1001"),
+                         QStringLiteral("rvActionLineSpacing1501"),
+                         QStringLiteral("rvActionLineSpacing2001"),
+                         {},
                          QStringLiteral("rvActionFontBackColor"),
                          QStringLiteral("rvActionFontColor"),
                          QStringLiteral("rvActionParaColor"),
@@ -411,7 +438,7 @@ void TRichEditActions::CreatePopupMenu()
     for (const char *name : {"rvActionCut", "rvActionCopy", "rvActionPaste"})
         PopupMenu->addAction(Actions.value(QLatin1String(name)));
     PopupMenu->addSeparator();
-    for (const char *name : {"rvActionFontEx", "rvActionParaList"})
+    for (const char *name : {"rvActionFontEx", "rvActionParagraph", "rvActionParaList"})
         PopupMenu->addAction(Actions.value(QLatin1String(name)));
     Separator20 = PopupMenu->addSeparator();
     Separator20->setObjectName(QStringLiteral("Separator20"));
@@ -801,6 +828,63 @@ void TRichEditActions::InsertPicture()
     Editor->textCursor().insertImage(format);
 }
 
+void TRichEditActions::SetLineSpacing(int percent)
+{
+    QTextBlockFormat format;
+    format.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
+    Editor->textCursor().mergeBlockFormat(format);
+}
+
+void TRichEditActions::LineSpacing100()
+{
+    SetLineSpacing(SingleLineSpacing);
+}
+void TRichEditActions::LineSpacing150()
+{
+    SetLineSpacing(OneAndHalfLineSpacing);
+}
+void TRichEditActions::LineSpacing200()
+{
+    SetLineSpacing(DoubleLineSpacing);
+}
+
+void TRichEditActions::Paragraph()
+{
+    QTextCursor cursor = Editor->textCursor();
+    TParagraphForm form(cursor.blockFormat(), Editor);
+    if (ShowModal(&form) == QDialog::Accepted)
+        cursor.mergeBlockFormat(form.ChosenFormat());
+}
+
+void TRichEditActions::InsertSymbol()
+{
+    TSymbolForm form(Editor->currentFont(), Editor);
+    if (ShowModal(&form) != QDialog::Accepted || form.ChosenSymbol().isEmpty())
+        return;
+    QTextCursor cursor = Editor->textCursor();
+    QTextCharFormat format = cursor.charFormat();
+    format.setFontFamilies({form.ChosenFamily()});
+    cursor.insertText(form.ChosenSymbol(), format);
+    Editor->setTextCursor(cursor);
+}
+
+void TRichEditActions::InsertHLine()
+{
+    // The line is an empty paragraph of its own between the text before the
+    // caret and the text after it.
+    QTextCursor cursor = Editor->textCursor();
+    cursor.beginEditBlock();
+    const QTextBlockFormat original = cursor.blockFormat();
+    if (cursor.positionInBlock() > 0)
+        cursor.insertBlock(original);
+    cursor.insertBlock(original);
+    QTextBlockFormat rule;
+    rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    QTextCursor(cursor.block().previous()).setBlockFormat(rule);
+    cursor.endEditBlock();
+    Editor->setTextCursor(cursor);
+}
+
 void TRichEditActions::InsertPageBreak()
 {
     QTextCursor cursor = Editor->textCursor();
@@ -839,21 +923,98 @@ void TRichEditActions::InsertRowsBelow()
         table->insertRows(table->cellAt(cursor).row() + 1, 1);
 }
 
+namespace {
+
+// The cells a command works on: the selected ones, or the caret's cell.
+struct CellRange {
+    int FirstRow = 0, Rows = 1, FirstColumn = 0, Columns = 1;
+};
+
+CellRange SelectedCells(const QTextCursor &cursor, QTextTable *table)
+{
+    CellRange range;
+    if (cursor.hasComplexSelection()) {
+        cursor.selectedTableCells(&range.FirstRow, &range.Rows, &range.FirstColumn, &range.Columns);
+    } else {
+        const QTextTableCell cell = table->cellAt(cursor);
+        range.FirstRow = cell.row();
+        range.FirstColumn = cell.column();
+        range.Rows = cell.rowSpan();
+        range.Columns = cell.columnSpan();
+    }
+    return range;
+}
+
+}  // namespace
+
+void TRichEditActions::MergeCells()
+{
+    QTextCursor cursor = Editor->textCursor();
+    if (QTextTable *table = cursor.currentTable(); table && cursor.hasComplexSelection())
+        table->mergeCells(cursor);
+}
+
+void TRichEditActions::SplitCells()
+{
+    QTextCursor cursor = Editor->textCursor();
+    QTextTable *table = cursor.currentTable();
+    if (!table)
+        return;
+    const CellRange range = SelectedCells(cursor, table);
+    // Every merged cell in the range goes back to single cells.
+    for (int row = range.FirstRow; row < range.FirstRow + range.Rows; ++row) {
+        for (int column = range.FirstColumn; column < range.FirstColumn + range.Columns; ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.row() == row && cell.column() == column && (cell.rowSpan() > 1 || cell.columnSpan() > 1))
+                table->splitCell(row, column, 1, 1);
+        }
+    }
+}
+
+void TRichEditActions::DeleteRows()
+{
+    QTextCursor cursor = Editor->textCursor();
+    if (QTextTable *table = cursor.currentTable()) {
+        const CellRange range = SelectedCells(cursor, table);
+        table->removeRows(range.FirstRow, range.Rows);  // all rows take the table away
+    }
+}
+
+void TRichEditActions::DeleteCols()
+{
+    QTextCursor cursor = Editor->textCursor();
+    if (QTextTable *table = cursor.currentTable()) {
+        const CellRange range = SelectedCells(cursor, table);
+        table->removeColumns(range.FirstColumn, range.Columns);
+    }
+}
+
+void TRichEditActions::DeleteTable()
+{
+    QTextCursor cursor = Editor->textCursor();
+    if (QTextTable *table = cursor.currentTable())
+        table->removeRows(0, table->rows());
+}
+
+void TRichEditActions::TableProperties()
+{
+    QTextTable *table = Editor->textCursor().currentTable();
+    if (!table)
+        return;
+    TTablePropertiesForm form(table->format(), Editor);
+    if (ShowModal(&form) == QDialog::Accepted)
+        table->setFormat(form.ChosenFormat());
+}
+
 void TRichEditActions::SetCellBorders(bool left, bool right, bool top, bool bottom)
 {
     QTextCursor cursor = Editor->textCursor();
     QTextTable *table = cursor.currentTable();
     if (!table)
         return;
-    int firstRow = 0, rows = 1, firstColumn = 0, columns = 1;
-    if (cursor.hasComplexSelection()) {
-        cursor.selectedTableCells(&firstRow, &rows, &firstColumn, &columns);
-    } else {
-        firstRow = table->cellAt(cursor).row();
-        firstColumn = table->cellAt(cursor).column();
-    }
-    for (int row = firstRow; row < firstRow + rows; ++row) {
-        for (int column = firstColumn; column < firstColumn + columns; ++column) {
+    const CellRange range = SelectedCells(cursor, table);
+    for (int row = range.FirstRow; row < range.FirstRow + range.Rows; ++row) {
+        for (int column = range.FirstColumn; column < range.FirstColumn + range.Columns; ++column) {
             QTextTableCell cell = table->cellAt(row, column);
             QTextTableCellFormat format = cell.format().toTableCellFormat();
             const bool none = !(left || right || top || bottom);
@@ -932,19 +1093,8 @@ void TRichEditActions::ItemProperties()
         picture.setCharFormat(format);
         return;
     }
-    if (QTextTable *table = cursor.currentTable()) {
-        QTextTableFormat format = table->format();
-        QInputDialog dialog(Editor);
-        dialog.setWindowTitle(tr("Table Properties"));
-        dialog.setLabelText(tr("Border width:"));
-        dialog.setInputMode(QInputDialog::IntInput);
-        dialog.setIntRange(0, 20);
-        dialog.setIntValue(qRound(format.border()));
-        if (ShowModal(&dialog) != QDialog::Accepted)
-            return;
-        format.setBorder(dialog.intValue());
-        table->setFormat(format);
-    }
+    if (cursor.currentTable())
+        TableProperties();
 }
 
 // ---- files and printing ----

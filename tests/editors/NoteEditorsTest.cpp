@@ -5,6 +5,7 @@
 #include "editors/Contacts.h"
 #include "editors/Notes.h"
 #include "editors/RichEditActions.h"
+#include "editors/RichEditDialogs.h"
 #include "editors/ui_Contacts.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/DBControls.h"
@@ -16,15 +17,19 @@
 #include "support/RecordedDesktop.h"
 #include "tools/Thesaurus.h"
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDate>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontComboBox>
 #include <QFontDatabase>
 #include <QImage>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -442,6 +447,298 @@ TEST_F(NoteEditorsTest, FontSizeWithoutSelectionAppliesToTheTextTypedNext)
     QTextCursor typed(editor->document());
     typed.setPosition(3);
     EXPECT_EQ(qRound(typed.charFormat().fontPointSize()), 20);
+}
+
+}  // namespace
+
+namespace {
+
+// "one", "two" and "three" with the caret's selection running from inside
+// the first paragraph into the second.
+void SelectFirstTwoOfThreeParagraphs(QTextEdit *editor)
+{
+    editor->setPlainText(QStringLiteral("one\ntwo\nthree"));
+    QTextCursor selection(editor->document());
+    selection.setPosition(1);
+    selection.setPosition(5, QTextCursor::KeepAnchor);
+    editor->setTextCursor(selection);
+}
+
+TEST_F(NoteEditorsTest, LineSpacingCommandsFormatEverySelectedParagraph)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"rvActionLineSpacing1501", 150}, {"rvActionLineSpacing2001", 200}, {"rvActionLineSpacing1001", 100}};
+    QTextEdit *editor = Notes->DBRichViewEdit;
+    for (const auto &[name, percent] : cases) {
+        SCOPED_TRACE(name);
+        SelectFirstTwoOfThreeParagraphs(editor);
+        Notes->RichViewActions->Action(QLatin1String(name))->trigger();
+        const QTextBlock first = editor->document()->firstBlock();
+        for (const QTextBlock &block : {first, first.next()}) {
+            EXPECT_EQ(block.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+            EXPECT_EQ(qRound(block.blockFormat().lineHeight()), percent);
+        }
+        EXPECT_FALSE(first.next().next().blockFormat().hasProperty(QTextFormat::LineHeight));
+    }
+}
+
+TEST_F(NoteEditorsTest, ParagraphDialogFormatsTheSelectedParagraphs)
+{
+    struct Case {
+        int Alignment;
+        qreal Left, Right, First, Before, After;
+        int Spacing;
+        Qt::Alignment ExpectedAlignment;
+        int ExpectedPercent;
+    };
+    const Case cases[] = {
+        {1, 20, 10, -12, 6, 3, 1, Qt::AlignHCenter, 150},
+        {3, 0, 30, 15, 0, 12, 2, Qt::AlignJustify, 200},
+        {2, 5, 0, 0, 1, 0, 0, Qt::AlignRight, 100},
+    };
+    QTextEdit *editor = Card->ui().DBRichViewEdit;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Alignment);
+        SelectFirstTwoOfThreeParagraphs(editor);
+        SetModalScript([&c](QDialog *dialog) {
+            auto *form = qobject_cast<TParagraphForm *>(dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            form->cmbAlignment->setCurrentIndex(c.Alignment);
+            form->seLeftIndent->setValue(c.Left);
+            form->seRightIndent->setValue(c.Right);
+            form->seFirstIndent->setValue(c.First);
+            form->seSpaceBefore->setValue(c.Before);
+            form->seSpaceAfter->setValue(c.After);
+            form->cmbLineSpacing->setCurrentIndex(c.Spacing);
+            return int(QDialog::Accepted);
+        });
+        Card->RichViewActions->Action(QStringLiteral("rvActionParagraph"))->trigger();
+        const QTextBlock first = editor->document()->firstBlock();
+        for (const QTextBlock &block : {first, first.next()}) {
+            const QTextBlockFormat format = block.blockFormat();
+            EXPECT_TRUE(format.alignment() & c.ExpectedAlignment);
+            EXPECT_EQ(format.leftMargin(), c.Left);
+            EXPECT_EQ(format.rightMargin(), c.Right);
+            EXPECT_EQ(format.textIndent(), c.First);
+            EXPECT_EQ(format.topMargin(), c.Before);
+            EXPECT_EQ(format.bottomMargin(), c.After);
+            EXPECT_EQ(qRound(format.lineHeight()), c.ExpectedPercent);
+        }
+        EXPECT_EQ(first.next().next().blockFormat().leftMargin(), 0);
+    }
+
+    // The form opens on the caret's paragraph, and Cancel changes nothing.
+    const QByteArray before = editor->toHtml().toUtf8();
+    qreal shownLeft = -1;
+    SetModalScript([&shownLeft](QDialog *dialog) {
+        if (auto *form = qobject_cast<TParagraphForm *>(dialog)) {
+            shownLeft = form->seLeftIndent->value();
+            form->seLeftIndent->setValue(99);
+        }
+        return int(QDialog::Rejected);
+    });
+    Card->RichViewActions->Action(QStringLiteral("rvActionParagraph"))->trigger();
+    EXPECT_EQ(shownLeft, 5);
+    EXPECT_EQ(editor->toHtml().toUtf8(), before);
+}
+
+TEST_F(NoteEditorsTest, SymbolChosenInTheGridGoesToTheCaret)
+{
+    QTextEdit *editor = Notes->DBRichViewEdit;
+    for (const QString &symbol : {QStringLiteral("\u00A7"), QStringLiteral("\u03A9"), QStringLiteral("\u2192")}) {
+        SCOPED_TRACE(symbol.toStdString());
+        editor->setPlainText(QStringLiteral("ab"));
+        QTextCursor caret(editor->document());
+        caret.setPosition(1);
+        editor->setTextCursor(caret);
+        QString family;
+        bool found = false;
+        SetModalScript([&](QDialog *dialog) {
+            auto *form = qobject_cast<TSymbolForm *>(dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            form->cmbFont->setCurrentFont(QFont(QStringLiteral("DejaVu Sans")));
+            family = form->ChosenFamily();
+            found = form->SelectSymbol(symbol);
+            return int(QDialog::Accepted);
+        });
+        Notes->RichViewActions->Action(QStringLiteral("rvActionInsertSymbol"))->trigger();
+        ASSERT_TRUE(found) << family.toStdString();
+        EXPECT_EQ(editor->toPlainText(), QStringLiteral("a") + symbol + QStringLiteral("b"));
+        EXPECT_EQ(editor->textCursor().position(), 2);
+        QTextCursor inserted(editor->document());
+        inserted.setPosition(2);
+        EXPECT_EQ(inserted.charFormat().fontFamilies().toStringList().value(0), family);
+    }
+    SetModalScript([](QDialog *) { return int(QDialog::Rejected); });
+    Notes->RichViewActions->Action(QStringLiteral("rvActionInsertSymbol"))->trigger();
+    EXPECT_EQ(editor->toPlainText().size(), 3);
+}
+
+// A 3x3 table of cells "a0".."c2" between two paragraphs.
+QTextTable *InsertTestTable(QTextEdit *editor)
+{
+    editor->setPlainText(QStringLiteral("before\nafter"));
+    QTextCursor cursor(editor->document()->firstBlock().next());
+    QTextTable *table = cursor.insertTable(3, 3);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            table->cellAt(row, column).firstCursorPosition().insertText(QChar('a' + row) + QString::number(column));
+    return table;
+}
+
+// The note's table as rows joined by '/', each cell as its first line with
+// its span when merged; "none" when the note has no table.
+QString DescribeTable(QTextDocument *document)
+{
+    QTextCursor cursor(document);
+    QString described;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        cursor.setPosition(block.position());
+        QTextTable *table = cursor.currentTable();
+        if (!table)
+            continue;
+        QStringList rows;
+        for (int row = 0; row < table->rows(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                if (cell.row() != row || cell.column() != column)
+                    continue;
+                QString text = cell.firstCursorPosition().block().text();
+                if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+                    text += QStringLiteral("[%1x%2]").arg(cell.rowSpan()).arg(cell.columnSpan());
+                cells.append(text);
+            }
+            rows.append(cells.join(QLatin1Char(' ')));
+        }
+        return rows.join(QLatin1Char('/'));
+    }
+    return QStringLiteral("none");
+}
+
+TEST_F(NoteEditorsTest, TableCommandsMergeSplitAndDeleteTheSelectedCells)
+{
+    struct Case {
+        const char *Command;
+        bool StartMerged;  // "a0 a1" spans 2x2 before the command
+        int FromRow, FromColumn, ToRow, ToColumn;
+        QString Expected;
+    };
+    const Case cases[] = {
+        {"rvActionTableMergeCells", false, 0, 0, 1, 1, QStringLiteral("a0 a1[2x2] a2/b2/c0 c1 c2")},
+        {"rvActionTableMergeCells", false, 1, 1, 1, 1, QStringLiteral("a0 a1 a2/b0 b1 b2/c0 c1 c2")},
+        // The cells a merge emptied come back empty.
+        {"rvActionTableSplitCells", true, 0, 0, 0, 0, QStringLiteral("a0 a1  a2/  b2/c0 c1 c2")},
+        {"rvActionTableDeleteRows", false, 0, 1, 1, 2, QStringLiteral("c0 c1 c2")},
+        {"rvActionTableDeleteRows", false, 0, 0, 2, 0, QStringLiteral("none")},
+        {"rvActionTableDeleteCols", false, 1, 1, 1, 1, QStringLiteral("a0 a2/b0 b2/c0 c2")},
+        {"rvActionTableDeleteCols", true, 2, 0, 2, 0, QStringLiteral("a0 a1[2x1] a2/b2/c1 c2")},
+        {"rvActionTableDeleteTable", false, 2, 2, 2, 2, QStringLiteral("none")},
+    };
+    QTextEdit *editor = Card->ui().DBRichViewEdit;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.Command) + " " + c.Expected.toStdString());
+        QTextTable *table = InsertTestTable(editor);
+        if (c.StartMerged)
+            table->mergeCells(0, 0, 2, 2);
+        QTextCursor selection = table->cellAt(c.FromRow, c.FromColumn).firstCursorPosition();
+        if (c.FromRow != c.ToRow || c.FromColumn != c.ToColumn)
+            selection.setPosition(table->cellAt(c.ToRow, c.ToColumn).lastCursorPosition().position(),
+                                  QTextCursor::KeepAnchor);
+        editor->setTextCursor(selection);
+        Card->RichViewActions->Action(QLatin1String(c.Command))->trigger();
+        EXPECT_EQ(DescribeTable(editor->document()), c.Expected);
+        EXPECT_TRUE(editor->toPlainText().startsWith(QStringLiteral("before")));
+        EXPECT_TRUE(editor->toPlainText().endsWith(QStringLiteral("after")));
+    }
+
+    // Outside a table the commands leave the note alone.
+    InsertTestTable(editor);
+    const QByteArray before = editor->toHtml().toUtf8();
+    editor->moveCursor(QTextCursor::Start);
+    for (const char *command : {"rvActionTableMergeCells", "rvActionTableSplitCells", "rvActionTableDeleteRows",
+                                "rvActionTableDeleteCols", "rvActionTableDeleteTable", "rvActionTableProperties"})
+        Card->RichViewActions->Action(QLatin1String(command))->trigger();
+    EXPECT_EQ(editor->toHtml().toUtf8(), before);
+}
+
+TEST_F(NoteEditorsTest, TablePropertiesFormatTheTableAtTheCaret)
+{
+    QTextEdit *editor = Notes->DBRichViewEdit;
+    QTextTable *table = InsertTestTable(editor);
+    editor->setTextCursor(table->cellAt(1, 1).firstCursorPosition());
+    SetModalScript([](QDialog *dialog) {
+        if (auto *colors = qobject_cast<QColorDialog *>(dialog)) {
+            colors->setCurrentColor(QColor(Qt::yellow));
+            return int(QDialog::Accepted);
+        }
+        auto *form = qobject_cast<TTablePropertiesForm *>(dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        form->seBorder->setValue(3);
+        form->seCellPadding->setValue(4);
+        form->seCellSpacing->setValue(2);
+        form->btnBackground->click();
+        return int(QDialog::Accepted);
+    });
+    Notes->RichViewActions->Action(QStringLiteral("rvActionTableProperties"))->trigger();
+    QTextTableFormat format = table->format();
+    EXPECT_EQ(format.border(), 3);
+    EXPECT_EQ(format.cellPadding(), 4);
+    EXPECT_EQ(format.cellSpacing(), 2);
+    EXPECT_EQ(format.background().color(), QColor(Qt::yellow));
+
+    // Object Properties on a table opens the same form; None clears the
+    // background and the form shows the values the table has.
+    double shownBorder = -1;
+    SetModalScript([&shownBorder](QDialog *dialog) {
+        auto *form = qobject_cast<TTablePropertiesForm *>(dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        shownBorder = form->seBorder->value();
+        form->btnNoBackground->click();
+        return int(QDialog::Accepted);
+    });
+    Notes->RichViewActions->Action(QStringLiteral("rvActionItemProperties"))->trigger();
+    EXPECT_EQ(shownBorder, 3);
+    format = table->format();
+    EXPECT_EQ(format.background().style(), Qt::NoBrush);
+    EXPECT_EQ(format.cellPadding(), 4);
+}
+
+TEST_F(NoteEditorsTest, HorizontalLineIsAParagraphOfItsOwnWithProperties)
+{
+    TRichEditActions *actions = Notes->RichViewActions;
+    QTextEdit *editor = actions->Editor;
+    const struct {
+        int Caret;
+        QString Expected;
+        int RuleBlock;
+    } cases[] = {
+        {1, QStringLiteral("a\n\nb"), 1},
+        {0, QStringLiteral("\nab"), 0},
+        {2, QStringLiteral("ab\n\n"), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Caret);
+        editor->setPlainText(QStringLiteral("ab"));
+        QTextCursor caret(editor->document());
+        caret.setPosition(c.Caret);
+        editor->setTextCursor(caret);
+        actions->Action(QStringLiteral("rvActionInsertHLine"))->trigger();
+        EXPECT_EQ(editor->toPlainText(), c.Expected);
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next())
+            EXPECT_EQ(block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth),
+                      block.blockNumber() == c.RuleBlock)
+                << block.blockNumber();
+        // Typing goes on after the line.
+        EXPECT_EQ(editor->textCursor().block().blockNumber(), c.RuleBlock + 1);
+        editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(c.RuleBlock)));
+        actions->PopupMenuPopup();
+        EXPECT_TRUE(actions->ItemPropertiesMenuItem->isVisible());
+    }
 }
 
 }  // namespace
