@@ -4,11 +4,11 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/theme/ImageList.h"
+#include "store/Database.h"
 #include "store/DatabaseList.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
@@ -80,10 +80,7 @@ TDatabaseManagerForm::TDatabaseManagerForm(QWidget *parent)
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
     SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
+    auto *buttons = ButtonRow({OKButton, CancelButton});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->addWidget(Toolbar);
@@ -139,7 +136,7 @@ void TDatabaseManagerForm::FormShow()
 void TDatabaseManagerForm::AddRow(const QString &name)
 {
     auto *row = new QTreeWidgetItem(
-        ListView, {name, DatabaseSizeText(DatabaseFileLength(DatabaseFilePath(MainForm->SettingsDir, name)),
+        ListView, {name, DatabaseSizeText(DatabaseFileLength(DatabaseFullPath(MainForm->SettingsDir, name)),
                                           QLocale().decimalPoint().front())});
     row->setIcon(0, MainForm->ImageList->Icon(DatabaseImage));
     row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
@@ -157,9 +154,8 @@ void TDatabaseManagerForm::ShowRow(const QString &name)
 
 QString TDatabaseManagerForm::ChooseFile(QFileDialog *dialog) const
 {
-    if (ShowModal(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return QString();
-    return StoredDatabaseName(MainForm->SettingsDir, dialog->selectedFiles().constFirst());
+    const QString chosen = ::ChosenFile(dialog);
+    return chosen.isEmpty() ? chosen : StoredDatabaseName(MainForm->SettingsDir, chosen);
 }
 
 void TDatabaseManagerForm::NewDatabase()
@@ -168,14 +164,14 @@ void TDatabaseManagerForm::NewDatabase()
     if (name.isEmpty())
         return;
     // Refuses an existing file before touching it; the error is shown.
-    MainForm->CreateDatabaseFile(DatabaseFilePath(MainForm->SettingsDir, name));
+    MainForm->CreateDatabaseFile(DatabaseFullPath(MainForm->SettingsDir, name));
     ShowRow(name);
 }
 
 void TDatabaseManagerForm::AddDatabase()
 {
     const QString name = ChooseFile(OpenDialog);
-    if (name.isEmpty() || !QFileInfo::exists(DatabaseFilePath(MainForm->SettingsDir, name)))
+    if (name.isEmpty() || !QFileInfo::exists(DatabaseFullPath(MainForm->SettingsDir, name)))
         return;
     ShowRow(name);
 }

@@ -380,12 +380,13 @@ private:
     void TrimWorkingSet();
     void CreateFirstDatabase();
     void OpenActiveDatabase();
-    // Closes the database for work, shown under the wait window, tells the
-    // user how it went, and opens the active database again with the pane
-    // switched back, on every way out.
+    // Closes the database for work and opens the active database again with
+    // the pane switched back, on every way out.
+    void WithDatabaseClosed(const std::function<void()> &work);
+    // The same with the work under the wait window, and the user told how it
+    // went.
     void WorkWithDatabaseClosed(const std::function<void()> &work, const QString &successText,
                                 const QString &failureText);
-    void ReopenDatabase(int32_t paneKind);
     void AddRestoredDatabase(const QString &path);
     void ClearTreeAndList();
     void ClearFolderList();

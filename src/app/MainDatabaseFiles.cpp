@@ -22,6 +22,16 @@ bool ManagerShown()
     return DatabaseManagerForm && DatabaseManagerForm->isVisible();
 }
 
+// The main window's file dialogs serve other commands too: each use sets them
+// up for archives again.
+QString ChosenArchive(QFileDialog *dialog, const QString &fileName)
+{
+    dialog->setNameFilter(QStringLiteral("ZIP archives (*.zip)"));
+    dialog->setDefaultSuffix(QStringLiteral("zip"));
+    dialog->selectFile(fileName);
+    return ChosenFile(dialog);
+}
+
 }  // namespace
 
 void TMainForm::UpdateDatabaseCommands()
@@ -36,40 +46,40 @@ QString TMainForm::BackupPassword() const
                                QStringLiteral("KOPRELTUX"));
 }
 
-void TMainForm::ReopenDatabase(int32_t paneKind)
+void TMainForm::WithDatabaseClosed(const std::function<void()> &work)
 {
-    try {
-        OpenDatabase(ActiveDatabasePath);
-        SwitchPane(PaneKind, paneKind);
-    } catch (...) {
-        TApplication::ShowException(std::current_exception());
-    }
+    const int32_t kind = PaneKind;
+    SwitchPane(kind, ikFolder);
+    CloseDatabase();
+    const auto reopen = qScopeGuard([this, kind] {
+        try {
+            OpenDatabase(ActiveDatabasePath);
+            SwitchPane(PaneKind, kind);
+        } catch (...) {
+            TApplication::ShowException(std::current_exception());
+        }
+    });
+    work();
 }
 
 void TMainForm::WorkWithDatabaseClosed(const std::function<void()> &work, const QString &successText,
                                        const QString &failureText)
 {
-    const int32_t kind = PaneKind;
-    SwitchPane(kind, ikFolder);
-    CloseDatabase();
-    const auto reopen = qScopeGuard([this, kind] { ReopenDatabase(kind); });
-    try {
-        WaitWindowScope wait;
-        work();
-    } catch (const Exception &error) {
-        MessageDlg(failureText + u'\n' + error.message(), ErrorString, TMsgDlgType::mtError, mbOK);
-        return;
-    }
-    MessageDlg(successText, InformationString, TMsgDlgType::mtInformation, mbOK);
+    WithDatabaseClosed([&] {
+        try {
+            WaitWindowScope wait;
+            work();
+        } catch (const Exception &error) {
+            MessageDlg(failureText + u'\n' + error.message(), ErrorString, TMsgDlgType::mtError, mbOK);
+            return;
+        }
+        MessageDlg(successText, InformationString, TMsgDlgType::mtInformation, mbOK);
+    });
 }
 
 void TMainForm::DatabaseManagerActionExecute(QObject *)
 {
-    const int32_t kind = PaneKind;
-    SwitchPane(kind, ikFolder);
-    CloseDatabase();
-    const auto reopen = qScopeGuard([this, kind] { ReopenDatabase(kind); });
-    ShowModal(DatabaseManagerForm);
+    WithDatabaseClosed([] { ShowModal(DatabaseManagerForm); });
 }
 
 void TMainForm::NewDatabaseActionExecute(QObject *)
@@ -100,10 +110,7 @@ void TMainForm::BackupActionExecute(QObject *)
 {
     if (ManagerShown() || !DatabaseOpen)
         return;
-    SaveDialog->setNameFilter(QStringLiteral("ZIP archives (*.zip)"));
-    SaveDialog->setDefaultSuffix(QStringLiteral("zip"));
-    SaveDialog->selectFile(SuggestedArchiveName(ActiveDatabasePath));
-    const QString archive = ChosenFile(SaveDialog);
+    const QString archive = ChosenArchive(SaveDialog, SuggestedArchiveName(ActiveDatabasePath));
     if (archive.isEmpty())
         return;
     const QString path = DatabaseFullPath(ActiveDatabasePath);
@@ -115,10 +122,7 @@ void TMainForm::RestoreActionExecute(QObject *)
 {
     if (ManagerShown())
         return;
-    OpenDialog->setNameFilter(QStringLiteral("ZIP archives (*.zip)"));
-    OpenDialog->setDefaultSuffix(QStringLiteral("zip"));
-    OpenDialog->selectFile(QStringLiteral("*.zip"));
-    const QString archive = ChosenFile(OpenDialog);
+    const QString archive = ChosenArchive(OpenDialog, QStringLiteral("*.zip"));
     if (archive.isEmpty())
         return;
     // A wrong archive is told before the database is closed.

@@ -2,7 +2,6 @@
 
 #include "platform/forms/Dialogs.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,10 +28,7 @@ TPasswordForm::TPasswordForm(QWidget *parent)
     OKButton->setDefault(true);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
+    auto *buttons = ButtonRow({OKButton, CancelButton});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PasswordEdit);
     layout->addStretch();

@@ -137,9 +137,7 @@ TPropertiesForm::TPropertiesForm(QWidget *parent)
 
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
+    auto *buttons = ButtonRow({OKButton});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl, 1);
     layout->addLayout(buttons);
@@ -229,17 +227,15 @@ void TPropertiesForm::OKButtonClick()
     accept();
 }
 
-QString TPropertiesForm::ChosenFile(QFileDialog *dialog) const
+QString TPropertiesForm::ChooseFile(QFileDialog *dialog) const
 {
     dialog->selectFile(FileDBEdit->text());
-    if (ShowModal(dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return QString();
-    return dialog->selectedFiles().constFirst();
+    return ::ChosenFile(dialog);
 }
 
 void TPropertiesForm::AddAttachmentActionExecute()
 {
-    const QString path = ChosenFile(OpenDialog);
+    const QString path = ChooseFile(OpenDialog);
     if (path.isEmpty())
         return;
     AttachFile(DM->ItemsTable, ItemID, path);
@@ -254,7 +250,7 @@ void TPropertiesForm::DeleteAttachmentActionExecute()
 
 void TPropertiesForm::SaveAttachmentActionExecute()
 {
-    const QString path = ChosenFile(SaveDialog);
+    const QString path = ChooseFile(SaveDialog);
     if (!path.isEmpty())
         SaveAttachment(DM->ItemsTable, ItemID, path);
 }

@@ -56,7 +56,7 @@ public:
 
 private:
     void FillPasswordBoxes(bool hasPassword);
-    QString ChosenFile(QFileDialog *dialog) const;
+    QString ChooseFile(QFileDialog *dialog) const;
 
     QTreeWidgetItem *Node = nullptr;
     int32_t ItemID = 0;

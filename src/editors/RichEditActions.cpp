@@ -641,24 +641,23 @@ void TRichEditActions::ParaList()
     }
 }
 
-void TRichEditActions::ChooseFontColor()
+void TRichEditActions::ChooseTextColor(QColor current, void (QTextFormat::*apply)(const QBrush &))
 {
-    QColor color = Editor->textColor();
-    if (!AskColor(Editor, color))
+    if (!AskColor(Editor, current))
         return;
     QTextCharFormat format;
-    format.setForeground(color);
+    (format.*apply)(current);
     MergeFormat(format);
+}
+
+void TRichEditActions::ChooseFontColor()
+{
+    ChooseTextColor(Editor->textColor(), &QTextFormat::setForeground);
 }
 
 void TRichEditActions::ChooseFontBackColor()
 {
-    QColor color = Editor->textBackgroundColor();
-    if (!AskColor(Editor, color))
-        return;
-    QTextCharFormat format;
-    format.setBackground(color);
-    MergeFormat(format);
+    ChooseTextColor(Editor->textBackgroundColor(), &QTextFormat::setBackground);
 }
 
 void TRichEditActions::ChooseParaColor()
@@ -734,10 +733,8 @@ void TRichEditActions::Replace()
     auto *replaceEdit = new QLineEdit(&dialog);
     layout->addRow(tr("Find what:"), findEdit);
     layout->addRow(tr("Replace with:"), replaceEdit);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto *buttons = OkCancel(&dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(tr("Replace &All"));
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addRow(buttons);
     if (ShowModal(&dialog) != QDialog::Accepted || findEdit->text().isEmpty())
         return;
@@ -785,10 +782,7 @@ void TRichEditActions::InsertTable()
     rows->setValue(2);
     layout->addRow(tr("Number of &columns:"), columns);
     layout->addRow(tr("Number of &rows:"), rows);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addRow(buttons);
+    layout->addRow(OkCancel(&dialog));
     if (ShowModal(&dialog) != QDialog::Accepted)
         return;
     QTextTableFormat format;
@@ -1082,10 +1076,7 @@ void TRichEditActions::ItemProperties()
         height->setValue(qRound(format.height()));
         layout->addRow(tr("&Width:"), width);
         layout->addRow(tr("&Height:"), height);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        layout->addRow(buttons);
+        layout->addRow(OkCancel(&dialog));
         if (ShowModal(&dialog) != QDialog::Accepted)
             return;
         format.setWidth(width->value());

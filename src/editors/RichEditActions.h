@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QTextFormat>
 #include <QString>
 
 class QAction;
@@ -68,6 +69,8 @@ private:
     void Numbering();
     void ParaList();
     void ChooseFontColor();
+    // Asks for a colour starting at current and applies it with apply.
+    void ChooseTextColor(QColor current, void (QTextFormat::*apply)(const QBrush &));
     void ChooseFontBackColor();
     void ChooseParaColor();
     void GrowOnePoint();

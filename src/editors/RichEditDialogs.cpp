@@ -30,14 +30,6 @@ QDoubleSpinBox *PointsBox(QWidget *parent, qreal minimum, qreal maximum, qreal v
     return box;
 }
 
-QDialogButtonBox *OkCancel(QDialog *dialog)
-{
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
-
 const Qt::Alignment Alignments[] = {Qt::AlignLeft | Qt::AlignAbsolute, Qt::AlignHCenter,
                                     Qt::AlignRight | Qt::AlignAbsolute, Qt::AlignJustify};
 const int LineSpacings[] = {SingleLineSpacing, OneAndHalfLineSpacing, DoubleLineSpacing};
@@ -69,6 +61,14 @@ const std::pair<char32_t, char32_t> SymbolRanges[] = {
 };
 
 }  // namespace
+
+QDialogButtonBox *OkCancel(QDialog *dialog)
+{
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
 
 // ---- TParagraphForm ----
 

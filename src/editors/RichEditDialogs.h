@@ -6,11 +6,15 @@
 #include <QTextTableFormat>
 
 class QComboBox;
+class QDialogButtonBox;
 class QDoubleSpinBox;
 class QFontComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+
+// OK and Cancel for a small dialog, closing it with accept and reject.
+QDialogButtonBox *OkCancel(QDialog *dialog);
 
 // Proportional line heights of the line spacing commands, in percent.
 constexpr int SingleLineSpacing = 100;

@@ -17,11 +17,6 @@ void WriteDatabaseList(TIniFile &ini, const QStringList &paths, int activeIndex)
         ini.WriteString(Section, QStringLiteral("Database%1").arg(i), paths[i]);
 }
 
-QString DatabaseFilePath(const QString &settingsDir, const QString &stored)
-{
-    return stored.contains(u'/') ? stored : settingsDir + stored;
-}
-
 QString StoredDatabaseName(const QString &settingsDir, const QString &chosen)
 {
     const qsizetype slash = chosen.lastIndexOf(u'/');

@@ -9,15 +9,11 @@ class TIniFile;
 // The list of database files in the settings file's [Databases] section:
 // "DatabaseCount", "ActiveDatabase" and "Database0", "Database1", ... holding
 // each file's stored path. A stored path without a folder names a file of the
-// settings folder.
+// settings folder (DatabaseFullPath in store/Database.h).
 
 // The one writer of the section, shared by the database manager and restore.
 // Keys numbered past the count are left as they are and ignored.
 void WriteDatabaseList(TIniFile &ini, const QStringList &paths, int activeIndex);
-
-// The file a stored path names: a bare file name is a file of settingsDir
-// (which ends with a slash); any other path is used unchanged.
-QString DatabaseFilePath(const QString &settingsDir, const QString &stored);
 
 // How a file chosen in a file dialog is stored: a file directly in settingsDir
 // (spelled exactly so) by its name alone, any other by its path; ".mdb" is

@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QFontDialog>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,10 +121,7 @@ TOptionsForm::TOptionsForm(QWidget *parent)
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     FontDialog->setObjectName(QStringLiteral("FontDialog"));
     ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
+    auto *buttons = ButtonRow({OKButton, CancelButton});
     auto *main = new QVBoxLayout(this);
     main->addWidget(PageControl, 1);
     main->addLayout(buttons);

@@ -2,7 +2,6 @@
 
 #include "platform/forms/Dialogs.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -33,10 +32,7 @@ TThesaurusForm::TThesaurusForm(QWidget *parent)
     OKButton->setDefault(true);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
+    auto *buttons = ButtonRow({OKButton, CancelButton});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(WordLabel);
     layout->addWidget(SynonymsListBox, 1);

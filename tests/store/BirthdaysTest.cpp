@@ -1,9 +1,10 @@
 #include "store/Birthdays.h"
 #include "platform/core/DateTime.h"
 #include "store/Datamodule.h"
-#include "store/Schema.h"
+#include "support/NewDatabase.h"
 
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,11 +47,7 @@ class DueBirthdaysTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString key = QStringLiteral("birthday key");
-        CreateDatabaseFile(Module.TempConnection, Module.TempCommand, Path, key);
-        Module.DatabaseKey = key;
-        Module.Connection.SetConnectionString(DatabaseConnectionString(Path));
-        Module.Connection.Open();
+        OpenNewDatabase(Module, Path, QStringLiteral("birthday key"));
         Module.ItemsTable.Open();
         Module.ContactsTable.Open();
     }

@@ -1,5 +1,6 @@
 #include "store/DatabaseList.h"
 #include "platform/ini/IniFile.h"
+#include "store/Database.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,8 +21,8 @@ TEST(DatabaseListTest, StoredNamesAndFilePaths)
     for (const auto &[chosen, name] : stored)
         EXPECT_EQ(StoredDatabaseName(settings, chosen), name) << chosen.toStdString();
 
-    EXPECT_EQ(DatabaseFilePath(settings, "sample.mdb"), settings + "sample.mdb");
-    EXPECT_EQ(DatabaseFilePath(settings, "/data/work.mdb"), "/data/work.mdb");
+    EXPECT_EQ(DatabaseFullPath(settings, "sample.mdb"), settings + "sample.mdb");
+    EXPECT_EQ(DatabaseFullPath(settings, "/data/work.mdb"), "/data/work.mdb");
 }
 
 TEST(DatabaseListTest, SizeText)

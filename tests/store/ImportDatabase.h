@@ -2,9 +2,10 @@
 
 #include "platform/core/DateTime.h"
 #include "store/Datamodule.h"
-#include "store/Schema.h"
+#include "support/NewDatabase.h"
 
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 // A data module on a new database file with the Items, Contacts, Notes and
@@ -13,11 +14,7 @@ class ImportDatabase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString key = QStringLiteral("import key");
-        CreateDatabaseFile(Module.TempConnection, Module.TempCommand, Path, key);
-        Module.DatabaseKey = key;
-        Module.Connection.SetConnectionString(DatabaseConnectionString(Path));
-        Module.Connection.Open();
+        OpenNewDatabase(Module, Path, QStringLiteral("import key"));
         for (db::Table *table : {&Module.ItemsTable, &Module.ContactsTable, &Module.NotesTable, &Module.LinksTable})
             table->Open();
         DateTime::SetClock([] { return QDateTime(QDate(2026, 3, 5), QTime(17, 4, 9)); });

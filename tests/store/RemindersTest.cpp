@@ -1,9 +1,10 @@
 #include "store/Reminders.h"
 #include "platform/core/DateTime.h"
 #include "store/Datamodule.h"
-#include "store/Schema.h"
+#include "support/NewDatabase.h"
 
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -242,11 +243,7 @@ protected:
 
     void SetUp() override
     {
-        const QString key = QStringLiteral("reminder key");
-        CreateDatabaseFile(Module.TempConnection, Module.TempCommand, Path, key);
-        Module.DatabaseKey = key;
-        Module.Connection.SetConnectionString(DatabaseConnectionString(Path));
-        Module.Connection.Open();
+        OpenNewDatabase(Module, Path, QStringLiteral("reminder key"));
         Module.PlansTable.Open();
         ClockValue = QDateTime(QDate(2026, 3, 5), QTime(17, 4, 9));
         DateTime::SetClock(FakeClock);

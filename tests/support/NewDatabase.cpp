@@ -7,7 +7,7 @@
 
 void ConnectTo(db::Connection &connection, const QString &path, const QString &key)
 {
-    connection.SetConnectionString(DatabaseConnectionString(path));
+    connection.SetDataSource(path);
     connection.SetKey(key);
     connection.Open();
 }
@@ -16,7 +16,7 @@ void OpenNewDatabase(TDM &module, const QString &path, const QString &key)
 {
     CreateDatabaseFile(module.TempConnection, module.TempCommand, path, key);
     module.DatabaseKey = key;
-    module.Connection.SetConnectionString(DatabaseConnectionString(path));
+    module.Connection.SetDataSource(path);
     module.Connection.Open();
 }
 

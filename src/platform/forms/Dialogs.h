@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 class QDialog;
+class QHBoxLayout;
 class QFileDialog;
 class QWidget;
 
@@ -42,3 +44,6 @@ using MessageScript = std::function<int(const TMessageRecord &)>;
 using ModalScript = std::function<int(QDialog *)>;
 void SetMessageScript(MessageScript script);  // empty restores the real box
 void SetModalScript(ModalScript script);
+
+// The buttons at the right end of a row, as dialogs put them.
+QHBoxLayout *ButtonRow(std::initializer_list<QWidget *> buttons);

@@ -27,12 +27,18 @@ public:
     bool Offline = false;
 };
 
-TWebEngineView::TWebEngineView(QWidget *parent)
-    : TWebView(parent), View(new QWebEngineView(this)), Guard(new TOfflineGuard(this))
+TWebEngineView::TWebEngineView(QWidget *parent) : TWebView(parent), Guard(new TOfflineGuard(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(View);
+}
+
+QWebEngineView *TWebEngineView::Engine()
+{
+    if (View)
+        return View;
+    View = new QWebEngineView(this);
+    layout()->addWidget(View);
     QWebEnginePage *page = View->page();
     page->setUrlRequestInterceptor(Guard);
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
@@ -45,33 +51,39 @@ TWebEngineView::TWebEngineView(QWidget *parent)
     connect(page, &QWebEnginePage::linkHovered, this, &TWebView::StatusTextChange);
     connect(page, &QWebEnginePage::titleChanged, this, &TWebView::TitleChange);
     connect(View, &QWebEngineView::printFinished, this, [this](bool) { Printer.reset(); });
+    return View;
 }
 
 TWebEngineView::~TWebEngineView() = default;
 
 void TWebEngineView::Navigate(const QUrl &url)
 {
-    View->setUrl(url);
+    Engine()->setUrl(url);
 }
 
+// With no page shown yet there is nothing to go back to, stop or reload.
 void TWebEngineView::GoBack()
 {
-    View->back();
+    if (View)
+        View->back();
 }
 
 void TWebEngineView::GoForward()
 {
-    View->forward();
+    if (View)
+        View->forward();
 }
 
 void TWebEngineView::Stop()
 {
-    View->stop();
+    if (View)
+        View->stop();
 }
 
 void TWebEngineView::Reload()
 {
-    View->reload();
+    if (View)
+        View->reload();
 }
 
 void TWebEngineView::SetOffline(bool offline)
@@ -86,6 +98,8 @@ bool TWebEngineView::Offline() const
 
 void TWebEngineView::Save()
 {
+    if (!View)
+        return;
     // The page's title names the file, as one plain file-name component.
     QString name = View->title().trimmed();
     name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
@@ -99,7 +113,7 @@ void TWebEngineView::Save()
 
 void TWebEngineView::Print()
 {
-    if (Printer)
+    if (!View || Printer)
         return;  // the last page is still printing
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(printer.get(), this);

@@ -8,7 +8,9 @@ class QPrinter;
 class QWebEngineView;
 class TOfflineGuard;
 
-// The web view on the desktop's browser engine.
+// The web view on the desktop's browser engine. The engine starts (with its
+// helper processes) only when the view is first asked to show a page, not
+// when the program starts.
 class TWebEngineView : public TWebView {
     Q_OBJECT
 public:
@@ -25,10 +27,11 @@ public:
     void Save() override;
     void Print() override;
 
-    QWebEngineView *Engine() const { return View; }
-
 private:
-    QWebEngineView *View;
+    // The engine's view, made on first use.
+    QWebEngineView *Engine();
+
+    QWebEngineView *View = nullptr;
     TOfflineGuard *Guard;
     std::unique_ptr<QPrinter> Printer;  // kept until the engine has printed
 };
