@@ -3,6 +3,7 @@
 #include "editors/RichEditDialogs.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/ini/TextFile.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/shell/Shell.h"
 
@@ -166,9 +167,7 @@ bool SaveNoteFile(const QTextDocument &document, const QString &path)
     else
         bytes = Rtf::Write(document);
     QSaveFile file(path);
-    if (!ok || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return ok && file.open(QIODevice::WriteOnly) && WriteAndCommit(file, bytes);
 }
 
 // ---- TRichEditActions ----

@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/PasswordHash.h"
 #include "platform/db/Table.h"
+#include "platform/ini/TextFile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -81,6 +82,6 @@ void SaveAttachment(db::Table &items, int32_t id, const QString &path)
 {
     LocateItem(items, id);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(FieldOf(items, "File").AsBytes()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !WriteAndCommit(file, FieldOf(items, "File").AsBytes()))
         throw Exception(QStringLiteral("Cannot write file \"%1\": %2").arg(path, file.errorString()));
 }

@@ -13,13 +13,17 @@
 #include "platform/richtext/Rtf.h"
 #include "platform/thesaurus/Thesaurus.h"
 #include "store/Datamodule.h"
+#include "support/Faults.h"
+#include "support/Files.h"
 #include "support/NewDatabase.h"
+#include "support/PrivateHome.h"
 #include "support/RecordedDesktop.h"
 #include "tools/Thesaurus.h"
 
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -47,7 +51,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        setenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))).constData(), 1);
         TMainForm::ProgramFolderOverride = Home.filePath(QStringLiteral("program/"));
         DM = new TDM;
         OpenNewDatabase(*DM, Home.filePath(QStringLiteral("notes.mdb")), QStringLiteral("note key"));
@@ -83,13 +86,11 @@ protected:
     QString WriteFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = Home.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        EXPECT_TRUE(WriteFileBytes(path, bytes));
         return path;
     }
 
-    QTemporaryDir Home;
+    PrivateHome Home;
     std::unique_ptr<TMainForm> Main;
     std::unique_ptr<TContactsForm> Card;
     std::unique_ptr<TNotesForm> Notes;
@@ -263,6 +264,27 @@ TEST_F(NoteEditorsTest, SaveDocumentWritesByExtensionAndReportsFailure)
     EXPECT_FALSE(Notes->SaveDocument(Home.filePath(QStringLiteral("no/such/folder/note.rtf"))));
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Text, QStringLiteral("Cannot save file!"));
+}
+
+// A disk that fills while the note is written leaves the file that was
+// there, whether the write itself fails (a long note) or only the final
+// flush before the file is put in place (a short one).
+TEST_F(NoteEditorsTest, SaveOnAFullDiskKeepsTheOldFileAndSaysSo)
+{
+    const QString path = WriteFile(QStringLiteral("note.rtf"), "{\\rtf1 old}");
+    for (const int length : {100000, 1000}) {
+        SCOPED_TRACE(length);
+        Messages.clear();
+        Notes->DBRichViewEdit->setPlainText(QString(length, u'x'));
+        {
+            FileSizeLimit full(64);
+            EXPECT_FALSE(Notes->SaveDocument(path));
+        }
+        EXPECT_EQ(FileBytes(path), "{\\rtf1 old}");
+        EXPECT_EQ(QDir(Home.path()).entryList({QStringLiteral("note.rtf*")}, QDir::Files), QStringList{"note.rtf"});
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0].Text, QStringLiteral("Cannot save file!"));
+    }
 }
 
 TEST_F(NoteEditorsTest, LinksOpenOnlyWebAndMailAddresses)

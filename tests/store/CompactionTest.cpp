@@ -1,6 +1,7 @@
 #include "store/Compaction.h"
 #include "platform/core/Exception.h"
 #include "store/DatabaseFileFixture.h"
+#include "support/Faults.h"
 
 #include <QFileInfo>
 
@@ -51,4 +52,21 @@ TEST_F(CompactionTest, FailureLeavesTheFileAsItWas)
 
     EXPECT_THROW(CompactDatabaseFile(Dir.filePath(QStringLiteral("missing.mdb")), Key), Exception);
     EXPECT_EQ(FilesIn(Dir.path()), (QStringList{"foreign.mdb", "sample.mdb"}));
+}
+
+// A device that drops a write: every write of the copy "succeeds", and only
+// the check of the copy keeps it from replacing the database. A device that
+// fails outright leaves the database as it was too.
+TEST_F(CompactionTest, CopyDamagedOnTheWayNeverReplacesTheDatabase)
+{
+    const QByteArray original = FileBytes(Path);
+    for (const auto kind : {SqliteWriteFault::ZeroedOnClose, SqliteWriteFault::Fail}) {
+        SCOPED_TRACE(kind == SqliteWriteFault::Fail ? "failed write" : "dropped page");
+        {
+            SqliteWriteFault fault(".compact", 8192, kind);
+            EXPECT_ANY_THROW(CompactDatabaseFile(Path, Key));
+        }
+        EXPECT_EQ(FileBytes(Path), original);
+        EXPECT_EQ(FilesIn(Dir.path()), QStringList{"sample.mdb"});
+    }
 }

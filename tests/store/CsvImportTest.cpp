@@ -212,3 +212,21 @@ TEST_F(CsvStoreTest, AFailureStoresNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CsvImportTest, SeparatorIsTheCommonestOfTheHeaderTiesGoingToTheComma)
+{
+    const struct {
+        int Commas, Tabs, Semicolons;
+        char16_t Separator;
+    } cases[] = {
+        {0, 0, 0, u','}, {3, 0, 0, u','},  {0, 2, 0, u'\t'}, {0, 0, 2, u';'}, {1, 0, 1, u','},
+        {2, 2, 0, u','}, {0, 2, 2, u'\t'}, {1, 1, 1, u','},  {1, 2, 3, u';'}, {3, 1, 2, u','},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ChooseCsvSeparator(c.Commas, c.Tabs, c.Semicolons), QChar(c.Separator))
+            << c.Commas << " commas, " << c.Tabs << " tabs, " << c.Semicolons << " semicolons";
+}
+
+}  // namespace

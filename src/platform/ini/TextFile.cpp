@@ -27,19 +27,23 @@ QString DecodeText(const QByteArray &bytes, TextFallback fallback)
     return utf8.hasError() ? DecodeCodePage(bytes, fallback) : text;
 }
 
+bool WriteAndCommit(QSaveFile &file, const QByteArray &bytes)
+{
+    // The explicit flush matters: a short write while flushing (disk full,
+    // size limit) is not reported by commit(), which would then put a
+    // truncated file in place.
+    // On failure the temporary file goes with the save file, keeping its error.
+    return file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size() && file.commit();
+}
+
 void WriteFileSafely(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo existing(path);
     QSaveFile file(path);
-    // The explicit flush matters: a short write while flushing (disk full,
-    // size limit) is not always reported by commit(), which would then put a
-    // truncated file in place.
     // Settings hold the database key: readable by the user alone, whatever the
     // umask or the permissions of the file replaced.
     const bool written = !(existing.exists() && !existing.isWritable()) && file.open(QIODevice::WriteOnly) &&
-                         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
-                         file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size() &&
-                         file.commit();
+                         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) && WriteAndCommit(file, bytes);
     if (!written)
         ThrowUnableToWrite(path);
 }

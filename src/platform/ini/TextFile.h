@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSaveFile>
 #include <QString>
 
 // Files that come from outside are UTF-8 when they decode as such; older
@@ -10,6 +11,10 @@ enum class TextFallback { Cp1252, Cp1251 };
 // A byte-order mark decides when present; otherwise UTF-8 when valid, else
 // the fallback code page.
 QString DecodeText(const QByteArray &bytes, TextFallback fallback);
+
+// Writes bytes into an opened save file and puts it in place; false, with
+// the target as it was, when any part failed.
+bool WriteAndCommit(QSaveFile &file, const QByteArray &bytes);
 
 // Replaces the file through a temporary file in its own folder, so a crash
 // never leaves it half written. A read-only file is left alone. Throws

@@ -1,13 +1,14 @@
 #include "platform/ini/IniFile.h"
 #include "platform/core/Exception.h"
+#include "support/CaseNames.h"
+#include "support/Faults.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -17,16 +18,8 @@ protected:
 
     QString Put(const QByteArray &bytes, const QString &name = "Test.ini") const
     {
-        QFile file(PathOf(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-
-    static QByteArray Bytes(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        EXPECT_TRUE(WriteFileBytes(PathOf(name), bytes));
+        return PathOf(name);
     }
 
     QTemporaryDir Dir;
@@ -57,6 +50,11 @@ struct ValueCase {
     const char *Text;  // ReadString with default "default"
 };
 
+void PrintTo(const ValueCase &c, std::ostream *out)
+{
+    *out << c.Key << " = " << c.Integer << ", " << c.Bool << ", \"" << c.Text << '"';
+}
+
 class IniValueTable : public IniFileTest, public ::testing::WithParamInterface<ValueCase> {};
 
 TEST_P(IniValueTable, ReadsAsWindowsDoes)
@@ -80,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Values, IniValueTable,
                                            ValueCase{"Two", 2, true, "2"}, ValueCase{"Zero", 0, false, "0"},
                                            ValueCase{"Big", 5, false, "99999999999"},
                                            ValueCase{"Bare0x", 5, false, "0x"}, ValueCase{"Plus", 3, true, "+3"},
-                                           ValueCase{"Missing", 5, false, "default"}));
+                                           ValueCase{"Missing", 5, false, "default"}),
+                         [](const auto &info) { return CaseName(info.index, info.param.Key); });
 
 TEST_F(IniFileTest, NonNumberKeepsATrueDefault)
 {
@@ -116,23 +115,23 @@ TEST_F(IniFileTest, WritesInPlaceAndKeepsEveryOtherByte)
     ini.WriteInteger("General", "Mode", 2);
     ini.WriteString("Databases", "Database0", OddValue);
 
-    EXPECT_EQ(Bytes(ini.FileName()), "; Settings written by hand\r\n"
-                                     "\r\n"
-                                     "[General]\r\n"
-                                     "  Language = English\r\n"
-                                     "Autosort=1\r\n"
-                                     "Mode=2\r\n"
-                                     "; about the options\r\n"
-                                     "\r\n"
-                                     "[ Options ]\r\n"
-                                     "Theme=Aluminum\r\n"
-                                     "\r\n"
-                                     "[general]\r\n"
-                                     "Language=French\r\n"
-                                     "Extra=only here\r\n"
-                                     "\r\n"
-                                     "[Databases]\r\n" +
-                                         ("Database0=" + OddValue).toUtf8() + "\r\n");
+    EXPECT_EQ(FileBytes(ini.FileName()), "; Settings written by hand\r\n"
+                                         "\r\n"
+                                         "[General]\r\n"
+                                         "  Language = English\r\n"
+                                         "Autosort=1\r\n"
+                                         "Mode=2\r\n"
+                                         "; about the options\r\n"
+                                         "\r\n"
+                                         "[ Options ]\r\n"
+                                         "Theme=Aluminum\r\n"
+                                         "\r\n"
+                                         "[general]\r\n"
+                                         "Language=French\r\n"
+                                         "Extra=only here\r\n"
+                                         "\r\n"
+                                         "[Databases]\r\n" +
+                                             ("Database0=" + OddValue).toUtf8() + "\r\n");
     EXPECT_EQ(ini.ReadString("Databases", "Database0", ""), OddValue);
 }
 
@@ -141,7 +140,7 @@ TEST_F(IniFileTest, FirstWriteCreatesFileAndSection)
     TIniFile ini(PathOf("Tandrel.ini"));
     ini.WriteBool("General", "Autosort", true);
     ini.WriteBool("General", "Maximized", false);
-    EXPECT_EQ(Bytes(ini.FileName()), "[General]\nAutosort=1\nMaximized=0\n");
+    EXPECT_EQ(FileBytes(ini.FileName()), "[General]\nAutosort=1\nMaximized=0\n");
 }
 
 // The settings hold the database key.
@@ -166,7 +165,7 @@ TEST_F(IniFileTest, AppendsToALastLineWithoutBreak)
     TIniFile ini(Put("[A]\nx=1"));
     ini.WriteString("A", "y", "2");
     ini.WriteString("B", "z", "3");
-    EXPECT_EQ(Bytes(ini.FileName()), "[A]\nx=1\ny=2\n\n[B]\nz=3\n");
+    EXPECT_EQ(FileBytes(ini.FileName()), "[A]\nx=1\ny=2\n\n[B]\nz=3\n");
 }
 
 TEST_F(IniFileTest, ReadingAMissingFileCreatesNothing)
@@ -208,7 +207,7 @@ TEST_F(IniFileTest, WriteToReadOnlyPlaceLeavesFileAlone)
         GTEST_SKIP() << "permissions are not enforced for this user";
 
     ExpectUnableToWrite(ini, "Language", "English");
-    EXPECT_EQ(Bytes(ini.FileName()), "[General]\nLanguage=German\n");
+    EXPECT_EQ(FileBytes(ini.FileName()), "[General]\nLanguage=German\n");
     QFile::setPermissions(PathOf("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -217,18 +216,11 @@ TEST_F(IniFileTest, WriteToReadOnlyPlaceLeavesFileAlone)
 TEST_F(IniFileTest, FailedWriteLeavesFileAsItWas)
 {
     TIniFile ini(Put("[General]\nLanguage=German\n"));
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-
-    ExpectUnableToWrite(ini, "Big", QString(10000, u'x'));
-
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(Bytes(ini.FileName()), "[General]\nLanguage=German\n");
+    {
+        FileSizeLimit full(4096);
+        ExpectUnableToWrite(ini, "Big", QString(10000, u'x'));
+    }
+    EXPECT_EQ(FileBytes(ini.FileName()), "[General]\nLanguage=German\n");
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"Test.ini"});
 }
 
@@ -238,7 +230,7 @@ TEST_F(IniFileTest, RefusesWhatCouldNotBeReadBack)
     ExpectUnableToWrite(ini, "Language", "x\n[Options]\nXMinimize=1");
     ExpectUnableToWrite(ini, "a=b", "c");
     ExpectUnableToWrite(ini, "[Options]", "c");
-    EXPECT_EQ(Bytes(ini.FileName()), "[General]\nLanguage=German\n");
+    EXPECT_EQ(FileBytes(ini.FileName()), "[General]\nLanguage=German\n");
 }
 
 TEST_F(IniFileTest, DeleteKeyAndEraseSection)
@@ -246,11 +238,11 @@ TEST_F(IniFileTest, DeleteKeyAndEraseSection)
     TIniFile ini(Put(HandEdited));
     ini.DeleteKey("GENERAL", "autosort");
     ini.EraseSection("General");
-    EXPECT_EQ(Bytes(ini.FileName()), "; Settings written by hand\r\n"
-                                     "\r\n"
-                                     "[ Options ]\r\n"
-                                     "Theme=Aluminum\r\n"
-                                     "\r\n");
+    EXPECT_EQ(FileBytes(ini.FileName()), "; Settings written by hand\r\n"
+                                         "\r\n"
+                                         "[ Options ]\r\n"
+                                         "Theme=Aluminum\r\n"
+                                         "\r\n");
     EXPECT_FALSE(ini.SectionExists("general"));
 
     TIniFile missing(PathOf("Missing.ini"));
@@ -273,6 +265,6 @@ TEST_F(IniFileTest, OutsideFilesInOldCodePages)
 
     TIniFile rewritten(western);
     rewritten.WriteString("Strings", "Other", "x");
-    EXPECT_EQ(Bytes(western), "[Strings]\nName=Caf\xC3\xA9\nOther=x\n");
+    EXPECT_EQ(FileBytes(western), "[Strings]\nName=Caf\xC3\xA9\nOther=x\n");
 }
 }  // namespace
