@@ -2,6 +2,7 @@
 #include "app/Windows.h"
 #include "platform/forms/Components.h"
 #include "platform/ini/IniFile.h"
+#include "support/PrivateHome.h"
 #include "tools/Thesaurus.h"
 
 #include <QTemporaryDir>
@@ -32,8 +33,6 @@ protected:
     {
         ASSERT_TRUE(Home.isValid());
         // Loading a language records it in the settings file: keep that private.
-        setenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))).constData(), 1);
-        setenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral("config"))).constData(), 1);
         TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");
         CreateWindows();
         // Made on demand by the program; made here so its texts are checked too.
@@ -58,7 +57,7 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir Home;
+    PrivateHome Home;
     std::unique_ptr<TThesaurusForm> Thesaurus;
 };
 

@@ -6,6 +6,7 @@
 #include "app/TreeView.h"
 #include "platform/ini/IniFile.h"
 #include "store/Datamodule.h"
+#include "support/PrivateHome.h"
 #include "support/RecordedDesktop.h"
 
 #include <QDir>
@@ -22,9 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        setenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))).constData(), 1);
-        setenv("XDG_CONFIG_HOME", QFile::encodeName(Home.filePath(QStringLiteral("config"))).constData(), 1);
-        SettingsDir = Home.filePath(QStringLiteral("data/Corvessa Software/Tandrel/"));
+        SettingsDir = Home.SettingsDir();
         ExeDir = Home.filePath(QStringLiteral("program/"));
         QDir().mkpath(ExeDir + QStringLiteral("Languages"));
         TMainForm::ProgramFolderOverride = ExeDir;
@@ -68,7 +67,7 @@ protected:
         Form.reset();
     }
 
-    QTemporaryDir Home;
+    PrivateHome Home;
     QString SettingsDir;
     QString ExeDir;
     std::unique_ptr<TMainForm> Form;

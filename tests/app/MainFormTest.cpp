@@ -3,6 +3,7 @@
 #include "app/MainFormFixture.h"
 #include "platform/registry/Registry.h"
 #include "store/Schema.h"
+#include "support/CaseNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,6 +157,19 @@ struct LanguageCase {
     bool Loaded;               // the file's texts were applied
 };
 
+void PrintTo(const LanguageCase &c, std::ostream *out)
+{
+    auto text = [](const char *value) { return value ? value : "(none)"; };
+    *out << "stored " << text(c.Stored) << ", setup " << text(c.SetupValue) << ", file " << text(c.LanguageFile);
+}
+
+std::string LanguageCaseName(const ::testing::TestParamInfo<LanguageCase> &info)
+{
+    auto text = [](const char *value) { return std::string(value ? value : "none"); };
+    return CaseName(info.index,
+                    text(info.param.Stored) + "_" + text(info.param.SetupValue) + "_" + text(info.param.LanguageFile));
+}
+
 class LanguageChoiceTest : public MainFormTest, public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(LanguageChoiceTest, FirstShowingPicksTheLanguage)
@@ -187,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LanguageChoiceTest,
                                            LanguageCase{nullptr, "French", "French", "French", "French", true},
                                            LanguageCase{nullptr, nullptr, nullptr, "", "English", false},
                                            LanguageCase{"english", nullptr, "english", "english", "english", true},
-                                           LanguageCase{"German", nullptr, nullptr, "German", "German", false}));
+                                           LanguageCase{"German", nullptr, nullptr, "German", "German", false}),
+                         LanguageCaseName);
 
 TEST_F(MainFormTest, LanguageSubmenuListsTheLanguageFiles)
 {

@@ -1,6 +1,7 @@
 // The real program as a process of its own, on a private home folder, ended
 // by SIGTERM as the desktop session ends it.
 #include "platform/ini/IniFile.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,12 +21,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(SettingsDir));
     }
 
-    void Put(const QString &name, const QByteArray &bytes)
-    {
-        QFile file(SettingsDir + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    void Put(const QString &name, const QByteArray &bytes) { ASSERT_TRUE(WriteFileBytes(SettingsDir + name, bytes)); }
 
     QString Setting(const char *section, const char *key) const
     {

@@ -160,7 +160,8 @@ TEST_F(CardDesktopTest, EveryPageShowsItsFieldsWholeAtTheDefaultWindowSize)
         SCOPED_TRACE(x);
         for (QWidget *page : Pages()) {
             Card().PageControl->setCurrentWidget(page);
-            QTest::qWait(30);
+            ASSERT_TRUE(page->isVisible());
+            Settle();
             ExpectShownWhole(page);
             if (x)
                 Snap(qPrintable(QStringLiteral("card-narrowest-") + page->objectName()));
@@ -177,14 +178,14 @@ TEST_F(CardDesktopTest, TypedDisplayNameIsWhatIsStoredAndShown)
     ClickNode(QStringLiteral("Ann May Lee"));
     TComboBox *box = Card().DisplayAsComboBox;
     box->showPopup();  // the list now offers "Lee Ann" and "Lee Ann May"
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->view()->isVisible(); }, 5000));
     box->hidePopup();
     QLineEdit *edit = box->lineEdit();
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Lee"));
     QTest::keyClick(edit, Qt::Key_Tab);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([box] { return !box->view()->isVisible(); }, 5000));
     EXPECT_EQ(box->currentText(), "Lee");
     EXPECT_EQ(Form->TreeView->currentItem()->text(0), "Lee");
     ASSERT_TRUE(DM->ItemsTable.Locate(QStringLiteral("ID"), 1001));
@@ -202,15 +203,19 @@ TEST_F(CardDesktopTest, AddViewAndDeleteAPhotoThroughTheCardsOwnControls)
 
     // An empty panel answers a double click anywhere on it.
     QFileDialog *dialog = nullptr;
-    WhenModal<QFileDialog>([&](QFileDialog *shown) {
-        dialog = shown;
-        auto *name = shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(name);
-        EXPECT_TRUE(name->text().isEmpty());
-        QTest::keyClicks(name, picture);
-        Snap("photo-dialog-first");
-        QTest::keyClick(name, Qt::Key_Return);
-    });
+    WhenModal<QFileDialog>(
+        [&](QFileDialog *shown) {
+            dialog = shown;
+            auto *name = shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(name);
+            EXPECT_TRUE(name->text().isEmpty());
+            // Answered through the dialog itself: typed keys would race the name
+            // box's completer, and selectFile leaves a focused name box alone.
+            name->setText(picture);
+            Snap("photo-dialog-first");
+            static_cast<QDialog *>(shown)->accept();  // the file dialog's own accept, public in QDialog
+        },
+        QStringLiteral("the photo dialog opened by a double click on the empty panel"));
     QTest::mouseDClick(panel, Qt::LeftButton, {}, QPoint(6, panel->height() - 6));
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(HasPhoto(DM->ContactsTable));
@@ -275,7 +280,12 @@ TEST_F(CardDesktopTest, PhotoViewerFitsTheScreenWithItsFrameOnEveryShowing)
             EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(viewer->frameGeometry()); }, 20000))
                 << viewer->frameGeometry().x() << "," << viewer->frameGeometry().y() << " "
                 << viewer->frameGeometry().width() << "x" << viewer->frameGeometry().height();
-            EXPECT_TRUE(screen.contains(QRect(viewer->OKButton->mapToGlobal(QPoint(0, 0)), viewer->OKButton->size())));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return screen.contains(
+                        QRect(viewer->OKButton->mapToGlobal(QPoint(0, 0)), viewer->OKButton->size()));
+                },
+                5000));
             check(viewer);
             Snap(shot);
             QTest::mouseClick(viewer->OKButton, Qt::LeftButton);

@@ -14,8 +14,10 @@
 #include "support/Pictures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QTest>
@@ -26,21 +28,47 @@
 // The caption the window manager was given for a window, as it shows it.
 QString ShownCaption(const QWidget *window);
 
-// Runs act on the next modal window of type T once it is shown; the test
-// goes on meanwhile inside that window's own event loop.
-template <class T> void WhenModal(std::function<void(T *)> act)
+// How long a modal window may take to show, and to go once the test has
+// acted on it: generous for a loaded machine, short beside the run's timeout.
+inline constexpr int ModalDeadlineMs = 10000;
+
+// Waits for the next modal window that match accepts and runs act on it,
+// inside that window's own event loop. A window that never shows, an action
+// that does not finish, or a window still open after the action all fail the
+// test by the deadline, naming the window; the window is closed so that the
+// loop the test sits in returns and the run goes on.
+class ModalWaiter : public QObject {
+public:
+    ModalWaiter(const char *typeName, std::function<bool(QWidget *)> match, std::function<void(QWidget *)> act,
+                QString what);
+
+    // A modal window nobody waits for fails the test once it has stayed open
+    // twice the deadline; between tests, every waiter whose window never
+    // showed fails the test and goes.
+    static void StartWatchdog();
+    static void EndOfTest();
+
+private:
+    enum class TState { Waiting, Acting, Acted };
+    void Tick();
+    void Fail(const QString &message, QWidget *close);
+    void Finish();
+
+    const char *TypeName;
+    std::function<bool(QWidget *)> Match;
+    std::function<void(QWidget *)> Act;
+    QString What;
+    TState State = TState::Waiting;
+    QPointer<QWidget> Window;
+    QElapsedTimer Clock;
+    QTimer Timer;
+};
+
+template <class T> void WhenModal(std::function<void(T *)> act, const QString &what = {})
 {
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(window);
-    });
-    timer->start();
+    new ModalWaiter(
+        T::staticMetaObject.className(), [](QWidget *window) { return qobject_cast<T *>(window) != nullptr; },
+        [act](QWidget *window) { act(static_cast<T *>(window)); }, what);
 }
 
 // A contact item at the top of the tree with these Contacts columns.
@@ -58,12 +86,14 @@ protected:
         MainFormTest::SetUp();
         TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");  // the icons as installed
         SetModalScript({});  // modal windows are real here, driven by the test
+        ModalWaiter::StartWatchdog();
     }
 
     void TearDown() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             return;
+        ModalWaiter::EndOfTest();
         delete PhotoForm;
         PhotoForm = nullptr;
         delete ContactsForm;
@@ -103,6 +133,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         ASSERT_TRUE(QTest::qWaitFor([this] { return HasFrame(Form.get()); }, 20000))
             << "no window manager framed the window";
+    }
+
+    // Runs what is posted and pending (layouts, resizes), which a switch of
+    // page or a shown window leaves behind; no timing is involved.
+    static void Settle()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
     }
 
     static bool HasFrame(const QWidget *window) { return window->frameGeometry() != window->geometry(); }

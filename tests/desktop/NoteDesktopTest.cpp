@@ -50,7 +50,7 @@ TEST_F(NoteDesktopTest, NotePagesShowTheirBarsAndTheFormattedNote)
     DragPaneOpen(220);
     ClickNode(QStringLiteral("Ada Lovelace"));
     Card().PageControl->setCurrentWidget(Card().CommentTabSheet);
-    QTest::qWait(50);
+    Settle();
     for (QToolBar *bar : {Card().MainToolbar, Card().SecondToolbar}) {
         EXPECT_TRUE(bar->isVisible());
         EXPECT_FALSE(bar->visibleRegion().isEmpty());
@@ -63,8 +63,7 @@ TEST_F(NoteDesktopTest, NotePagesShowTheirBarsAndTheFormattedNote)
     Snap("card-note-page");
 
     Form->AddNoteAction->trigger();
-    QTest::qWait(50);
-    ASSERT_TRUE(NotesForm->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([] { return NotesForm->isVisible(); }, 5000));
     EXPECT_EQ(NotesForm->FileName, QStringLiteral("New.rtf"));  // the item's title proposed for Save
     TDBRichEdit *editor = NotesForm->DBRichViewEdit;
     editor->setFocus();

@@ -24,7 +24,9 @@ TEST_F(SearchDesktopTest, CtrlFOpensTheSearchEnterFindsAndADoubleClickOpensTheMa
                {"Bob Stone", {{"FirstName", "Bob"}, {"LastName", "Stone"}}},
                {"Lee Harper", {{"FirstName", "Lee"}, {"LastName", "Harper"}, {"Nickname", "Leeroy"}}}});
     DragPaneOpen(200);
+    // A shortcut reaches only the active window: wait until the manager made it so.
     Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get(), 20000));
     QTest::keyClick(Form.get(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(SearchForm));
     ASSERT_TRUE(QTest::qWaitFor([] { return HasFrame(SearchForm) && SearchForm->isActiveWindow(); }, 20000));

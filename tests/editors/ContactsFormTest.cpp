@@ -16,6 +16,7 @@
 #include "store/Datamodule.h"
 #include "store/Schema.h"
 #include "support/FixedClock.h"
+#include "support/PrivateHome.h"
 #include "support/RecordedDesktop.h"
 #include "support/Typing.h"
 
@@ -25,16 +26,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QPrintPreviewDialog>
 #include <QTest>
 #include <QTextCursor>
 #include <QUrl>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,7 +55,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        setenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))).constData(), 1);
         TMainForm::ProgramFolderOverride = Home.filePath(QStringLiteral("program/"));
         DM = new TDM;
         CreateDatabaseFile(DM->TempConnection, DM->TempCommand, Path, QStringLiteral("card key"));
@@ -111,9 +113,10 @@ protected:
 
     TTreeNodeInfo &Entry(int32_t id)
     {
-        for (uint32_t i = 0;; ++i)
+        for (uint32_t i = 0; i < Main->NodeInfos.Count(); ++i)
             if (Main->NodeInfos.Get(i).ID == id)
                 return Main->NodeInfos.Get(i);
+        throw std::out_of_range("no tree entry for ID " + std::to_string(id));
     }
 
     // What the main window does when a contact is selected.
@@ -143,7 +146,7 @@ protected:
     }
 
     FixedClock Clock{Today};
-    QTemporaryDir Home;
+    PrivateHome Home;
     QString Path = Home.filePath(QStringLiteral("card.mdb"));
     std::unique_ptr<TMainForm> Main;
     std::unique_ptr<TContactsForm> Card;

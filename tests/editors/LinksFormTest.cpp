@@ -8,6 +8,7 @@
 #include "platform/shell/Internet.h"
 #include "store/Datamodule.h"
 #include "support/FakeWebView.h"
+#include "support/PrivateHome.h"
 #include "support/RecordedDesktop.h"
 
 #include <QDir>
@@ -26,7 +27,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        setenv("XDG_DATA_HOME", QFile::encodeName(Home.filePath(QStringLiteral("data"))).constData(), 1);
         TMainForm::ProgramFolderOverride = Home.filePath(QStringLiteral("program/"));
         SetInternetProbe([this] { return Connected; });
         DM = new TDM;
@@ -52,7 +52,7 @@ protected:
         View->Calls.clear();
     }
 
-    QTemporaryDir Home;
+    PrivateHome Home;
     FakeWebViews Views;
     bool Connected = true;
     std::unique_ptr<TMainForm> Main;

@@ -26,13 +26,6 @@ namespace {
 
 const QString Fixtures = QStringLiteral(TANDREL_FIXTURES "/photos/");
 
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
 // What the row stores for its photo, to compare before and after.
 struct StoredPhoto {
     QVariant Type;
@@ -155,7 +148,7 @@ TEST_F(PhotoTest, AddPhotoStoresTheFileUnchangedWithItsType)
         const QString path = Copy(c.Fixture, c.Name);
         Add(path);
         EXPECT_EQ(Contacts().State(), db::DataSetState::Browse) << c.Name;
-        EXPECT_EQ(Stored(), (StoredPhoto{QVariant(int(c.Type)), ReadFile(path)})) << c.Name;
+        EXPECT_EQ(Stored(), (StoredPhoto{QVariant(int(c.Type)), FileBytes(path)})) << c.Name;
         QSize fullSize;
         EXPECT_EQ(CurrentPhoto(Contacts(), QSize(), &fullSize).size(), c.Size) << c.Name;
         EXPECT_EQ(fullSize, c.Size) << c.Name;
@@ -208,7 +201,7 @@ TEST_F(PhotoTest, DeletePhotoClearsTypeAndBytes)
 
 TEST_F(PhotoTest, StoredPhotosThatCannotBeShownAreEmpty)
 {
-    const QByteArray bitmap = ReadFile(Fixtures + QStringLiteral("tiny.bmp"));
+    const QByteArray bitmap = FileBytes(Fixtures + QStringLiteral("tiny.bmp"));
     const struct {
         const char *Name;
         QVariant Type;
@@ -217,7 +210,7 @@ TEST_F(PhotoTest, StoredPhotosThatCannotBeShownAreEmpty)
     } cases[] = {
         {"new row: no type at all", QVariant(), bitmap, QSize(0, 0)},
         {"type none with bytes left over", QVariant(0), bitmap, QSize(0, 0)},
-        {"JPEG type over damaged bytes", QVariant(2), ReadFile(Fixtures + QStringLiteral("truncated.jpg")),
+        {"JPEG type over damaged bytes", QVariant(2), FileBytes(Fixtures + QStringLiteral("truncated.jpg")),
          QSize(0, 0)},
         {"JPEG type without bytes", QVariant(2), QByteArray(), QSize(0, 0)},
         {"unknown type: recognised by content", QVariant(7), bitmap, QSize(4, 3)},
@@ -253,7 +246,7 @@ TEST_F(PhotoTest, AddPhotoThroughTheDialog)
     ChosenFile = Copy("tiny.jpg", "face.jpg");
     EXPECT_TRUE(AddPhotoWithDialog(&dialog, Contacts()));
     const StoredPhoto stored = Stored();
-    EXPECT_EQ(stored.Bytes, ReadFile(ChosenFile));
+    EXPECT_EQ(stored.Bytes, FileBytes(ChosenFile));
     EXPECT_TRUE(Messages.empty());
 
     ChosenFile = Copy("truncated.jpg", "corrupt.jpg");
@@ -357,7 +350,7 @@ TEST_F(PhotoTest, ViewerOpenPhotoStoresAndShowsTheNewPhoto)
         },
         [&card] { card.ViewPhotoAction->trigger(); });
     EXPECT_EQ(ShownFileDialog, card.OpenDialog);  // the card and the viewer share one dialog
-    EXPECT_EQ(Stored(), (StoredPhoto{QVariant(int(ptJpeg)), ReadFile(ChosenFile)}));
+    EXPECT_EQ(Stored(), (StoredPhoto{QVariant(int(ptJpeg)), FileBytes(ChosenFile)}));
 }
 
 TEST_F(PhotoTest, ViewPhotoShowsTheViewerMadeAtStartUpWithItsTranslation)

@@ -9,7 +9,12 @@ fi
 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
   openbox --sm-disable >/dev/null 2>&1 &
   manager=$!
-  sleep 1
+  # Until the manager has taken the screen (at most 20 s on a loaded machine).
+  tries=0
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || [ $tries -ge 200 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
   QT_QPA_PLATFORM=xcb "$@"
   status=$?
   kill $manager 2>/dev/null

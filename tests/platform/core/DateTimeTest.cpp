@@ -1,4 +1,5 @@
 #include "platform/core/DateTime.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,11 @@ struct DateCase {
     QDateTime Expected;
     bool Canonical;  // the value FromDateTime gives back for Expected
 };
+
+void PrintTo(const DateCase &c, std::ostream *out)
+{
+    *out << c.Value << " = " << c.Expected.toString(Qt::ISODateWithMs).toStdString();
+}
 
 class DateTimeTable : public ::testing::TestWithParam<DateCase> {};
 
@@ -36,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{-36522.75, At(1800, 1, 1, 18), true},
                       // A hair before midnight rounds to the next day, not to 24:00.
                       DateCase{2.9999999999, At(1900, 1, 2), false},
-                      DateCase{45000 + (45296789.0 / 86400000), At(2023, 3, 15, 12, 34, 56, 789), true}));
+                      DateCase{45000 + (45296789.0 / 86400000), At(2023, 3, 15, 12, 34, 56, 789), true}),
+    [](const auto &info) {
+        return CaseName(info.index, info.param.Expected.toString(Qt::ISODateWithMs).toStdString());
+    });
 
 TEST(DateTime, DateAndTimeAlone)
 {

@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 #include "platform/core/Exception.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,6 @@ protected:
         return QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) + "/autostart";
     }
 
-    static QByteArray Bytes(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     QTemporaryDir Settings;
 };
 
@@ -47,7 +42,7 @@ TEST_F(RegistryTest, KeysAreCreatedOnlyWhenAllowed)
     EXPECT_EQ(registry.CurrentPath(), ProductKey);
     EXPECT_EQ(registry.ReadString("Setup Language"), "");
     EXPECT_FALSE(registry.ValueExists("Setup Language"));
-    EXPECT_EQ(Bytes(Settings.filePath("Registry.ini")), "[" + ProductKey.toUtf8() + "]\n");
+    EXPECT_EQ(FileBytes(Settings.filePath("Registry.ini")), "[" + ProductKey.toUtf8() + "]\n");
 
     registry.WriteString("Setup Language", "French");
     registry.CloseKey();
@@ -67,14 +62,14 @@ TEST_F(RegistryTest, RunValueIsAnAutostartEntry)
     EXPECT_FALSE(registry.ValueExists("Quillmate"));
 
     registry.WriteString("Quillmate", program);
-    EXPECT_EQ(Bytes(Autostart() + "/Quillmate.desktop"), "[Desktop Entry]\n"
-                                                         "Type=Application\n"
-                                                         "Name=Quillmate\n"
-                                                         R"(Exec="/opt/My Apps/\\"T\\" \\$d\\\\x\\`y\\`%%1")"
-                                                         "\n"
-                                                         "Icon=tandrel\n"
-                                                         "Terminal=false\n"
-                                                         "X-GNOME-Autostart-enabled=true\n");
+    EXPECT_EQ(FileBytes(Autostart() + "/Quillmate.desktop"), "[Desktop Entry]\n"
+                                                             "Type=Application\n"
+                                                             "Name=Quillmate\n"
+                                                             R"(Exec="/opt/My Apps/\\"T\\" \\$d\\\\x\\`y\\`%%1")"
+                                                             "\n"
+                                                             "Icon=tandrel\n"
+                                                             "Terminal=false\n"
+                                                             "X-GNOME-Autostart-enabled=true\n");
     EXPECT_TRUE(registry.ValueExists("Quillmate"));
     EXPECT_EQ(registry.ReadString("Quillmate"), program);
     EXPECT_FALSE(QFile::exists(Settings.filePath("Registry.ini")));

@@ -1,5 +1,6 @@
 #include "platform/core/VersionInfo.h"
 #include "platform/core/Exception.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,11 @@ struct VersionCase {
     const char *Version;
     const char *Build;
 };
+
+void PrintTo(const VersionCase &c, std::ostream *out)
+{
+    *out << c.FileVersion << " -> " << c.Version << " build " << c.Build;
+}
 
 class VersionTable : public ::testing::TestWithParam<VersionCase> {};
 
@@ -25,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, VersionTable,
                          ::testing::Values(VersionCase{"4.1.0.4100", "2.1", "4100"},
                                            VersionCase{"4.1.2.4100", "2.1", "4100"},
                                            VersionCase{"5.27.0.17", "3.2", "17"}, VersionCase{"2.0.0.1.5", "0.0", "15"},
-                                           VersionCase{"4", "2", ""}));
+                                           VersionCase{"4", "2", ""}),
+                         [](const auto &info) { return CaseName(info.index, info.param.FileVersion); });
 
 TEST(VersionInfo, TextNotStartingWithADigitIsAConversionError)
 {
