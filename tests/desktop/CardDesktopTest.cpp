@@ -305,9 +305,16 @@ TEST_F(CardDesktopTest, PhotoViewerFitsTheScreenWithItsFrameOnEveryShowing)
         // wide as the title bar is high.
         QFont bold = QApplication::font();
         bold.setBold(true);
-        const int titleBar = viewer->geometry().top() - viewer->frameGeometry().top();
-        EXPECT_GE(viewer->frameGeometry().width(),
-                  QFontMetrics(bold).horizontalAdvance(viewer->windowTitle()) + 5 * titleBar);
+        const int caption = QFontMetrics(bold).horizontalAdvance(viewer->windowTitle());
+        // Read once the manager has settled the frame: a re-framed window
+        // passes through sizes of its own on a loaded machine.
+        const auto roomForCaption = [viewer, caption] {
+            const int titleBar = viewer->geometry().top() - viewer->frameGeometry().top();
+            return titleBar > 0 && viewer->frameGeometry().width() >= caption + 5 * titleBar;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(roomForCaption, 5000))
+            << viewer->frameGeometry().width() << " wide, title bar "
+            << viewer->geometry().top() - viewer->frameGeometry().top() << " high, caption " << caption;
     });
 }
 
