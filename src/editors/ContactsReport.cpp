@@ -345,6 +345,12 @@ void TContactsReportForm::Print(const TContactReport &report)
         return;
     }
     QPrinter printer(destination, QPrinter::HighResolution);
+    // A stopped queue would take the job and never print it.
+    if (destination.state() == QPrinter::Error) {
+        MessageDlg(MessageString(&TMainForm::PrintFailedString), MessageString(&TMainForm::ErrorString),
+                   TMsgDlgType::mtError, mbOK);
+        return;
+    }
     PrintTo(printer, report);
 }
 
