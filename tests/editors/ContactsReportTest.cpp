@@ -6,6 +6,7 @@
 #include "platform/ini/IniFile.h"
 #include "store/Datamodule.h"
 #include "support/NewDatabase.h"
+#include "support/Pictures.h"
 #include "support/RecordedDesktop.h"
 
 #include <QDir>
@@ -15,9 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <vector>
 
 TEST(ReportPhotoSizeTest, FitsTheBoxKeepingTheAspect)
@@ -140,39 +139,6 @@ void LoadCaptions(TContactsReportForm &form, const QString &languageFile)
             form.SetCaption(component, file.ReadString(section, component, QString()));
 }
 
-// A JPEG file of that size in one colour, written a row at a time: a photo
-// larger than the decoder holds at full size, made without holding it whole.
-QByteArray LargeJpeg(QSize size)
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
-    unsigned long length = 0;
-    jpeg_mem_dest(&info, &buffer, &length);
-    info.image_width = JDIMENSION(size.width());
-    info.image_height = JDIMENSION(size.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(size_t(size.width()) * 3);
-    for (size_t i = 0; i < row.size(); i += 3) {
-        row[i] = 30;
-        row[i + 1] = 90;
-        row[i + 2] = 160;
-    }
-    JSAMPROW rows[1] = {row.data()};
-    while (info.next_scanline < info.image_height)
-        jpeg_write_scanlines(&info, rows, 1);
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(length));
-    free(buffer);
-    return bytes;
-}
-
 class ContactsReportLayoutTest : public ContactsReportTest {
 protected:
     QString RenderToPdf(TContactsReportForm &form, const TContactReport &report, const QString &name)
@@ -208,7 +174,7 @@ TEST_F(ContactsReportLayoutTest, LongValuesNeverOverprintInAnyShippedLanguage)
                                "BusinessMobile", "BusinessFax"})
         contacts.FieldByName(column)->SetAsString(QStringLiteral("+49 (0) 30 1234567-890 ext. 4711"));
     contacts.FieldByName("PhotoType")->SetAsInteger(ptJpeg);
-    contacts.FieldByName("Photo")->SetAsBytes(LargeJpeg(QSize(400, 500)));
+    contacts.FieldByName("Photo")->SetAsBytes(EncodeJpeg(400, 500, JCS_RGB, {30, 90, 160}));
     contacts.Post();
 
     QStringList languages{QString()};  // the report's own English
@@ -262,7 +228,7 @@ TEST_F(ContactsReportLayoutTest, APhotoAboveTheDecodersCapPrintsSmall)
     db::Table &contacts = Module.ContactsTable;
     contacts.Edit();
     contacts.FieldByName("PhotoType")->SetAsInteger(ptJpeg);
-    contacts.FieldByName("Photo")->SetAsBytes(LargeJpeg(huge));
+    contacts.FieldByName("Photo")->SetAsBytes(EncodeJpeg(huge.width(), huge.height(), JCS_RGB, {30, 90, 160}));
     contacts.Post();
 
     const TContactReport report = ReadContactReport(contacts, "Ann Lee");

@@ -18,6 +18,19 @@ QString WithoutScheme(const QString &text, const QString &scheme)
     return text.startsWith(prefix, Qt::CaseInsensitive) ? text.mid(prefix.size()).trimmed() : text;
 }
 
+// scheme:text with the text taken literally, as its path; a "scheme:" the
+// text already carries is not doubled.
+QUrl LiteralAddress(const QString &scheme, const QString &text)
+{
+    const QString path = WithoutScheme(text.trimmed(), scheme);
+    if (path.isEmpty())
+        return {};
+    QUrl url;
+    url.setScheme(scheme);
+    url.setPath(path, QUrl::DecodedMode);
+    return url;
+}
+
 }  // namespace
 
 namespace Shell {
@@ -49,24 +62,12 @@ QUrl WebAddress(const QString &text)
 
 QUrl DialAddress(const QString &number)
 {
-    const QString digits = WithoutScheme(number.trimmed(), QStringLiteral("tel"));
-    if (digits.isEmpty())
-        return {};
-    QUrl url;
-    url.setScheme(QStringLiteral("tel"));
-    url.setPath(digits, QUrl::DecodedMode);
-    return url;
+    return LiteralAddress(QStringLiteral("tel"), number);
 }
 
 QUrl MailAddress(const QString &address)
 {
-    const QString mailbox = WithoutScheme(address.trimmed(), QStringLiteral("mailto"));
-    if (mailbox.isEmpty())
-        return {};
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(mailbox, QUrl::DecodedMode);
-    return url;
+    return LiteralAddress(QStringLiteral("mailto"), address);
 }
 
 LinkRule RuleForLink(const QUrl &url)
