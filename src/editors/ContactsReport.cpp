@@ -315,19 +315,25 @@ bool TContactsReportForm::Render(QPrinter &printer, const TContactReport &report
 }
 
 namespace {
-void SetUpPage(QPrinter &printer)
+void SetUpPage(QPrinter &printer, const QString &title)
 {
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    printer.setDocName(QStringLiteral("Contacts Report"));
+    printer.setDocName(title);
+}
+
+void ShowPrintFailure()
+{
+    MessageDlg(MessageString(&TMainForm::PrintFailedString), MessageString(&TMainForm::ErrorString),
+               TMsgDlgType::mtError, mbOK);
 }
 }  // namespace
 
 void TContactsReportForm::Preview(const TContactReport &report)
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPage(printer);
+    SetUpPage(printer, windowTitle());
     QPrintPreviewDialog preview(&printer, this);
     // The caption the language files give the report.
     preview.setWindowTitle(windowTitle());
@@ -344,22 +350,20 @@ void TContactsReportForm::Print(const TContactReport &report)
                    TMsgDlgType::mtError, mbOK);
         return;
     }
-    QPrinter printer(destination, QPrinter::HighResolution);
     // A stopped queue would take the job and never print it.
     if (destination.state() == QPrinter::Error) {
-        MessageDlg(MessageString(&TMainForm::PrintFailedString), MessageString(&TMainForm::ErrorString),
-                   TMsgDlgType::mtError, mbOK);
+        ShowPrintFailure();
         return;
     }
+    QPrinter printer(destination, QPrinter::HighResolution);
     PrintTo(printer, report);
 }
 
 bool TContactsReportForm::PrintTo(QPrinter &printer, const TContactReport &report)
 {
-    SetUpPage(printer);
+    SetUpPage(printer, windowTitle());
     if (Render(printer, report))
         return true;
-    MessageDlg(MessageString(&TMainForm::PrintFailedString), MessageString(&TMainForm::ErrorString),
-               TMsgDlgType::mtError, mbOK);
+    ShowPrintFailure();
     return false;
 }
