@@ -113,9 +113,26 @@ const MessageText MessageTexts[] = {
     {nullptr, &TMainForm::BadFormatString, "Bad format!"},
     {nullptr, &TMainForm::TreePadImportString, "Import of TreePad file..."},
     {nullptr, &TMainForm::KeyNoteImportString, "Import of KeyNote file..."},
+    {KEYED(BadAddressString), "\"%1\" is not a valid web address."},
+    {KEYED(NothingOpenedString), "Nothing was opened: \"%1\" is not a valid web address."},
+    {KEYED(NoAddressString), "Nothing was opened: this bookmark has no address."},
+    {KEYED(NoPrinterString), "No printer is set up. Install a printer, or use Preview Report to look at the report."},
+    {KEYED(PrintFailedString), "The printer did not accept the report."},
+    {KEYED(PrintingString), "Printing..."},
+    {KEYED(PrintRunningString), "A page is still printing. Wait until it is done."},
 };
 #undef KEYED
 }  // namespace
+
+QString MessageString(QString TMainForm::*member)
+{
+    if (MainForm)
+        return MainForm->*member;
+    for (const MessageText &text : MessageTexts)
+        if (text.Member == member)
+            return QString::fromUtf8(text.English);
+    return QString();
+}
 
 QStringList TMainForm::TranslatedMessageKeys()
 {

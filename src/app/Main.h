@@ -302,6 +302,8 @@ public:
     QString TodayString, RecycleBinString;
     QString BackupFailedString, RestoreFailedString, SaveFailedString, FindFailedString;
     QString BadFormatString, TreePadImportString, KeyNoteImportString;
+    QString BadAddressString, NothingOpenedString, NoAddressString;
+    QString NoPrinterString, PrintFailedString, PrintingString, PrintRunningString;
 
     bool Maximized = false;
     bool Starting = false;
@@ -438,6 +440,10 @@ private:
 };
 
 extern TMainForm *MainForm;
+
+// A message text of the main window, in its language; the English text while
+// there is no main window.
+QString MessageString(QString TMainForm::*member);
 
 // The decimal text of a value, with a leading "-" when negative.
 QString IntToText(int value);

@@ -4,6 +4,7 @@
 #include "editors/Contacts.h"
 #include "editors/Links.h"
 #include "platform/forms/DBControls.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/shell/Internet.h"
 #include "platform/shell/Shell.h"
 #include "platform/webview/WebView.h"
@@ -42,8 +43,17 @@ void TMainForm::LoadBookmark()
         return;
     const bool connected = IsInternetConnected();
     view->SetOffline(!connected);
-    if (const QUrl url = BookmarkAddress(); connected && url.isValid())
+    if (!connected)
+        return;
+    // A bookmark that opens nothing must not leave the last bookmark's page
+    // on screen under its own address.
+    const QString address = LinksForm->LinkDBEdit->text().trimmed();
+    if (const QUrl url = BookmarkAddress(); url.isValid())
         view->Navigate(url);
+    else if (address.isEmpty())
+        view->ShowMessage(NoAddressString);
+    else
+        view->ShowMessage(NothingOpenedString.arg(address));
 }
 
 void TMainForm::BackActionExecute(QObject *)
@@ -83,6 +93,9 @@ void TMainForm::ShellActionExecute(QObject *)
 {
     if (const QUrl url = BookmarkAddress(); url.isValid())
         Shell::OpenUrl(url);
+    else if (const QString address = LinksForm ? LinksForm->LinkDBEdit->text().trimmed() : QString();
+             !address.isEmpty())
+        MessageDlg(BadAddressString.arg(address), ErrorString, TMsgDlgType::mtError, mbOK);
 }
 
 void TMainForm::IESaveActionExecute(QObject *)
@@ -93,6 +106,11 @@ void TMainForm::IESaveActionExecute(QObject *)
 
 void TMainForm::IEPrintActionExecute(QObject *)
 {
-    if (TWebView *view = WebBrowser())
+    TWebView *view = WebBrowser();
+    if (!view)
+        return;
+    if (view->Printing())
+        MessageDlg(PrintRunningString, InformationString, TMsgDlgType::mtInformation, mbOK);
+    else
         view->Print();
 }

@@ -12,7 +12,9 @@
 #include "platform/core/Exception.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/ini/IniFile.h"
+#include "platform/shell/Addresses.h"
 #include "platform/shell/Shell.h"
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
@@ -143,46 +145,37 @@ TTreeNodeInfo *SelectedEntry()
 
 bool QuickDial(const QString &number)
 {
-    if (number.isEmpty())
+    const QUrl url = Shell::DialAddress(number);
+    if (!url.isValid())
         return false;
-    QUrl url;
-    url.setScheme(QStringLiteral("tel"));
-    url.setPath(number.trimmed(), QUrl::DecodedMode);
     Shell::OpenUrl(url);
     return true;
 }
 
 bool QuickEmail(const QString &address)
 {
-    if (address.isEmpty())
+    const QUrl url = Shell::MailAddress(address);
+    if (!url.isValid())
         return false;
-    // Taken literally: a "?" or "%" in the field cannot add headers or
-    // recipients to the message.
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(address.trimmed(), QUrl::DecodedMode);
     Shell::OpenUrl(url);
     return true;
 }
 
 QUrl QuickWebUrl(const QString &address)
 {
-    const QString text = address.trimmed();
-    if (text.isEmpty() || text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1Char('~')) ||
-        text.startsWith(QLatin1Char('.')) || text.contains(QLatin1Char('\\')))
-        return {};
-    const QUrl url = QUrl::fromUserInput(text);
-    static const QStringList allowed{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp")};
-    if (!url.isValid() || url.host().isEmpty() || !allowed.contains(url.scheme().toLower()))
-        return {};
-    return url;
+    return Shell::WebAddress(address);
 }
 
 bool QuickWeb(const QString &address)
 {
-    const QUrl url = QuickWebUrl(address);
-    if (!url.isValid())
+    if (address.trimmed().isEmpty())
         return false;
+    const QUrl url = QuickWebUrl(address);
+    if (!url.isValid()) {
+        MessageDlg(MessageString(&TMainForm::BadAddressString).arg(address.trimmed()),
+                   MessageString(&TMainForm::ErrorString), TMsgDlgType::mtError, mbOK);
+        return false;
+    }
     Shell::OpenUrl(url);
     return true;
 }

@@ -18,7 +18,8 @@ class QPrinter;
 struct TContactReport {
     QString Title;
     QString Birthday;                // empty without a birthday
-    QImage Photo;                    // null without a photo
+    QImage Photo;                    // null without a photo; decoded for the report's box
+    QSize PhotoSize;                 // the photo's own size, whatever scale was decoded
     QHash<QString, QString> Values;  // by column name
 };
 
@@ -39,8 +40,9 @@ public:
     explicit TContactsReportForm(QWidget *parent = nullptr);
     ~TContactsReportForm() override;
 
-    // Draws the report on the printer's first page.
-    void Render(QPrinter &printer, const TContactReport &report) const;
+    // Draws the report on the printer's first page; false when the printer
+    // took no page or failed the job.
+    bool Render(QPrinter &printer, const TContactReport &report) const;
     // The caption of a label component (section headings and row labels).
     QString Caption(const QString &component) const;
     void SetCaption(const QString &component, const QString &caption);
@@ -49,6 +51,8 @@ public:
     // default printer (a clear message when there is none).
     void Preview(const TContactReport &report);
     void Print(const TContactReport &report);
+    // Prints on the given printer; a printer that refuses the job is shown.
+    bool PrintTo(QPrinter &printer, const TContactReport &report);
 
 private:
     QHash<QString, QString> Captions;

@@ -136,6 +136,8 @@ void TLinksForm::ConnectHandlers()
     connect(WebBrowser, &TWebView::ProgressChange, this,
             Guarded([this](int progress, int maximum) { WebBrowserProgressChange(progress, maximum); }));
     connect(WebBrowser, &TWebView::DocumentComplete, this, Guarded([this] { WebBrowserDocumentComplete(); }));
+    connect(WebBrowser, &TWebView::PrintingChange, this,
+            Guarded([this](bool printing) { WebBrowserPrintingChange(printing); }));
     connect(qApp, &QApplication::focusChanged, this,
             Guarded([this](QWidget *old, QWidget *now) { FocusChanged(old, now); }));
 }
@@ -170,4 +172,12 @@ void TLinksForm::WebBrowserProgressChange(int progress, int maximum)
 void TLinksForm::WebBrowserDocumentComplete()
 {
     ProgressBar->hide();
+}
+
+void TLinksForm::WebBrowserPrintingChange(bool printing)
+{
+    if (printing)
+        StatusBar->showMessage(MessageString(&TMainForm::PrintingString));
+    else
+        StatusBar->clearMessage();
 }

@@ -33,6 +33,8 @@ public:
     void WebBrowserBeforeNavigate2(const QUrl &url);
     void WebBrowserProgressChange(int progress, int maximum);
     void WebBrowserDocumentComplete();
+    // "Printing..." in the status bar while the engine prints the page.
+    void WebBrowserPrintingChange(bool printing);
 
     QToolBar *Toolbar;
     TMenuItem *BackToolButton, *ForwardToolButton, *StopToolButton, *RefreshToolButton;

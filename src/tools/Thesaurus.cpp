@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -12,7 +13,16 @@
 namespace {
 // Headings name a meaning; only synonyms can be chosen.
 constexpr int SynonymRole = Qt::UserRole + 1;
+
+// The word a synonym entry puts in the text: the list shows how a term is
+// related ("blessed (similar term)"), the note gets only "blessed".
+QString BareWord(const QString &entry)
+{
+    static const QRegularExpression annotation(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    const QString word = QString(entry).remove(annotation).trimmed();
+    return word.isEmpty() ? entry.trimmed() : word;
 }
+}  // namespace
 
 TThesaurusForm::TThesaurusForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -66,7 +76,7 @@ void TThesaurusForm::Fill(const QString &word, const QList<TThesaurus::Meaning> 
         heading->setFlags(Qt::ItemIsEnabled);
         for (const QString &synonym : meaning.Synonyms) {
             auto *item = new QListWidgetItem(QStringLiteral("    ") + synonym, SynonymsListBox);
-            item->setData(SynonymRole, synonym);
+            item->setData(SynonymRole, BareWord(synonym));
         }
     }
     for (int i = 0; i < SynonymsListBox->count(); ++i) {

@@ -57,13 +57,15 @@ TEST_F(BookmarkPageTest, SelectionLoadsTheEditedAddressOnlyWhenOnline)
     QTreeWidgetItem *bookmark = Form->TreeView->Selected();
     ASSERT_TRUE(Page->isVisibleTo(Form.get()));
     EXPECT_EQ(Page->parentWidget(), Form->DockPanel);
-    EXPECT_EQ(View->Calls, QStringList{"Online"});  // an empty address loads nothing
+    // An empty address loads nothing, and the view says so.
+    const QStringList empty{"Online", "Message Nothing was opened: this bookmark has no address."};
+    EXPECT_EQ(View->Calls, empty);
 
     // Typing does not load; leaving the page writes the address.
     Page->LinkDBEdit->setFocus();
     TypeText(Page->LinkDBEdit, QStringLiteral("example.org/docs"));
     EXPECT_EQ(DM->LinksTable.State(), db::DataSetState::Edit);
-    EXPECT_EQ(View->Calls, QStringList{"Online"});
+    EXPECT_EQ(View->Calls, empty);
     Form->TreeView->setFocus();
     EXPECT_EQ(DM->LinksTable.State(), db::DataSetState::Browse);
     EXPECT_EQ(DM->LinksTable.FieldByName(QStringLiteral("Link"))->AsString(), QStringLiteral("example.org/docs"));

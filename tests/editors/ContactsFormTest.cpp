@@ -476,6 +476,44 @@ TEST_F(ContactsFormTest, QuickButtonsDialMailAndOpenOnlyWebAddresses)
     }
 }
 
+// An address is opened as written or refused with a message: never turned
+// into another scheme or host, never prefixed twice.
+TEST_F(ContactsFormTest, QuickButtonsNeverRewriteAnAddress)
+{
+    Select(AddContact(QStringLiteral("Ann")));
+    struct Case {
+        QLineEdit *Field;
+        QToolButton *Button;
+        QString Text;
+        QByteArray Opened;  // empty: refused with a message
+    };
+    const Case cases[] = {
+        {Card->ui().PersonalWebDBEdit, Card->ui().SmallPersonalWebSpeedButton, "https://example.com:99999/", ""},
+        {Card->ui().BusinessWebDBEdit, Card->ui().SpeedButtonSmallBusinessWeb, "https//example.com", ""},
+        {Card->ui().PersonalWebDBEdit, Card->ui().SmallPersonalWebSpeedButton, "smb://server/share", ""},
+        {Card->ui().PersonalPhoneDBEdit, Card->ui().SmallPersonalPhoneSpeedButton, "tel:+49 30 1234",
+         "tel:+49%2030%201234"},
+        {Card->ui().PersonalEmailDBEdit, Card->ui().SmallPersonalEmailSpeedButton, "mailto:ann@example.org",
+         "mailto:ann@example.org"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        Opened.clear();
+        Messages.clear();
+        c.Field->setText(c.Text);
+        c.Button->click();
+        if (c.Opened.isEmpty()) {
+            EXPECT_TRUE(Opened.empty()) << Opened[0].toString().toStdString();
+            ASSERT_EQ(Messages.size(), 1u);
+            EXPECT_EQ(Messages[0].Text, QStringLiteral("\"%1\" is not a valid web address.").arg(c.Text));
+        } else {
+            ASSERT_EQ(Opened.size(), 1u);
+            EXPECT_EQ(Opened[0].toEncoded(), c.Opened);
+            EXPECT_TRUE(Messages.empty());
+        }
+    }
+}
+
 // The main window's quick commands act on the card's fields through the
 // same opener; its desktop commands open the home folder and the dialer.
 TEST_F(ContactsFormTest, MainWindowQuickCommandsUseTheCardsFields)

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -95,11 +96,23 @@ TEST_F(LinksFormTest, ABookmarkLoadsOnlyOnlineAndOnlyFromAWebAddress)
         {"ftp://files.example.org/pub", true, {"Online", "Navigate ftp://files.example.org/pub"}},
         {"example.org", true, {"Online", "Navigate http://example.org"}},
         {"https://example.org/", false, {"Offline"}},
-        {"", true, {"Online"}},
-        {"/etc/passwd", true, {"Online"}},
-        {"file:///etc/passwd", true, {"Online"}},
-        {"javascript:alert(1)", true, {"Online"}},
-        {"C:\\Windows\\notepad.exe", true, {"Online"}},
+        // What opens nothing replaces the last bookmark's page with a page
+        // that says why.
+        {"", true, {"Online", "Message Nothing was opened: this bookmark has no address."}},
+        {"/etc/passwd", true, {"Online", "Message Nothing was opened: \"/etc/passwd\" is not a valid web address."}},
+        {"file:///etc/passwd",
+         true,
+         {"Online", "Message Nothing was opened: \"file:///etc/passwd\" is not a valid web address."}},
+        {"javascript:alert(1)",
+         true,
+         {"Online", "Message Nothing was opened: \"javascript:alert(1)\" is not a valid web address."}},
+        {"C:\\Windows\\notepad.exe",
+         true,
+         {"Online", "Message Nothing was opened: \"C:\\Windows\\notepad.exe\" is not a valid web address."}},
+        // An invalid port is refused, not read as a host named "https".
+        {"https://example.com:99999/",
+         true,
+         {"Online", "Message Nothing was opened: \"https://example.com:99999/\" is not a valid web address."}},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.Address);
@@ -140,6 +153,26 @@ TEST_F(LinksFormTest, WebCommandsDriveThePagesView)
     EXPECT_EQ(Opened[0], QUrl(QStringLiteral("https://example.org/home")));
 }
 
+// Printing shows in the status bar; a second Print while the first runs
+// says so instead of doing nothing.
+TEST_F(LinksFormTest, PrintingIsShownAndASecondPrintIsAnswered)
+{
+    emit View->PrintingChange(true);
+    EXPECT_EQ(Page->StatusBar->currentMessage(), QStringLiteral("Printing..."));
+    View->IsPrinting = true;
+    View->Calls.clear();
+    Main->IEPrintAction->trigger();
+    EXPECT_TRUE(View->Calls.isEmpty());
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, QStringLiteral("A page is still printing. Wait until it is done."));
+
+    View->IsPrinting = false;
+    emit View->PrintingChange(false);
+    EXPECT_TRUE(Page->StatusBar->currentMessage().isEmpty());
+    Main->IEPrintAction->trigger();
+    EXPECT_EQ(View->Calls, QStringList{"Print"});
+}
+
 TEST_F(LinksFormTest, HomeAndExternalViewRefuseWhatIsNotAWebAddress)
 {
     for (const char *address : {"", "/home/user/run.sh", "file:///etc/passwd", "javascript:alert(1)"}) {
@@ -150,6 +183,14 @@ TEST_F(LinksFormTest, HomeAndExternalViewRefuseWhatIsNotAWebAddress)
         EXPECT_TRUE(View->Calls.isEmpty());
         EXPECT_TRUE(Opened.empty());
     }
+    // The external view says why it opened nothing that was typed.
+    EXPECT_EQ(Messages.size(), 3u);
+    ShowAddress(QStringLiteral("https://example.com:99999/"));
+    Messages.clear();
+    Main->ShellAction->trigger();
+    EXPECT_TRUE(Opened.empty());
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, QStringLiteral("\"https://example.com:99999/\" is not a valid web address."));
 }
 
 }  // namespace

@@ -421,6 +421,8 @@ TEST_F(NoteEditorsTest, WordWebReplacesTheWordAtTheCaretOfTheShownNote)
         EXPECT_FALSE(Main->WordWebAction->isEnabled());
         GTEST_SKIP() << "no thesaurus installed";
     }
+    // The term is chosen as the list shows it, "blessed (similar term)" say;
+    // the note gets the word alone.
     QString chosen;
     SetModalScript([&chosen](QDialog *dialog) {
         auto *form = qobject_cast<TThesaurusForm *>(dialog);
@@ -428,8 +430,10 @@ TEST_F(NoteEditorsTest, WordWebReplacesTheWordAtTheCaretOfTheShownNote)
             return int(QDialog::Rejected);
         for (int row = 0; row < form->SynonymsListBox->count() && chosen.isEmpty(); ++row) {
             form->SynonymsListBox->setCurrentRow(row);
-            chosen = form->ChosenSynonym();
+            if (!form->ChosenSynonym().isEmpty())
+                chosen = form->SynonymsListBox->item(row)->text().trimmed();
         }
+        chosen = chosen.section(QStringLiteral(" ("), 0, 0);
         return int(QDialog::Accepted);
     });
     QTextEdit *editor = Notes->DBRichViewEdit;

@@ -11,6 +11,7 @@ public:
     using TWebView::TWebView;
 
     void Navigate(const QUrl &url) override { Calls << QStringLiteral("Navigate ") + url.toString(); }
+    void ShowMessage(const QString &text) override { Calls << QStringLiteral("Message ") + text; }
     void GoBack() override { Calls << QStringLiteral("GoBack"); }
     void GoForward() override { Calls << QStringLiteral("GoForward"); }
     void Stop() override { Calls << QStringLiteral("Stop"); }
@@ -23,9 +24,11 @@ public:
     bool Offline() const override { return IsOffline; }
     void Save() override { Calls << QStringLiteral("Save"); }
     void Print() override { Calls << QStringLiteral("Print"); }
+    bool Printing() const override { return IsPrinting; }
 
     QStringList Calls;
     bool IsOffline = false;
+    bool IsPrinting = false;
 };
 
 // Installs the fake for the views made while it lives; the last one made is

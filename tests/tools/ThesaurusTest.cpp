@@ -60,3 +60,31 @@ TEST(ThesaurusTest, ChosenSynonymReplacesTheWordAtTheCaret)
     EXPECT_EQ(editor.toPlainText(), "a cheerful day");
     SetModalScript({});
 }
+
+// The list shows how a term is related; the text gets the bare word.
+TEST(ThesaurusTest, TheChosenTermGoesInWithoutItsAnnotation)
+{
+    QTextEdit editor;
+    editor.setPlainText("a joyful day");
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(4);
+    editor.setTextCursor(cursor);
+    TThesaurusForm form;
+    const std::pair<int, const char *> rows[] = {{1, "blessed"}, {2, "glad"}, {3, "sad"}};
+    for (const auto &[row, word] : rows) {
+        SCOPED_TRACE(word);
+        QString listed;
+        SetModalScript([&, row = row](QDialog *) {
+            form.SynonymsListBox->setCurrentRow(row);
+            listed = form.SynonymsListBox->currentItem()->text();
+            return int(QDialog::Accepted);
+        });
+        editor.setPlainText("a joyful day");
+        cursor.setPosition(4);
+        editor.setTextCursor(cursor);
+        EXPECT_TRUE(ReplaceWordWithSynonym(&editor, FixtureThesaurus(), form));
+        EXPECT_TRUE(listed.contains('(')) << listed.toStdString();
+        EXPECT_EQ(editor.toPlainText(), QStringLiteral("a %1 day").arg(word));
+    }
+    SetModalScript({});
+}

@@ -1,6 +1,8 @@
 #include "platform/webengine/WebEngineView.h"
 
 #include "platform/forms/Dialogs.h"
+#include "platform/shell/Addresses.h"
+#include "platform/shell/Shell.h"
 
 #include <QFileDialog>
 #include <QPrintDialog>
@@ -27,6 +29,54 @@ public:
     bool Offline = false;
 };
 
+// A page whose links obey the program's address rules: web addresses load
+// here, e-mail addresses go to the mail program, and nothing else (shares,
+// local files, other programs' schemes) ever reaches the desktop's opener.
+// A link that asks for a new window opens in this page: the new window is a
+// page that hands its first address back to its opener and goes.
+class TGuardedPage : public QWebEnginePage {
+public:
+    explicit TGuardedPage(QObject *parent, TGuardedPage *opener = nullptr) : QWebEnginePage(parent), Opener(opener) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (Opener) {
+            if (Opener->Allowed(url, type, true))
+                Opener->setUrl(url);
+            Opener = nullptr;
+            deleteLater();
+            return false;
+        }
+        // The page the view writes itself when it opens nothing.
+        if (type == NavigationTypeTyped && url.scheme() == u"data")
+            return true;
+        return Allowed(url, type, isMainFrame);
+    }
+
+    QWebEnginePage *createWindow(WebWindowType) override { return new TGuardedPage(this, this); }
+
+private:
+    // True when the address may load in this page.
+    bool Allowed(const QUrl &url, NavigationType type, bool isMainFrame)
+    {
+        switch (Shell::RuleForLink(url)) {
+        case Shell::LinkRule::Follow:
+            return true;
+        case Shell::LinkRule::OpenOutside:
+            // Only a click opens the mail program, never a page's script.
+            if (isMainFrame && type == NavigationTypeLinkClicked)
+                Shell::OpenUrl(Shell::MailAddress(url.path()));
+            return false;
+        case Shell::LinkRule::Refuse:
+            return false;
+        }
+        return false;
+    }
+
+    TGuardedPage *Opener;
+};
+
 TWebEngineView::TWebEngineView(QWidget *parent) : TWebView(parent), Guard(new TOfflineGuard(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -39,18 +89,36 @@ QWebEngineView *TWebEngineView::Engine()
         return View;
     View = new QWebEngineView(this);
     layout()->addWidget(View);
-    QWebEnginePage *page = View->page();
+    auto *page = new TGuardedPage(View);
+    View->setPage(page);
     page->setUrlRequestInterceptor(Guard);
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-            emit BeforeNavigate(info.url());
-        else if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus)
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            Loading = true;
+            Announced = info.url();
+            // The page the view writes itself has no address to show.
+            emit BeforeNavigate(info.url().scheme() == u"data" ? QUrl() : info.url());
+        } else if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus) {
+            Loading = false;
             emit DocumentComplete();
+        }
+    });
+    // A link to an anchor of the page loads nothing, yet it is a navigation
+    // the status bar shows.
+    connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        if (Loading || url == Announced || url.scheme() == u"data")
+            return;
+        Announced = url;
+        emit BeforeNavigate(url);
+        emit DocumentComplete();
     });
     connect(page, &QWebEnginePage::loadProgress, this, [this](int progress) { emit ProgressChange(progress, 100); });
     connect(page, &QWebEnginePage::linkHovered, this, &TWebView::StatusTextChange);
     connect(page, &QWebEnginePage::titleChanged, this, &TWebView::TitleChange);
-    connect(View, &QWebEngineView::printFinished, this, [this](bool) { Printer.reset(); });
+    connect(View, &QWebEngineView::printFinished, this, [this](bool) {
+        Printer.reset();
+        emit PrintingChange(false);
+    });
     return View;
 }
 
@@ -59,6 +127,14 @@ TWebEngineView::~TWebEngineView() = default;
 void TWebEngineView::Navigate(const QUrl &url)
 {
     Engine()->setUrl(url);
+}
+
+void TWebEngineView::ShowMessage(const QString &text)
+{
+    const QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+                                        "<body><p>%1</p></body></html>")
+                             .arg(text.toHtmlEscaped());
+    Engine()->setHtml(html);
 }
 
 // With no page shown yet there is nothing to go back to, stop or reload.
@@ -114,13 +190,20 @@ void TWebEngineView::Save()
 void TWebEngineView::Print()
 {
     if (!View || Printer)
-        return;  // the last page is still printing
+        return;  // the last page is still printing: the window says so
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(printer.get(), this);
     if (ShowModal(&dialog) != QDialog::Accepted)
         return;
+    LimitPageResolution(*printer);
     Printer = std::move(printer);
+    emit PrintingChange(true);
     View->print(Printer.get());
+}
+
+bool TWebEngineView::Printing() const
+{
+    return Printer != nullptr;
 }
 
 void UseWebEngineViews()

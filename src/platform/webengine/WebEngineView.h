@@ -18,6 +18,7 @@ public:
     ~TWebEngineView() override;
 
     void Navigate(const QUrl &url) override;
+    void ShowMessage(const QString &text) override;
     void GoBack() override;
     void GoForward() override;
     void Stop() override;
@@ -26,6 +27,7 @@ public:
     bool Offline() const override;
     void Save() override;
     void Print() override;
+    bool Printing() const override;
 
 private:
     // The engine's view, made on first use.
@@ -33,7 +35,9 @@ private:
 
     QWebEngineView *View = nullptr;
     TOfflineGuard *Guard;
-    std::unique_ptr<QPrinter> Printer;  // kept until the engine has printed
+    std::unique_ptr<QPrinter> Printer;
+    bool Loading = false;
+    QUrl Announced;  // the address the status bar was last given  // kept until the engine has printed
 };
 
 // Makes the program's web views on the browser engine.

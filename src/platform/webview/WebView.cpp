@@ -1,5 +1,7 @@
 #include "platform/webview/WebView.h"
 
+#include <QPrinter>
+
 namespace {
 
 // What a program without a browser engine shows: nothing, and it goes
@@ -8,6 +10,7 @@ class TBlankWebView : public TWebView {
 public:
     using TWebView::TWebView;
     void Navigate(const QUrl &) override {}
+    void ShowMessage(const QString &) override {}
     void GoBack() override {}
     void GoForward() override {}
     void Stop() override {}
@@ -28,6 +31,12 @@ TWebViewFactory &Factory()
 }
 
 }  // namespace
+
+void LimitPageResolution(QPrinter &printer)
+{
+    if (printer.resolution() > MaxPageDotsPerInch)
+        printer.setResolution(MaxPageDotsPerInch);
+}
 
 void SetWebViewFactory(TWebViewFactory factory)
 {
