@@ -15,12 +15,14 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/IniSnapshot.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/Shell.h"
 #include "platform/theme/ImageList.h"
 #include "platform/theme/Theme.h"
 #include "platform/theme/TreeFont.h"
 #include "store/Datamodule.h"
+#include "store/Leftovers.h"
 #include "tools/About.h"
 #include "tools/Options.h"
 #include "tools/Search.h"
@@ -106,6 +108,7 @@ const MessageText MessageTexts[] = {
     {KEYED(SuccessCompressString), "Database was compressed."},
     {KEYED(TodayString), "Today"},
     {KEYED(RecycleBinString), "Recycle Bin"},
+    {KEYED(CompressFailedString), "Cannot compress database!"},
     {nullptr, &TMainForm::BackupFailedString, "Cannot backup database!"},
     {nullptr, &TMainForm::RestoreFailedString, "Cannot restore database!"},
     {nullptr, &TMainForm::SaveFailedString, "Cannot save file!"},
@@ -575,6 +578,7 @@ void TMainForm::FormShow()
     DM->DatabaseKey = DatabaseKey;
     DM->Connection.SetConnected(false);
     ReadDatabaseList();
+    RemoveWorkFileLeftovers();
     CreateFirstDatabase();
     OpenActiveDatabase();
     Starting = false;
@@ -679,6 +683,20 @@ void TMainForm::ReadDatabaseList()
         ActiveDatabaseIndex = 0;
 }
 
+void TMainForm::RemoveWorkFileLeftovers()
+{
+    // What a killed compaction, backup or restore left: copies of the user's
+    // data that nothing else would ever remove. Compaction works beside the
+    // real file of each listed database.
+    QStringList folders;
+    for (uint32_t i = 0; i < DatabaseList.Count(); ++i) {
+        const QFileInfo file(DatabaseFullPath(DatabaseList.Get(i).Path));
+        const QString real = file.canonicalFilePath();
+        folders.append(real.isEmpty() ? file.absolutePath() : QFileInfo(real).absolutePath());
+    }
+    RemoveLeftovers(SettingsDir, folders);
+}
+
 void TMainForm::TrimWorkingSet()
 {
     malloc_trim(0);
@@ -696,9 +714,12 @@ namespace {
 // lists it; empty when there is none.
 QString LanguageFilePath(const QString &folder, const QString &name)
 {
+    // Compared literally: a name may hold "[" or "*", which a wildcard
+    // pattern would take for a pattern.
     const QDir languages(folder);
-    for (const QString &file : languages.entryList({name + QStringLiteral(".lng")}, QDir::Files))
-        if (QFileInfo(file).completeBaseName() == name)
+    for (const QString &file : languages.entryList(QDir::Files))
+        if (file.size() == name.size() + 4 && file.endsWith(QLatin1StringView(".lng"), Qt::CaseInsensitive) &&
+            file.startsWith(name))
             return languages.filePath(file);
     return {};
 }
@@ -709,7 +730,12 @@ void TMainForm::LoadLanguage(const QString &name)
     const QString path = LanguageFilePath(ExeDir + QStringLiteral("Languages"), name);
     if (path.isEmpty())
         return;
-    const TIniFile file(path, TIniFile::FallbackFor(path));
+    // Read once: several hundred texts are looked up in it.
+    const TIniSnapshot file(path, TIniFile::FallbackFor(path));
+    // The main window's caption names the selected item; the file's caption
+    // stands only until an item is selected.
+    const QString itemCaption = windowTitle();
+    const bool namesItem = itemCaption.endsWith(QStringLiteral(" - ") + ProductTitle);
     for (const TTranslatableWindow &window : TranslatableWindows()) {
         window.Window->setWindowTitle(file.ReadString(window.Name, window.Name, window.Name));
         for (const TComponents::Entry &entry : window.Components->Entries()) {
@@ -723,6 +749,8 @@ void TMainForm::LoadLanguage(const QString &name)
             }
         }
     }
+    if (namesItem)
+        setWindowTitle(itemCaption);
     for (const MessageText &text : MessageTexts)
         if (text.Key)
             this->*text.Member =

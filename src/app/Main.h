@@ -140,6 +140,7 @@ public:
     // Database files.
 
     void ReadDatabaseList();
+    void RemoveWorkFileLeftovers();
     void OpenDatabase(const QString &path);
     void CloseDatabase();
     void CreateDatabaseFile(const QString &path);
@@ -300,6 +301,7 @@ public:
     QString FromString, FileExistsString, DateOfCreationString, NumberOfDocumentsString;
     QString AccessDeniedString, SuccessBackupString, SuccessRestoreString, SuccessCompressString;
     QString TodayString, RecycleBinString;
+    QString CompressFailedString;
     QString BackupFailedString, RestoreFailedString, SaveFailedString, FindFailedString;
     QString BadFormatString, TreePadImportString, KeyNoteImportString;
 

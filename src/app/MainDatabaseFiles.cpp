@@ -10,9 +10,11 @@
 #include "store/Backup.h"
 #include "store/Compaction.h"
 #include "store/DatabaseList.h"
+#include "store/Leftovers.h"
 #include "tools/Wait.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace {
@@ -102,8 +104,10 @@ void TMainForm::CompressActionExecute(QObject *)
     if (ManagerShown() || !DatabaseOpen)
         return;
     const QString path = DatabaseFullPath(ActiveDatabasePath);
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const WorkFolderRecord record(SettingsDir, QFileInfo(real.isEmpty() ? path : real).absolutePath());
     WorkWithDatabaseClosed([&] { CompactDatabaseFile(path, DatabaseKey); }, SuccessCompressString,
-                           QStringLiteral("Cannot compress database!"));
+                           CompressFailedString);
 }
 
 void TMainForm::BackupActionExecute(QObject *)
@@ -114,6 +118,7 @@ void TMainForm::BackupActionExecute(QObject *)
     if (archive.isEmpty())
         return;
     const QString path = DatabaseFullPath(ActiveDatabasePath);
+    const WorkFolderRecord record(SettingsDir, QFileInfo(archive).absolutePath());
     WorkWithDatabaseClosed([&] { BackupDatabase(path, archive, DatabaseKey, BackupPassword()); }, SuccessBackupString,
                            BackupFailedString);
 }

@@ -16,7 +16,7 @@
 // that names nothing is a translation that never shows.
 namespace {
 
-const char *const ShippedLanguages[] = {"German", "Russian"};
+const char *const ShippedLanguages[] = {"English", "German", "Russian"};
 
 // Components whose text the program fills in itself: a key would only be
 // overwritten, or would type into a password box.
@@ -100,6 +100,7 @@ TEST_F(LanguageFilesTest, GermanThenRussianRetitleMenusWindowsAndMessages)
     EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), "Optionen");
     EXPECT_EQ(MainForm->ErrorString, "Fehler");
     EXPECT_EQ(MainForm->SuccessCompressString, "Die Datenbank wurde komprimiert.");
+    EXPECT_EQ(MainForm->CompressFailedString, "Die Datenbank kann nicht komprimiert werden!");
 
     MainForm->LoadLanguage(QStringLiteral("Russian"));
     EXPECT_EQ(MainForm->FileMenuItem->title(), "&Файл");
@@ -108,4 +109,25 @@ TEST_F(LanguageFilesTest, GermanThenRussianRetitleMenusWindowsAndMessages)
     EXPECT_EQ(MainForm->ErrorString, "Ошибка");
     EXPECT_EQ(MainForm->RecycleBinString, "Корзина");
     EXPECT_EQ(MainForm->Language, "Russian");
+}
+
+// English is a language like the others: choosing it after another one puts
+// back every built-in text, message texts included.
+TEST_F(LanguageFilesTest, EnglishPutsBackTheBuiltInTexts)
+{
+    const QString fileMenu = MainForm->FileMenuItem->title();
+    const QString options = Window(QStringLiteral("OptionsForm"))->windowTitle();
+    const QString compressFailed = MainForm->CompressFailedString;
+    MainForm->LoadLanguage(QStringLiteral("Russian"));
+    ASSERT_NE(MainForm->FileMenuItem->title(), fileMenu);
+    MainForm->LoadLanguage(QStringLiteral("English"));
+    EXPECT_EQ(MainForm->FileMenuItem->title(), fileMenu);
+    EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), options);
+    EXPECT_EQ(MainForm->ErrorString, "Error");
+    EXPECT_EQ(MainForm->CompressFailedString, compressFailed);
+    EXPECT_EQ(MainForm->Language, "English");
+    bool listed = false;
+    for (const QAction *entry : MainForm->LanguageSubmenuItem->actions())
+        listed = listed || entry->text() == QLatin1String("English");
+    EXPECT_TRUE(listed);
 }
