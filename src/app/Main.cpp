@@ -14,6 +14,7 @@
 #include "platform/core/VersionInfo.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/QtLanguage.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ini/IniSnapshot.h"
 #include "platform/registry/Registry.h"
@@ -756,6 +757,7 @@ void TMainForm::LoadLanguage(const QString &name)
             this->*text.Member =
                 file.ReadString(QStringLiteral("Strings"), QString::fromLatin1(text.Key), this->*text.Member);
     SetRichTextLanguage(name);
+    SetQtLanguage(name);
     // Names compare exactly: "russian" gets the file but not the built-in lists.
     ApplyListTexts(name == QLatin1String("Russian"));
     Language = name;
@@ -765,6 +767,19 @@ void TMainForm::LoadLanguage(const QString &name)
         // Texts already applied stay; a start goes on to open its database.
         TApplication::ShowException(std::current_exception());
     }
+}
+
+void TMainForm::SetQtLanguage(const QString &name)
+{
+    // Qt's own texts and the locale follow the languages it knows; any other
+    // name leaves them as they were.
+    static const std::pair<const char *, QLocale::Language> languages[] = {
+        {"English", QLocale::English}, {"Russian", QLocale::Russian}, {"German", QLocale::German},
+        {"French", QLocale::French},   {"Dutch", QLocale::Dutch},     {"Italian", QLocale::Italian},
+        {"Spanish", QLocale::Spanish}, {"Turkish", QLocale::Turkish}, {"Ukrainian", QLocale::Ukrainian}};
+    for (const auto &[language, locale] : languages)
+        if (name == QLatin1String(language))
+            UseQtLanguage(QLocale(locale));
 }
 
 void TMainForm::SetRichTextLanguage(const QString &name)

@@ -133,6 +133,7 @@ public:
     void LoadLanguage(const QString &name);
     // The language of the rich-text editor's ready-made commands and dialogs.
     void SetRichTextLanguage(const QString &name);
+    void SetQtLanguage(const QString &name);
     QString RichTextLanguage = QStringLiteral("English (US)");
 
     void EnableCommand(TAction *action, bool enabled);

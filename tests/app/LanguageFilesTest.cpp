@@ -1,9 +1,11 @@
 #include "app/Main.h"
 #include "app/Windows.h"
 #include "platform/forms/Components.h"
+#include "platform/forms/QtLanguage.h"
 #include "platform/ini/IniFile.h"
 #include "tools/Thesaurus.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -44,6 +46,7 @@ protected:
         Thesaurus.reset();
         DestroyWindows();
         TMainForm::ProgramFolderOverride.clear();
+        UseQtLanguage(QLocale::system());
     }
 
     static QString FileOf(const char *language)
@@ -130,4 +133,20 @@ TEST_F(LanguageFilesTest, EnglishPutsBackTheBuiltInTexts)
     for (const QAction *entry : MainForm->LanguageSubmenuItem->actions())
         listed = listed || entry->text() == QLatin1String("English");
     EXPECT_TRUE(listed);
+}
+
+// Qt's own texts and the locale follow the language: standard buttons, month
+// names; English brings them back.
+TEST_F(LanguageFilesTest, QtTextsAndLocaleFollowTheLanguage)
+{
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    MainForm->LoadLanguage(QStringLiteral("German"));
+    EXPECT_EQ(cancel(), "Abbrechen");
+    EXPECT_EQ(QLocale().monthName(3), "März");
+    MainForm->LoadLanguage(QStringLiteral("Russian"));
+    EXPECT_EQ(cancel(), "Отмена");
+    EXPECT_EQ(QLocale().language(), QLocale::Russian);
+    MainForm->LoadLanguage(QStringLiteral("English"));
+    EXPECT_EQ(cancel(), "Cancel");
+    EXPECT_EQ(QLocale().monthName(3), "March");
 }
