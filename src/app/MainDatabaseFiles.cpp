@@ -54,6 +54,10 @@ void TMainForm::WithDatabaseClosed(const std::function<void()> &work)
     SwitchPane(kind, ikFolder);
     CloseDatabase();
     const auto reopen = qScopeGuard([this, kind] {
+        // The program ended meanwhile (Exit, the end of the session): what it
+        // closed stays closed.
+        if (ExitRequested)
+            return;
         try {
             OpenDatabase(ActiveDatabasePath);
             SwitchPane(PaneKind, kind);

@@ -171,3 +171,31 @@ TEST_F(DatabaseManagerTest, OkWithoutSelectionOrRows)
     EXPECT_EQ(Form->ActiveDatabasePath, "");
     EXPECT_TRUE(QFile::exists(SettingsDir + "second.mdb"));
 }
+
+// The session ends while the manager is open: the program closes as Exit
+// does, with the database closed, no box shown, and the file New made gone
+// with the list that was never stored.
+TEST_F(DatabaseManagerTest, EndOfSessionWhileOpenEndsAsExitDoes)
+{
+    Manager->hide();
+    TDatabaseManagerForm *global = std::exchange(DatabaseManagerForm, Manager.get());
+    const QString created = SettingsDir + "second.mdb";
+    SetModalScript([&](QDialog *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            files->selectFile(created);
+            return int(QDialog::Accepted);
+        }
+        Manager->NewDatabase();
+        // As the end of the session does: open windows are rejected first.
+        Manager->reject();
+        Form->WMQueryEndSession();
+        return int(QDialog::Rejected);
+    });
+    Form->DatabaseManagerAction->trigger();
+    DatabaseManagerForm = global;
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_FALSE(Form->DatabaseOpen);
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_FALSE(QFile::exists(created));
+    EXPECT_EQ(ListPaths(), QStringList{"sample.mdb"});
+}
