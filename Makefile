@@ -4,7 +4,7 @@
 PACKAGES := build-essential cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev \
   qt6-webengine-dev libsqlcipher-dev libzip-dev zipcmp zipmerge ziptool libjpeg62-turbo-dev \
   libsodium-dev libmythes-dev googletest libgtest-dev libgmock-dev xvfb xauth openbox libxcb1-dev x11-utils fonts-dejavu-core \
-  poppler-utils mythes-en-us
+  poppler-utils mythes-en-us qt6-translations-l10n
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release

@@ -122,6 +122,7 @@ void TDatabaseManagerForm::showEvent(QShowEvent *event)
 
 void TDatabaseManagerForm::FormShow()
 {
+    CreatedFiles.clear();
     ListView->clear();
     SGLList<TQuillmateDatabase> &list = MainForm->DatabaseList;
     if (list.Count() == 0)
@@ -154,6 +155,9 @@ void TDatabaseManagerForm::ShowRow(const QString &name)
 
 QString TDatabaseManagerForm::ChooseFile(QFileDialog *dialog) const
 {
+    // Database files live in the settings folder unless the user goes
+    // elsewhere.
+    dialog->setDirectory(MainForm->SettingsDir);
     const QString chosen = ::ChosenFile(dialog);
     return chosen.isEmpty() ? chosen : StoredDatabaseName(MainForm->SettingsDir, chosen);
 }
@@ -164,7 +168,9 @@ void TDatabaseManagerForm::NewDatabase()
     if (name.isEmpty())
         return;
     // Refuses an existing file before touching it; the error is shown.
-    MainForm->CreateDatabaseFile(DatabaseFullPath(MainForm->SettingsDir, name));
+    const QString path = DatabaseFullPath(MainForm->SettingsDir, name);
+    MainForm->CreateDatabaseFile(path);
+    CreatedFiles.append(path);
     ShowRow(name);
 }
 
@@ -191,8 +197,10 @@ QStringList TDatabaseManagerForm::RowPaths() const
 
 void TDatabaseManagerForm::OKButtonClick()
 {
-    QTreeWidgetItem *selected = ListView->currentItem();
-    const int active = selected && selected->isSelected() ? ListView->indexOfTopLevelItem(selected) : 0;
+    // The selected row, however it was selected: a screen reader selects
+    // without moving the current row.
+    const QList<QTreeWidgetItem *> selection = ListView->selectedItems();
+    const int active = selection.isEmpty() ? 0 : ListView->indexOfTopLevelItem(selection.constFirst());
     const QStringList paths = RowPaths();
     WriteDatabaseList(*MainForm->IniFile, paths, active);
     MainForm->DatabaseList.Clear();
@@ -200,10 +208,25 @@ void TDatabaseManagerForm::OKButtonClick()
         MainForm->DatabaseList.Add(TQuillmateDatabase{QString(), path});
     MainForm->ActiveDatabaseIndex = active;
     MainForm->ActiveDatabasePath = paths.isEmpty() ? QString() : paths[active];
+    CreatedFiles.clear();
     accept();
 }
 
 void TDatabaseManagerForm::CancelButtonClick()
 {
     reject();
+}
+
+void TDatabaseManagerForm::reject()
+{
+    QStringList listed;
+    for (uint32_t i = 0; i < MainForm->DatabaseList.Count(); ++i)
+        listed.append(
+            QFileInfo(DatabaseFullPath(MainForm->SettingsDir, MainForm->DatabaseList.Get(i).Path)).absoluteFilePath());
+    for (const QString &path : std::as_const(CreatedFiles)) {
+        if (!listed.contains(QFileInfo(path).absoluteFilePath()))
+            QFile::remove(path);
+    }
+    CreatedFiles.clear();
+    QDialog::reject();
 }

@@ -36,6 +36,10 @@ public:
 
     QStringList RowPaths() const;
 
+    // Cancel, Escape and the close button: a file New made is removed
+    // again, since the list that would name it is forgotten.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -47,6 +51,8 @@ private:
     void AddRow(const QString &name);
 
     TComponents Components;
+    // Full paths of the files New made since the window was shown.
+    QStringList CreatedFiles;
 };
 
 extern TDatabaseManagerForm *DatabaseManagerForm;

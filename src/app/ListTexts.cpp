@@ -74,8 +74,10 @@ const QStringList &SalutationTexts(bool russian)
     static const QStringList english{QString(), QStringLiteral("Mr."), QStringLiteral("Mrs."), QStringLiteral("Ms."),
                                      QStringLiteral("Miss.")};
     // All five positions, so a stored Ms. or Miss. still has its entry.
+    // Ms. has no Russian word of its own: its borrowed form keeps it apart
+    // from Mrs.
     static const QStringList russianTexts{QString(), QStringLiteral("Г-н"), QStringLiteral("Г-жа"),
-                                          QStringLiteral("Г-жа"), QStringLiteral("Мисс")};
+                                          QStringLiteral("Мз"), QStringLiteral("Мисс")};
     return russian ? russianTexts : english;
 }
 

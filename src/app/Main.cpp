@@ -14,13 +14,16 @@
 #include "platform/core/VersionInfo.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/QtLanguage.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ini/IniSnapshot.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/Shell.h"
 #include "platform/theme/ImageList.h"
 #include "platform/theme/Theme.h"
 #include "platform/theme/TreeFont.h"
 #include "store/Datamodule.h"
+#include "store/Leftovers.h"
 #include "tools/About.h"
 #include "tools/Options.h"
 #include "tools/Search.h"
@@ -106,6 +109,7 @@ const MessageText MessageTexts[] = {
     {KEYED(SuccessCompressString), "Database was compressed."},
     {KEYED(TodayString), "Today"},
     {KEYED(RecycleBinString), "Recycle Bin"},
+    {KEYED(CompressFailedString), "Cannot compress database!"},
     {nullptr, &TMainForm::BackupFailedString, "Cannot backup database!"},
     {nullptr, &TMainForm::RestoreFailedString, "Cannot restore database!"},
     {nullptr, &TMainForm::SaveFailedString, "Cannot save file!"},
@@ -592,6 +596,7 @@ void TMainForm::FormShow()
     DM->DatabaseKey = DatabaseKey;
     DM->Connection.SetConnected(false);
     ReadDatabaseList();
+    RemoveWorkFileLeftovers();
     CreateFirstDatabase();
     OpenActiveDatabase();
     Starting = false;
@@ -696,6 +701,20 @@ void TMainForm::ReadDatabaseList()
         ActiveDatabaseIndex = 0;
 }
 
+void TMainForm::RemoveWorkFileLeftovers()
+{
+    // What a killed compaction, backup or restore left: copies of the user's
+    // data that nothing else would ever remove. Compaction works beside the
+    // real file of each listed database.
+    QStringList folders;
+    for (uint32_t i = 0; i < DatabaseList.Count(); ++i) {
+        const QFileInfo file(DatabaseFullPath(DatabaseList.Get(i).Path));
+        const QString real = file.canonicalFilePath();
+        folders.append(real.isEmpty() ? file.absolutePath() : QFileInfo(real).absolutePath());
+    }
+    RemoveLeftovers(SettingsDir, folders);
+}
+
 void TMainForm::TrimWorkingSet()
 {
     malloc_trim(0);
@@ -713,9 +732,12 @@ namespace {
 // lists it; empty when there is none.
 QString LanguageFilePath(const QString &folder, const QString &name)
 {
+    // Compared literally: a name may hold "[" or "*", which a wildcard
+    // pattern would take for a pattern.
     const QDir languages(folder);
-    for (const QString &file : languages.entryList({name + QStringLiteral(".lng")}, QDir::Files))
-        if (QFileInfo(file).completeBaseName() == name)
+    for (const QString &file : languages.entryList(QDir::Files))
+        if (file.size() == name.size() + 4 && file.endsWith(QLatin1StringView(".lng"), Qt::CaseInsensitive) &&
+            file.startsWith(name))
             return languages.filePath(file);
     return {};
 }
@@ -726,7 +748,12 @@ void TMainForm::LoadLanguage(const QString &name)
     const QString path = LanguageFilePath(ExeDir + QStringLiteral("Languages"), name);
     if (path.isEmpty())
         return;
-    const TIniFile file(path, TIniFile::FallbackFor(path));
+    // Read once: several hundred texts are looked up in it.
+    const TIniSnapshot file(path, TIniFile::FallbackFor(path));
+    // The main window's caption names the selected item; the file's caption
+    // stands only until an item is selected.
+    const QString itemCaption = windowTitle();
+    const bool namesItem = itemCaption.endsWith(QStringLiteral(" - ") + ProductTitle);
     for (const TTranslatableWindow &window : TranslatableWindows()) {
         window.Window->setWindowTitle(file.ReadString(window.Name, window.Name, window.Name));
         for (const TComponents::Entry &entry : window.Components->Entries()) {
@@ -740,11 +767,14 @@ void TMainForm::LoadLanguage(const QString &name)
             }
         }
     }
+    if (namesItem)
+        setWindowTitle(itemCaption);
     for (const MessageText &text : MessageTexts)
         if (text.Key)
             this->*text.Member =
                 file.ReadString(QStringLiteral("Strings"), QString::fromLatin1(text.Key), this->*text.Member);
     SetRichTextLanguage(name);
+    SetQtLanguage(name);
     // Names compare exactly: "russian" gets the file but not the built-in lists.
     ApplyListTexts(name == QLatin1String("Russian"));
     Language = name;
@@ -754,6 +784,19 @@ void TMainForm::LoadLanguage(const QString &name)
         // Texts already applied stay; a start goes on to open its database.
         TApplication::ShowException(std::current_exception());
     }
+}
+
+void TMainForm::SetQtLanguage(const QString &name)
+{
+    // Qt's own texts and the locale follow the languages it knows; any other
+    // name leaves them as they were.
+    static const std::pair<const char *, QLocale::Language> languages[] = {
+        {"English", QLocale::English}, {"Russian", QLocale::Russian}, {"German", QLocale::German},
+        {"French", QLocale::French},   {"Dutch", QLocale::Dutch},     {"Italian", QLocale::Italian},
+        {"Spanish", QLocale::Spanish}, {"Turkish", QLocale::Turkish}, {"Ukrainian", QLocale::Ukrainian}};
+    for (const auto &[language, locale] : languages)
+        if (name == QLatin1String(language))
+            UseQtLanguage(QLocale(locale));
 }
 
 void TMainForm::SetRichTextLanguage(const QString &name)

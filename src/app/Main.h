@@ -133,6 +133,7 @@ public:
     void LoadLanguage(const QString &name);
     // The language of the rich-text editor's ready-made commands and dialogs.
     void SetRichTextLanguage(const QString &name);
+    void SetQtLanguage(const QString &name);
     QString RichTextLanguage = QStringLiteral("English (US)");
 
     void EnableCommand(TAction *action, bool enabled);
@@ -140,6 +141,7 @@ public:
     // Database files.
 
     void ReadDatabaseList();
+    void RemoveWorkFileLeftovers();
     void OpenDatabase(const QString &path);
     void CloseDatabase();
     void CreateDatabaseFile(const QString &path);
@@ -300,6 +302,7 @@ public:
     QString FromString, FileExistsString, DateOfCreationString, NumberOfDocumentsString;
     QString AccessDeniedString, SuccessBackupString, SuccessRestoreString, SuccessCompressString;
     QString TodayString, RecycleBinString;
+    QString CompressFailedString;
     QString BackupFailedString, RestoreFailedString, SaveFailedString, FindFailedString;
     QString BadFormatString, TreePadImportString, KeyNoteImportString;
     QString BadAddressString, NothingOpenedString, NoAddressString;

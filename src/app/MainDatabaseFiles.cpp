@@ -10,9 +10,11 @@
 #include "store/Backup.h"
 #include "store/Compaction.h"
 #include "store/DatabaseList.h"
+#include "store/Leftovers.h"
 #include "tools/Wait.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace {
@@ -52,6 +54,10 @@ void TMainForm::WithDatabaseClosed(const std::function<void()> &work)
     SwitchPane(kind, ikFolder);
     CloseDatabase();
     const auto reopen = qScopeGuard([this, kind] {
+        // The program ended meanwhile (Exit, the end of the session): what it
+        // closed stays closed.
+        if (ExitRequested)
+            return;
         try {
             OpenDatabase(ActiveDatabasePath);
             SwitchPane(PaneKind, kind);
@@ -102,8 +108,10 @@ void TMainForm::CompressActionExecute(QObject *)
     if (ManagerShown() || !DatabaseOpen)
         return;
     const QString path = DatabaseFullPath(ActiveDatabasePath);
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const WorkFolderRecord record(SettingsDir, QFileInfo(real.isEmpty() ? path : real).absolutePath());
     WorkWithDatabaseClosed([&] { CompactDatabaseFile(path, DatabaseKey); }, SuccessCompressString,
-                           QStringLiteral("Cannot compress database!"));
+                           CompressFailedString);
 }
 
 void TMainForm::BackupActionExecute(QObject *)
@@ -114,6 +122,7 @@ void TMainForm::BackupActionExecute(QObject *)
     if (archive.isEmpty())
         return;
     const QString path = DatabaseFullPath(ActiveDatabasePath);
+    const WorkFolderRecord record(SettingsDir, QFileInfo(archive).absolutePath());
     WorkWithDatabaseClosed([&] { BackupDatabase(path, archive, DatabaseKey, BackupPassword()); }, SuccessBackupString,
                            BackupFailedString);
 }

@@ -3,12 +3,13 @@
 #include "platform/db/Connection.h"
 #include "platform/zip/ZipArchive.h"
 #include "store/Compaction.h"
+#include "store/Leftovers.h"
 #include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <cstdio>
 #include <unistd.h>
@@ -32,49 +33,82 @@ bool SameFile(const QString &a, const QString &b)
     return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
 }
 
-void Rename(const QString &from, const QString &to)
+// A work file's name beside target, reserved and left empty; the file and
+// any SQLite journal beside it go when the object does, unless kept.
+class WorkFile {
+public:
+    WorkFile(const QString &target, const char *kind)
+    {
+        QTemporaryFile reserved(WorkFileTemplate(target, kind));
+        if (!reserved.open())
+            throw Exception(QStringLiteral("Cannot write beside \"%1\": %2").arg(target, reserved.errorString()));
+        reserved.setAutoRemove(false);
+        Path = reserved.fileName();
+    }
+    ~WorkFile()
+    {
+        if (!Kept)
+            RemoveWorkFile(Path);
+    }
+    WorkFile(const WorkFile &) = delete;
+    WorkFile &operator=(const WorkFile &) = delete;
+
+    QString Path;
+    bool Kept = false;
+};
+
+void SyncFile(const QString &path, const QString &shown)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw Exception(QStringLiteral("Cannot write \"%1\"").arg(to));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
+        throw Exception(QStringLiteral("Cannot write \"%1\"").arg(shown));
+}
+
+void SyncFolder(const QString &path)
+{
+    QFile folder(QFileInfo(path).absolutePath());
+    // A folder opens read-only; the rename is kept even when this fails.
+    if (folder.open(QIODevice::ReadOnly))
+        ::fsync(folder.handle());
 }
 
 // The entry must read back whole with the password: CRC and authentication.
-void CheckArchive(const QString &archivePath, const QString &entryName, const QString &password)
+void CheckArchive(const QString &archivePath, const QString &shownPath, const QString &entryName,
+                  const QString &password)
 {
-    const ZipArchive archive(archivePath, ZipArchive::Mode::Read);
+    const ZipArchive archive(archivePath, ZipArchive::Mode::Read, shownPath);
     if (archive.EntryCount() != 1 || archive.EntryName(0) != entryName)
-        throw Exception(QStringLiteral("The archive \"%1\" was not written whole").arg(archivePath));
+        throw Exception(QStringLiteral("The archive \"%1\" was not written whole").arg(shownPath));
     archive.CheckEntry(0, password);
 }
 
-void CheckProgramDatabase(const QString &path, const QString &key)
+void CheckProgramDatabase(const QString &path, const QString &key, const QString &archivePath)
 {
+    const QString noDatabase = QStringLiteral("The archive \"%1\" holds no database of this program").arg(archivePath);
     db::Connection connection;
     connection.SetDataSource(path);
     connection.SetKey(key);
-    connection.Open();
+    try {
+        connection.Open();
+    } catch (const Exception &) {
+        throw Exception(noDatabase);
+    }
     if (!HoldsProgramTables(connection))
-        throw Exception(QStringLiteral("The archive holds no database of this program"));
+        throw Exception(noDatabase);
 }
 
-// Copies source into the folder under targetPath without ever overwriting:
-// written under a temporary name first, then linked to its own name, which
-// fails when that name has been taken meanwhile.
-void CopyWithoutOverwrite(const QString &source, const QString &targetPath)
+// Extraction must fit: the declared size within the free space of the folder
+// it goes to and within the cap.
+void CheckRoomFor(const ZipArchive &archive, const QString &archivePath, const QString &folder)
 {
-    QTemporaryFile copy(targetPath + QStringLiteral(".XXXXXX"));
-    QFile from(source);
-    if (!copy.open() || !from.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot write \"%1\"").arg(targetPath));
-    while (!from.atEnd()) {
-        const QByteArray block = from.read(1 << 20);
-        if (block.isEmpty() || copy.write(block) != block.size())
-            throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(targetPath, copy.errorString()));
-    }
-    if (!copy.flush() || ::fsync(copy.handle()) != 0)
-        throw Exception(QStringLiteral("Cannot write \"%1\"").arg(targetPath));
-    if (::link(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(targetPath).constData()) != 0)
-        throw Exception(QStringLiteral("Cannot write \"%1\"").arg(targetPath));
+    const quint64 declared = archive.EntrySize(0);
+    const QStorageInfo storage(folder);
+    const qint64 available = storage.isValid() ? storage.bytesAvailable() : -1;
+    if (declared > MaxRestoredSize || (available >= 0 && declared > quint64(available)))
+        throw Exception(QStringLiteral("The database in \"%1\" (%2 bytes) does not fit in \"%3\"")
+                            .arg(archivePath)
+                            .arg(declared)
+                            .arg(folder));
 }
 
 }  // namespace
@@ -82,6 +116,11 @@ void CopyWithoutOverwrite(const QString &source, const QString &targetPath)
 QString SuggestedArchiveName(const QString &databasePath)
 {
     return WithoutExtension(QFileInfo(databasePath).fileName(), QLatin1StringView(".mdb")) + QStringLiteral(".zip");
+}
+
+QString BackupEntryNameFor(const QString &databasePath)
+{
+    return WithoutExtension(QFileInfo(databasePath).fileName(), QLatin1StringView(".mdb")) + QStringLiteral(".mdb");
 }
 
 QString RestoredDatabasePath(const QString &settingsDir, const QString &archivePath)
@@ -99,34 +138,34 @@ void BackupDatabase(const QString &databasePath, const QString &archivePath, con
 {
     if (SameFile(databasePath, archivePath))
         throw Exception(QStringLiteral("The archive cannot be the database file itself"));
-    const QTemporaryDir work;
-    if (!work.isValid())
-        throw Exception(QStringLiteral("Cannot make a temporary folder: %1").arg(work.errorString()));
-    const QString entryName = QFileInfo(databasePath).fileName();
-    const QString compacted = work.filePath(entryName);
-    WriteCompactedCopy(databasePath, key, compacted);
+    const QString entryName = BackupEntryNameFor(databasePath);
+    // The copy goes beside the archive: where the user has made room for it.
+    WorkFile compacted(archivePath, "backup");
+    QFile::remove(compacted.Path);
+    WriteCompactedCopy(databasePath, key, compacted.Path);
 
-    QTemporaryFile reserved(archivePath + QStringLiteral(".XXXXXX"));
-    if (!reserved.open())
-        throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(archivePath, reserved.errorString()));
-    reserved.close();
-    ZipArchive archive(reserved.fileName(), ZipArchive::Mode::Create);
-    archive.AddEncryptedFile(compacted, entryName, password);
+    WorkFile written(archivePath, "backup");
+    ZipArchive archive(written.Path, ZipArchive::Mode::Create, archivePath);
+    archive.AddEncryptedFile(compacted.Path, entryName, password);
     archive.Save();
-    CheckArchive(reserved.fileName(), entryName, password);
-    Rename(reserved.fileName(), archivePath);
-    reserved.setAutoRemove(false);
+    CheckArchive(written.Path, archivePath, entryName, password);
+    SyncFile(written.Path, archivePath);
+    if (std::rename(QFile::encodeName(written.Path).constData(), QFile::encodeName(archivePath).constData()) != 0)
+        throw Exception(QStringLiteral("Cannot write \"%1\"").arg(archivePath));
+    written.Kept = true;
+    SyncFolder(archivePath);
 }
 
 QString BackupEntryName(const QString &archivePath)
 {
     const ZipArchive archive(archivePath, ZipArchive::Mode::Read);
     if (archive.EntryCount() != 1)
-        throw WrongBackupArchive();
+        throw WrongBackupArchive(
+            QStringLiteral("The archive holds %1 entries; a backup holds one.").arg(archive.EntryCount()));
     const QString stored = archive.EntryName(0);
     const QString name = stored.mid(qMax(stored.lastIndexOf(u'/'), stored.lastIndexOf(u'\\')) + 1);
     if (name.size() <= 3 || !name.endsWith(QLatin1StringView(".mdb"), Qt::CaseInsensitive))
-        throw WrongBackupArchive();
+        throw WrongBackupArchive(QStringLiteral("The archive's entry \"%1\" is no database file.").arg(stored));
     return name;
 }
 
@@ -134,14 +173,19 @@ QString RestoreBackup(const QString &archivePath, const QString &settingsDir, co
                       const QString &password)
 {
     BackupEntryName(archivePath);
-    const QTemporaryDir work;
-    if (!work.isValid())
-        throw Exception(QStringLiteral("Cannot make a temporary folder: %1").arg(work.errorString()));
-    // The entry's own name is never used as a path.
-    const QString extracted = work.filePath(QStringLiteral("restored.mdb"));
-    ZipArchive(archivePath, ZipArchive::Mode::Read).ExtractEntry(0, password, extracted);
-    CheckProgramDatabase(extracted, key);
+    const ZipArchive archive(archivePath, ZipArchive::Mode::Read);
+    CheckRoomFor(archive, archivePath, settingsDir);
     const QString target = RestoredDatabasePath(settingsDir, archivePath);
-    CopyWithoutOverwrite(extracted, target);
+    // Extracted beside its place under a name of our own: the entry's name
+    // is never used as a path.
+    WorkFile extracted(target, "restore");
+    QFile::remove(extracted.Path);
+    archive.ExtractEntry(0, password, extracted.Path);
+    CheckProgramDatabase(extracted.Path, key, archivePath);
+    // A link fails when the name has been taken meanwhile: nothing is ever
+    // overwritten.
+    if (::link(QFile::encodeName(extracted.Path).constData(), QFile::encodeName(target).constData()) != 0)
+        throw Exception(QStringLiteral("Cannot write \"%1\"").arg(target));
+    SyncFolder(target);
     return target;
 }

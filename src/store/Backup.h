@@ -5,27 +5,37 @@
 #include <QString>
 
 // A backup archive is a ZIP file with exactly one entry: the compacted
-// database file under its own file name, AES-256 encrypted with the backup
+// database file named base + ".mdb" (the database's file name without a final
+// ".mdb"), so that every backup restores, AES-256 encrypted with the backup
 // password. The entry stays encrypted with the database key, so no clear copy
 // of the data is ever written to disk.
 
 // An archive that is no backup of this program: other than exactly one entry,
-// or an entry that is not a ".mdb" file.
+// or an entry that is not a ".mdb" file. The reason follows on a line of its
+// own.
 class WrongBackupArchive : public Exception {
 public:
-    WrongBackupArchive() : Exception(QStringLiteral("ZIP-ERR")) {}
+    explicit WrongBackupArchive(const QString &reason) : Exception(QStringLiteral("ZIP-ERR\n") + reason) {}
 };
+
+// The most a restore extracts, whatever the archive declares: far above any
+// real database, far below what fills a disk by surprise.
+inline constexpr quint64 MaxRestoredSize = quint64(64) << 30;
 
 // "sample.mdb" suggests "sample.zip"; "abc" suggests "abc.zip".
 QString SuggestedArchiveName(const QString &databasePath);
+// The archive's entry for the database: "sample.mdb" for "sample.mdb",
+// "abc.mdb" for "abc", "contacts.db.mdb" for "contacts.db".
+QString BackupEntryNameFor(const QString &databasePath);
 // settingsDir + the archive's base name + ".mdb", or the first free
 // "base[2].mdb", "base[3].mdb", ...: an existing file is never the answer.
 QString RestoredDatabasePath(const QString &settingsDir, const QString &archivePath);
 
 // Writes the archive of the closed database file at databasePath to
-// archivePath: made beside it under a temporary name, checked, and renamed
-// over any archive there only then. Refuses an archive path that is the
-// database itself. Exception on any failure, with nothing left behind.
+// archivePath: the compacted copy and the archive are made beside it under
+// work-file names, the archive checked, synced and renamed over any archive
+// there only then. Refuses an archive path that is the database itself.
+// Exception on any failure, naming the user's files, with nothing left behind.
 void BackupDatabase(const QString &databasePath, const QString &archivePath, const QString &key,
                     const QString &password);
 
@@ -33,9 +43,10 @@ void BackupDatabase(const QString &databasePath, const QString &archivePath, con
 // the archive is not a backup, Exception when it cannot be read.
 QString BackupEntryName(const QString &archivePath);
 
-// Extracts the archive's one entry into a private temporary folder, checks it
-// is a database of this program, and adds it to settingsDir under
-// RestoredDatabasePath. Returns that path. On any failure nothing is added,
-// and WrongBackupArchive or Exception says why.
+// Extracts the archive's one entry beside its place in settingsDir, once its
+// declared size fits the free space and MaxRestoredSize (and stopping should
+// it grow past that size), checks it is a database of this program, and gives
+// it its name RestoredDatabasePath. Returns that path. On any failure nothing
+// is added, and WrongBackupArchive or Exception says why.
 QString RestoreBackup(const QString &archivePath, const QString &settingsDir, const QString &key,
                       const QString &password);

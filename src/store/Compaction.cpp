@@ -3,12 +3,15 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
+#include "store/Leftovers.h"
 #include "store/Schema.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +61,28 @@ void Export(db::Connection &source, const QString &targetPath, const QString &ke
     source.Execute(QStringLiteral("DETACH DATABASE compacted"));
 }
 
+bool HasOtherLinks(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_nlink > 1;
+}
+
+void CompactWithinItself(const QString &path, const QString &key)
+{
+    db::Connection connection;
+    Connect(connection, path, key);
+    if (!HoldsProgramTables(connection))
+        throw Exception(QStringLiteral("\"%1\" is not a database of this program").arg(path));
+    connection.Execute(QStringLiteral("VACUUM"));
+}
+
+void Sync(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
+        throw Exception(QStringLiteral("Cannot write \"%1\"").arg(WorkFileTarget(path)));
+}
+
 }  // namespace
 
 bool HoldsProgramTables(const db::Connection &connection)
@@ -71,7 +96,8 @@ void WriteCompactedCopy(const QString &path, const QString &key, const QString &
         throw Exception(QStringLiteral("The database file \"%1\" does not exist").arg(path));
     QFile target(targetPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw Exception(QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, target.errorString()));
+        throw Exception(
+            QStringLiteral("Cannot write beside \"%1\": %2").arg(WorkFileTarget(targetPath), target.errorString()));
     target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     target.close();
     try {
@@ -81,25 +107,37 @@ void WriteCompactedCopy(const QString &path, const QString &key, const QString &
             throw Exception(QStringLiteral("\"%1\" is not a database of this program").arg(path));
         Export(source, targetPath, key);
         CheckCopy(source, targetPath, key);
+        Sync(targetPath);
     } catch (...) {
-        QFile::remove(targetPath);
+        RemoveWorkFile(targetPath);
         throw;
     }
 }
 
 void CompactDatabaseFile(const QString &path, const QString &key)
 {
+    // The real file, never a link to it: replacing the link would leave every
+    // later edit in a copy and the real file behind.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString real = canonical.isEmpty() ? path : canonical;
+    if (QFileInfo(real).isFile() && HasOtherLinks(real)) {
+        CompactWithinItself(real, key);
+        return;
+    }
     // Only the name is reserved here; the copy is written to it afresh.
-    QTemporaryFile reserved(path + QStringLiteral(".XXXXXX.compact"));
+    QTemporaryFile reserved(WorkFileTemplate(real, "compact"));
     if (!reserved.open())
-        throw Exception(QStringLiteral("Cannot make a file beside \"%1\": %2").arg(path, reserved.errorString()));
+        throw Exception(QStringLiteral("Cannot write beside \"%1\": %2").arg(path, reserved.errorString()));
     const QString copyPath = reserved.fileName();
+    reserved.setAutoRemove(false);
     reserved.close();
     QFile::remove(copyPath);
-    WriteCompactedCopy(path, key, copyPath);
-    if (std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(copyPath);
+    WriteCompactedCopy(real, key, copyPath);
+    if (std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(real).constData()) != 0) {
+        RemoveWorkFile(copyPath);
         throw Exception(QStringLiteral("Cannot put the compacted copy in the place of \"%1\"").arg(path));
     }
-    reserved.setAutoRemove(false);
+    QFile folder(QFileInfo(real).absolutePath());
+    if (folder.open(QIODevice::ReadOnly))
+        ::fsync(folder.handle());
 }

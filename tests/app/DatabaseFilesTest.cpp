@@ -117,6 +117,25 @@ TEST_F(DatabaseFilesTest, RestoreOfWhatIsNoBackup)
     EXPECT_FALSE(QFile::exists(SettingsDir + "other.mdb"));
 }
 
+// What a killed compaction, backup or restore left beside the databases is
+// gone after the next start; the user's own files stay.
+TEST_F(DatabaseFilesTest, StartRemovesWhatKilledRunsLeft)
+{
+    Start();
+    ExitAndDestroy();
+    const QStringList left{"sample.mdb.Ab12Cd.compact", "sample.mdb.Ab12Cd.compact-journal",
+                           "saved.mdb.Xy34Zw.restore"};
+    for (const QString &name : left)
+        WriteFileBytes(SettingsDir + name, "copy");
+    WriteFileBytes(SettingsDir + "notes.compact", "mine");
+
+    TMainForm &form = Start();
+    for (const QString &name : left)
+        EXPECT_FALSE(QFile::exists(SettingsDir + name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(SettingsDir + "notes.compact"));
+    EXPECT_TRUE(form.DatabaseOpen);
+}
+
 TEST_F(DatabaseFilesTest, AboutShowsTheAboutBox)
 {
     TMainForm &form = Start();

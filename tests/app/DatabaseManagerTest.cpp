@@ -3,6 +3,8 @@
 #include "platform/core/Exception.h"
 #include "support/Files.h"
 
+#include <QAccessible>
+#include <QDir>
 #include <QFileDialog>
 #include <QTreeWidget>
 
@@ -110,9 +112,44 @@ TEST_F(DatabaseManagerTest, NewRefusesAnExistingFileAndCancelKeepsEverything)
     EXPECT_EQ(QString::fromUtf8(FileBytes(IniPath())), ini);
     EXPECT_EQ(ListPaths(), QStringList{"sample.mdb"});
     EXPECT_TRUE(QFile::exists(SettingsDir + "sample.mdb"));
+    // The file New made goes with the list that named it.
+    EXPECT_FALSE(QFile::exists(SettingsDir + "second.mdb"));
 
     Manager->show();
     EXPECT_EQ(Rows().size(), 1);
+    Choose(SettingsDir + "second.mdb");
+    Manager->NewDatabase();
+    EXPECT_EQ(Selected(), "second.mdb");
+}
+
+TEST_F(DatabaseManagerTest, DialogsStartInTheSettingsFolder)
+{
+    QStringList folders;
+    SetModalScript([&folders](QDialog *dialog) {
+        folders.append(static_cast<QFileDialog *>(dialog)->directory().absolutePath());
+        return int(QDialog::Rejected);
+    });
+    Manager->SaveDialog->setDirectory(Home.path());
+    Manager->OpenDialog->setDirectory(Home.path());
+    Manager->NewDatabase();
+    Manager->AddDatabase();
+    EXPECT_EQ(folders, QStringList(2, QDir(SettingsDir).absolutePath()));
+}
+
+// OK makes the selected row active, also when a screen reader selected it
+// without moving the current row.
+TEST_F(DatabaseManagerTest, OkTakesARowSelectedThroughAccessibility)
+{
+    Choose(SettingsDir + "second.mdb");
+    Manager->NewDatabase();
+    Manager->ListView->setCurrentItem(Manager->ListView->topLevelItem(0));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(Manager->ListView);
+    ASSERT_TRUE(list && list->tableInterface());
+    ASSERT_TRUE(list->tableInterface()->selectRow(1));
+    ASSERT_EQ(Manager->ListView->selectedItems().value(0), Manager->ListView->topLevelItem(1));
+    Manager->OKButtonClick();
+    EXPECT_EQ(Form->ActiveDatabasePath, "second.mdb");
+    EXPECT_EQ(Setting("Databases", "ActiveDatabase"), "1");
 }
 
 TEST_F(DatabaseManagerTest, OkWithoutSelectionOrRows)
@@ -133,4 +170,32 @@ TEST_F(DatabaseManagerTest, OkWithoutSelectionOrRows)
     EXPECT_EQ(Setting("Databases", "DatabaseCount"), "0");
     EXPECT_EQ(Form->ActiveDatabasePath, "");
     EXPECT_TRUE(QFile::exists(SettingsDir + "second.mdb"));
+}
+
+// The session ends while the manager is open: the program closes as Exit
+// does, with the database closed, no box shown, and the file New made gone
+// with the list that was never stored.
+TEST_F(DatabaseManagerTest, EndOfSessionWhileOpenEndsAsExitDoes)
+{
+    Manager->hide();
+    TDatabaseManagerForm *global = std::exchange(DatabaseManagerForm, Manager.get());
+    const QString created = SettingsDir + "second.mdb";
+    SetModalScript([&](QDialog *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            files->selectFile(created);
+            return int(QDialog::Accepted);
+        }
+        Manager->NewDatabase();
+        // As the end of the session does: open windows are rejected first.
+        Manager->reject();
+        Form->WMQueryEndSession();
+        return int(QDialog::Rejected);
+    });
+    Form->DatabaseManagerAction->trigger();
+    DatabaseManagerForm = global;
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_FALSE(Form->DatabaseOpen);
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_FALSE(QFile::exists(created));
+    EXPECT_EQ(ListPaths(), QStringList{"sample.mdb"});
 }

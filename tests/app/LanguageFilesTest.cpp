@@ -1,10 +1,12 @@
 #include "app/Main.h"
 #include "app/Windows.h"
 #include "platform/forms/Components.h"
+#include "platform/forms/QtLanguage.h"
 #include "platform/ini/IniFile.h"
 #include "support/PrivateHome.h"
 #include "tools/Thesaurus.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@
 // that names nothing is a translation that never shows.
 namespace {
 
-const char *const ShippedLanguages[] = {"German", "Russian"};
+const char *const ShippedLanguages[] = {"English", "German", "Russian"};
 
 // Components whose text the program fills in itself: a key would only be
 // overwritten, or would type into a password box.
@@ -43,6 +45,7 @@ protected:
         Thesaurus.reset();
         DestroyWindows();
         TMainForm::ProgramFolderOverride.clear();
+        UseQtLanguage(QLocale::system());
     }
 
     static QString FileOf(const char *language)
@@ -99,6 +102,7 @@ TEST_F(LanguageFilesTest, GermanThenRussianRetitleMenusWindowsAndMessages)
     EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), "Optionen");
     EXPECT_EQ(MainForm->ErrorString, "Fehler");
     EXPECT_EQ(MainForm->SuccessCompressString, "Die Datenbank wurde komprimiert.");
+    EXPECT_EQ(MainForm->CompressFailedString, "Die Datenbank kann nicht komprimiert werden!");
 
     MainForm->LoadLanguage(QStringLiteral("Russian"));
     EXPECT_EQ(MainForm->FileMenuItem->title(), "&Файл");
@@ -107,4 +111,41 @@ TEST_F(LanguageFilesTest, GermanThenRussianRetitleMenusWindowsAndMessages)
     EXPECT_EQ(MainForm->ErrorString, "Ошибка");
     EXPECT_EQ(MainForm->RecycleBinString, "Корзина");
     EXPECT_EQ(MainForm->Language, "Russian");
+}
+
+// English is a language like the others: choosing it after another one puts
+// back every built-in text, message texts included.
+TEST_F(LanguageFilesTest, EnglishPutsBackTheBuiltInTexts)
+{
+    const QString fileMenu = MainForm->FileMenuItem->title();
+    const QString options = Window(QStringLiteral("OptionsForm"))->windowTitle();
+    const QString compressFailed = MainForm->CompressFailedString;
+    MainForm->LoadLanguage(QStringLiteral("Russian"));
+    ASSERT_NE(MainForm->FileMenuItem->title(), fileMenu);
+    MainForm->LoadLanguage(QStringLiteral("English"));
+    EXPECT_EQ(MainForm->FileMenuItem->title(), fileMenu);
+    EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), options);
+    EXPECT_EQ(MainForm->ErrorString, "Error");
+    EXPECT_EQ(MainForm->CompressFailedString, compressFailed);
+    EXPECT_EQ(MainForm->Language, "English");
+    bool listed = false;
+    for (const QAction *entry : MainForm->LanguageSubmenuItem->actions())
+        listed = listed || entry->text() == QLatin1String("English");
+    EXPECT_TRUE(listed);
+}
+
+// Qt's own texts and the locale follow the language: standard buttons, month
+// names; English brings them back.
+TEST_F(LanguageFilesTest, QtTextsAndLocaleFollowTheLanguage)
+{
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    MainForm->LoadLanguage(QStringLiteral("German"));
+    EXPECT_EQ(cancel(), "Abbrechen");
+    EXPECT_EQ(QLocale().monthName(3), "März");
+    MainForm->LoadLanguage(QStringLiteral("Russian"));
+    EXPECT_EQ(cancel(), "Отмена");
+    EXPECT_EQ(QLocale().language(), QLocale::Russian);
+    MainForm->LoadLanguage(QStringLiteral("English"));
+    EXPECT_EQ(cancel(), "Cancel");
+    EXPECT_EQ(QLocale().monthName(3), "March");
 }

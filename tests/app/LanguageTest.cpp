@@ -4,6 +4,7 @@
 #include "support/Files.h"
 
 #include <QComboBox>
+#include <QToolButton>
 
 namespace {
 
@@ -76,8 +77,41 @@ TEST_F(LanguageTest, FixedListsFollowEveryLoadKeepingTheirPositions)
     EXPECT_EQ(card.ui().Personal01ComboBox->itemText(6), "Пейджер");
     EXPECT_EQ(card.ui().Personal03ComboBox->itemText(6), "Pager");  // this list stays English
 
+    // Mrs. and Ms. are told apart in every language.
+    EXPECT_NE(salutation->itemText(2), salutation->itemText(3));
+
     Form->LoadLanguage("German");
     EXPECT_EQ(salutation->itemText(1), "Mr.");
     EXPECT_EQ(salutation->currentIndex(), 3);
     EXPECT_EQ(card.ui().Personal01ComboBox->itemText(6), "Pager");
+}
+
+// A name is a name, not a pattern: "[" and "]" in it find its own file.
+TEST_F(LanguageTest, NamesWithBracketsApply)
+{
+    WriteLanguage("Deutsch [DE]", "[Strings]\nErrorString=Fehler\n");
+    WriteLanguage("Deutsch D", "[Strings]\nErrorString=Falsch\n");
+    Form->LoadLanguage("Deutsch [DE]");
+    EXPECT_EQ(Form->ErrorString, "Fehler");
+    EXPECT_EQ(Form->Language, "Deutsch [DE]");
+}
+
+// The caption keeps naming the selected item through a language change, and
+// the card's picture buttons are named in the new language as they are
+// hinted.
+TEST_F(LanguageTest, CaptionRuleAndButtonNamesFollowTheLanguage)
+{
+    TContactsForm card;
+    QToolButton *phone = card.ui().SmallPersonalPhoneSpeedButton;
+    ASSERT_GT(Form->TreeView->topLevelItemCount(), 0);
+    Form->TreeView->Select(Form->TreeView->topLevelItem(0));
+    Form->AddFolderAction->trigger();  // a new folder, selected
+    const QString caption = Form->windowTitle();
+    ASSERT_TRUE(caption.endsWith(" - Tandrel")) << caption.toStdString();
+    WriteLanguage("German", "[MainForm]\nMainForm=Quillmate\n"
+                            "[ContactsForm]\nSmallPersonalPhoneSpeedButton=Telefon privat\n");
+    Form->LoadLanguage("German");
+    EXPECT_EQ(Form->windowTitle(), caption);
+    EXPECT_EQ(phone->toolTip(), "Telefon privat");
+    EXPECT_EQ(phone->accessibleName(), "Telefon privat");
 }

@@ -4,6 +4,7 @@
 // windows and the desktop opener recorded instead of shown.
 #include "app/Main.h"
 #include "app/TreeView.h"
+#include "platform/forms/QtLanguage.h"
 #include "platform/ini/IniFile.h"
 #include "store/Datamodule.h"
 #include "support/PrivateHome.h"
@@ -36,6 +37,7 @@ protected:
         delete DM;
         DM = nullptr;
         TMainForm::ProgramFolderOverride.clear();
+        UseQtLanguage(QLocale::system());  // a language a test chose stays with it
     }
 
     void WriteSettings(const QByteArray &text)

@@ -1,6 +1,9 @@
 #include "store/Backup.h"
 #include "platform/zip/ZipArchive.h"
 #include "store/DatabaseFileFixture.h"
+#include "support/Faults.h"
+#include "store/Leftovers.h"
+#include "store/ZipPatching.h"
 
 #include <QFileInfo>
 #include <zip.h>
@@ -102,6 +105,12 @@ TEST_F(BackupTest, RestoreRefusesWhatIsNoBackup)
 {
     WriteArchive(Archive, {{"a.mdb", "one"}, {"b.mdb", "two"}});
     EXPECT_THROW(RestoreBackup(Archive, Settings.path(), Key, Password), WrongBackupArchive);
+    try {
+        BackupEntryName(Archive);
+    } catch (const WrongBackupArchive &wrong) {
+        EXPECT_TRUE(wrong.message().startsWith("ZIP-ERR\n")) << wrong.message().toStdString();
+        EXPECT_GT(wrong.message().size(), 9);
+    }
     WriteArchive(Archive, {{"data.txt", "text"}});
     EXPECT_THROW(BackupEntryName(Archive), WrongBackupArchive);
     WriteArchive(Archive, {{"folder/mdb", "short"}});
@@ -109,11 +118,112 @@ TEST_F(BackupTest, RestoreRefusesWhatIsNoBackup)
 
     WriteArchive(Archive, {{"../../evil.mdb", "not a database"}});
     EXPECT_EQ(BackupEntryName(Archive), "evil.mdb");
-    EXPECT_THROW(RestoreBackup(Archive, Settings.path(), Key, Password), Exception);
+    try {
+        RestoreBackup(Archive, Settings.path(), Key, Password);
+        ADD_FAILURE() << "restored what is no database";
+    } catch (const Exception &error) {
+        // The user's archive, never a file of the restore's own.
+        EXPECT_TRUE(error.message().contains(Archive)) << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(QLatin1StringView(".restore")));
+    }
     EXPECT_THROW(RestoreBackup(Dir.filePath("missing.zip"), Settings.path(), Key, Password), Exception);
 
     BackupDatabase(Path, Archive, Key, Password);
     EXPECT_THROW(RestoreBackup(Archive, Settings.path(), Key, QStringLiteral("wrong")), Exception);
     EXPECT_THROW(RestoreBackup(Archive, Settings.path(), QStringLiteral("other key"), Password), Exception);
     EXPECT_TRUE(FilesIn(Settings.path()).isEmpty());
+}
+
+// Whatever the database file is called, its backup restores.
+TEST_F(BackupTest, BackupOfAFileNamedWithoutMdbRestores)
+{
+    const std::pair<const char *, const char *> names[] = {{"abc", "abc.mdb"}, {"contacts.db", "contacts.db.mdb"}};
+    for (const auto &[name, entry] : names) {
+        const QString database = Dir.filePath(name);
+        QFile::copy(Path, database);
+        BackupDatabase(database, Archive, Key, Password);
+        EXPECT_EQ(BackupEntryName(Archive), entry) << name;
+        const QString restored = RestoreBackup(Archive, Settings.path(), Key, Password);
+        EXPECT_EQ(Titles(restored), Titles(Path)) << name;
+        QFile::remove(restored);
+    }
+}
+
+// A full disk (here: a file-size limit) fails the backup with a message that
+// names the user's archive, and leaves no copy of the data behind.
+TEST_F(BackupTest, FailedBackupNamesTheArchiveAndLeavesNoCopy)
+{
+    try {
+        const FileSizeLimit full(64 * 1024);
+        BackupDatabase(Path, Archive, Key, Password);
+        ADD_FAILURE() << "the backup did not fail";
+    } catch (const Exception &error) {
+        EXPECT_FALSE(error.message().contains(QLatin1StringView(".backup"))) << error.message().toStdString();
+    }
+    EXPECT_EQ(FilesIn(Dir.path()), QStringList{"sample.mdb"});
+    EXPECT_EQ(Titles(Path).size(), 10);
+}
+
+// The entry is extracted no further than its declared size, and what a
+// refused restore extracted is gone.
+TEST_F(BackupTest, RestoreStopsPastTheDeclaredSize)
+{
+    BackupDatabase(Path, Archive, Key, Password);
+    ZipPatching patch(Archive);
+    patch.SetDeclaredSize(patch.DeclaredSize() - 4096);
+    patch.Save();
+    EXPECT_THROW(RestoreBackup(Archive, Settings.path(), Key, Password), Exception);
+    EXPECT_TRUE(FilesIn(Settings.path()).isEmpty());
+}
+
+// Other tools write AES entries of the second kind with a CRC of 0: the
+// authentication code alone vouches for them, and it is still checked.
+TEST_F(BackupTest, RestoreReadsAesEntriesWithoutCrc)
+{
+    BackupDatabase(Path, Archive, Key, Password);
+    {
+        ZipPatching patch(Archive);
+        patch.SetCrc(0);
+        patch.Save();
+    }
+    const QString restored = RestoreBackup(Archive, Settings.path(), Key, Password);
+    EXPECT_EQ(Titles(restored), Titles(Path));
+    EXPECT_THROW(RestoreBackup(Archive, Settings.path(), Key, QStringLiteral("wrong")), Exception);
+
+    ZipPatching patch(Archive);
+    patch.FlipByte(patch.DataOffset() + 16 + 2 + 5000);
+    patch.Save();
+    EXPECT_THROW(RestoreBackup(Archive, Settings.path(), Key, Password), Exception);
+    EXPECT_EQ(FilesIn(Settings.path()), QStringList{"backup.mdb"});
+}
+
+// The same for a compressed entry, as other tools write them.
+TEST_F(BackupTest, CompressedAesEntryWithoutCrcReadsBack)
+{
+    QByteArray text;
+    for (int i = 0; i < 5000; ++i)
+        text += "line " + QByteArray::number(i) + '\n';
+    {
+        int error = 0;
+        zip_t *archive = zip_open(QFile::encodeName(Archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr);
+        zip_source_t *source = zip_source_buffer(archive, text.constData(), zip_uint64_t(text.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, "data.mdb", source, 0);
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_128, "KOPRELTUX");
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    ZipPatching patch(Archive);
+    patch.SetCrc(0);
+    patch.Save();
+
+    const QString extracted = Dir.filePath(QStringLiteral("extracted"));
+    ZipArchive(Archive, ZipArchive::Mode::Read).ExtractEntry(0, Password, extracted);
+    EXPECT_EQ(FileBytes(extracted), text);
+
+    patch.FlipByte(patch.DataOffset() + 8 + 2 + 100);
+    patch.Save();
+    QFile::remove(extracted);
+    EXPECT_THROW(ZipArchive(Archive, ZipArchive::Mode::Read).ExtractEntry(0, Password, extracted), Exception);
+    EXPECT_FALSE(QFile::exists(extracted));
 }

@@ -4,6 +4,17 @@
 #include "support/Faults.h"
 
 #include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+ino_t Inode(const QString &path)
+{
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_ino;
+}
+}  // namespace
 
 using CompactionTest = DatabaseFileFixture;
 
@@ -69,4 +80,52 @@ TEST_F(CompactionTest, CopyDamagedOnTheWayNeverReplacesTheDatabase)
         EXPECT_EQ(FileBytes(Path), original);
         EXPECT_EQ(FilesIn(Dir.path()), QStringList{"sample.mdb"});
     }
+}
+
+// A file on a full disk (here: a file-size limit) stays as it was, and
+// neither the half-made copy nor its journal is left beside it.
+TEST_F(CompactionTest, FailureOnAFullDiskLeavesNoCopyOrJournal)
+{
+    const QByteArray original = FileBytes(Path);
+    {
+        const FileSizeLimit full(64 * 1024);
+        EXPECT_THROW(CompactDatabaseFile(Path, Key), Exception);
+    }
+    EXPECT_EQ(FileBytes(Path), original);
+    EXPECT_EQ(FilesIn(Dir.path()), QStringList{"sample.mdb"});
+}
+
+// Reached through a symbolic link, the real file is compacted in its own
+// folder and the link stays a link; a file with another hard link stays one
+// file under both names.
+TEST_F(CompactionTest, LinksKeepPointingAtTheCompactedFile)
+{
+    const QStringList titles = Titles(Path);
+    const qint64 before = QFileInfo(Path).size();
+    QTemporaryDir elsewhere;
+    const QString link = elsewhere.filePath(QStringLiteral("link.mdb"));
+    ASSERT_TRUE(QFile::link(Path, link));
+
+    CompactDatabaseFile(link, Key);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), Path);
+    EXPECT_LT(QFileInfo(Path).size(), before / 2);
+    EXPECT_EQ(Titles(link), titles);
+    EXPECT_EQ(FilesIn(Dir.path()), QStringList{"sample.mdb"});
+
+    // Space to compact again, then a second name for the same file.
+    {
+        db::Connection connection;
+        Connect(connection, Path);
+        connection.Execute(QStringLiteral("UPDATE Items SET Comment = zeroblob(200000) WHERE ID = 1"));
+        connection.Execute(QStringLiteral("UPDATE Items SET Comment = NULL WHERE ID = 1"));
+    }
+    const qint64 grown = QFileInfo(Path).size();
+    const QString second = Dir.filePath(QStringLiteral("second.mdb"));
+    ASSERT_EQ(::link(QFile::encodeName(Path).constData(), QFile::encodeName(second).constData()), 0);
+    CompactDatabaseFile(Path, Key);
+    EXPECT_EQ(Inode(Path), Inode(second));
+    EXPECT_LT(QFileInfo(second).size(), grown);
+    EXPECT_EQ(Titles(second), titles);
+    EXPECT_EQ(FilesIn(Dir.path()), (QStringList{"sample.mdb", "second.mdb"}));
 }

@@ -5,8 +5,20 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
+
+namespace {
+// The hint a picture button shows: its own, else its command's.
+QString HintOf(const QWidget *widget)
+{
+    const auto *tool = qobject_cast<const QToolButton *>(widget);
+    if (widget->toolTip().isEmpty() && tool && tool->defaultAction())
+        return tool->defaultAction()->toolTip();
+    return widget->toolTip();
+}
+}  // namespace
 
 void TComponents::Register(const QString &name, const QString &kind, Setter apply)
 {
@@ -17,7 +29,13 @@ void TComponents::RegisterWidget(QWidget *widget, const QString &kind)
 {
     Setter apply;
     if (kind == QLatin1String("TSpeedButton") || kind == QLatin1String("TToolButton"))
-        apply = [widget](const QString &text) { widget->setToolTip(text); };
+        apply = [widget](const QString &text) {
+            // A button without a caption is named by its hint: the name
+            // follows the hint into the language.
+            if (!widget->accessibleName().isEmpty() && widget->accessibleName() == HintOf(widget))
+                widget->setAccessibleName(text);
+            widget->setToolTip(text);
+        };
     else if (auto *button = qobject_cast<QAbstractButton *>(widget))
         apply = [button](const QString &text) { button->setText(text); };
     else if (auto *label = qobject_cast<QLabel *>(widget))

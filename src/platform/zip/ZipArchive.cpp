@@ -2,11 +2,62 @@
 
 #include "platform/core/Exception.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QMessageAuthenticationCode>
+#include <optional>
+#include <unistd.h>
 #include <vector>
 #include <zip.h>
 
-ZipArchive::ZipArchive(const QString &path, Mode mode) : Path(path)
+namespace {
+
+constexpr int AesIterations = 1000;
+constexpr int AesVerifierLength = 2;
+constexpr int AesCodeLength = 10;
+
+int AesKeyLength(quint16 method)
+{
+    switch (method) {
+    case ZIP_EM_AES_128:
+        return 16;
+    case ZIP_EM_AES_192:
+        return 24;
+    case ZIP_EM_AES_256:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+// PBKDF2 with HMAC-SHA1, as AES entries derive their keys.
+QByteArray DeriveAesKeys(const QByteArray &password, const QByteArray &salt, int length)
+{
+    QByteArray result;
+    for (quint32 block = 1; result.size() < length; ++block) {
+        QMessageAuthenticationCode mac(QCryptographicHash::Sha1, password);
+        const char counter[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
+        mac.addData(salt);
+        mac.addData(counter, 4);
+        QByteArray u = mac.result();
+        QByteArray t = u;
+        for (int i = 1; i < AesIterations; ++i) {
+            mac.reset();
+            mac.addData(u);
+            u = mac.result();
+            for (qsizetype j = 0; j < t.size(); ++j)
+                t[j] = char(t[j] ^ u[j]);
+        }
+        result += t;
+    }
+    return result.left(length);
+}
+
+}  // namespace
+
+ZipArchive::ZipArchive(const QString &path, Mode mode, const QString &shownPath)
+    : Path(path), ShownPath(shownPath.isEmpty() ? path : shownPath)
 {
     const int flags = mode == Mode::Read ? ZIP_RDONLY | ZIP_CHECKCONS : ZIP_CREATE | ZIP_TRUNCATE;
     int error = 0;
@@ -16,7 +67,7 @@ ZipArchive::ZipArchive(const QString &path, Mode mode) : Path(path)
         zip_error_init_with_code(&reason, error);
         const QString text = QString::fromUtf8(zip_error_strerror(&reason));
         zip_error_fini(&reason);
-        throw Exception(QStringLiteral("Cannot open the archive \"%1\": %2").arg(path, text));
+        throw Exception(QStringLiteral("Cannot open the archive \"%1\": %2").arg(ShownPath, text));
     }
 }
 
@@ -28,7 +79,7 @@ ZipArchive::~ZipArchive()
 
 void ZipArchive::Fail(const QString &what) const
 {
-    throw Exception(QStringLiteral("%1 \"%2\": %3").arg(what, Path, QString::fromUtf8(zip_strerror(Archive))));
+    throw Exception(QStringLiteral("%1 \"%2\": %3").arg(what, ShownPath, QString::fromUtf8(zip_strerror(Archive))));
 }
 
 qint64 ZipArchive::EntryCount() const
@@ -53,6 +104,73 @@ quint16 ZipArchive::EncryptionMethod(qint64 index) const
     return (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) ? stat.encryption_method : ZIP_EM_NONE;
 }
 
+quint64 ZipArchive::EntrySize(qint64 index) const
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(Archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        Fail(QStringLiteral("Cannot read an entry of the archive"));
+    return stat.size;
+}
+
+bool ZipArchive::IsAesWithoutCrc(qint64 index) const
+{
+    // The second kind of AES entry may leave the CRC 0; libzip keeps the
+    // field that tells the kind to itself, so the 0 tells it here.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(Archive, zip_uint64_t(index), 0, &stat) != 0)
+        Fail(QStringLiteral("Cannot read an entry of the archive"));
+    return AesKeyLength(EncryptionMethod(index)) != 0 && (stat.valid & ZIP_STAT_CRC) && stat.crc == 0;
+}
+
+void ZipArchive::CheckAuthenticationCode(qint64 index, const QString &password) const
+{
+    const int keyLength = AesKeyLength(EncryptionMethod(index));
+    const int saltLength = keyLength / 2;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(Archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_SIZE))
+        Fail(QStringLiteral("Cannot read an entry of the archive"));
+    zip_file_t *entry = zip_fopen_index(Archive, zip_uint64_t(index), ZIP_FL_ENCRYPTED);
+    if (!entry)
+        Fail(QStringLiteral("Cannot read the entry of the archive"));
+    const auto close = [entry] { return zip_fclose(entry); };
+    std::vector<char> buffer(1 << 20);
+    QByteArray header;
+    QByteArray held;  // the last bytes read, which may be the code itself
+    QByteArray keys;
+    std::optional<QMessageAuthenticationCode> mac;
+    zip_int64_t read = 0;
+    quint64 total = 0;
+    while ((read = zip_fread(entry, buffer.data(), buffer.size())) > 0) {
+        total += quint64(read);
+        held.append(buffer.data(), read);
+        if (!mac) {
+            if (held.size() < saltLength + AesVerifierLength)
+                continue;
+            header = held.left(saltLength + AesVerifierLength);
+            held.remove(0, header.size());
+            keys = DeriveAesKeys(password.toUtf8(), header.left(saltLength), 2 * keyLength + AesVerifierLength);
+            if (keys.right(AesVerifierLength) != header.right(AesVerifierLength)) {
+                close();
+                throw Exception(QStringLiteral("Wrong password for the archive \"%1\"").arg(ShownPath));
+            }
+            mac.emplace(QCryptographicHash::Sha1, keys.mid(keyLength, keyLength));
+        }
+        if (held.size() > AesCodeLength) {
+            mac->addData(held.constData(), held.size() - AesCodeLength);
+            held.remove(0, held.size() - AesCodeLength);
+        }
+    }
+    // libzip checks a stored entry's CRC even on its encrypted bytes: that
+    // error comes after the last byte and says nothing here.
+    const int closed = close();
+    const bool whole = total == stat.comp_size && (closed == 0 || closed == ZIP_ER_CRC);
+    if (!whole || !mac || held.size() != AesCodeLength || mac->result().left(AesCodeLength) != held)
+        throw Exception(QStringLiteral("The entry of the archive \"%1\" is damaged").arg(ShownPath));
+}
+
 bool ZipArchive::IsEncrypted(qint64 index) const
 {
     return EncryptionMethod(index) != ZIP_EM_NONE;
@@ -62,11 +180,11 @@ void ZipArchive::AddEncryptedFile(const QString &sourcePath, const QString &name
 {
     zip_source_t *source = zip_source_file(Archive, QFile::encodeName(sourcePath).constData(), 0, -1);
     if (!source)
-        Fail(QStringLiteral("Cannot add \"%1\" to the archive").arg(sourcePath));
+        Fail(QStringLiteral("Cannot add the file to the archive"));
     const zip_int64_t index = zip_file_add(Archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
-        Fail(QStringLiteral("Cannot add \"%1\" to the archive").arg(sourcePath));
+        Fail(QStringLiteral("Cannot add the file to the archive"));
     }
     if (zip_set_file_compression(Archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0 ||
         zip_file_set_encryption(Archive, zip_uint64_t(index), ZIP_EM_AES_256, password.toUtf8().constData()) != 0)
@@ -83,30 +201,43 @@ void ZipArchive::Save()
 bool ZipArchive::ReadEntry(qint64 index, const QString &password,
                            const std::function<bool(const char *, qint64)> &sink) const
 {
+    // The code is checked first, so the CRC error libzip reports for such an
+    // entry at its end is known to be no fault.
+    const bool withoutCrc = IsAesWithoutCrc(index);
+    if (withoutCrc)
+        CheckAuthenticationCode(index, password);
+    const quint64 declared = EntrySize(index);
     zip_file_t *entry = zip_fopen_index_encrypted(Archive, zip_uint64_t(index), 0, password.toUtf8().constData());
     if (!entry)
         Fail(QStringLiteral("Cannot read the entry of the archive"));
     std::vector<char> buffer(1 << 20);
     zip_int64_t read = 0;
+    quint64 total = 0;
     bool taken = true;
-    while (taken && (read = zip_fread(entry, buffer.data(), buffer.size())) > 0)
-        taken = sink(buffer.data(), read);
+    while (taken && (read = zip_fread(entry, buffer.data(), buffer.size())) > 0) {
+        total += quint64(read);
+        // An entry that inflates past what it declares is refused before it
+        // fills the disk.
+        taken = total <= declared && sink(buffer.data(), read);
+    }
     // Reading to the end checks the CRC and, for AES, the authentication code.
-    const bool closedClean = zip_fclose(entry) == 0;
-    return taken && read == 0 && closedClean;
+    const int closed = zip_fclose(entry);
+    const bool crcOnly = read < 0 && withoutCrc && closed == ZIP_ER_CRC;
+    return taken && (read == 0 || crcOnly) && total == declared && (closed == 0 || crcOnly);
 }
 
 void ZipArchive::CheckEntry(qint64 index, const QString &password) const
 {
     if (!ReadEntry(index, password, [](const char *, qint64) { return true; }))
-        throw Exception(QStringLiteral("The entry of the archive \"%1\" does not read back whole").arg(Path));
+        throw Exception(QStringLiteral("The entry of the archive \"%1\" does not read back whole").arg(ShownPath));
 }
 
 void ZipArchive::ExtractEntry(qint64 index, const QString &password, const QString &targetPath) const
 {
     QFile target(targetPath);
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw Exception(QStringLiteral("Cannot create \"%1\": %2").arg(targetPath, target.errorString()));
+        throw Exception(
+            QStringLiteral("Cannot extract the entry of the archive \"%1\": %2").arg(ShownPath, target.errorString()));
     target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     bool complete = false;
     try {
@@ -116,9 +247,10 @@ void ZipArchive::ExtractEntry(qint64 index, const QString &password, const QStri
         target.remove();
         throw;
     }
+    const bool synced = target.flush() && ::fsync(target.handle()) == 0;
     target.close();
-    if (!complete || target.error() != QFileDevice::NoError) {
+    if (!complete || !synced || target.error() != QFileDevice::NoError) {
         target.remove();
-        throw Exception(QStringLiteral("Cannot extract the entry of the archive \"%1\"").arg(Path));
+        throw Exception(QStringLiteral("Cannot extract the entry of the archive \"%1\"").arg(ShownPath));
     }
 }
