@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextOption>
 #include <algorithm>
@@ -40,6 +41,21 @@ qint64 CeilDiv(qint64 value, qint64 divisor)
 WallTime RoundToCell(WallTime value)
 {
     return FloorDiv(value + MSecsPerCell / 2, MSecsPerCell) * MSecsPerCell;
+}
+
+// Where a moved or sized span may go: within the day that starts at dayStart,
+// or no further out than it already was (shifted by shift) when it crossed
+// midnight before; a moved span keeps its length.
+Span WithinDay(Span span, Span was, WallTime shift, WallTime dayStart)
+{
+    const WallTime low = std::min(dayStart, was.Start + shift);
+    const WallTime high = std::max(dayStart + MSecsPerDay, was.End + shift);
+    const WallTime length = span.End - span.Start;
+    if (span.Start < low)
+        span = {low, low + length};
+    if (span.End > high)
+        span = {std::max(low, high - length), high};
+    return span;
 }
 
 bool InactiveDay(const QDate &day)
@@ -704,9 +720,11 @@ void TDBPlanner::ApplyDrag(const QPoint &pos)
     if (Drag == DragMode::Move) {
         const int rows = int(FloorDiv(pos.y() - PressPos.y() + RowHeight / 2, RowHeight));
         const int days = ColumnAt(pos.x()) - ColumnAt(PressPos.x());
-        const WallTime start = RoundToCell(item->Shown.Start + rows * MSecsPerCell + days * MSecsPerDay);
-        DragSpan = {start, start + item->Shown.End - item->Shown.Start};
         DragPos = std::clamp(item->Position + days, 0, Columns() - 1);
+        const WallTime start = RoundToCell(item->Shown.Start + rows * MSecsPerCell + days * MSecsPerDay);
+        DragSpan =
+            WithinDay({start, start + item->Shown.End - item->Shown.Start}, item->Shown,
+                      (DragPos - item->Position) * MSecsPerDay, dayStart + (DragPos - item->Position) * MSecsPerDay);
     } else if (Drag == DragMode::SizeBottom) {
         DragSpan = {item->Shown.Start, dayStart + std::max(boundary, item->ItemBegin() + 1) * MSecsPerCell};
     } else {
@@ -814,6 +832,8 @@ void TDBPlanner::keyPressEvent(QKeyEvent *event)
 
 bool TDBPlanner::focusNextPrevChild(bool next)
 {
+    if (ClosingEditor)
+        return true;  // the editor going, not Tab: the selection stays
     if (Editor && Editor->hasFocus())
         return QAbstractScrollArea::focusNextPrevChild(next);
     std::vector<TPlannerItem *> order;
@@ -866,6 +886,11 @@ void TDBPlanner::MoveItemBy(TPlannerItem *item, int cells, bool sizeOnly)
     const WallTime delta = cells * MSecsPerCell;
     if (sizeOnly && item->Shown.End + delta <= item->Shown.Start)
         return;
+    const Span moved{item->Shown.Start + (sizeOnly ? 0 : delta), item->Shown.End + delta};
+    const WallTime dayStart = planner::WallOf(item->ColumnDay);
+    const Span allowed = WithinDay(moved, item->Shown, 0, dayStart);
+    if (allowed.Start != moved.Start || allowed.End != moved.End)
+        return;  // it would leave the day shown
     item->Shift(sizeOnly ? 0 : delta, delta);
     WriteItem(item);
     if (Selected)
@@ -910,11 +935,15 @@ bool TDBPlanner::CloseEditor(bool commit)
     EditedItem = nullptr;
     editor->removeEventFilter(this);
     const QString text = editor->toPlainText();
-    const bool hadFocus = editor->hasFocus();
-    editor->hide();
-    editor->deleteLater();
-    if (hadFocus)
+    // The focus comes back here before the editor goes: hiding a focused
+    // child passes the focus on as Tab does, and Tab selects the next item.
+    if (editor->hasFocus() || window()->focusWidget() == editor)
         setFocus(Qt::OtherFocusReason);
+    {
+        const QScopedValueRollback<bool> closing(ClosingEditor, true);
+        editor->hide();
+    }
+    editor->deleteLater();
     // Opening and leaving the editor without a change writes nothing.
     if (!commit || !item || text == EditorOpenedWith || !Source)
         return false;

@@ -157,4 +157,5 @@ private:
     QPointer<QPlainTextEdit> Editor;
     TPlannerItem *EditedItem = nullptr;
     QString EditorOpenedWith;
+    bool ClosingEditor = false;
 };
