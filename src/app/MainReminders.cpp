@@ -85,6 +85,8 @@ void TMainForm::CheckBirthdays()
         if (!contacts.Locate(QStringLiteral("ID"), due.ContactID))
             continue;
         BirthdayForm->ShowFor(due.Locked);
+        if (!DM->Connection.Connected())
+            return;  // the session ended under the window and closed the file
         // What was typed in the window is kept before the next contact.
         if (contacts.State() == db::DataSetState::Edit)
             contacts.Post();
