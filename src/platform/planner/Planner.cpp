@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -162,6 +163,16 @@ void TDBPlanner::SetItemSource(TDBDaySource *source)
     if (Source)
         connect(Source, &TDBDaySource::Changed, this, &TDBPlanner::SourceChanged);
     SourceChanged();
+}
+
+QSize TDBPlanner::minimumSizeHint() const
+{
+    // The time bar, a column wide enough to read and click its items, and a
+    // few rows: the window cannot be made so small that the planner goes.
+    constexpr int ReadableColumn = 120;
+    const int scrollBar = verticalScrollBar()->sizeHint().width();
+    return QSize(TimeBarWidth + Columns() * ReadableColumn + scrollBar + 2 * frameWidth(),
+                 HeaderHeight() + 4 * RowHeight + 2 * frameWidth());
 }
 
 void TDBPlanner::SetImages(const TImageList *images)
@@ -402,8 +413,8 @@ int TDBPlanner::Columns() const
 
 int TDBPlanner::HeaderHeight() const
 {
-    // One day needs no header: the calendar beside it names the day.
-    return Columns() > 1 ? fontMetrics().height() + 8 : 0;
+    // One day is named too: the month calendar beside it may show another month.
+    return fontMetrics().height() + 8;
 }
 
 int TDBPlanner::ColumnWidth() const
@@ -449,8 +460,15 @@ QRect TDBPlanner::ItemRect(const TPlannerItem *item) const
     const int position = item == DragItem && Dragged ? DragPos : item->Position;
     // A strip is left free at the right, so that empty cells stay within reach.
     const int usable = ColumnWidth() - 10;
-    const int width = std::max((usable - ItemSpace * (item->Lanes - 1)) / std::max(item->Lanes, 1), 4);
-    const int left = ColumnLeft(position) + 2 + item->Lane * (width + ItemSpace);
+    const int lanes = std::max(item->Lanes, 1);
+    int width = (usable - ItemSpace * (lanes - 1)) / lanes;
+    int left = ColumnLeft(position) + 2 + item->Lane * (width + ItemSpace);
+    if (width < 4) {
+        // Too many side by side for the spaces: they share the width edge
+        // to edge, every one inside the column and within reach.
+        width = std::max(usable / lanes, 1);
+        left = ColumnLeft(position) + 2 + int(qint64(item->Lane) * usable / lanes);
+    }
     const int top = YOf(span.Start);
     return QRect(left, top, width, YOf(span.End) - top);
 }
@@ -585,18 +603,25 @@ void TDBPlanner::PaintTimeBar(QPainter &painter)
     painter.drawLine(TimeBarWidth - 1, HeaderHeight(), TimeBarWidth - 1, viewport()->height());
 }
 
+QString TDBPlanner::DayCaption(const QDate &day) const
+{
+    // A lone day has the whole width for its full date.
+    if (Columns() == 1)
+        return QLocale().toString(day, QLocale::LongFormat);
+    static const char *const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    return QStringLiteral("%1 %2").arg(QLatin1String(DayNames[day.dayOfWeek() % 7])).arg(day.day());
+}
+
 void TDBPlanner::PaintHeader(QPainter &painter)
 {
-    if (HeaderHeight() == 0)
+    if (HeaderHeight() == 0 || !Source)
         return;
-    static const char *const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     painter.fillRect(QRect(0, 0, viewport()->width(), HeaderHeight()), palette().color(QPalette::Button));
     for (int position = 0; position < Columns(); ++position) {
         const QDate day = Source->Day().addDays(position);
         const QRect rect(ColumnLeft(position), 0, ColumnWidth(), HeaderHeight());
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(rect, Qt::AlignCenter,
-                         QStringLiteral("%1 %2").arg(QLatin1String(DayNames[day.dayOfWeek() % 7])).arg(day.day()));
+        painter.drawText(rect, Qt::AlignCenter, DayCaption(day));
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawLine(rect.topLeft(), rect.bottomLeft());
     }

@@ -40,6 +40,8 @@ public:
     // Image 1 of the list, for instance, marks items whose ImageIndex is 1.
     void SetImages(const TImageList *images);
 
+    QSize minimumSizeHint() const override;
+
     // The items shown, in the source's order.
     int ItemCount() const { return int(Items.size()); }
     TPlannerItem *Item(int index) const;
@@ -75,6 +77,9 @@ public:
     void SetTopRow(int row);
     bool IsEditing() const { return Editor != nullptr; }
     QPlainTextEdit *InplaceEditor() const { return Editor; }
+
+    // The day a column shows, as its header names it.
+    QString DayCaption(const QDate &day) const;
 
     // Viewport geometry, for the window and for tests.
     QRect ItemRect(const TPlannerItem *item) const;
