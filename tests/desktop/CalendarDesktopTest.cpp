@@ -4,12 +4,12 @@
 
 #include "editors/Alarms.h"
 #include "platform/core/DateTime.h"
+#include "platform/planner/DaySource.h"
 #include "platform/planner/Planner.h"
 #include "store/Datamodule.h"
 
 #include <QCalendarWidget>
 #include <QPlainTextEdit>
-#include <QUuid>
 
 namespace {
 
@@ -43,18 +43,14 @@ protected:
         DesktopTest::TearDown();
     }
 
+    // A row as the calendar's insert writes it, then its text and rule.
     QString Add(TDateTime start, TDateTime end, const QString &notes, const QString &recurrency = QString())
     {
+        const QString key = Calendar->DBDaySource->AppendRow(start, end);
         db::Table &plans = DM->PlansTable;
-        plans.Append();
-        const QString key = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-        plans.FieldByName("Key")->SetAsString(key);
-        plans.FieldByName("StartTime")->SetAsDateTime(start);
-        plans.FieldByName("EndTime")->SetAsDateTime(end);
-        plans.FieldByName("MinTime")->SetAsDateTime(start);
-        plans.FieldByName("MaxTime")->SetAsDateTime(end);
+        EXPECT_TRUE(plans.Locate("Key", key));
+        plans.Edit();
         plans.FieldByName("Notes")->SetAsString(notes);
-        plans.FieldByName("Color")->SetAsInteger(0);
         plans.FieldByName("Recurrency")->SetAsString(recurrency);
         plans.Post();
         return key;

@@ -154,4 +154,11 @@ TEST_F(SessionEndDesktopTest, WhileTheStartUpBirthdayWindowIsOpenWhatWasTypedAnd
     EXPECT_NE(Value(QStringLiteral("SELECT Subject FROM Plans")).toStdString(), "2001-01-01-08-00-00");
 }
 
+TEST_F(SessionEndDesktopTest, WhileTheOptionsWindowIsOpenTheProgramEnds)
+{
+    MakeDatabase({});
+    ASSERT_TRUE(StartAndType("options")) << Output.toStdString();
+    EndSession();
+}
+
 }  // namespace

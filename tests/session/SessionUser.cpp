@@ -2,7 +2,8 @@
 // session: the program's own windows, signal handling and event loop, with
 // the user's steps scripted as keys. The first argument names the steps:
 //   calendar  opens the calendar, adds an appointment and types its text;
-//   birthday  types into the birthday window that comes up at the start.
+//   birthday  types into the birthday window that comes up at the start;
+//   options   opens the Options window and leaves it open.
 // "ready" is printed once the user is in the middle of typing, and every
 // message box is printed ("message: ...") instead of shown.
 #include "app/Birthday.h"
@@ -13,6 +14,7 @@
 #include "platform/forms/DBControls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/planner/Planner.h"
+#include "tools/Options.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -78,6 +80,24 @@ void TypeIntoTheBirthdayWindow()
     });
 }
 
+void OpenTheOptions()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible())
+            return false;
+        Until([] {
+            auto *window = qobject_cast<TOptionsForm *>(QApplication::activeModalWidget());
+            if (!window || !window->isActiveWindow())
+                return false;
+            Say(QStringLiteral("ready"));
+            return true;
+        });
+        // From the loop, as a menu command comes: the window runs a loop of its own.
+        QTimer::singleShot(0, MainForm, [] { MainForm->OptionsAction->trigger(); });
+        return true;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -94,6 +114,8 @@ int main(int argc, char **argv)
         TypeIntoTheCalendar();
     else if (steps == "birthday")
         TypeIntoTheBirthdayWindow();
+    else if (steps == "options")
+        OpenTheOptions();
     int result = 0;
     CreateWindows();
     MainForm->show();
