@@ -3,11 +3,13 @@
 // It must end as Exit does, within two seconds, keep what was typed and show
 // no message.
 #include "platform/core/DateTime.h"
+#include "platform/core/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 #include "platform/ini/IniFile.h"
 #include "store/Datamodule.h"
 #include "store/ItemKinds.h"
+#include "store/Items.h"
 #include "store/Schema.h"
 
 #include <QDate>
@@ -158,6 +160,19 @@ TEST_F(SessionEndDesktopTest, WhileTheOptionsWindowIsOpenTheProgramEnds)
 {
     MakeDatabase({});
     ASSERT_TRUE(StartAndType("options")) << Output.toStdString();
+    EndSession();
+}
+
+TEST_F(SessionEndDesktopTest, WhileTheStartUpPasswordPromptIsOpenTheProgramEnds)
+{
+    // The contact selected when the program last ended has a password.
+    MakeDatabase({
+        {QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, Password, State) "
+                        "VALUES (1001, 0, ?, 'Ada', 1001, ?, ?)"),
+         {int(ikContact), HashPassword(QStringLiteral("secret")), ItemStateSelected}},
+        {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
+    });
+    ASSERT_TRUE(StartAndType("password")) << Output.toStdString();
     EndSession();
 }
 

@@ -3,19 +3,22 @@
 // the user's steps scripted as keys. The first argument names the steps:
 //   calendar  opens the calendar, adds an appointment and types its text;
 //   birthday  types into the birthday window that comes up at the start;
-//   options   opens the Options window and leaves it open.
+//   options   opens the Options window and leaves it open;
+//   password  types into the password prompt of the item selected at the start.
 // "ready" is printed once the user is in the middle of typing, and every
 // message box is printed ("message: ...") instead of shown.
 #include "app/Birthday.h"
 #include "app/Main.h"
 #include "app/Windows.h"
 #include "editors/Alarms.h"
+#include "editors/Password.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/DBControls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/planner/Planner.h"
 #include "tools/Options.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -80,6 +83,19 @@ void TypeIntoTheBirthdayWindow()
     });
 }
 
+void TypeIntoThePasswordPrompt()
+{
+    Until([] {
+        auto *window = qobject_cast<TPasswordForm *>(QApplication::activeModalWidget());
+        if (!window || !window->isActiveWindow())
+            return false;
+        window->PasswordEdit->setFocus();
+        QTest::keyClicks(window->PasswordEdit, QStringLiteral("a guess"));
+        Say(QStringLiteral("ready"));
+        return true;
+    });
+}
+
 void OpenTheOptions()
 {
     Until([] {
@@ -116,6 +132,8 @@ int main(int argc, char **argv)
         TypeIntoTheBirthdayWindow();
     else if (steps == "options")
         OpenTheOptions();
+    else if (steps == "password")
+        TypeIntoThePasswordPrompt();
     int result = 0;
     CreateWindows();
     MainForm->show();
