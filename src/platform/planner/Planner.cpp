@@ -614,7 +614,7 @@ QString TDBPlanner::DayCaption(const QDate &day) const
 
 void TDBPlanner::PaintHeader(QPainter &painter)
 {
-    if (HeaderHeight() == 0 || !Source)
+    if (!Source)
         return;
     painter.fillRect(QRect(0, 0, viewport()->width(), HeaderHeight()), palette().color(QPalette::Button));
     for (int position = 0; position < Columns(); ++position) {

@@ -22,7 +22,9 @@ class TImageList;
 // extends it), Tab and Shift+Tab go through the items, Ins asks for an insert,
 // Del deletes the selected item, F2 or Enter edits it, Ctrl+Up and Ctrl+Down
 // move it by half an hour and Ctrl+Shift+Up and Ctrl+Shift+Down size it,
-// Escape leaves it.
+// Escape leaves it. Moves and sizes, by mouse or key, stay within the day
+// the item shows on; each column is headed by its day. However the in-place
+// editor closes, its item stays selected.
 class TDBPlanner : public QAbstractScrollArea {
     Q_OBJECT
 public:
