@@ -68,29 +68,18 @@ void TypeIntoTheCalendar()
     });
 }
 
-void TypeIntoTheBirthdayWindow()
+// Once a modal window of type T is up and active, types text into the
+// control field picks in it (none: types nothing), then says it is ready.
+template <class T> void TypeIntoModal(std::function<QWidget *(T *)> field, const QString &text)
 {
-    Until([] {
-        auto *window = qobject_cast<TBirthdayForm *>(QApplication::activeModalWidget());
+    Until([field, text] {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
         if (!window || !window->isActiveWindow())
             return false;
-        TDBRichEdit *note = window->GeneralDBRichViewEdit;
-        note->setFocus();
-        note->moveCursor(QTextCursor::End);
-        QTest::keyClicks(note, QStringLiteral(" Typed at logout"));
-        Say(QStringLiteral("ready"));
-        return true;
-    });
-}
-
-void TypeIntoThePasswordPrompt()
-{
-    Until([] {
-        auto *window = qobject_cast<TPasswordForm *>(QApplication::activeModalWidget());
-        if (!window || !window->isActiveWindow())
-            return false;
-        window->PasswordEdit->setFocus();
-        QTest::keyClicks(window->PasswordEdit, QStringLiteral("a guess"));
+        if (QWidget *control = field(window)) {
+            control->setFocus();
+            QTest::keyClicks(control, text);
+        }
         Say(QStringLiteral("ready"));
         return true;
     });
@@ -101,13 +90,7 @@ void OpenTheOptions()
     Until([] {
         if (!MainForm || !MainForm->isVisible())
             return false;
-        Until([] {
-            auto *window = qobject_cast<TOptionsForm *>(QApplication::activeModalWidget());
-            if (!window || !window->isActiveWindow())
-                return false;
-            Say(QStringLiteral("ready"));
-            return true;
-        });
+        TypeIntoModal<TOptionsForm>([](TOptionsForm *) { return nullptr; }, QString());
         // From the loop, as a menu command comes: the window runs a loop of its own.
         QTimer::singleShot(0, MainForm, [] { MainForm->OptionsAction->trigger(); });
         return true;
@@ -129,11 +112,13 @@ int main(int argc, char **argv)
     if (steps == "calendar")
         TypeIntoTheCalendar();
     else if (steps == "birthday")
-        TypeIntoTheBirthdayWindow();
+        TypeIntoModal<TBirthdayForm>([](TBirthdayForm *window) { return window->GeneralDBRichViewEdit; },
+                                     QStringLiteral(" Typed at logout"));
     else if (steps == "options")
         OpenTheOptions();
     else if (steps == "password")
-        TypeIntoThePasswordPrompt();
+        TypeIntoModal<TPasswordForm>([](TPasswordForm *window) { return window->PasswordEdit; },
+                                     QStringLiteral("a guess"));
     int result = 0;
     CreateWindows();
     MainForm->show();
