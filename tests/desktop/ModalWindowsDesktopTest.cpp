@@ -19,15 +19,8 @@
 
 namespace {
 
-xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-
+// A property of the window as the X server holds it (null when it has none);
+// the caller frees the reply.
 xcb_get_property_reply_t *Property(const QWidget *window, const char *name, xcb_atom_t type)
 {
     auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -35,9 +28,15 @@ xcb_get_property_reply_t *Property(const QWidget *window, const char *name, xcb_
         return nullptr;
     xcb_connection_t *connection = x11->connection();
     xcb_flush(connection);
-    return xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, xcb_window_t(window->winId()), Atom(connection, name), type, 0, 64),
-        nullptr);
+    // Only a property that exists has its name interned already.
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(strlen(name)), name), nullptr);
+    if (!atom)
+        return nullptr;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, xcb_window_t(window->winId()), atom->atom, type, 0, 64);
+    free(atom);
+    return xcb_get_property_reply(connection, cookie, nullptr);
 }
 
 // The actions the window manager offers for a window, by name.
