@@ -39,6 +39,8 @@ public:
     void FormShow(QObject *sender);
     void OKButtonClick(QObject *sender);
 
+    void done(int result) override;
+
 private:
     void Bind(bool bound);
 

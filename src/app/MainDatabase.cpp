@@ -4,9 +4,11 @@
 
 #include "app/FolderList.h"
 #include "app/TreeView.h"
+#include "editors/Alarms.h"
 #include "platform/core/Exception.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/planner/Planner.h"
 #include "store/Database.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
@@ -41,6 +43,10 @@ void TMainForm::OpenDatabase(const QString &path)
     }
     const TUpgradeResult upgrade = OpenDatabaseTables(*DM, fullPath, AlarmInfos, LeadTimes);
     CheckBirthdays();
+    // The session may have ended under a birthday window: the file is
+    // closed then, and the open stops.
+    if (!DM->Connection.Connected())
+        return;
     LastReminderCheck.reset();
     DatabaseOpen = true;
     UpdateDatabaseCommands();
@@ -67,11 +73,18 @@ void TMainForm::CloseDatabase()
     if (SearchForm)
         SearchForm->ClearResults();
     if (DatabaseOpen) {
+        // A text being typed into the calendar is kept, as the card's is.
+        if (AlarmsForm)
+            AlarmsForm->DBPlanner->EndEdit();
         SaveTreeState();
         TApplication::SetTitle(windowTitle());
         CloseDatabaseTables(*DM, AlarmInfos);
         DatabaseOpen = false;
         ClearTreeAndList();
+    } else if (DM && DM->PlansTable.Active()) {
+        // Closed while it was still opening (the session ended under a
+        // birthday window): there is no tree yet, but the stamps are written.
+        CloseDatabaseTables(*DM, AlarmInfos);
     }
     UpdateDatabaseCommands();
     if (DM)

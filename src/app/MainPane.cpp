@@ -183,6 +183,10 @@ bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
     if (stored.isEmpty() || IsUnlocked(info))
         return true;
     const QString typed = AskPassword();
+    // The end of the session under the prompt closed the file: the node and
+    // its entry are gone with the tree.
+    if (!DatabaseOpen)
+        return false;
     if (!typed.isEmpty() && CheckPassword(stored, typed)) {
         ActivePasswords.Add(TActivePassword{PaneKind, info.ID, info.LinkID});
         return true;

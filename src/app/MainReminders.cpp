@@ -17,9 +17,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 constexpr int TickInterval = 60000;
+// Between tries while a tick is held back: a birthday window at the start
+// may wait for hours with nobody at the desk.
+constexpr int HeldBackInterval = 1000;
 }
 
 void TMainForm::ConnectReminderHandlers()
@@ -35,8 +39,10 @@ void TMainForm::TimerTimer(QObject *)
     // tree is built, the selection changes or the tip is up, a tick could come
     // in the middle of that work. The check of the next tick reaches back to
     // the last one, so nothing due meanwhile is lost.
-    if (TipWindowOpen || Starting || BuildingTree || ChangingSelection || ClosingDatabase)
+    if (TipWindowOpen || Starting || BuildingTree || ChangingSelection || ClosingDatabase) {
+        Timer->setInterval(std::max(Timer->interval(), HeldBackInterval));
         return;
+    }
     ++TimerTicks;
     const TDateTime now = DateTime::Now();
     if (TimerTicks == 1)
@@ -59,9 +65,12 @@ void TMainForm::ShowReminder(const TAlarmInfo &entry)
     const QDateTime start = DateTime::ToDateTime(entry.ShownStart);
     window->DateLabel->setText(start.date().toString(FormatSettings().ShortDateFormat));
     window->TimeLabel->setText(start.time().toString(FormatSettings().LongTimeFormat));
+    // In front, but the keyboard stays where the user is typing: a space or
+    // Enter meant for another window must not dismiss it unread.
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->PlaceCascaded();
     window->show();
     window->raise();
-    window->activateWindow();
     if (!SoundFile.isEmpty())
         Sound::PlayFile(QDir::isAbsolutePath(SoundFile) ? SoundFile : ExeDir + SoundFile);
 }
@@ -85,6 +94,8 @@ void TMainForm::CheckBirthdays()
         if (!contacts.Locate(QStringLiteral("ID"), due.ContactID))
             continue;
         BirthdayForm->ShowFor(due.Locked);
+        if (!DM->Connection.Connected())
+            return;  // the session ended under the window and closed the file
         // What was typed in the window is kept before the next contact.
         if (contacts.State() == db::DataSetState::Edit)
             contacts.Post();

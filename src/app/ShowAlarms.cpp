@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 TShowAlarmsForm *ShowAlarmsForm = nullptr;
 
@@ -96,6 +97,23 @@ TShowAlarmsForm::~TShowAlarmsForm()
 void TShowAlarmsForm::OKButtonClick(QObject *)
 {
     close();
+}
+
+void TShowAlarmsForm::PlaceCascaded()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    constexpr int Step = 28;
+    int shown = 0;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != this && qobject_cast<TShowAlarmsForm *>(window) && window->isVisible())
+            ++shown;
+    const QRect area = screen->availableGeometry();
+    const QPoint start = area.center() - rect().center();
+    const int room = std::min(area.right() - start.x() - width(), area.bottom() - start.y() - height());
+    const int steps = std::max(room / Step, 0) + 1;
+    move(start + QPoint(Step, Step) * (shown % steps));
 }
 
 void TShowAlarmsForm::DeleteAll()

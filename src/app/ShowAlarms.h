@@ -26,6 +26,11 @@ public:
 
     void OKButtonClick(QObject *sender);
 
+    // Moves the window down and right of the reminder windows already
+    // shown, so that reminders due together are all seen; the steps start
+    // again at the middle of the screen before they would leave it.
+    void PlaceCascaded();
+
     // Deletes every reminder window still open, as the program ends.
     static void DeleteAll();
 

@@ -179,6 +179,8 @@ void TAlarmsForm::ConnectHandlers()
 
     connect(MonthCalendar, &QCalendarWidget::selectionChanged, this,
             Guarded([this] { MonthCalendarClick(MonthCalendar); }));
+    connect(MonthCalendar, &QCalendarWidget::currentPageChanged, this,
+            Guarded([this](int year, int month) { MonthCalendarPageChange(year, month); }));
     connect(DBPlanner, &TDBPlanner::ItemInsert, this,
             Guarded([this](int position, int from, int to) { DBPlannerItemInsert(DBPlanner, position, from, to); }));
     connect(DBPlanner, &TDBPlanner::ItemDelete, this,
@@ -241,6 +243,17 @@ void TAlarmsForm::MonthCalendarClick(QObject *)
         DBPlanner->Refresh();
     else
         DBDaySource->SetDay(day);
+}
+
+void TAlarmsForm::MonthCalendarPageChange(int year, int month)
+{
+    // The arrows turn the page: the same day of that month is selected, so
+    // that the planner shows a day of the month the calendar shows.
+    const QDate selected = MonthCalendar->selectedDate();
+    if (selected.year() == year && selected.month() == month)
+        return;
+    const QDate first(year, month, 1);
+    MonthCalendar->setSelectedDate(QDate(year, month, std::min(selected.day(), first.daysInMonth())));
 }
 
 void TAlarmsForm::EnableSideControls(bool enabled)

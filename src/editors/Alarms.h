@@ -47,6 +47,7 @@ public:
     void FormShow(QObject *sender);
     void FormDeactivate(QObject *sender);
     void MonthCalendarClick(QObject *sender);
+    void MonthCalendarPageChange(int year, int month);
     void DBPlannerItemInsert(QObject *sender, int position, int fromCell, int toCell);
     void DBPlannerItemDelete(QObject *sender, TPlannerItem *item);
     void DBPlannerItemSelect(QObject *sender, TPlannerItem *item);

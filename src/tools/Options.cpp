@@ -51,8 +51,9 @@ bool StoreChanged(const QCheckBox *box, bool &member, const char *key)
 }  // namespace
 
 TOptionsForm::TOptionsForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowStaysOnTopHint)
+    // No minimise button: a modal window minimised on its own would leave the
+    // main window blocked with nothing on the screen to bring it back.
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
     , PageControl(new QTabWidget(this))
     , GeneralTabSheet(new QWidget)
     , LayoutTabSheet(new QWidget)
@@ -74,7 +75,6 @@ TOptionsForm::TOptionsForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Options"));
-    resize(392, 273);
 
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->addTab(GeneralTabSheet, QStringLiteral("General"));
@@ -162,6 +162,8 @@ void TOptionsForm::FormCreate()
 void TOptionsForm::showEvent(QShowEvent *event)
 {
     FormShow();
+    // A fixed size, as large as the texts of the language in use need.
+    setFixedSize(QSize(392, 273).expandedTo(sizeHint()));
     QDialog::showEvent(event);
     OKButton->setFocus();
 }

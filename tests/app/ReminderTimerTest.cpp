@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -184,6 +186,39 @@ TEST_F(ReminderTimerTest, NothingIsShownWhileNoDatabaseIsOpen)
     Tick(At(8, 58));
     EXPECT_TRUE(Windows().empty());
     EXPECT_EQ(Form->TimerTicks, 2);
+}
+
+TEST_F(ReminderTimerTest, WhileTicksAreHeldBackAtTheStartTheTimerDoesNotSpin)
+{
+    Add(At(9, 0), 2, "Dentist");
+    ASSERT_EQ(Form->TimerTicks, 0);
+    Form->Timer->setInterval(1);  // the first tick comes at once
+    Form->Starting = true;        // a birthday window is up
+    Tick(At(8, 0));
+    EXPECT_GE(Form->Timer->interval(), 1000);
+    Form->Starting = false;
+    Tick(At(8, 56));
+    EXPECT_EQ(Form->Timer->interval(), 60000);
+    EXPECT_EQ(Windows().size(), 1u);
+}
+
+TEST_F(ReminderTimerTest, RemindersDueTogetherAreCascadedOnTheScreen)
+{
+    constexpr int Count = 40;
+    for (int i = 0; i < Count; ++i)
+        Add(At(9, 0), 2, QStringLiteral("Call %1").arg(i));
+    Tick(At(8, 56));
+    const std::vector<TShowAlarmsForm *> windows = Windows();
+    ASSERT_EQ(windows.size(), size_t(Count));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QSet<std::pair<int, int>> places;
+    for (TShowAlarmsForm *window : windows) {
+        EXPECT_TRUE(screen.contains(window->geometry())) << window->x() << "," << window->y();
+        places.insert({window->x(), window->y()});
+    }
+    // Stacked in one spot only the top one is seen; even a screen of 800 by
+    // 600 has room for seven steps before they start again.
+    EXPECT_GE(places.size(), 7);
 }
 
 }  // namespace

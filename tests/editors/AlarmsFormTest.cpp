@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -269,6 +270,38 @@ TEST_F(AlarmsFormTest, SelectingAndBrowsingDaysWritesNothing)
     Calendar->FormDeactivate(Calendar.get());
     EXPECT_EQ(Rows(), before);
     EXPECT_EQ(DM->PlansTable.State(), db::DataSetState::Browse);
+}
+
+TEST_F(AlarmsFormTest, TheMonthArrowsTakeThePlannerToTheSameDayOfTheMonthShown)
+{
+    auto *next = Calendar->MonthCalendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth"));
+    auto *previous = Calendar->MonthCalendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth"));
+    ASSERT_TRUE(next && previous);
+    ShowDay(QDate(2026, 12, 31));
+    const std::pair<QToolButton *, QDate> steps[] = {
+        {next, QDate(2027, 1, 31)},
+        {next, QDate(2027, 2, 28)},  // the month's last day where it has no 31st
+        {previous, QDate(2027, 1, 28)},
+    };
+    for (const auto &[arrow, day] : steps) {
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        EXPECT_EQ(Calendar->MonthCalendar->selectedDate(), day);
+        EXPECT_EQ(Calendar->DBDaySource->Day(), day);
+        // The planner names its day, whatever month the calendar shows.
+        EXPECT_EQ(Calendar->DBPlanner->DayCaption(Calendar->DBDaySource->Day()),
+                  QLocale().toString(day, QLocale::LongFormat));
+    }
+}
+
+TEST_F(AlarmsFormTest, TheSmallestWindowStillShowsAUsablePlanner)
+{
+    Calendar->resize(10, 10);
+    QCoreApplication::processEvents();
+    const QRect planner = Calendar->DBPlanner->geometry();
+    EXPECT_TRUE(Calendar->rect().contains(planner));
+    // Room for the time bar and a column whose items can be read and clicked.
+    EXPECT_GE(Calendar->DBPlanner->viewport()->width(), TDBPlanner::TimeBarWidth + 120);
+    EXPECT_GE(Calendar->DBPlanner->viewport()->height(), 4 * TDBPlanner::RowHeight);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/forms/Dialogs.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -47,6 +48,10 @@ int MessageDlg(const QString &text, const QString &caption, TMsgDlgType type, in
 {
     if (messageScript())
         return messageScript()(TMessageRecord{text, caption, type, buttons});
+    // Over the modal window that is up, if any: a box under a modal window
+    // (one that stays on top, say) is out of sight yet takes every key.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        parent = modal;
     QMessageBox box(iconOf(type), caption, text, QMessageBox::NoButton, parent);
     for (const ButtonMap &map : Buttons)
         if (buttons & map.Flag)

@@ -7,9 +7,11 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextOption>
 #include <algorithm>
@@ -40,6 +42,21 @@ qint64 CeilDiv(qint64 value, qint64 divisor)
 WallTime RoundToCell(WallTime value)
 {
     return FloorDiv(value + MSecsPerCell / 2, MSecsPerCell) * MSecsPerCell;
+}
+
+// Where a moved or sized span may go: within the day that starts at dayStart,
+// or no further out than it already was (shifted by shift) when it crossed
+// midnight before; a moved span keeps its length.
+Span WithinDay(Span span, Span was, WallTime shift, WallTime dayStart)
+{
+    const WallTime low = std::min(dayStart, was.Start + shift);
+    const WallTime high = std::max(dayStart + MSecsPerDay, was.End + shift);
+    const WallTime length = span.End - span.Start;
+    if (span.Start < low)
+        span = {low, low + length};
+    if (span.End > high)
+        span = {std::max(low, high - length), high};
+    return span;
 }
 
 bool InactiveDay(const QDate &day)
@@ -146,6 +163,16 @@ void TDBPlanner::SetItemSource(TDBDaySource *source)
     if (Source)
         connect(Source, &TDBDaySource::Changed, this, &TDBPlanner::SourceChanged);
     SourceChanged();
+}
+
+QSize TDBPlanner::minimumSizeHint() const
+{
+    // The time bar, a column wide enough to read and click its items, and a
+    // few rows: the window cannot be made so small that the planner goes.
+    constexpr int ReadableColumn = 120;
+    const int scrollBar = verticalScrollBar()->sizeHint().width();
+    return QSize(TimeBarWidth + Columns() * ReadableColumn + scrollBar + 2 * frameWidth(),
+                 HeaderHeight() + 4 * RowHeight + 2 * frameWidth());
 }
 
 void TDBPlanner::SetImages(const TImageList *images)
@@ -386,8 +413,8 @@ int TDBPlanner::Columns() const
 
 int TDBPlanner::HeaderHeight() const
 {
-    // One day needs no header: the calendar beside it names the day.
-    return Columns() > 1 ? fontMetrics().height() + 8 : 0;
+    // One day is named too: the month calendar beside it may show another month.
+    return fontMetrics().height() + 8;
 }
 
 int TDBPlanner::ColumnWidth() const
@@ -433,8 +460,15 @@ QRect TDBPlanner::ItemRect(const TPlannerItem *item) const
     const int position = item == DragItem && Dragged ? DragPos : item->Position;
     // A strip is left free at the right, so that empty cells stay within reach.
     const int usable = ColumnWidth() - 10;
-    const int width = std::max((usable - ItemSpace * (item->Lanes - 1)) / std::max(item->Lanes, 1), 4);
-    const int left = ColumnLeft(position) + 2 + item->Lane * (width + ItemSpace);
+    const int lanes = std::max(item->Lanes, 1);
+    int width = (usable - ItemSpace * (lanes - 1)) / lanes;
+    int left = ColumnLeft(position) + 2 + item->Lane * (width + ItemSpace);
+    if (width < 4) {
+        // Too many side by side for the spaces: they share the width edge
+        // to edge, every one inside the column and within reach.
+        width = std::max(usable / lanes, 1);
+        left = ColumnLeft(position) + 2 + int(qint64(item->Lane) * usable / lanes);
+    }
     const int top = YOf(span.Start);
     return QRect(left, top, width, YOf(span.End) - top);
 }
@@ -569,18 +603,25 @@ void TDBPlanner::PaintTimeBar(QPainter &painter)
     painter.drawLine(TimeBarWidth - 1, HeaderHeight(), TimeBarWidth - 1, viewport()->height());
 }
 
+QString TDBPlanner::DayCaption(const QDate &day) const
+{
+    // A lone day has the whole width for its full date.
+    if (Columns() == 1)
+        return QLocale().toString(day, QLocale::LongFormat);
+    static const char *const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    return QStringLiteral("%1 %2").arg(QLatin1String(DayNames[day.dayOfWeek() % 7])).arg(day.day());
+}
+
 void TDBPlanner::PaintHeader(QPainter &painter)
 {
-    if (HeaderHeight() == 0)
+    if (!Source)
         return;
-    static const char *const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     painter.fillRect(QRect(0, 0, viewport()->width(), HeaderHeight()), palette().color(QPalette::Button));
     for (int position = 0; position < Columns(); ++position) {
         const QDate day = Source->Day().addDays(position);
         const QRect rect(ColumnLeft(position), 0, ColumnWidth(), HeaderHeight());
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(rect, Qt::AlignCenter,
-                         QStringLiteral("%1 %2").arg(QLatin1String(DayNames[day.dayOfWeek() % 7])).arg(day.day()));
+        painter.drawText(rect, Qt::AlignCenter, DayCaption(day));
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawLine(rect.topLeft(), rect.bottomLeft());
     }
@@ -704,9 +745,11 @@ void TDBPlanner::ApplyDrag(const QPoint &pos)
     if (Drag == DragMode::Move) {
         const int rows = int(FloorDiv(pos.y() - PressPos.y() + RowHeight / 2, RowHeight));
         const int days = ColumnAt(pos.x()) - ColumnAt(PressPos.x());
-        const WallTime start = RoundToCell(item->Shown.Start + rows * MSecsPerCell + days * MSecsPerDay);
-        DragSpan = {start, start + item->Shown.End - item->Shown.Start};
         DragPos = std::clamp(item->Position + days, 0, Columns() - 1);
+        const WallTime start = RoundToCell(item->Shown.Start + rows * MSecsPerCell + days * MSecsPerDay);
+        DragSpan =
+            WithinDay({start, start + item->Shown.End - item->Shown.Start}, item->Shown,
+                      (DragPos - item->Position) * MSecsPerDay, dayStart + (DragPos - item->Position) * MSecsPerDay);
     } else if (Drag == DragMode::SizeBottom) {
         DragSpan = {item->Shown.Start, dayStart + std::max(boundary, item->ItemBegin() + 1) * MSecsPerCell};
     } else {
@@ -814,6 +857,8 @@ void TDBPlanner::keyPressEvent(QKeyEvent *event)
 
 bool TDBPlanner::focusNextPrevChild(bool next)
 {
+    if (ClosingEditor)
+        return true;  // the editor going, not Tab: the selection stays
     if (Editor && Editor->hasFocus())
         return QAbstractScrollArea::focusNextPrevChild(next);
     std::vector<TPlannerItem *> order;
@@ -866,6 +911,11 @@ void TDBPlanner::MoveItemBy(TPlannerItem *item, int cells, bool sizeOnly)
     const WallTime delta = cells * MSecsPerCell;
     if (sizeOnly && item->Shown.End + delta <= item->Shown.Start)
         return;
+    const Span moved{item->Shown.Start + (sizeOnly ? 0 : delta), item->Shown.End + delta};
+    const WallTime dayStart = planner::WallOf(item->ColumnDay);
+    const Span allowed = WithinDay(moved, item->Shown, 0, dayStart);
+    if (allowed.Start != moved.Start || allowed.End != moved.End)
+        return;  // it would leave the day shown
     item->Shift(sizeOnly ? 0 : delta, delta);
     WriteItem(item);
     if (Selected)
@@ -910,11 +960,15 @@ bool TDBPlanner::CloseEditor(bool commit)
     EditedItem = nullptr;
     editor->removeEventFilter(this);
     const QString text = editor->toPlainText();
-    const bool hadFocus = editor->hasFocus();
-    editor->hide();
-    editor->deleteLater();
-    if (hadFocus)
+    // The focus comes back here before the editor goes: hiding a focused
+    // child passes the focus on as Tab does, and Tab selects the next item.
+    if (editor->hasFocus() || window()->focusWidget() == editor)
         setFocus(Qt::OtherFocusReason);
+    {
+        const QScopedValueRollback<bool> closing(ClosingEditor, true);
+        editor->hide();
+    }
+    editor->deleteLater();
     // Opening and leaving the editor without a change writes nothing.
     if (!commit || !item || text == EditorOpenedWith || !Source)
         return false;

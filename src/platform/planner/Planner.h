@@ -22,7 +22,9 @@ class TImageList;
 // extends it), Tab and Shift+Tab go through the items, Ins asks for an insert,
 // Del deletes the selected item, F2 or Enter edits it, Ctrl+Up and Ctrl+Down
 // move it by half an hour and Ctrl+Shift+Up and Ctrl+Shift+Down size it,
-// Escape leaves it.
+// Escape leaves it. Moves and sizes, by mouse or key, stay within the day
+// the item shows on; each column is headed by its day. However the in-place
+// editor closes, its item stays selected.
 class TDBPlanner : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -39,6 +41,8 @@ public:
     void SetItemSource(TDBDaySource *source);
     // Image 1 of the list, for instance, marks items whose ImageIndex is 1.
     void SetImages(const TImageList *images);
+
+    QSize minimumSizeHint() const override;
 
     // The items shown, in the source's order.
     int ItemCount() const { return int(Items.size()); }
@@ -75,6 +79,9 @@ public:
     void SetTopRow(int row);
     bool IsEditing() const { return Editor != nullptr; }
     QPlainTextEdit *InplaceEditor() const { return Editor; }
+
+    // The day a column shows, as its header names it.
+    QString DayCaption(const QDate &day) const;
 
     // Viewport geometry, for the window and for tests.
     QRect ItemRect(const TPlannerItem *item) const;
@@ -157,4 +164,5 @@ private:
     QPointer<QPlainTextEdit> Editor;
     TPlannerItem *EditedItem = nullptr;
     QString EditorOpenedWith;
+    bool ClosingEditor = false;
 };

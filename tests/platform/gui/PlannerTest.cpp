@@ -278,6 +278,27 @@ TEST_F(PlannerTest, OverlappingItemsShareTheWidthSideBySide)
     EXPECT_EQ(ra.bottom(), Planner.CellRect(0, 23).bottom());
 }
 
+TEST_F(PlannerTest, ManyOverlappingItemsStayInsideTheColumnAndWithinReach)
+{
+    // 60 at once: with the spaces they would run far past the column.
+    std::vector<QString> keys;
+    for (int i = 0; i < 60; ++i)
+        keys.push_back(Add(At(Monday, 10), At(Monday, 11), QStringLiteral("Meeting %1").arg(i)));
+    Planner.Refresh();
+    const int columnLeft = Planner.CellRect(0, 20).left();
+    const int columnRight = Planner.CellRect(0, 20).right();
+    for (const QString &key : keys) {
+        TPlannerItem *item = Planner.FindItem(key);
+        ASSERT_TRUE(item);
+        const QRect rect = Planner.ItemRect(item);
+        EXPECT_GE(rect.left(), columnLeft);
+        EXPECT_LE(rect.right(), columnRight);
+        QTest::mouseClick(View(), Qt::LeftButton, {}, rect.center());
+        ASSERT_TRUE(Planner.SelectedItem());
+        EXPECT_EQ(Planner.SelectedItem()->Key, key);
+    }
+}
+
 TEST_F(PlannerTest, RecurringAppointmentsShowOnEachDayTheyFall)
 {
     const QDate first(2026, 1, 31);  // a Saturday

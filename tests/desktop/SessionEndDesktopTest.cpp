@@ -1,0 +1,179 @@
+// The end of the desktop session (SIGTERM) while the user is typing into a
+// window: the real program, with a scripted user, on a private home folder.
+// It must end as Exit does, within two seconds, keep what was typed and show
+// no message.
+#include "platform/core/DateTime.h"
+#include "platform/core/PasswordHash.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
+#include "platform/ini/IniFile.h"
+#include "store/Datamodule.h"
+#include "store/ItemKinds.h"
+#include "store/Items.h"
+#include "store/Schema.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SessionEndDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display with a window manager";
+        ASSERT_TRUE(Home.isValid());
+        ASSERT_TRUE(QDir().mkpath(SettingsDir));
+        QFile ini(SettingsDir + QStringLiteral("Tandrel.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\nRemindBirthday=2\n");
+    }
+
+    void TearDown() override
+    {
+        if (Program.state() != QProcess::NotRunning) {
+            Program.kill();
+            Program.waitForFinished(5000);
+        }
+    }
+
+    // The default database, with these statements run on it.
+    void MakeDatabase(const std::vector<std::pair<QString, QVariantList>> &statements)
+    {
+        {
+            TDM maker;
+            CreateDatabaseFile(maker.TempConnection, maker.TempCommand, DatabasePath(), QStringLiteral("Tandrel"));
+        }
+        db::Connection writer;
+        Open(writer);
+        for (const auto &[statement, values] : statements)
+            writer.Execute(statement, values);
+        writer.Close();
+    }
+
+    QString DatabasePath() const { return SettingsDir + QStringLiteral("sample.mdb"); }
+    void Open(db::Connection &connection) const
+    {
+        connection.SetConnectionString(DatabaseConnectionString(DatabasePath()));
+        connection.SetKey(QStringLiteral("Tandrel"));
+        connection.Open();
+    }
+
+    QString Value(const QString &query) const
+    {
+        db::Connection reader;
+        Open(reader);
+        QString value;
+        {
+            db::Statement statement(reader.Handle(), query);
+            if (statement.Step())
+                value = statement.ColumnText(0);
+        }
+        reader.Close();
+        return value;
+    }
+
+    // Starts the program with the user's steps; true once the user is in
+    // the middle of typing.
+    bool StartAndType(const char *steps)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), Home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), Home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Home.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        Program.setProcessEnvironment(environment);
+        Program.setProcessChannelMode(QProcess::SeparateChannels);
+        Program.setReadChannel(QProcess::StandardOutput);
+        Program.start(QStringLiteral(TANDREL_SESSION_USER), {QString::fromLatin1(steps)});
+        if (!Program.waitForStarted(30000))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!Output.contains("ready\n") && clock.elapsed() < 60000 && Program.state() == QProcess::Running) {
+            Program.waitForReadyRead(100);
+            Output += Program.readAllStandardOutput();
+        }
+        return Output.contains("ready\n");
+    }
+
+    // SIGTERM, as the session manager sends it; the program must end by
+    // itself within two seconds.
+    void EndSession()
+    {
+        Program.terminate();
+        const bool ended = Program.waitForFinished(2000);
+        Output += Program.readAllStandardOutput();
+        ASSERT_TRUE(ended) << "still running two seconds after SIGTERM; it said:\n" << Output.toStdString();
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Program.exitCode(), 0);
+        EXPECT_FALSE(Output.contains("message:")) << Output.toStdString();
+        EXPECT_NE(TIniFile(SettingsDir + QStringLiteral("Tandrel.ini"))
+                      .ReadString(QStringLiteral("MainForm"), QStringLiteral("Width"), QStringLiteral("<missing>")),
+                  QStringLiteral("<missing>"));
+    }
+
+    QTemporaryDir Home;
+    QString SettingsDir = Home.filePath(QStringLiteral("data/Corvessa Software/Tandrel/"));
+    QProcess Program;
+    QByteArray Output;
+};
+
+TEST_F(SessionEndDesktopTest, WhileAnAppointmentsTextIsTypedItIsStored)
+{
+    MakeDatabase({});
+    ASSERT_TRUE(StartAndType("calendar")) << Output.toStdString();
+    EndSession();
+    EXPECT_EQ(Value(QStringLiteral("SELECT group_concat(Notes, '/') FROM Plans")).toStdString(), "Typed at logout");
+}
+
+TEST_F(SessionEndDesktopTest, WhileTheStartUpBirthdayWindowIsOpenWhatWasTypedAndTheStampsAreStored)
+{
+    const QDate birthday(1990, QDate::currentDate().month(), QDate::currentDate().day());
+    const TDateTime later = DateTime::FromDateTime(QDateTime(QDate::currentDate().addYears(3), QTime(10, 0)));
+    MakeDatabase({
+        {QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID) VALUES (1001, 0, ?, 'Ada', 1001)"),
+         {int(ikContact)}},
+        {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName, Birthday, BirthdayFlag, Memo) "
+                        "VALUES (1001, 1001, 'Ada', ?, 1, 'Likes tea.')"),
+         {DateTime::FromDate(birthday)}},
+        // An appointment with a reminder: its check stamp is written as the file closes.
+        {QStringLiteral("INSERT INTO Plans (Key, StartTime, EndTime, MinTime, MaxTime, Notes, Subject, Color) "
+                        "VALUES ('{0C0A0B0D-0000-4000-8000-000000000001}', ?, ?, ?, ?, 'Later', "
+                        "'2001-01-01-08-00-00', 3)"),
+         {later, later + 1.0 / 24, later, later + 1.0 / 24}},
+    });
+    ASSERT_TRUE(StartAndType("birthday")) << Output.toStdString();
+    EndSession();
+    EXPECT_TRUE(Value(QStringLiteral("SELECT Memo FROM Contacts WHERE ID = 1001")).contains("Typed at logout"));
+    EXPECT_NE(Value(QStringLiteral("SELECT Subject FROM Plans")).toStdString(), "2001-01-01-08-00-00");
+}
+
+TEST_F(SessionEndDesktopTest, WhileTheOptionsWindowIsOpenTheProgramEnds)
+{
+    MakeDatabase({});
+    ASSERT_TRUE(StartAndType("options")) << Output.toStdString();
+    EndSession();
+}
+
+TEST_F(SessionEndDesktopTest, WhileTheStartUpPasswordPromptIsOpenTheProgramEnds)
+{
+    // The contact selected when the program last ended has a password.
+    MakeDatabase({
+        {QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, Password, State) "
+                        "VALUES (1001, 0, ?, 'Ada', 1001, ?, ?)"),
+         {int(ikContact), HashPassword(QStringLiteral("secret")), ItemStateSelected}},
+        {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
+    });
+    ASSERT_TRUE(StartAndType("password")) << Output.toStdString();
+    EndSession();
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// A user at the real program, for the tests of the end of the desktop
+// session: the program's own windows, signal handling and event loop, with
+// the user's steps scripted as keys. The first argument names the steps:
+//   calendar  opens the calendar, adds an appointment and types its text;
+//   birthday  types into the birthday window that comes up at the start;
+//   options   opens the Options window and leaves it open;
+//   password  types into the password prompt of the item selected at the start.
+// "ready" is printed once the user is in the middle of typing, and every
+// message box is printed ("message: ...") instead of shown.
+#include "app/Birthday.h"
+#include "app/Main.h"
+#include "app/Windows.h"
+#include "editors/Alarms.h"
+#include "editors/Password.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/DBControls.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/planner/Planner.h"
+#include "tools/Options.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+void Say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// Calls step every 20 ms until it returns true; gives up after 30 seconds.
+void Until(std::function<bool()> step)
+{
+    auto *timer = new QTimer;
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, ticks, step] {
+        if (step() || ++*ticks > 1500) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+
+void TypeIntoTheCalendar()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible() || !AlarmsForm)
+            return false;
+        if (!AlarmsForm->isVisible())
+            MainForm->CalendarAction->trigger();
+        if (!AlarmsForm->isActiveWindow())
+            return false;
+        TDBPlanner *planner = AlarmsForm->DBPlanner;
+        planner->setFocus();
+        planner->SelectCells(0, 20, 22);
+        QTest::keyClick(planner, Qt::Key_Insert);
+        if (!planner->InplaceEditor())
+            return false;
+        QTest::keyClicks(planner->InplaceEditor(), QStringLiteral("Typed at logout"));
+        Say(QStringLiteral("ready"));
+        return true;
+    });
+}
+
+// Once a modal window of type T is up and active, types text into the
+// control field picks in it (none: types nothing), then says it is ready.
+template <class T> void TypeIntoModal(std::function<QWidget *(T *)> field, const QString &text)
+{
+    Until([field, text] {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!window || !window->isActiveWindow())
+            return false;
+        if (QWidget *control = field(window)) {
+            control->setFocus();
+            QTest::keyClicks(control, text);
+        }
+        Say(QStringLiteral("ready"));
+        return true;
+    });
+}
+
+void OpenTheOptions()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible())
+            return false;
+        TypeIntoModal<TOptionsForm>([](TOptionsForm *) { return nullptr; }, QString());
+        // From the loop, as a menu command comes: the window runs a loop of its own.
+        QTimer::singleShot(0, MainForm, [] { MainForm->OptionsAction->trigger(); });
+        return true;
+    });
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    TApplication::setApplicationName(QStringLiteral("Tandrel"));
+    TApplication::setOrganizationName(QStringLiteral("Corvessa Software"));
+    SetMessageScript([](const TMessageRecord &record) {
+        Say(QStringLiteral("message: ") + record.Text);
+        return int(mbOK);
+    });
+    const QByteArray steps = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (steps == "calendar")
+        TypeIntoTheCalendar();
+    else if (steps == "birthday")
+        TypeIntoModal<TBirthdayForm>([](TBirthdayForm *window) { return window->GeneralDBRichViewEdit; },
+                                     QStringLiteral(" Typed at logout"));
+    else if (steps == "options")
+        OpenTheOptions();
+    else if (steps == "password")
+        TypeIntoModal<TPasswordForm>([](TPasswordForm *window) { return window->PasswordEdit; },
+                                     QStringLiteral("a guess"));
+    int result = 0;
+    CreateWindows();
+    MainForm->show();
+    result = application.Run();
+    DestroyWindows();
+    Say(QStringLiteral("ended"));
+    return result;
+}
