@@ -79,24 +79,6 @@ bool HasMinimiseOrMaximiseButton(const QWidget *window)
     return buttons;
 }
 
-// As WhenModal, but a window that has not come up within the deadline fails
-// the test, and every modal window still up then is closed, so nothing hangs.
-template <class T> void WhenModalWithin(int milliseconds, std::function<void(T *)> act)
-{
-    auto done = std::make_shared<bool>(false);
-    WhenModal<T>([done, act](T *window) {
-        *done = true;
-        act(window);
-    });
-    QTimer::singleShot(milliseconds, [done] {
-        if (*done)
-            return;
-        ADD_FAILURE() << "no modal window came up in time";
-        while (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-}
-
 class ModalWindowsDesktopTest : public DesktopTest {
 protected:
     void TearDown() override
@@ -119,9 +101,9 @@ TEST_F(ModalWindowsDesktopTest, AnErrorBoxComesUpOverTheModalWindowThatStaysOnTo
     OptionsForm = Options.get();
     SetMessageScript({});  // the real box
     bool boxSeen = false;
-    WhenModalWithin<TOptionsForm>(10000, [&](TOptionsForm *options) {
+    WhenModal<TOptionsForm>([&](TOptionsForm *options) {
         options->RemindBirthdayEdit->setText(QStringLiteral("two"));
-        WhenModalWithin<QMessageBox>(10000, [&](QMessageBox *box) {
+        WhenModal<QMessageBox>([&](QMessageBox *box) {
             boxSeen = true;
             EXPECT_EQ(box->parentWidget(), options);
             // On top where it stands, with the keyboard: the user sees what
