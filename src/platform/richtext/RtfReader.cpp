@@ -89,6 +89,7 @@ struct Group {
     ParagraphState Para;
     int UnicodeSkip = 1;
     bool Ignorable = false;  // \* seen: an unknown destination here is skipped
+    bool AtStart = true;     // nothing read since the brace: \* here marks a destination
     QString Href;
 };
 
@@ -619,7 +620,7 @@ public:
 
     void Read()
     {
-        while (Pos < Input.size()) {
+        while (Pos < Input.size() && !Finished) {
             const char c = Input[Pos++];
             if (c == '{')
                 OpenGroup();
@@ -634,6 +635,7 @@ public:
             else
                 Byte(c);
         }
+        EmitHighSurrogate();
         Flush();
         if (Current.Dest == Destination::Picture)
             FinishPicture();
@@ -656,6 +658,7 @@ private:
         }
         Stack.push_back(Current);
         Current.Ignorable = false;
+        Current.AtStart = true;
     }
 
     void CloseGroup()
@@ -671,6 +674,8 @@ private:
         const Group closed = Current;
         Current = Stack.back();
         Stack.pop_back();
+        if (Stack.empty())  // the document's own group: what follows it is not part of it
+            Finished = true;
         if (closed.Dest == Destination::Picture && Current.Dest != Destination::Picture)
             FinishPicture();
         if (closed.Dest == Destination::FontTable && Current.Dest != Destination::FontTable)
@@ -686,6 +691,8 @@ private:
         if (Pos >= Input.size())
             return;
         const char c = Input[Pos];
+        if (c != '*')
+            Current.AtStart = false;
         if (!IsLetter(c)) {
             ++Pos;
             ReadSymbol(c);
@@ -754,7 +761,9 @@ private:
             Character(QString(QChar(0x2011)));
             break;
         case '*':
-            Current.Ignorable = true;
+            // Only the first word of a group names a destination; a \* further
+            // on marks nothing, and the group's text stays.
+            Current.Ignorable = Current.AtStart;
             break;
         case '\r':
         case '\n':
@@ -783,7 +792,7 @@ private:
         }
         switch (Current.Dest) {
         case Destination::FontTable:
-            return ApplyFontTableWord(word, value);
+            return ApplyFontTableWord(word, hasParameter, value);
         case Destination::ColorTable:
             return ApplyColorTableWord(word, value);
         case Destination::ListTable:
@@ -864,9 +873,13 @@ private:
         }
     }
 
-    void ApplyFontTableWord(Word word, int value)
+    void ApplyFontTableWord(Word word, bool hasParameter, int value)
     {
-        if (word == Word::F) {
+        if (word == Word::Uc) {
+            Current.UnicodeSkip = std::clamp(value, 0, 16);
+        } else if (word == Word::U && hasParameter) {
+            Unicode(value);
+        } else if (word == Word::F) {
             CommitFont();
             FontNumber = value;
             PendingFont = FontEntry();
@@ -1188,6 +1201,7 @@ private:
     // A byte of text in the code page of the current font.
     void Byte(char byte)
     {
+        Current.AtStart = false;
         if (SkipCount > 0) {
             --SkipCount;
             return;
@@ -1198,7 +1212,8 @@ private:
         }
         if (Current.Dest == Destination::Skip)
             return;
-        const int codePage = CurrentCodePage();
+        EmitHighSurrogate();
+        const int codePage = Current.Dest == Destination::FontTable ? FontNameCodePage() : CurrentCodePage();
         if (!PendingBytes.isEmpty() && codePage != PendingCodePage)
             DecodeBytes();
         PendingCodePage = codePage;
@@ -1207,21 +1222,52 @@ private:
 
     void Character(const QString &text)
     {
+        Current.AtStart = false;
         if (SkipCount > 0) {
             --SkipCount;
             return;
         }
+        EmitHighSurrogate();
         DecodeBytes();
         PendingText += text;
     }
 
+    // The two halves of a character outside the basic plane come as two
+    // \u words, and writers change \uc between them: the first half waits
+    // for the second across control words.
     void Unicode(int code)
     {
         DecodeBytes();
         const char16_t unit = char16_t(code < 0 ? code + 65536 : code);
-        if (code >= -32768 && code <= 65535 && unit != 0)
-            PendingText += QChar(unit);
+        if (code >= -32768 && code <= 65535 && unit != 0) {
+            const QChar c(unit);
+            if (!c.isLowSurrogate() || HighSurrogate.isNull())
+                EmitHighSurrogate();
+            if (c.isHighSurrogate()) {
+                HighSurrogate = c;
+            } else {
+                if (c.isLowSurrogate() && !HighSurrogate.isNull())
+                    PendingText += std::exchange(HighSurrogate, QChar());
+                PendingText += c;
+            }
+        }
         SkipCount = Current.UnicodeSkip;
+    }
+
+    // A first half that no second half followed stands for itself, which
+    // the text shows as a replacement character.
+    void EmitHighSurrogate()
+    {
+        if (HighSurrogate.isNull())
+            return;
+        DecodeBytes();
+        PendingText += std::exchange(HighSurrogate, QChar());
+    }
+
+    // Font names are in the font's own character set.
+    int FontNameCodePage() const
+    {
+        return PendingFont.CodePage > 0 && !PendingFont.Symbol ? PendingFont.CodePage : DocumentCodePage;
     }
 
     int CurrentCodePage() const
@@ -1743,7 +1789,9 @@ private:
     Group Current;
     std::vector<Group> Stack;
     int OverflowDepth = 0;
-    int SkipCount = 0;  // fallback characters still to skip after \u
+    int SkipCount = 0;    // fallback characters still to skip after \u
+    QChar HighSurrogate;  // the first half of a pair, waiting for its second
+    bool Finished = false;
 
     int DocumentCodePage = 1252;
     int DefaultFont = 0;

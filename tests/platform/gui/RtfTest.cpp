@@ -379,7 +379,7 @@ TEST(RtfTest, BrokenInputGivesTheTextItCan)
         QString Text;
     } cases[] = {
         {"{\\rtf1 {\\b bold", "bold"},
-        {"{\\rtf1 x}}}} y", "x y"},
+        {"{\\rtf1 x}}}} y", "x"},
         {"{\\rtf1 abc\\'4", "abc"},
         {"{\\rtf1 abc\\'", "abc"},
         {"{\\rtf1 \\fs999999999 big\\f-5 \\cf99999 x\\li-99999999 y}", "bigxy"},
@@ -436,5 +436,37 @@ TEST(RtfTest, PicturesOfEveryKindReadAndWriteBack)
         QTextDocument stored;  // notes are stored as HTML, which must carry the picture
         RichText::LoadDocument(stored, RichText::SaveDocument(document));
         EXPECT_TRUE(Describe(stored).contains(c.Expected)) << Describe(stored).toStdString();
+    }
+}
+
+// Small snippets in the shapes word processors write, each of which once lost
+// or garbled text.
+TEST(RtfTest, SnippetsOfRealFilesKeepTheirText)
+{
+    const struct {
+        const char *Name;
+        QByteArray Rtf;
+        QString Expected;  // as Describe gives it
+    } cases[] = {
+        {"\\* inside a group marks nothing",
+         "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f2 Times;}}{\\loch\\f2\\*\\cs7 The quick brown fox} jumps}",
+         "{}<Times>The quick brown fox<> jumps"},
+        {"\\* at a group's start still skips the destination", "{\\rtf1 a{\\*\\unknownword hidden}b}", "{}ab"},
+        {"a pair split by \\uc", "{\\rtf1 \\uc0 \\u55357\\uc1 \\u56832\\'3f smile \\u-10187?\\u-9216? end}",
+         QString::fromUtf8("{}😀 smile 𝐀 end")},
+        {"a pair split by a format change", "{\\rtf1\\uc1 \\u55357?{\\b \\u56832?}}", QString::fromUtf8("{}<bold>😀")},
+        {"a half with no partner", "{\\rtf1\\uc1 a\\u55357?b\\u56832?c}", QString::fromUtf8("{}a\uFFFDb\uFFFDc")},
+        {"font names in their own character set and in \\u",
+         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 \\'d2\\'e0\\'e9\\'ec;}"
+         "{\\f2\\fnil\\fcharset0 \\u26126\\'3f\\u26397\\'3f;}{\\f3\\fcharset128 \\'82\\'6c\\'82\\'72;}}"
+         "\\f1 a\\f2 b\\f3 c}",
+         QString::fromUtf8("{}<Тайм>a<明朝>b<ＭＳ>c")},
+        {"text after the document's closing brace", "{\\rtf1 x\\par}\r\n}junk{\\b more}", "{}x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTextDocument document;
+        Rtf::Read(document, c.Rtf);
+        EXPECT_EQ(Describe(document).toStdString(), c.Expected.toStdString());
     }
 }
