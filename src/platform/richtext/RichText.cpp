@@ -1,8 +1,10 @@
 #include "platform/richtext/RichText.h"
 
+#include "platform/ini/TextFile.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/RtfCharacters.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextDocument>
 
@@ -56,6 +58,54 @@ QString PlainText(const QByteArray &value)
     return fallback;
 }
 
+// Text has no NUL bytes and few control characters besides tabs, line and
+// page ends and the end-of-file mark of old editors; pictures, archives and
+// programs have both early on.
+bool IsText(const QByteArray &bytes)
+{
+    if (QStringConverter::encodingForData(bytes))  // a byte-order mark
+        return true;
+    const QByteArray head = bytes.left(64 * 1024);
+    qsizetype controls = 0;
+    for (const char c : head) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0)
+            return false;
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' && byte != '\v' &&
+            byte != 0x1A && byte != 0x1B)
+            ++controls;
+    }
+    return controls * 100 <= head.size();
+}
+
+// The character set a web page declares in its first kilobyte, as a name
+// Qt knows; empty when it declares none.
+QByteArray DeclaredCharset(const QByteArray &html)
+{
+    static const QRegularExpression charset(QStringLiteral("<meta[^>]*charset\\s*=\\s*[\"']?([a-z0-9_.:-]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = charset.match(QString::fromLatin1(html.left(1024)));
+    if (!match.hasMatch())
+        return {};
+    QByteArray name = match.captured(1).toLatin1().toLower();
+    // Browsers read these labels as Windows-1252, and so do the pages that use them.
+    if (name == "iso-8859-1" || name == "latin1" || name == "us-ascii" || name == "ascii")
+        name = "windows-1252";
+    return name;
+}
+
+QString HtmlText(const QByteArray &html)
+{
+    if (!QStringConverter::encodingForData(html)) {
+        if (const QByteArray name = DeclaredCharset(html); !name.isEmpty()) {
+            QStringDecoder declared(name.constData());
+            if (declared.isValid())
+                return declared(html);
+        }
+    }
+    return DecodeText(html, TextFallback::Cp1252);
+}
+
 }  // namespace
 
 Format DetectFormat(const QByteArray &value)
@@ -94,6 +144,22 @@ void LoadDocument(QTextDocument &document, const QByteArray &value)
         document.setPlainText(PlainText(value));
         break;
     }
+}
+
+bool LoadFile(QTextDocument &document, const QByteArray &bytes, bool namedAsWebPage)
+{
+    const Format format = DetectFormat(bytes);
+    if (format == Format::Rtf) {
+        Rtf::Read(document, bytes);
+        return true;
+    }
+    if (!IsText(bytes))
+        return false;
+    if (format == Format::Html || (namedAsWebPage && format != Format::Empty))
+        document.setHtml(HtmlText(bytes));
+    else
+        document.setPlainText(DecodeText(bytes, TextFallback::Cp1252));
+    return true;
 }
 
 void SetRtfReader(RtfReader reader)

@@ -2,6 +2,8 @@
 // a document stores.
 #include "platform/richtext/RichText.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -84,4 +86,51 @@ TEST(RichTextTest, FormattingSurvivesStoreAndLoad)
     EXPECT_EQ(probe.charFormat().fontWeight(), QFont::Bold);
     probe.setPosition(3);
     EXPECT_NE(probe.charFormat().fontWeight(), QFont::Bold);
+}
+
+TEST(RichTextTest, FilesAreReadByWhatTheyHoldInTheirOwnEncoding)
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    struct Case {
+        const char *Name;
+        QByteArray Bytes;
+        bool WebPage;
+        bool Read;
+        QString Text;
+    };
+    const Case cases[] = {
+        {"a picture renamed", png, false, false, "old text"},
+        {"a picture renamed as a web page", png, true, false, "old text"},
+        {"text whatever its name", "first line\nsecond line\r\nthird", false, true, "first line\nsecond line\nthird"},
+        {"Windows-1252 text", "\x93quoted\x94 costs \x80 5 \x96 6", false, true,
+         QString::fromUtf8("“quoted” costs € 5 – 6")},
+        {"UTF-8 text", "Zo\xC3\xAB", false, true, QString::fromUtf8("Zoë")},
+        {"UTF-16 text with its mark", QByteArray("\xFF\xFEh\0i\0", 6), false, true, "hi"},
+        {"RTF whatever its name", "{\\rtf1 rich\\par text}", false, true, "rich\ntext"},
+        {"HTML found by its heading", "<!DOCTYPE html><html><body><p>a <b>b</b></p></body></html>", false, true, "a b"},
+        {"a web page without a heading", "<p>para <i>graph</i></p>", true, true, "para graph"},
+        {"a declared Cyrillic page",
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"></head>"
+         "<body>\xcf\xf0\xe8\xe2\xe5\xf2</body></html>",
+         true, true, QString::fromUtf8("Привет")},
+        {"a short declaration", "<html><head><meta charset=\"WINDOWS-1251\"/></head><body>\xc6\xf3\xea</body></html>",
+         true, true, QString::fromUtf8("Жук")},
+        {"a page declaring Latin-1 and using Windows-1252",
+         "<html><head><meta charset=iso-8859-1></head><body>\x93x\x94</body></html>", true, true,
+         QString::fromUtf8("“x”")},
+        {"a page declaring nothing, not UTF-8", "<html><body>caf\xe9 \x80</body></html>", true, true,
+         QString::fromUtf8("café €")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTextDocument document;
+        document.setPlainText(QStringLiteral("old text"));
+        EXPECT_EQ(RichText::LoadFile(document, c.Bytes, c.WebPage), c.Read);
+        EXPECT_EQ(document.toPlainText(), c.Text);
+    }
 }
