@@ -88,8 +88,10 @@ struct Group {
     CharState Char;
     ParagraphState Para;
     int UnicodeSkip = 1;
-    bool Ignorable = false;  // \* seen: an unknown destination here is skipped
-    bool AtStart = true;     // nothing read since the brace: \* here marks a destination
+    bool Ignorable = false;   // \* seen: an unknown destination here is skipped
+    bool AtStart = true;      // nothing read since the brace: \* here marks a destination
+    bool InsetStart = false;  // this group began a footnote, header or text box
+    bool InsetInTable = false;
     QString Href;
 };
 
@@ -242,6 +244,10 @@ enum class Word {
     PnUcRm,
     PnLcRm,
     Transparent,  // a destination whose text belongs to the document
+    Inset,        // text kept apart on the page (footnote, header, text box): paragraphs of their own here
+    Shape,
+    ShapeText,
+    ShapeResult,
     SkipDestination,
 };
 
@@ -381,18 +387,26 @@ const QHash<QByteArray, Word> &Words()
         {"result", Word::Transparent},
         {"upr", Word::Transparent},
         {"ud", Word::Transparent},
+        {"shp", Word::Shape},
+        {"shpinst", Word::Transparent},
+        {"shptxt", Word::ShapeText},
+        {"shprslt", Word::ShapeResult},
+        {"do", Word::Transparent},
+        {"dptxbx", Word::Transparent},
+        {"dptxbxtext", Word::Inset},
+        {"header", Word::Inset},
+        {"headerl", Word::Inset},
+        {"headerr", Word::Inset},
+        {"headerf", Word::Inset},
+        {"footer", Word::Inset},
+        {"footerl", Word::Inset},
+        {"footerr", Word::Inset},
+        {"footerf", Word::Inset},
+        {"footnote", Word::Inset},
+        {"sp", Word::SkipDestination},  // a shape's properties
         // Groups whose text is not part of the document even without \*.
         {"stylesheet", Word::SkipDestination},
         {"info", Word::SkipDestination},
-        {"header", Word::SkipDestination},
-        {"headerl", Word::SkipDestination},
-        {"headerr", Word::SkipDestination},
-        {"headerf", Word::SkipDestination},
-        {"footer", Word::SkipDestination},
-        {"footerl", Word::SkipDestination},
-        {"footerr", Word::SkipDestination},
-        {"footerf", Word::SkipDestination},
-        {"footnote", Word::SkipDestination},
         {"pntext", Word::SkipDestination},
         {"pntxta", Word::SkipDestination},
         {"pntxtb", Word::SkipDestination},
@@ -659,6 +673,7 @@ private:
         Stack.push_back(Current);
         Current.Ignorable = false;
         Current.AtStart = true;
+        Current.InsetStart = false;
     }
 
     void CloseGroup()
@@ -671,6 +686,8 @@ private:
         }
         if (Stack.empty())
             return;
+        if (Current.InsetStart)
+            EndInset();
         const Group closed = Current;
         Current = Stack.back();
         Stack.pop_back();
@@ -860,6 +877,19 @@ private:
             Current.Dest = Destination::ParagraphNumbering;
             Current.Para.Numbering = QTextListFormat::ListDecimal;
             Current.Para.NumberingLevel = 0;
+            return true;
+        case Word::ShapeText:
+            ShapeTextRead = true;
+            [[fallthrough]];
+        case Word::Inset:
+            StartInset();
+            return true;
+        case Word::Shape:
+            ShapeTextRead = false;
+            return true;
+        case Word::ShapeResult:  // what a reader without shapes shows: the text again, or a picture
+            if (ShapeTextRead)
+                Current.Dest = Destination::Skip;
             return true;
         case Word::ShpPict:
         case Word::Transparent:
@@ -1081,6 +1111,7 @@ private:
         switch (word) {
         case Word::Pard:
             para = ParagraphState();
+            para.InTable = Current.InsetInTable;  // a footnote in a cell stays in the cell
             break;
         case Word::Ql:
             para.Alignment = Qt::AlignLeft;
@@ -1460,10 +1491,39 @@ private:
             NeedNewBlock = false;
         }
         ParagraphHasContent = true;
+        InsetBreak = false;
+    }
+
+    // The text of footnotes, headers and text boxes stands in paragraphs of
+    // its own where the document names it.
+    void StartInset()
+    {
+        if (Current.Dest != Destination::Text) {
+            Current.Dest = Destination::Skip;
+            return;
+        }
+        if (ParagraphHasContent)
+            EndParagraph();
+        Current.InsetStart = true;
+        Current.InsetInTable = Current.Para.InTable;
+    }
+
+    void EndInset()
+    {
+        if (Current.Dest != Destination::Text)
+            return;
+        if (ParagraphHasContent) {
+            ApplyParagraphFormat();
+            NeedNewBlock = true;
+            ParagraphHasContent = false;
+        }
+        InsetBreak = true;
     }
 
     void EndParagraph()
     {
+        if (std::exchange(InsetBreak, false) && !ParagraphHasContent)
+            return;  // the paragraph a footnote ended has no more text
         EnterParagraph();
         ApplyParagraphFormat();
         NeedNewBlock = true;
@@ -1633,6 +1693,8 @@ private:
 
     void EndCell()
     {
+        if (std::exchange(InsetBreak, false) && !ParagraphHasContent)
+            NeedNewBlock = false;
         Current.Para.InTable = true;
         EnterParagraph();
         ApplyParagraphFormat();
@@ -1811,6 +1873,8 @@ private:
     bool NeedNewBlock = false;
     bool ParagraphHasContent = false;
     bool PageBreakPending = false;
+    bool InsetBreak = false;  // a footnote ended the paragraph; text after it starts the next
+    bool ShapeTextRead = false;
 
     std::vector<ListDef> Lists;
     std::map<int, int> OverrideLists;

@@ -365,6 +365,7 @@ TEST(RtfTest, WordFileWithListsTableFieldsAndPictures)
                   "{cell 1,1 span 1x1 of 2x2}<Arial 10pt>B2\n"
                   "{}<Arial 10pt>Pictures: <[image 2x2 shown 20x20 corner #ff0000]><Arial 10pt> and <[image 2x1 "
                   "shown 2x1 corner #0000ff]>\n"
+                  "{}<Arial 10pt>Page header\n"
                   "{}<Arial 10pt>Last")
                   .toStdString());
 }
@@ -461,6 +462,27 @@ TEST(RtfTest, SnippetsOfRealFilesKeepTheirText)
          "{\\f2\\fnil\\fcharset0 \\u26126\\'3f\\u26397\\'3f;}{\\f3\\fcharset128 \\'82\\'6c\\'82\\'72;}}"
          "\\f1 a\\f2 b\\f3 c}",
          QString::fromUtf8("{}<Тайм>a<明朝>b<ＭＳ>c")},
+        {"a footnote", "{\\rtf1 Body{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note text.}more\\par}",
+         "{}Body\n{} Note text.\n{}more"},
+        {"a footnote ending its paragraph", "{\\rtf1 Body{\\*\\footnote\\pard\\plain Note\\par}\\par after}",
+         "{}Body\n{}Note\n{}after"},
+        {"headers and footers", "{\\rtf1{\\header\\pard\\plain Head line\\par}{\\footerl\\pard Foot}\\pard Body\\par}",
+         "{}Head line\n{}Foot\n{}Body"},
+        {"a text box and what stands for it",
+         "{\\rtf1 Before{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fillColor}{\\sv 255}}{\\shptxt \\pard In the box\\par}}"
+         "{\\shprslt{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext\\pard In the box\\par}}}} after\\par}",
+         "{}Before\n{}In the box\n{} after"},
+        {"an old drawing object's text box", "{\\rtf1 A{\\*\\do\\dobxpage\\dptxbx{\\dptxbxtext\\pard Boxed\\par}}B}",
+         "{}A\n{}Boxed\n{}B"},
+        {"a picture shape shows its stand-in",
+         "{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\wbitmap0\\picw1\\pich1\\wbmbitspixel24"
+         "\\wbmwidthbytes4 0000ff00}}}}{\\shprslt {\\pict\\wbitmap0\\picw1\\pich1\\wbmbitspixel24\\wbmwidthbytes4 "
+         "0000ff00}}}b}",
+         "{}a<[image 1x1 shown 1x1 corner #ff0000]><>b"},
+        {"a footnote in a table cell",
+         "{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl A{\\footnote\\pard\\plain N}\\cell B\\cell\\row\\pard "
+         "after}",
+         "{}\n{cell 0,0 span 1x1 of 1x2}A\n{cell 0,0 span 1x1 of 1x2}N\n{cell 0,1 span 1x1 of 1x2}B\n{}after"},
         {"text after the document's closing brace", "{\\rtf1 x\\par}\r\n}junk{\\b more}", "{}x"},
     };
     for (const auto &c : cases) {
