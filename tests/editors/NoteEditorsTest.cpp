@@ -235,6 +235,26 @@ TEST_F(NoteEditorsTest, OpenJudgesAFileByWhatItHolds)
     EXPECT_EQ(Messages.size(), 1u);
 }
 
+TEST_F(NoteEditorsTest, AnOpenedRtfFileKeepsItsDefaultFontAndSizeWhenSavedAgain)
+{
+    ASSERT_TRUE(Notes->OpenFile(WriteFile(QStringLiteral("serif.rtf"),
+                                          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Serif;}}\\pard Hello\\par}")));
+    QTextDocument *shown = Notes->DBRichViewEdit->document();
+    QTextCursor caret(shown);
+    caret.setPosition(1);
+    const QFont font = caret.charFormat().font().resolve(shown->defaultFont());
+    EXPECT_EQ(font.family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(font.pointSizeF(), 12);
+    const QByteArray saved = Rtf::Write(*shown);
+    EXPECT_TRUE(saved.contains("DejaVu Serif")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("Sans Serif")) << saved.toStdString();
+    QTextDocument reread;
+    Rtf::Read(reread, saved);
+    caret = QTextCursor(&reread);
+    caret.setPosition(1);
+    EXPECT_EQ(caret.charFormat().font().resolve(reread.defaultFont()).pointSizeF(), 12);
+}
+
 TEST_F(NoteEditorsTest, SaveNamesFollowTheChosenFileType)
 {
     const struct {

@@ -138,7 +138,7 @@ void LoadDocument(QTextDocument &document, const QByteArray &value)
         if (const RtfReader &reader = InstalledRtfReader())
             reader(document, value);
         else
-            Rtf::Read(document, value);
+            Rtf::ReadKeepingDefaultFont(document, value);
         break;
     case Format::PlainText:
         document.setPlainText(PlainText(value));

@@ -3,6 +3,7 @@
 #include "platform/richtext/RtfCharacters.h"
 
 #include <QBuffer>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
@@ -38,6 +39,7 @@ constexpr int RowBatch = 128;  // each merge reshapes the whole table
 constexpr long long MaxParameter = 0x7FFFFFFF;
 constexpr double TwipsPerPixel = 15.0;  // 1440 twips and 96 pixels to the inch
 constexpr int MaxHalfPoints = 3276;     // 1638 points, the largest size the editors offer
+constexpr qreal DefaultPointSize = 12;
 
 enum class Destination {
     Text,
@@ -630,7 +632,10 @@ QImage DecodeBitmap(const Picture &picture)
 
 class Reader {
 public:
-    Reader(QTextDocument &document, const QByteArray &rtf) : Document(document), Input(rtf), Cursor(&document) {}
+    Reader(QTextDocument &document, const QByteArray &rtf, bool keepDefaultFont)
+        : Document(document), Input(rtf), Cursor(&document), KeepDefaultFont(keepDefaultFont)
+    {
+    }
 
     void Read()
     {
@@ -657,9 +662,28 @@ public:
             ApplyParagraphFormat();
         if (Table)
             FinishTable();
+        if (!KeepDefaultFont)
+            SetDefaultFont();
     }
 
 private:
+    // Text without \f and \fs is in the document's default font (\deff) at
+    // RTF's default size of 12 points.
+    void SetDefaultFont()
+    {
+        QFont font = Document.defaultFont();
+        if (const QString family = FontName(DefaultFont); !family.isEmpty())
+            font.setFamilies({family});
+        font.setPointSizeF(DefaultPointSize);
+        Document.setDefaultFont(font);
+    }
+
+    QString FontName(int number) const
+    {
+        const auto found = Fonts.find(number);
+        return found == Fonts.end() ? QString() : found->second.Name;
+    }
+
     // Groups and control words.
 
     void OpenGroup()
@@ -1420,13 +1444,15 @@ private:
     {
         const CharState &chr = Current.Char;
         QTextCharFormat format;
-        if (chr.Font >= 0 && chr.Font != DefaultFont) {
-            const auto found = Fonts.find(chr.Font);
-            if (found != Fonts.end() && !found->second.Name.isEmpty())
-                format.setFontFamilies(QStringList{found->second.Name});
+        const bool defaultFont = chr.Font < 0 || chr.Font == DefaultFont;
+        if (!defaultFont || KeepDefaultFont) {
+            if (const QString family = FontName(defaultFont ? DefaultFont : chr.Font); !family.isEmpty())
+                format.setFontFamilies(QStringList{family});
         }
         if (chr.HalfPoints > 0)
             format.setFontPointSize(chr.HalfPoints / 2.0);
+        else if (KeepDefaultFont)
+            format.setFontPointSize(DefaultPointSize);
         if (chr.Bold)
             format.setFontWeight(QFont::Bold);
         if (chr.Italic)
@@ -1847,6 +1873,7 @@ private:
     const QByteArray &Input;
     qsizetype Pos = 0;
     QTextCursor Cursor;
+    const bool KeepDefaultFont;  // the RTF's defaults go on the text instead
 
     Group Current;
     std::vector<Group> Stack;
@@ -1901,7 +1928,9 @@ private:
 
 }  // namespace
 
-void Read(QTextDocument &document, const QByteArray &rtf)
+namespace {
+
+void ReadInto(QTextDocument &document, const QByteArray &rtf, bool keepDefaultFont)
 {
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
@@ -1910,9 +1939,21 @@ void Read(QTextDocument &document, const QByteArray &rtf)
     // out its paragraph again, which is quadratic in the paragraph's length.
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    Reader(document, rtf).Read();
+    Reader(document, rtf, keepDefaultFont).Read();
     edit.endEditBlock();
     document.setUndoRedoEnabled(undo);
+}
+
+}  // namespace
+
+void Read(QTextDocument &document, const QByteArray &rtf)
+{
+    ReadInto(document, rtf, false);
+}
+
+void ReadKeepingDefaultFont(QTextDocument &document, const QByteArray &rtf)
+{
+    ReadInto(document, rtf, true);
 }
 
 }  // namespace Rtf

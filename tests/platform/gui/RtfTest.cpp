@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -320,12 +321,15 @@ TEST(RtfTest, EveryFormatWrittenReadsBack)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         QTextDocument original;
+        original.setDefaultFont(QFont("DejaVu Serif", 12));
         QTextCursor cursor(&original);
         c.Fill(original, cursor);
         const QByteArray rtf = Rtf::Write(original);
         QTextDocument reloaded;
         Rtf::Read(reloaded, rtf);
         EXPECT_EQ(Describe(reloaded).toStdString(), Describe(original).toStdString()) << rtf.toStdString();
+        EXPECT_EQ(reloaded.defaultFont().family(), "DejaVu Serif");
+        EXPECT_EQ(reloaded.defaultFont().pointSizeF(), 12);
         EXPECT_EQ(reloaded.toPlainText(), original.toPlainText());
     }
 }
@@ -333,7 +337,9 @@ TEST(RtfTest, EveryFormatWrittenReadsBack)
 TEST(RtfTest, WordPadFileWithCyrillicCodePage)
 {
     QTextDocument document;
-    RichText::LoadDocument(document, Fixture("wordpad-cp1251.rtf"));
+    ASSERT_TRUE(RichText::LoadFile(document, Fixture("wordpad-cp1251.rtf"), false));
+    EXPECT_EQ(document.defaultFont().family(), "Calibri");
+    EXPECT_EQ(document.defaultFont().pointSizeF(), 12);
     EXPECT_EQ(Describe(document).toStdString(),
               QString::fromUtf8("{after 13.3333 line 115/1}<11pt>Привет, <11pt bold>мир<11pt>!\n"
                                 "{after 13.3333 line 115/1}<Calibri 11pt fg#ff0000>Café €<Calibri 11pt> Жук\n"
@@ -347,7 +353,8 @@ TEST(RtfTest, WordPadFileWithCyrillicCodePage)
 TEST(RtfTest, WordFileWithListsTableFieldsAndPictures)
 {
     QTextDocument document;
-    RichText::LoadDocument(document, Fixture("word-features.rtf"));
+    ASSERT_TRUE(RichText::LoadFile(document, Fixture("word-features.rtf"), false));
+    EXPECT_EQ(document.defaultFont().family(), "Times New Roman");
     EXPECT_EQ(Describe(document).toStdString(),
               QString::fromUtf8(
                   "{}<Arial 10pt>Visit <Arial 10pt underline fg#0000ff link https://example.org/a?b=1>the site<Arial "
@@ -491,4 +498,38 @@ TEST(RtfTest, SnippetsOfRealFilesKeepTheirText)
         Rtf::Read(document, c.Rtf);
         EXPECT_EQ(Describe(document).toStdString(), c.Expected.toStdString());
     }
+}
+
+// Text without a font or size of its own is in the document's default font
+// at RTF's default size, and what is written names fonts other programs have.
+TEST(RtfTest, DefaultFontAndSizeAreKept)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Arial;}{\\f1 DejaVu Serif;}}\\pard plain {\\fs16 "
+                           "small}\\par}";
+    QTextDocument read;
+    Rtf::Read(read, rtf);
+    EXPECT_EQ(read.defaultFont().family(), "DejaVu Serif");
+    EXPECT_EQ(read.defaultFont().pointSizeF(), 12);
+    EXPECT_EQ(Describe(read).toStdString(), "{}plain <8pt>small");
+
+    // A stored note shown in an editor keeps the editor's default font; the
+    // note's defaults go on its text.
+    QTextDocument editor;
+    const QFont editorFont("DejaVu Sans Mono", 9);
+    editor.setDefaultFont(editorFont);
+    RichText::LoadDocument(editor, rtf);
+    EXPECT_EQ(editor.defaultFont(), editorFont);
+    EXPECT_EQ(Describe(editor).toStdString(), "{}<DejaVu Serif 12pt>plain <DejaVu Serif 8pt>small");
+
+    // Qt's own default, a generic name at 9 points, is written as the font
+    // it stands for, and its size goes on the text.
+    QTextDocument generic;
+    generic.setDefaultFont(QFont("Sans Serif", 9));
+    QTextCursor(&generic).insertText("text");
+    const QByteArray written = Rtf::Write(generic);
+    EXPECT_FALSE(written.contains("Sans Serif")) << written.toStdString();
+    QTextDocument back;
+    Rtf::Read(back, written);
+    EXPECT_EQ(back.defaultFont().family(), QFontInfo(QFont("Sans Serif")).family());
+    EXPECT_EQ(Describe(back).toStdString(), "{}<9pt>text");
 }
