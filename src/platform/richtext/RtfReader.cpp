@@ -79,7 +79,7 @@ struct ParagraphState {
     bool LineMultiple = false;
     bool PageBreakBefore = false;
     bool InTable = false;
-    int ListOverride = 0;  // \ls; 0 for none
+    int ListOverride = -1;  // \ls; -1 for none
     int ListLevel = 0;
     QTextListFormat::Style Numbering = QTextListFormat::ListStyleUndefined;  // old-style \pn lists
     int NumberingLevel = 0;
@@ -106,6 +106,14 @@ struct FontEntry {
 struct ListLevelDef {
     int Nfc = 0;
     QString Text;
+    int LeftTwips = 0;
+};
+
+// Where a list paragraph stands: by its left indent first, then its \ilvl.
+struct ListPlace {
+    int LeftTwips = 0;
+    int Level = 0;
+    auto operator<=>(const ListPlace &) const = default;
 };
 
 struct ListDef {
@@ -979,6 +987,8 @@ private:
                 Lists.back().Levels.back() = ListLevelDef();
         } else if (word == Word::LevelNfc && !Lists.back().Levels.empty()) {
             Lists.back().Levels.back().Nfc = value;
+        } else if (word == Word::Li && !Lists.back().Levels.empty()) {
+            Lists.back().Levels.back().LeftTwips = value;
         } else if (word == Word::ListId) {
             Lists.back().Id = value;
         }
@@ -1594,18 +1604,29 @@ private:
             LastNumbering = nullptr;
     }
 
-    std::optional<QTextListFormat> ListFormat() const
+    // \ls0 is a list only where the override table defines it; other
+    // numbers are lists even without one.
+    bool InOverrideList() const
+    {
+        const int override = Current.Para.ListOverride;
+        return override > 0 || (override == 0 && OverrideLists.count(0));
+    }
+
+    std::optional<QTextListFormat> ListFormat()
     {
         const ParagraphState &para = Current.Para;
         QTextListFormat format;
-        if (para.ListOverride > 0) {
+        if (InOverrideList()) {
             format.setStyle(QTextListFormat::ListDisc);
+            int left = para.LeftTwips;
             const ListDef *list = FindList(para.ListOverride);
             if (list && !list->Levels.empty()) {
                 const ListLevelDef &level = list->Levels[std::min<size_t>(para.ListLevel, list->Levels.size() - 1)];
                 format.setStyle(NfcStyle(level.Nfc, level.Text));
+                if (left == 0)
+                    left = level.LeftTwips;
             }
-            format.setIndent(para.ListLevel + 1);
+            format.setIndent(NestingLevel({left, para.ListLevel}));
             return format;
         }
         if (para.Numbering != QTextListFormat::ListStyleUndefined) {
@@ -1614,6 +1635,22 @@ private:
             return format;
         }
         return std::nullopt;
+    }
+
+    // A list's level follows from where its paragraphs stand next to the
+    // list paragraphs before them, so a list of its own kept under another's
+    // item nests under it whatever its \ilvl says.
+    int NestingLevel(const ListPlace &place)
+    {
+        while (!ListPlaces.empty() && place < ListPlaces.back().first)
+            ListPlaces.pop_back();
+        if (!ListPlaces.empty() && ListPlaces.back().first == place)
+            return ListPlaces.back().second;
+        const int level = ListPlaces.empty() ? place.Level + 1 : ListPlaces.back().second + 1;
+        if (level > MaxListLevels)
+            return MaxListLevels;
+        ListPlaces.emplace_back(place, level);
+        return level;
     }
 
     const ListDef *FindList(int override) const
@@ -1633,8 +1670,8 @@ private:
     {
         const ParagraphState &para = Current.Para;
         QTextList **list = nullptr;
-        if (para.ListOverride > 0) {
-            list = &OverrideListObjects[{para.ListOverride, para.ListLevel}];
+        if (InOverrideList()) {
+            list = &OverrideListObjects[{para.ListOverride, format.indent()}];
         } else {
             if (LastNumbering && (LastNumbering->format().style() != format.style() ||
                                   LastNumbering->format().indent() != format.indent()))
@@ -1908,6 +1945,7 @@ private:
     int OverrideListId = 0;
     std::map<std::pair<int, int>, QTextList *> OverrideListObjects;
     QTextList *LastNumbering = nullptr;
+    std::vector<std::pair<ListPlace, int>> ListPlaces;  // deepening places and their levels
 
     QTextTable *Table = nullptr;
     int Row = 0;

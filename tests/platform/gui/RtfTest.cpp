@@ -490,6 +490,21 @@ TEST(RtfTest, SnippetsOfRealFilesKeepTheirText)
          "{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl A{\\footnote\\pard\\plain N}\\cell B\\cell\\row\\pard "
          "after}",
          "{}\n{cell 0,0 span 1x1 of 1x2}A\n{cell 0,0 span 1x1 of 1x2}N\n{cell 0,1 span 1x1 of 1x2}B\n{}after"},
+        {"a list numbered \\ls0",
+         "{\\rtf1{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}\\listid7}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls0}}"
+         "\\pard\\ls0\\fi-360\\li720 one\\par\\pard\\ls0\\fi-360\\li720 two\\par\\pard after\\par}",
+         "{list 0 style -4 level 1}one\n{list 1 style -4 level 1}two\n{}after"},
+        {"\\ls0 without a list table is no list", "{\\rtf1\\pard\\ls0 plain\\par}", "{}plain"},
+        {"a list of its own under another's item",
+         "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}\\li720}{\\listlevel\\levelnfc0"
+         "{\\leveltext\\'02\\'01.;}\\li1080}\\listid1}{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}"
+         "\\li1440}\\listid4}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid4\\ls4}}"
+         "\\pard\\ls1\\ilvl1\\fi-360\\li1080 parent one\\par\\pard\\ls4\\ilvl0\\fi-360\\li1440 child one\\par"
+         "\\pard\\ls4\\ilvl0 child two\\par\\pard\\ls1\\ilvl1\\fi-360\\li1080 parent two\\par"
+         "\\pard\\ls1\\ilvl0\\fi-360\\li720 top\\par}",
+         "{list 0 style -4 level 2}parent one\n{list 0 style -1 level 3}child one\n{list 1 style -1 level 3}child "
+         "two\n{list 1 style -4 level 2}parent two\n{list 0 style -4 level 1}top"},
         {"text after the document's closing brace", "{\\rtf1 x\\par}\r\n}junk{\\b more}", "{}x"},
     };
     for (const auto &c : cases) {
