@@ -1871,12 +1871,19 @@ private:
         const qint64 pixels = qint64(image.width()) * image.height();
         if (image.isNull() || pixels > PixelBudget)
             return;
+        // A picture the note cannot store is refused here rather than lost
+        // when the note is saved.
+        const QString name = DataUrl(image, picture);
+        if (name.isEmpty())
+            return;
         PixelBudget -= pixels;
-        InsertPicture(image, picture);
+        InsertPicture(image, picture, name);
     }
 
     // Pictures are named by data URLs that hold them, so that the stored
-    // HTML of the document keeps them. PNG and JPEG keep their own bytes.
+    // HTML of the document keeps them. PNG and JPEG keep their own bytes;
+    // empty when the picture cannot be encoded (PNG is at most a million
+    // pixels wide or high).
     static QString DataUrl(const QImage &image, const Picture &picture)
     {
         QByteArray bytes = picture.Data;
@@ -1885,18 +1892,18 @@ private:
             bytes.clear();
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
+            if (!image.save(&buffer, "PNG"))
+                return {};
         }
         return QString::fromLatin1("data:image/" + type + ";base64," + bytes.toBase64());
     }
 
-    void InsertPicture(const QImage &image, const Picture &picture)
+    void InsertPicture(const QImage &image, const Picture &picture, const QString &name)
     {
         const auto extent = [](qint64 goalTwips, int natural, int scale) {
             const double pixels = goalTwips > 0 ? goalTwips / TwipsPerPixel : double(natural);
             return std::clamp(qRound(pixels * scale / 100.0), 1, MaxPictureExtent);
         };
-        const QString name = DataUrl(image, picture);
         Document.addResource(QTextDocument::ImageResource, QUrl(name), image);
         QTextImageFormat format;
         format.setName(name);

@@ -548,3 +548,22 @@ TEST(RtfTest, DefaultFontAndSizeAreKept)
     EXPECT_EQ(back.defaultFont().family(), QFontInfo(QFont("Sans Serif")).family());
     EXPECT_EQ(Describe(back).toStdString(), "{}<9pt>text");
 }
+
+// A picture the reader takes must survive storing the note: one too wide to
+// be encoded is refused when read, and the text around it stays.
+TEST(RtfTest, PicturesThatCannotBeStoredAreRefused)
+{
+    const int width = 1100000;  // wider than PNG allows
+    const QByteArray wide = "{\\pict\\wbitmap0\\picw" + QByteArray::number(width) +
+                            "\\pich1\\wbmbitspixel1\\wbmwidthbytes" + QByteArray::number(width / 8) + " " +
+                            QByteArray(width / 8 * 2, 'f') + "}";
+    const QByteArray narrow = "{\\pict\\wbitmap0\\picw1\\pich1\\wbmbitspixel24\\wbmwidthbytes4 0000ff00}";
+    QTextDocument document;
+    Rtf::Read(document, "{\\rtf1 a" + wide + "b" + narrow + "c}");
+    EXPECT_EQ(Describe(document).toStdString(), "{}ab<[image 1x1 shown 1x1 corner #ff0000]><>c");
+    QTextDocument stored;
+    RichText::LoadDocument(stored, RichText::SaveDocument(document));
+    EXPECT_EQ(Describe(stored).count("[image"), 1);
+    EXPECT_TRUE(Describe(stored).contains("[image 1x1 shown 1x1 corner #ff0000]"));
+    EXPECT_EQ(stored.toPlainText().remove(QChar::ObjectReplacementCharacter), "abc");
+}
