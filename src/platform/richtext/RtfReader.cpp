@@ -1690,7 +1690,8 @@ private:
             // A table after a finished paragraph follows it, with no empty
             // paragraph in between.
             NeedNewBlock = false;
-            Table = Cursor.insertTable(1, std::max<int>(1, RowCellEdges.size()), TableFormat());
+            Table =
+                Cursor.insertTable(std::max(1, CountTableRows()), std::max<int>(1, RowCellEdges.size()), TableFormat());
             Row = Column = 0;
             CellEnded = RowEnded = false;
             Spans.clear();
@@ -1698,9 +1699,10 @@ private:
             Cursor = Table->cellAt(0, 0).firstCursorPosition();
             return;
         }
-        // Rows are added in batches, and the spare ones removed at the end:
-        // each change of the table's shape costs a pass over all its cells,
-        // and removing costs the square of the cells removed.
+        // Rows the count ahead missed are added in batches, and the spare
+        // ones removed at the end: each change of the table's shape costs a
+        // pass over all its cells, and removing costs the square of the cells
+        // removed.
         if (RowEnded) {
             ++Row;
             if (Row >= Table->rows())
@@ -1725,6 +1727,50 @@ private:
         CellEnded = RowEnded = false;
         NeedNewBlock = false;
         Cursor = Table->cellAt(Row, Column).firstCursorPosition();
+    }
+
+    // The rows of the table starting here, counted ahead so that it is made
+    // at its size once. The count ends at the first text or paragraph after
+    // a row that no row definition or \intbl continues; a miscount costs
+    // time, never text.
+    int CountTableRows() const
+    {
+        int rows = 0;
+        bool afterRow = false;
+        for (qsizetype i = Pos; i < Input.size(); ++i) {
+            const char c = Input[i];
+            if (c == '{' || c == '}' || c == '\r' || c == '\n' || c == ' ')
+                continue;
+            if (c != '\\') {
+                if (afterRow)
+                    return rows;
+                continue;
+            }
+            const qsizetype start = ++i;
+            while (i < Input.size() && IsLetter(Input[i]) && i - start < 32)
+                ++i;
+            const QByteArray word = QByteArray::fromRawData(Input.constData() + start, i - start);
+            if (word.isEmpty()) {  // a control symbol: \'hh and \~ are text
+                if (afterRow && i < Input.size() && Input[i] != '*')
+                    return rows;
+                continue;
+            }
+            long long parameter = 0;
+            if (i < Input.size() && Input[i] == '-')
+                ++i;
+            while (i < Input.size() && IsDigit(Input[i]) && parameter < MaxParameter)
+                parameter = parameter * 10 + (Input[i++] - '0');
+            if (word == "bin")
+                i += std::min<qsizetype>(parameter, Input.size() - i);
+            else if (word == "row")
+                ++rows, afterRow = true;
+            else if (word == "trowd" || word == "intbl")
+                afterRow = false;
+            else if (afterRow && (word == "par" || SpecialCharacter(Words().value(word)) != 0))
+                return rows;
+            --i;  // the loop steps past the word's last character
+        }
+        return rows;
     }
 
     QTextTableFormat TableFormat() const

@@ -505,6 +505,12 @@ TEST(RtfTest, SnippetsOfRealFilesKeepTheirText)
          "\\pard\\ls1\\ilvl0\\fi-360\\li720 top\\par}",
          "{list 0 style -4 level 2}parent one\n{list 0 style -1 level 3}child one\n{list 1 style -1 level 3}child "
          "two\n{list 1 style -4 level 2}parent two\n{list 0 style -4 level 1}top"},
+        {"tables apart and one left open",
+         "{\\rtf1\\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\trowd\\cellx1000\\pard\\intbl b\\cell\\row{\\*\\x \\row}"
+         "\\pard\\plain between\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl c\\cell d\\cell\\row\\pard\\par"
+         "\\trowd\\cellx1000\\pard\\intbl e\\cell\\row\\intbl f\\cell}",
+         "{}\n{cell 0,0 span 1x1 of 2x1}a\n{cell 1,0 span 1x1 of 2x1}b\n{}between\n{cell 0,0 span 1x1 of 1x2}c\n"
+         "{cell 0,1 span 1x1 of 1x2}d\n{}\n{cell 0,0 span 1x1 of 2x1}e\n{cell 1,0 span 1x1 of 2x1}f\n{}"},
         {"text after the document's closing brace", "{\\rtf1 x\\par}\r\n}junk{\\b more}", "{}x"},
     };
     for (const auto &c : cases) {
