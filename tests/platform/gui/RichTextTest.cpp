@@ -7,6 +7,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 TEST(RichTextTest, ValuesLoadByWhatTheyHold)
@@ -133,4 +136,71 @@ TEST(RichTextTest, FilesAreReadByWhatTheyHoldInTheirOwnEncoding)
         EXPECT_EQ(RichText::LoadFile(document, c.Bytes, c.WebPage), c.Read);
         EXPECT_EQ(document.toPlainText(), c.Text);
     }
+}
+
+// Qt's HTML drops an empty paragraph that opens a table cell, or reads it as
+// two; a stored note keeps each, in plain and nested tables and beside
+// merged cells.
+TEST(RichTextTest, EmptyParagraphsInTableCellsAreStored)
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("above"));
+    QTextTable *table = cursor.insertTable(2, 4);
+    table->mergeCells(0, 0, 1, 2);
+    QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
+    cell.insertBlock();
+    cell.insertText(QStringLiteral("after an empty line"));
+    table->cellAt(0, 2).firstCursorPosition().insertText(QStringLiteral("plain"));
+    cell = table->cellAt(0, 3).firstCursorPosition();
+    cell.insertText(QStringLiteral("typed first"));
+    cell.movePosition(QTextCursor::StartOfBlock);
+    cell.insertBlock();  // an empty line put above text already there
+    cell = table->cellAt(1, 1).firstCursorPosition();
+    cell.insertBlock();
+    cell.insertBlock();
+    cell = table->cellAt(1, 2).firstCursorPosition();
+    cell.insertText(QStringLiteral("outer"));
+    QTextTable *nested = cell.insertTable(1, 1);
+    cell = nested->cellAt(0, 0).firstCursorPosition();
+    cell.insertBlock();
+    cell.insertText(QStringLiteral("nested"));
+
+    // Each cell's paragraphs, in the order the cells begin.
+    const auto cells = [](const QTextDocument &d) {
+        std::vector<std::pair<int, QString>> found;
+        std::vector<QTextFrame *> frames{d.rootFrame()};
+        while (!frames.empty()) {
+            QTextFrame *frame = frames.back();
+            frames.pop_back();
+            for (QTextFrame *child : frame->childFrames())
+                frames.push_back(child);
+            auto *table = qobject_cast<QTextTable *>(frame);
+            for (int i = 0; table && i < table->rows() * table->columns(); ++i) {
+                const QTextTableCell cell = table->cellAt(i / table->columns(), i % table->columns());
+                if (cell.row() * table->columns() + cell.column() != i)
+                    continue;
+                QString text;
+                for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                    if (it.currentBlock().isValid())
+                        text += QStringLiteral("[%1]").arg(it.currentBlock().text());
+                }
+                found.emplace_back(cell.firstPosition(), text);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        QStringList texts;
+        for (const auto &cell : found)
+            texts << cell.second;
+        return texts.join(QLatin1Char('|')).toStdString();
+    };
+    const std::string expected = "[][after an empty line]|[plain]|[][typed first]|[]|[][][]|[outer][]|[][nested]|[]";
+    ASSERT_EQ(cells(document), expected);
+    QTextDocument stored;
+    RichText::LoadDocument(stored, RichText::SaveDocument(document));
+    EXPECT_EQ(cells(stored), expected);
+    QTextDocument again;  // and once more, as the editor stores what it shows
+    RichText::LoadDocument(again, RichText::SaveDocument(stored));
+    EXPECT_EQ(cells(again), expected);
+    EXPECT_EQ(again.toPlainText(), document.toPlainText());
 }
