@@ -1730,19 +1730,21 @@ private:
     }
 
     // The rows of the table starting here, counted ahead so that it is made
-    // at its size once. The count ends at the first text or paragraph after
-    // a row that no row definition or \intbl continues; a miscount costs
-    // time, never text.
+    // at its size once. The count ends at the first text or paragraph mark
+    // outside the table: after a row or a \pard that no \intbl or row
+    // definition continues. Rows without cells make none. A miscount costs
+    // time, never text, and the count reads no further than the table.
     int CountTableRows() const
     {
         int rows = 0;
-        bool afterRow = false;
+        bool rowHasCell = false;
+        bool inTable = true;  // the paragraph being read belongs to the table
         for (qsizetype i = Pos; i < Input.size(); ++i) {
             const char c = Input[i];
             if (c == '{' || c == '}' || c == '\r' || c == '\n' || c == ' ')
                 continue;
             if (c != '\\') {
-                if (afterRow)
+                if (!inTable)
                     return rows;
                 continue;
             }
@@ -1751,7 +1753,7 @@ private:
                 ++i;
             const QByteArray word = QByteArray::fromRawData(Input.constData() + start, i - start);
             if (word.isEmpty()) {  // a control symbol: \'hh and \~ are text
-                if (afterRow && i < Input.size() && Input[i] != '*')
+                if (!inTable && i < Input.size() && Input[i] != '*')
                     return rows;
                 continue;
             }
@@ -1760,14 +1762,21 @@ private:
                 ++i;
             while (i < Input.size() && IsDigit(Input[i]) && parameter < MaxParameter)
                 parameter = parameter * 10 + (Input[i++] - '0');
-            if (word == "bin")
+            if (word == "bin") {
                 i += std::min<qsizetype>(parameter, Input.size() - i);
-            else if (word == "row")
-                ++rows, afterRow = true;
-            else if (word == "trowd" || word == "intbl")
-                afterRow = false;
-            else if (afterRow && (word == "par" || SpecialCharacter(Words().value(word)) != 0))
+            } else if (word == "cell") {
+                rowHasCell = true;
+            } else if (word == "row") {
+                rows += rowHasCell ? 1 : 0;
+                rowHasCell = false;
+                inTable = false;
+            } else if (word == "pard") {
+                inTable = false;
+            } else if (word == "trowd" || word == "intbl") {
+                inTable = true;
+            } else if (!inTable && (word == "par" || SpecialCharacter(Words().value(word)) != 0)) {
                 return rows;
+            }
             --i;  // the loop steps past the word's last character
         }
         return rows;
