@@ -106,16 +106,15 @@ int HalfPoints(const QTextCharFormat &format)
 
 // Qt's generic names ("Sans Serif") mean nothing to other programs: the
 // font they stand for here is written instead.
-QString RealFamily(const QFont &font)
+QString RealFamily(const QString &family)
 {
     static const QStringList generic{
         QStringLiteral("sans serif"), QStringLiteral("sans-serif"), QStringLiteral("sans"),
         QStringLiteral("serif"),      QStringLiteral("monospace"),  QStringLiteral("mono"),
         QStringLiteral("system-ui"),  QStringLiteral("cursive"),    QStringLiteral("fantasy")};
-    const QString family = font.family();
     if (!generic.contains(family.toLower()) || QFontDatabase::hasFamily(family))
         return family;
-    return QFontInfo(font).family();
+    return QFontInfo(QFont(family)).family();
 }
 
 int HalfPointsOf(const QFont &font)
@@ -184,7 +183,7 @@ private:
     // Fonts, colours and lists are numbered before the text refers to them.
     void CollectTables()
     {
-        Fonts.push_back(RealFamily(Document.defaultFont()));
+        Fonts.push_back(RealFamily(Document.defaultFont().family()));
         // Readers take text without \fs as 12 points; another default size
         // goes on every such run.
         if (const int halfPoints = HalfPointsOf(Document.defaultFont()); halfPoints != RtfDefaultHalfPoints)
@@ -209,7 +208,7 @@ private:
     {
         if (name.isEmpty())
             return 0;
-        const QString family = RealFamily(QFont(name));
+        const QString family = RealFamily(name);
         const auto found = std::find(Fonts.begin() + 1, Fonts.end(), family);
         if (found != Fonts.end())
             return int(found - Fonts.begin());
