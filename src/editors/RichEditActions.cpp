@@ -4,6 +4,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/ini/TextFile.h"
+#include "platform/richtext/RichText.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/shell/Shell.h"
 
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpinBox>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocumentWriter>
 #include <QTextEdit>
@@ -72,15 +72,6 @@ QString Extension(const QString &path)
     return QFileInfo(path).suffix().toLower();
 }
 
-QString DecodeText(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes);
-}
-
 }  // namespace
 
 bool FollowNoteLink(const QString &target)
@@ -107,14 +98,14 @@ bool LoadNoteFile(QTextDocument &document, const QString &path, QString &error)
         error = file.errorString();
         return false;
     }
+    // What the file holds decides how it is read; its name only tells a web
+    // page without a heading from text.
     const QString extension = Extension(path);
-    if (extension == QLatin1String("rtf")) {
-        Rtf::Read(document, bytes);
-    } else if (extension == QLatin1String("htm") || extension == QLatin1String("html")) {
-        document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
-        document.setHtml(DecodeText(bytes));
-    } else {
-        document.setPlainText(DecodeText(bytes));
+    const bool webPage = extension == QLatin1String("htm") || extension == QLatin1String("html");
+    document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
+    if (!RichText::LoadFile(document, bytes, webPage)) {
+        error = QStringLiteral("it is not a document");
+        return false;
     }
     return true;
 }

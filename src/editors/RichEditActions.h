@@ -2,8 +2,8 @@
 
 #include <QHash>
 #include <QObject>
-#include <QTextFormat>
 #include <QString>
+#include <QTextFormat>
 
 class QAction;
 class QComboBox;
@@ -123,9 +123,10 @@ private:
 // file, a program or any other scheme is refused. True when opened.
 bool FollowNoteLink(const QString &target);
 
-// Note files: RTF, HTML (.htm, .html) and plain text, chosen by the name's
-// extension without regard to case; any other extension reads as text.
-// Fills document only when the file could be read; otherwise error says why.
+// Note files: RTF, HTML and plain text, told apart by what they hold (a
+// name ending .htm or .html, without regard to case, makes text a web page).
+// Fills document only when the file could be read and holds text; otherwise
+// error says why.
 bool LoadNoteFile(QTextDocument &document, const QString &path, QString &error);
 // RTF, plain text or HTML (with its pictures written beside it as
 // files named after it) by the extension; any other extension gets RTF.

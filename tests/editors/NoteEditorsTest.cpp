@@ -20,6 +20,7 @@
 #include "support/RecordedDesktop.h"
 #include "tools/Thesaurus.h"
 
+#include <QBuffer>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDate>
@@ -202,6 +203,57 @@ TEST_F(NoteEditorsTest, OpenReadsByExtensionWithoutCaseAndKeepsTheNoteWhenTheFil
     EXPECT_EQ(DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes(), memo);
     ASSERT_EQ(Messages.size(), 2u);
     EXPECT_TRUE(Messages[1].Text.contains(QStringLiteral("missing.rtf")));
+}
+
+TEST_F(NoteEditorsTest, OpenJudgesAFileByWhatItHolds)
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    const QByteArray memo = DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes();
+    EXPECT_FALSE(Notes->OpenFile(WriteFile(QStringLiteral("photo.rtf"), png)));
+    EXPECT_EQ(DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes(), memo);
+    EXPECT_EQ(Notes->DBRichViewEdit->toPlainText(), QStringLiteral("stored note"));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("photo.rtf")));
+
+    const std::pair<QString, QByteArray> files[] = {
+        {QStringLiteral("list.rtf"), "milk\neggs\n"},
+        {QStringLiteral("quote.txt"), "\x93Hi\x94 \x80 3"},
+        {QStringLiteral("page.htm"),
+         "<html><head><meta charset=windows-1251></head><body><p>\xcf\xf0\xe8\xe2\xe5\xf2</p></body></html>"},
+    };
+    const QString expected[] = {QStringLiteral("milk\neggs\n"), QString::fromUtf8("“Hi” € 3"),
+                                QString::fromUtf8("Привет")};
+    for (size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i].first.toStdString());
+        ASSERT_TRUE(Notes->OpenFile(WriteFile(files[i].first, files[i].second)));
+        EXPECT_EQ(StoredNote(), expected[i]);
+    }
+    EXPECT_EQ(Messages.size(), 1u);
+}
+
+TEST_F(NoteEditorsTest, AnOpenedRtfFileKeepsItsDefaultFontAndSizeWhenSavedAgain)
+{
+    ASSERT_TRUE(Notes->OpenFile(WriteFile(QStringLiteral("serif.rtf"),
+                                          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Serif;}}\\pard Hello\\par}")));
+    QTextDocument *shown = Notes->DBRichViewEdit->document();
+    QTextCursor caret(shown);
+    caret.setPosition(1);
+    const QFont font = caret.charFormat().font().resolve(shown->defaultFont());
+    EXPECT_EQ(font.family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(font.pointSizeF(), 12);
+    const QByteArray saved = Rtf::Write(*shown);
+    EXPECT_TRUE(saved.contains("DejaVu Serif")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("Sans Serif")) << saved.toStdString();
+    QTextDocument reread;
+    Rtf::Read(reread, saved);
+    caret = QTextCursor(&reread);
+    caret.setPosition(1);
+    EXPECT_EQ(caret.charFormat().font().resolve(reread.defaultFont()).pointSizeF(), 12);
 }
 
 TEST_F(NoteEditorsTest, SaveNamesFollowTheChosenFileType)

@@ -1,10 +1,16 @@
 #include "platform/richtext/RichText.h"
 
+#include "platform/ini/TextFile.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/RtfCharacters.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <algorithm>
 
 namespace RichText {
 namespace {
@@ -56,6 +62,160 @@ QString PlainText(const QByteArray &value)
     return fallback;
 }
 
+// Text has no NUL bytes and few control characters besides tabs, line and
+// page ends and the end-of-file mark of old editors; pictures, archives and
+// programs have both early on.
+bool IsText(const QByteArray &bytes)
+{
+    if (QStringConverter::encodingForData(bytes))  // a byte-order mark
+        return true;
+    const QByteArray head = bytes.left(64 * 1024);
+    qsizetype controls = 0;
+    for (const char c : head) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0)
+            return false;
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' && byte != '\v' &&
+            byte != 0x1A && byte != 0x1B)
+            ++controls;
+    }
+    return controls * 100 <= head.size();
+}
+
+// The character set a web page declares in its first kilobyte, as a name
+// Qt knows; empty when it declares none.
+QByteArray DeclaredCharset(const QByteArray &html)
+{
+    static const QRegularExpression charset(QStringLiteral("<meta[^>]*charset\\s*=\\s*[\"']?([a-z0-9_.:-]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = charset.match(QString::fromLatin1(html.left(1024)));
+    if (!match.hasMatch())
+        return {};
+    QByteArray name = match.captured(1).toLatin1().toLower();
+    // Browsers read these labels as Windows-1252, and so do the pages that use them.
+    if (name == "iso-8859-1" || name == "latin1" || name == "us-ascii" || name == "ascii")
+        name = "windows-1252";
+    return name;
+}
+
+QString HtmlText(const QByteArray &html)
+{
+    if (!QStringConverter::encodingForData(html)) {
+        if (const QByteArray name = DeclaredCharset(html); !name.isEmpty()) {
+            QStringDecoder declared(name.constData());
+            if (declared.isValid())
+                return declared(html);
+        }
+    }
+    return DecodeText(html, TextFallback::Cp1252);
+}
+
+// Qt's HTML gets an empty paragraph that opens a table cell wrong: its
+// writer leaves some out and its reader makes two of one. The stored HTML
+// says on such a cell's tag how many paragraphs the reader misses, and
+// loading puts them back.
+const QLatin1String ParagraphsMissing(" data-paragraphs-missing=\"");
+
+struct CellShape {
+    int Position = 0;
+    int Blocks = 0;      // paragraphs of its own, not of nested tables
+    bool Leads = false;  // an empty first paragraph followed by others
+};
+
+// The cells of every table in the order their <td> tags are written: by
+// position, nested tables inside their cell.
+std::vector<CellShape> CellShapes(const QTextDocument &document)
+{
+    std::vector<CellShape> cells;
+    std::vector<QTextFrame *> frames{document.rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame *frame = frames.back();
+        frames.pop_back();
+        for (QTextFrame *child : frame->childFrames())
+            frames.push_back(child);
+        const auto *table = qobject_cast<QTextTable *>(frame);
+        for (int row = 0; table && row < table->rows(); ++row) {
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                if (cell.row() != row || cell.column() != column)
+                    continue;  // covered by a span: no tag of its own
+                CellShape shape{cell.firstPosition(), 0, false};
+                for (auto it = cell.begin(); !it.atEnd(); ++it)
+                    shape.Blocks += it.currentBlock().isValid() ? 1 : 0;
+                const QTextBlock first = cell.firstCursorPosition().block();
+                shape.Leads =
+                    first.length() == 1 && first.next().isValid() && first.next().position() <= cell.lastPosition();
+                cells.push_back(shape);
+            }
+        }
+    }
+    std::sort(cells.begin(), cells.end(),
+              [](const CellShape &a, const CellShape &b) { return a.Position < b.Position; });
+    return cells;
+}
+
+// Where each <td> tag's name ends; empty when the tags are not one per cell.
+std::vector<qsizetype> CellTags(const QString &html, size_t cells)
+{
+    std::vector<qsizetype> tags;
+    static const QRegularExpression tag(QStringLiteral("<td[\\s>]"));
+    for (auto it = tag.globalMatch(html); it.hasNext();)
+        tags.push_back(it.next().capturedStart() + 3);
+    if (tags.size() != cells)
+        tags.clear();
+    return tags;
+}
+
+void MarkMissingCellParagraphs(const QTextDocument &document, QString &html)
+{
+    const std::vector<CellShape> cells = CellShapes(document);
+    if (std::none_of(cells.begin(), cells.end(), [](const CellShape &cell) { return cell.Leads; }))
+        return;
+    QTextDocument written;
+    written.setHtml(html);
+    const std::vector<CellShape> read = CellShapes(written);
+    const std::vector<qsizetype> tags = CellTags(html, cells.size());
+    if (read.size() != cells.size() || tags.empty())
+        return;  // not the HTML expected: left as Qt wrote it
+    QString marked;
+    marked.reserve(html.size() + 100);
+    qsizetype from = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i].Blocks == read[i].Blocks)
+            continue;
+        marked += QStringView(html).mid(from, tags[i] - from);
+        marked += ParagraphsMissing + QString::number(cells[i].Blocks - read[i].Blocks) + QLatin1Char('"');
+        from = tags[i];
+    }
+    marked += QStringView(html).mid(from);
+    html = std::move(marked);
+}
+
+void RestoreMissingCellParagraphs(QTextDocument &document, const QString &html)
+{
+    if (!html.contains(ParagraphsMissing))
+        return;
+    const std::vector<CellShape> cells = CellShapes(document);
+    const std::vector<qsizetype> tags = CellTags(html, cells.size());
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    // From the last cell back, so that the positions before stay valid.
+    for (size_t i = tags.size(); i-- > 0;) {
+        if (QStringView(html).mid(tags[i], ParagraphsMissing.size()) != ParagraphsMissing)
+            continue;
+        const qsizetype number = tags[i] + ParagraphsMissing.size();
+        const int missing =
+            std::clamp(QStringView(html).mid(number, html.indexOf(QLatin1Char('"'), number) - number).toInt(), -1, 1);
+        QTextCursor cursor(&document);
+        cursor.setPosition(cells[i].Position);
+        if (missing > 0)
+            cursor.insertBlock();
+        else if (missing < 0 && cursor.block().length() == 1 && cells[i].Blocks > 1)
+            cursor.deleteChar();
+    }
+    document.setUndoRedoEnabled(undo);
+}
+
 }  // namespace
 
 Format DetectFormat(const QByteArray &value)
@@ -72,7 +232,9 @@ Format DetectFormat(const QByteArray &value)
 
 QByteArray SaveDocument(const QTextDocument &document)
 {
-    return document.toHtml().toUtf8();
+    QString html = document.toHtml();
+    MarkMissingCellParagraphs(document, html);
+    return html.toUtf8();
 }
 
 void LoadDocument(QTextDocument &document, const QByteArray &value)
@@ -81,19 +243,38 @@ void LoadDocument(QTextDocument &document, const QByteArray &value)
     case Format::Empty:
         document.clear();
         break;
-    case Format::Html:
-        document.setHtml(QString::fromUtf8(value));
+    case Format::Html: {
+        const QString html = QString::fromUtf8(value);
+        document.setHtml(html);
+        RestoreMissingCellParagraphs(document, html);
         break;
+    }
     case Format::Rtf:
         if (const RtfReader &reader = InstalledRtfReader())
             reader(document, value);
         else
-            Rtf::Read(document, value);
+            Rtf::ReadKeepingDefaultFont(document, value);
         break;
     case Format::PlainText:
         document.setPlainText(PlainText(value));
         break;
     }
+}
+
+bool LoadFile(QTextDocument &document, const QByteArray &bytes, bool namedAsWebPage)
+{
+    const Format format = DetectFormat(bytes);
+    if (format == Format::Rtf) {
+        Rtf::Read(document, bytes);
+        return true;
+    }
+    if (!IsText(bytes))
+        return false;
+    if (format == Format::Html || (namedAsWebPage && format != Format::Empty))
+        document.setHtml(HtmlText(bytes));
+    else
+        document.setPlainText(DecodeText(bytes, TextFallback::Cp1252));
+    return true;
 }
 
 void SetRtfReader(RtfReader reader)

@@ -21,6 +21,13 @@ QByteArray SaveDocument(const QTextDocument &document);
 // document holding what could be made of it, never an error.
 void LoadDocument(QTextDocument &document, const QByteArray &value);
 
+// A file opened as a note, judged by what it holds rather than by its name:
+// RTF, HTML (or text in a file named as a web page) in the character set it
+// declares, or text, UTF-8 when valid, else Windows-1252. Content that is not
+// text, such as a picture, is refused: false, and the document is left as it
+// was.
+bool LoadFile(QTextDocument &document, const QByteArray &bytes, bool namedAsWebPage);
+
 // The RTF reader fills the document from RTF text; without one installed,
 // the built-in reader (Rtf::Read) does.
 using RtfReader = std::function<void(QTextDocument &, const QByteArray &)>;

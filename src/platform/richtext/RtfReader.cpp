@@ -3,6 +3,7 @@
 #include "platform/richtext/RtfCharacters.h"
 
 #include <QBuffer>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
@@ -38,6 +39,7 @@ constexpr int RowBatch = 128;  // each merge reshapes the whole table
 constexpr long long MaxParameter = 0x7FFFFFFF;
 constexpr double TwipsPerPixel = 15.0;  // 1440 twips and 96 pixels to the inch
 constexpr int MaxHalfPoints = 3276;     // 1638 points, the largest size the editors offer
+constexpr qreal DefaultPointSize = 12;
 
 enum class Destination {
     Text,
@@ -77,7 +79,7 @@ struct ParagraphState {
     bool LineMultiple = false;
     bool PageBreakBefore = false;
     bool InTable = false;
-    int ListOverride = 0;  // \ls; 0 for none
+    int ListOverride = -1;  // \ls; -1 for none
     int ListLevel = 0;
     QTextListFormat::Style Numbering = QTextListFormat::ListStyleUndefined;  // old-style \pn lists
     int NumberingLevel = 0;
@@ -88,7 +90,10 @@ struct Group {
     CharState Char;
     ParagraphState Para;
     int UnicodeSkip = 1;
-    bool Ignorable = false;  // \* seen: an unknown destination here is skipped
+    bool Ignorable = false;   // \* seen: an unknown destination here is skipped
+    bool AtStart = true;      // nothing read since the brace: \* here marks a destination
+    bool InsetStart = false;  // this group began a footnote, header or text box
+    bool InsetInTable = false;
     QString Href;
 };
 
@@ -101,6 +106,14 @@ struct FontEntry {
 struct ListLevelDef {
     int Nfc = 0;
     QString Text;
+    int LeftTwips = 0;
+};
+
+// Where a list paragraph stands: by its left indent first, then its \ilvl.
+struct ListPlace {
+    int LeftTwips = 0;
+    int Level = 0;
+    auto operator<=>(const ListPlace &) const = default;
 };
 
 struct ListDef {
@@ -241,6 +254,10 @@ enum class Word {
     PnUcRm,
     PnLcRm,
     Transparent,  // a destination whose text belongs to the document
+    Inset,        // text kept apart on the page (footnote, header, text box): paragraphs of their own here
+    Shape,
+    ShapeText,
+    ShapeResult,
     SkipDestination,
 };
 
@@ -380,18 +397,26 @@ const QHash<QByteArray, Word> &Words()
         {"result", Word::Transparent},
         {"upr", Word::Transparent},
         {"ud", Word::Transparent},
+        {"shp", Word::Shape},
+        {"shpinst", Word::Transparent},
+        {"shptxt", Word::ShapeText},
+        {"shprslt", Word::ShapeResult},
+        {"do", Word::Transparent},
+        {"dptxbx", Word::Transparent},
+        {"dptxbxtext", Word::Inset},
+        {"header", Word::Inset},
+        {"headerl", Word::Inset},
+        {"headerr", Word::Inset},
+        {"headerf", Word::Inset},
+        {"footer", Word::Inset},
+        {"footerl", Word::Inset},
+        {"footerr", Word::Inset},
+        {"footerf", Word::Inset},
+        {"footnote", Word::Inset},
+        {"sp", Word::SkipDestination},  // a shape's properties
         // Groups whose text is not part of the document even without \*.
         {"stylesheet", Word::SkipDestination},
         {"info", Word::SkipDestination},
-        {"header", Word::SkipDestination},
-        {"headerl", Word::SkipDestination},
-        {"headerr", Word::SkipDestination},
-        {"headerf", Word::SkipDestination},
-        {"footer", Word::SkipDestination},
-        {"footerl", Word::SkipDestination},
-        {"footerr", Word::SkipDestination},
-        {"footerf", Word::SkipDestination},
-        {"footnote", Word::SkipDestination},
         {"pntext", Word::SkipDestination},
         {"pntxta", Word::SkipDestination},
         {"pntxtb", Word::SkipDestination},
@@ -615,11 +640,14 @@ QImage DecodeBitmap(const Picture &picture)
 
 class Reader {
 public:
-    Reader(QTextDocument &document, const QByteArray &rtf) : Document(document), Input(rtf), Cursor(&document) {}
+    Reader(QTextDocument &document, const QByteArray &rtf, bool keepDefaultFont)
+        : Document(document), Input(rtf), Cursor(&document), KeepDefaultFont(keepDefaultFont)
+    {
+    }
 
     void Read()
     {
-        while (Pos < Input.size()) {
+        while (Pos < Input.size() && !Finished) {
             const char c = Input[Pos++];
             if (c == '{')
                 OpenGroup();
@@ -634,6 +662,7 @@ public:
             else
                 Byte(c);
         }
+        EmitHighSurrogate();
         Flush();
         if (Current.Dest == Destination::Picture)
             FinishPicture();
@@ -641,9 +670,28 @@ public:
             ApplyParagraphFormat();
         if (Table)
             FinishTable();
+        if (!KeepDefaultFont)
+            SetDefaultFont();
     }
 
 private:
+    // Text without \f and \fs is in the document's default font (\deff) at
+    // RTF's default size of 12 points.
+    void SetDefaultFont()
+    {
+        QFont font = Document.defaultFont();
+        if (const QString family = FontName(DefaultFont); !family.isEmpty())
+            font.setFamilies({family});
+        font.setPointSizeF(DefaultPointSize);
+        Document.setDefaultFont(font);
+    }
+
+    QString FontName(int number) const
+    {
+        const auto found = Fonts.find(number);
+        return found == Fonts.end() ? QString() : found->second.Name;
+    }
+
     // Groups and control words.
 
     void OpenGroup()
@@ -656,6 +704,8 @@ private:
         }
         Stack.push_back(Current);
         Current.Ignorable = false;
+        Current.AtStart = true;
+        Current.InsetStart = false;
     }
 
     void CloseGroup()
@@ -668,9 +718,13 @@ private:
         }
         if (Stack.empty())
             return;
+        if (Current.InsetStart)
+            EndInset();
         const Group closed = Current;
         Current = Stack.back();
         Stack.pop_back();
+        if (Stack.empty())  // the document's own group: what follows it is not part of it
+            Finished = true;
         if (closed.Dest == Destination::Picture && Current.Dest != Destination::Picture)
             FinishPicture();
         if (closed.Dest == Destination::FontTable && Current.Dest != Destination::FontTable)
@@ -686,6 +740,8 @@ private:
         if (Pos >= Input.size())
             return;
         const char c = Input[Pos];
+        if (c != '*')
+            Current.AtStart = false;
         if (!IsLetter(c)) {
             ++Pos;
             ReadSymbol(c);
@@ -754,7 +810,9 @@ private:
             Character(QString(QChar(0x2011)));
             break;
         case '*':
-            Current.Ignorable = true;
+            // Only the first word of a group names a destination; a \* further
+            // on marks nothing, and the group's text stays.
+            Current.Ignorable = Current.AtStart;
             break;
         case '\r':
         case '\n':
@@ -783,7 +841,7 @@ private:
         }
         switch (Current.Dest) {
         case Destination::FontTable:
-            return ApplyFontTableWord(word, value);
+            return ApplyFontTableWord(word, hasParameter, value);
         case Destination::ColorTable:
             return ApplyColorTableWord(word, value);
         case Destination::ListTable:
@@ -852,6 +910,19 @@ private:
             Current.Para.Numbering = QTextListFormat::ListDecimal;
             Current.Para.NumberingLevel = 0;
             return true;
+        case Word::ShapeText:
+            ShapeTextRead = true;
+            [[fallthrough]];
+        case Word::Inset:
+            StartInset();
+            return true;
+        case Word::Shape:
+            ShapeTextRead = false;
+            return true;
+        case Word::ShapeResult:  // what a reader without shapes shows: the text again, or a picture
+            if (ShapeTextRead)
+                Current.Dest = Destination::Skip;
+            return true;
         case Word::ShpPict:
         case Word::Transparent:
             return true;
@@ -864,9 +935,13 @@ private:
         }
     }
 
-    void ApplyFontTableWord(Word word, int value)
+    void ApplyFontTableWord(Word word, bool hasParameter, int value)
     {
-        if (word == Word::F) {
+        if (word == Word::Uc) {
+            Current.UnicodeSkip = std::clamp(value, 0, 16);
+        } else if (word == Word::U && hasParameter) {
+            Unicode(value);
+        } else if (word == Word::F) {
             CommitFont();
             FontNumber = value;
             PendingFont = FontEntry();
@@ -912,6 +987,8 @@ private:
                 Lists.back().Levels.back() = ListLevelDef();
         } else if (word == Word::LevelNfc && !Lists.back().Levels.empty()) {
             Lists.back().Levels.back().Nfc = value;
+        } else if (word == Word::Li && !Lists.back().Levels.empty()) {
+            Lists.back().Levels.back().LeftTwips = value;
         } else if (word == Word::ListId) {
             Lists.back().Id = value;
         }
@@ -1068,6 +1145,7 @@ private:
         switch (word) {
         case Word::Pard:
             para = ParagraphState();
+            para.InTable = Current.InsetInTable;  // a footnote in a cell stays in the cell
             break;
         case Word::Ql:
             para.Alignment = Qt::AlignLeft;
@@ -1188,6 +1266,7 @@ private:
     // A byte of text in the code page of the current font.
     void Byte(char byte)
     {
+        Current.AtStart = false;
         if (SkipCount > 0) {
             --SkipCount;
             return;
@@ -1198,7 +1277,8 @@ private:
         }
         if (Current.Dest == Destination::Skip)
             return;
-        const int codePage = CurrentCodePage();
+        EmitHighSurrogate();
+        const int codePage = Current.Dest == Destination::FontTable ? FontNameCodePage() : CurrentCodePage();
         if (!PendingBytes.isEmpty() && codePage != PendingCodePage)
             DecodeBytes();
         PendingCodePage = codePage;
@@ -1207,21 +1287,52 @@ private:
 
     void Character(const QString &text)
     {
+        Current.AtStart = false;
         if (SkipCount > 0) {
             --SkipCount;
             return;
         }
+        EmitHighSurrogate();
         DecodeBytes();
         PendingText += text;
     }
 
+    // The two halves of a character outside the basic plane come as two
+    // \u words, and writers change \uc between them: the first half waits
+    // for the second across control words.
     void Unicode(int code)
     {
         DecodeBytes();
         const char16_t unit = char16_t(code < 0 ? code + 65536 : code);
-        if (code >= -32768 && code <= 65535 && unit != 0)
-            PendingText += QChar(unit);
+        if (code >= -32768 && code <= 65535 && unit != 0) {
+            const QChar c(unit);
+            if (!c.isLowSurrogate() || HighSurrogate.isNull())
+                EmitHighSurrogate();
+            if (c.isHighSurrogate()) {
+                HighSurrogate = c;
+            } else {
+                if (c.isLowSurrogate() && !HighSurrogate.isNull())
+                    PendingText += std::exchange(HighSurrogate, QChar());
+                PendingText += c;
+            }
+        }
         SkipCount = Current.UnicodeSkip;
+    }
+
+    // A first half that no second half followed stands for itself, which
+    // the text shows as a replacement character.
+    void EmitHighSurrogate()
+    {
+        if (HighSurrogate.isNull())
+            return;
+        DecodeBytes();
+        PendingText += std::exchange(HighSurrogate, QChar());
+    }
+
+    // Font names are in the font's own character set.
+    int FontNameCodePage() const
+    {
+        return PendingFont.CodePage > 0 && !PendingFont.Symbol ? PendingFont.CodePage : DocumentCodePage;
     }
 
     int CurrentCodePage() const
@@ -1343,13 +1454,15 @@ private:
     {
         const CharState &chr = Current.Char;
         QTextCharFormat format;
-        if (chr.Font >= 0 && chr.Font != DefaultFont) {
-            const auto found = Fonts.find(chr.Font);
-            if (found != Fonts.end() && !found->second.Name.isEmpty())
-                format.setFontFamilies(QStringList{found->second.Name});
+        const bool defaultFont = chr.Font < 0 || chr.Font == DefaultFont;
+        if (!defaultFont || KeepDefaultFont) {
+            if (const QString family = FontName(defaultFont ? DefaultFont : chr.Font); !family.isEmpty())
+                format.setFontFamilies(QStringList{family});
         }
         if (chr.HalfPoints > 0)
             format.setFontPointSize(chr.HalfPoints / 2.0);
+        else if (KeepDefaultFont)
+            format.setFontPointSize(DefaultPointSize);
         if (chr.Bold)
             format.setFontWeight(QFont::Bold);
         if (chr.Italic)
@@ -1414,10 +1527,39 @@ private:
             NeedNewBlock = false;
         }
         ParagraphHasContent = true;
+        InsetBreak = false;
+    }
+
+    // The text of footnotes, headers and text boxes stands in paragraphs of
+    // its own where the document names it.
+    void StartInset()
+    {
+        if (Current.Dest != Destination::Text) {
+            Current.Dest = Destination::Skip;
+            return;
+        }
+        if (ParagraphHasContent)
+            EndParagraph();
+        Current.InsetStart = true;
+        Current.InsetInTable = Current.Para.InTable;
+    }
+
+    void EndInset()
+    {
+        if (Current.Dest != Destination::Text)
+            return;
+        if (ParagraphHasContent) {
+            ApplyParagraphFormat();
+            NeedNewBlock = true;
+            ParagraphHasContent = false;
+        }
+        InsetBreak = true;
     }
 
     void EndParagraph()
     {
+        if (std::exchange(InsetBreak, false) && !ParagraphHasContent)
+            return;  // the paragraph a footnote ended has no more text
         EnterParagraph();
         ApplyParagraphFormat();
         NeedNewBlock = true;
@@ -1462,18 +1604,29 @@ private:
             LastNumbering = nullptr;
     }
 
-    std::optional<QTextListFormat> ListFormat() const
+    // \ls0 is a list only where the override table defines it; other
+    // numbers are lists even without one.
+    bool InOverrideList() const
+    {
+        const int override = Current.Para.ListOverride;
+        return override > 0 || (override == 0 && OverrideLists.count(0));
+    }
+
+    std::optional<QTextListFormat> ListFormat()
     {
         const ParagraphState &para = Current.Para;
         QTextListFormat format;
-        if (para.ListOverride > 0) {
+        if (InOverrideList()) {
             format.setStyle(QTextListFormat::ListDisc);
+            int left = para.LeftTwips;
             const ListDef *list = FindList(para.ListOverride);
             if (list && !list->Levels.empty()) {
                 const ListLevelDef &level = list->Levels[std::min<size_t>(para.ListLevel, list->Levels.size() - 1)];
                 format.setStyle(NfcStyle(level.Nfc, level.Text));
+                if (left == 0)
+                    left = level.LeftTwips;
             }
-            format.setIndent(para.ListLevel + 1);
+            format.setIndent(NestingLevel({left, para.ListLevel}));
             return format;
         }
         if (para.Numbering != QTextListFormat::ListStyleUndefined) {
@@ -1482,6 +1635,22 @@ private:
             return format;
         }
         return std::nullopt;
+    }
+
+    // A list's level follows from where its paragraphs stand next to the
+    // list paragraphs before them, so a list of its own kept under another's
+    // item nests under it whatever its \ilvl says.
+    int NestingLevel(const ListPlace &place)
+    {
+        while (!ListPlaces.empty() && place < ListPlaces.back().first)
+            ListPlaces.pop_back();
+        if (!ListPlaces.empty() && ListPlaces.back().first == place)
+            return ListPlaces.back().second;
+        const int level = ListPlaces.empty() ? place.Level + 1 : ListPlaces.back().second + 1;
+        if (level > MaxListLevels)
+            return MaxListLevels;
+        ListPlaces.emplace_back(place, level);
+        return level;
     }
 
     const ListDef *FindList(int override) const
@@ -1501,8 +1670,8 @@ private:
     {
         const ParagraphState &para = Current.Para;
         QTextList **list = nullptr;
-        if (para.ListOverride > 0) {
-            list = &OverrideListObjects[{para.ListOverride, para.ListLevel}];
+        if (InOverrideList()) {
+            list = &OverrideListObjects[{para.ListOverride, format.indent()}];
         } else {
             if (LastNumbering && (LastNumbering->format().style() != format.style() ||
                                   LastNumbering->format().indent() != format.indent()))
@@ -1521,7 +1690,8 @@ private:
             // A table after a finished paragraph follows it, with no empty
             // paragraph in between.
             NeedNewBlock = false;
-            Table = Cursor.insertTable(1, std::max<int>(1, RowCellEdges.size()), TableFormat());
+            Table =
+                Cursor.insertTable(std::max(1, CountTableRows()), std::max<int>(1, RowCellEdges.size()), TableFormat());
             Row = Column = 0;
             CellEnded = RowEnded = false;
             Spans.clear();
@@ -1529,9 +1699,10 @@ private:
             Cursor = Table->cellAt(0, 0).firstCursorPosition();
             return;
         }
-        // Rows are added in batches, and the spare ones removed at the end:
-        // each change of the table's shape costs a pass over all its cells,
-        // and removing costs the square of the cells removed.
+        // Rows the count ahead missed are added in batches, and the spare
+        // ones removed at the end: each change of the table's shape costs a
+        // pass over all its cells, and removing costs the square of the cells
+        // removed.
         if (RowEnded) {
             ++Row;
             if (Row >= Table->rows())
@@ -1556,6 +1727,59 @@ private:
         CellEnded = RowEnded = false;
         NeedNewBlock = false;
         Cursor = Table->cellAt(Row, Column).firstCursorPosition();
+    }
+
+    // The rows of the table starting here, counted ahead so that it is made
+    // at its size once. The count ends at the first text or paragraph mark
+    // outside the table: after a row or a \pard that no \intbl or row
+    // definition continues. Rows without cells make none. A miscount costs
+    // time, never text, and the count reads no further than the table.
+    int CountTableRows() const
+    {
+        int rows = 0;
+        bool rowHasCell = false;
+        bool inTable = true;  // the paragraph being read belongs to the table
+        for (qsizetype i = Pos; i < Input.size(); ++i) {
+            const char c = Input[i];
+            if (c == '{' || c == '}' || c == '\r' || c == '\n' || c == ' ')
+                continue;
+            if (c != '\\') {
+                if (!inTable)
+                    return rows;
+                continue;
+            }
+            const qsizetype start = ++i;
+            while (i < Input.size() && IsLetter(Input[i]) && i - start < 32)
+                ++i;
+            const QByteArray word = QByteArray::fromRawData(Input.constData() + start, i - start);
+            if (word.isEmpty()) {  // a control symbol: \'hh and \~ are text
+                if (!inTable && i < Input.size() && Input[i] != '*')
+                    return rows;
+                continue;
+            }
+            long long parameter = 0;
+            if (i < Input.size() && Input[i] == '-')
+                ++i;
+            while (i < Input.size() && IsDigit(Input[i]) && parameter < MaxParameter)
+                parameter = parameter * 10 + (Input[i++] - '0');
+            if (word == "bin") {
+                i += std::min<qsizetype>(parameter, Input.size() - i);
+            } else if (word == "cell") {
+                rowHasCell = true;
+            } else if (word == "row") {
+                rows += rowHasCell ? 1 : 0;
+                rowHasCell = false;
+                inTable = false;
+            } else if (word == "pard") {
+                inTable = false;
+            } else if (word == "trowd" || word == "intbl") {
+                inTable = true;
+            } else if (!inTable && (word == "par" || SpecialCharacter(Words().value(word)) != 0)) {
+                return rows;
+            }
+            --i;  // the loop steps past the word's last character
+        }
+        return rows;
     }
 
     QTextTableFormat TableFormat() const
@@ -1587,6 +1811,8 @@ private:
 
     void EndCell()
     {
+        if (std::exchange(InsetBreak, false) && !ParagraphHasContent)
+            NeedNewBlock = false;
         Current.Para.InTable = true;
         EnterParagraph();
         ApplyParagraphFormat();
@@ -1700,12 +1926,19 @@ private:
         const qint64 pixels = qint64(image.width()) * image.height();
         if (image.isNull() || pixels > PixelBudget)
             return;
+        // A picture the note cannot store is refused here rather than lost
+        // when the note is saved.
+        const QString name = DataUrl(image, picture);
+        if (name.isEmpty())
+            return;
         PixelBudget -= pixels;
-        InsertPicture(image, picture);
+        InsertPicture(image, picture, name);
     }
 
     // Pictures are named by data URLs that hold them, so that the stored
-    // HTML of the document keeps them. PNG and JPEG keep their own bytes.
+    // HTML of the document keeps them. PNG and JPEG keep their own bytes;
+    // empty when the picture cannot be encoded (PNG is at most a million
+    // pixels wide or high).
     static QString DataUrl(const QImage &image, const Picture &picture)
     {
         QByteArray bytes = picture.Data;
@@ -1714,18 +1947,18 @@ private:
             bytes.clear();
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
+            if (!image.save(&buffer, "PNG"))
+                return {};
         }
         return QString::fromLatin1("data:image/" + type + ";base64," + bytes.toBase64());
     }
 
-    void InsertPicture(const QImage &image, const Picture &picture)
+    void InsertPicture(const QImage &image, const Picture &picture, const QString &name)
     {
         const auto extent = [](qint64 goalTwips, int natural, int scale) {
             const double pixels = goalTwips > 0 ? goalTwips / TwipsPerPixel : double(natural);
             return std::clamp(qRound(pixels * scale / 100.0), 1, MaxPictureExtent);
         };
-        const QString name = DataUrl(image, picture);
         Document.addResource(QTextDocument::ImageResource, QUrl(name), image);
         QTextImageFormat format;
         format.setName(name);
@@ -1739,11 +1972,14 @@ private:
     const QByteArray &Input;
     qsizetype Pos = 0;
     QTextCursor Cursor;
+    const bool KeepDefaultFont;  // the RTF's defaults go on the text instead
 
     Group Current;
     std::vector<Group> Stack;
     int OverflowDepth = 0;
-    int SkipCount = 0;  // fallback characters still to skip after \u
+    int SkipCount = 0;    // fallback characters still to skip after \u
+    QChar HighSurrogate;  // the first half of a pair, waiting for its second
+    bool Finished = false;
 
     int DocumentCodePage = 1252;
     int DefaultFont = 0;
@@ -1763,12 +1999,15 @@ private:
     bool NeedNewBlock = false;
     bool ParagraphHasContent = false;
     bool PageBreakPending = false;
+    bool InsetBreak = false;  // a footnote ended the paragraph; text after it starts the next
+    bool ShapeTextRead = false;
 
     std::vector<ListDef> Lists;
     std::map<int, int> OverrideLists;
     int OverrideListId = 0;
     std::map<std::pair<int, int>, QTextList *> OverrideListObjects;
     QTextList *LastNumbering = nullptr;
+    std::vector<std::pair<ListPlace, int>> ListPlaces;  // deepening places and their levels
 
     QTextTable *Table = nullptr;
     int Row = 0;
@@ -1789,7 +2028,9 @@ private:
 
 }  // namespace
 
-void Read(QTextDocument &document, const QByteArray &rtf)
+namespace {
+
+void ReadInto(QTextDocument &document, const QByteArray &rtf, bool keepDefaultFont)
 {
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
@@ -1798,9 +2039,21 @@ void Read(QTextDocument &document, const QByteArray &rtf)
     // out its paragraph again, which is quadratic in the paragraph's length.
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    Reader(document, rtf).Read();
+    Reader(document, rtf, keepDefaultFont).Read();
     edit.endEditBlock();
     document.setUndoRedoEnabled(undo);
+}
+
+}  // namespace
+
+void Read(QTextDocument &document, const QByteArray &rtf)
+{
+    ReadInto(document, rtf, false);
+}
+
+void ReadKeepingDefaultFont(QTextDocument &document, const QByteArray &rtf)
+{
+    ReadInto(document, rtf, true);
 }
 
 }  // namespace Rtf

@@ -3,6 +3,8 @@
 #include "platform/richtext/RtfCharacters.h"
 
 #include <QBuffer>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QTextBlock>
@@ -21,6 +23,7 @@ namespace {
 constexpr double TwipsPerPixel = 15.0;  // 1440 twips and 96 pixels to the inch
 constexpr int ListIndentTwips = 360;
 constexpr int DefaultTableWidthTwips = 9000;
+constexpr int RtfDefaultHalfPoints = 24;  // what readers assume without \fs
 
 int Twips(qreal pixels)
 {
@@ -101,6 +104,28 @@ int HalfPoints(const QTextCharFormat &format)
     return 0;
 }
 
+// Qt's generic names ("Sans Serif") mean nothing to other programs: the
+// font they stand for here is written instead.
+QString RealFamily(const QString &family)
+{
+    static const QStringList generic{
+        QStringLiteral("sans serif"), QStringLiteral("sans-serif"), QStringLiteral("sans"),
+        QStringLiteral("serif"),      QStringLiteral("monospace"),  QStringLiteral("mono"),
+        QStringLiteral("system-ui"),  QStringLiteral("cursive"),    QStringLiteral("fantasy")};
+    if (!generic.contains(family.toLower()) || QFontDatabase::hasFamily(family))
+        return family;
+    return QFontInfo(QFont(family)).family();
+}
+
+int HalfPointsOf(const QFont &font)
+{
+    if (font.pointSizeF() > 0)
+        return std::clamp(qRound(font.pointSizeF() * 2), 2, 3276);
+    if (font.pixelSize() > 0)
+        return std::clamp(qRound(font.pixelSize() * 1.5), 2, 3276);
+    return RtfDefaultHalfPoints;
+}
+
 int Nfc(QTextListFormat::Style style)
 {
     switch (style) {
@@ -158,7 +183,11 @@ private:
     // Fonts, colours and lists are numbered before the text refers to them.
     void CollectTables()
     {
-        Fonts.push_back(Document.defaultFont().family());
+        Fonts.push_back(RealFamily(Document.defaultFont().family()));
+        // Readers take text without \fs as 12 points; another default size
+        // goes on every such run.
+        if (const int halfPoints = HalfPointsOf(Document.defaultFont()); halfPoints != RtfDefaultHalfPoints)
+            DefaultHalfPoints = halfPoints;
         for (QTextBlock block = Document.begin(); block.isValid(); block = block.next()) {
             if (QTextList *list = block.textList(); list && !ListNumbers.count(list)) {
                 ListNumbers[list] = int(ListNumbers.size()) + 1;
@@ -175,10 +204,11 @@ private:
         }
     }
 
-    int FontIndex(const QString &family)
+    int FontIndex(const QString &name)
     {
-        if (family.isEmpty())
+        if (name.isEmpty())
             return 0;
+        const QString family = RealFamily(name);
         const auto found = std::find(Fonts.begin() + 1, Fonts.end(), family);
         if (found != Fonts.end())
             return int(found - Fonts.begin());
@@ -430,7 +460,7 @@ private:
         QByteArray props;
         if (const int font = FontIndex(Family(format)))
             props += "\\f" + Number(font);
-        if (const int halfPoints = HalfPoints(format))
+        if (const int halfPoints = HalfPoints(format) ? HalfPoints(format) : DefaultHalfPoints)
             props += "\\fs" + Number(halfPoints);
         if (format.fontWeight() >= QFont::DemiBold)
             props += "\\b";
@@ -517,6 +547,7 @@ private:
     const QTextDocument &Document;
     QByteArray Out;
     std::vector<QString> Fonts;
+    int DefaultHalfPoints = 0;  // 0: RTF's own default
     std::vector<QRgb> Colors;
     std::map<QTextList *, int> ListNumbers;
     std::vector<QTextList *> ListOrder;

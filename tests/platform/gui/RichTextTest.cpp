@@ -2,9 +2,14 @@
 // a document stores.
 #include "platform/richtext/RichText.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 TEST(RichTextTest, ValuesLoadByWhatTheyHold)
@@ -84,4 +89,118 @@ TEST(RichTextTest, FormattingSurvivesStoreAndLoad)
     EXPECT_EQ(probe.charFormat().fontWeight(), QFont::Bold);
     probe.setPosition(3);
     EXPECT_NE(probe.charFormat().fontWeight(), QFont::Bold);
+}
+
+TEST(RichTextTest, FilesAreReadByWhatTheyHoldInTheirOwnEncoding)
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    struct Case {
+        const char *Name;
+        QByteArray Bytes;
+        bool WebPage;
+        bool Read;
+        QString Text;
+    };
+    const Case cases[] = {
+        {"a picture renamed", png, false, false, "old text"},
+        {"a picture renamed as a web page", png, true, false, "old text"},
+        {"text whatever its name", "first line\nsecond line\r\nthird", false, true, "first line\nsecond line\nthird"},
+        {"Windows-1252 text", "\x93quoted\x94 costs \x80 5 \x96 6", false, true,
+         QString::fromUtf8("“quoted” costs € 5 – 6")},
+        {"UTF-8 text", "Zo\xC3\xAB", false, true, QString::fromUtf8("Zoë")},
+        {"UTF-16 text with its mark", QByteArray("\xFF\xFEh\0i\0", 6), false, true, "hi"},
+        {"RTF whatever its name", "{\\rtf1 rich\\par text}", false, true, "rich\ntext"},
+        {"HTML found by its heading", "<!DOCTYPE html><html><body><p>a <b>b</b></p></body></html>", false, true, "a b"},
+        {"a web page without a heading", "<p>para <i>graph</i></p>", true, true, "para graph"},
+        {"a declared Cyrillic page",
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"></head>"
+         "<body>\xcf\xf0\xe8\xe2\xe5\xf2</body></html>",
+         true, true, QString::fromUtf8("Привет")},
+        {"a short declaration", "<html><head><meta charset=\"WINDOWS-1251\"/></head><body>\xc6\xf3\xea</body></html>",
+         true, true, QString::fromUtf8("Жук")},
+        {"a page declaring Latin-1 and using Windows-1252",
+         "<html><head><meta charset=iso-8859-1></head><body>\x93x\x94</body></html>", true, true,
+         QString::fromUtf8("“x”")},
+        {"a page declaring nothing, not UTF-8", "<html><body>caf\xe9 \x80</body></html>", true, true,
+         QString::fromUtf8("café €")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTextDocument document;
+        document.setPlainText(QStringLiteral("old text"));
+        EXPECT_EQ(RichText::LoadFile(document, c.Bytes, c.WebPage), c.Read);
+        EXPECT_EQ(document.toPlainText(), c.Text);
+    }
+}
+
+// Qt's HTML drops an empty paragraph that opens a table cell, or reads it as
+// two; a stored note keeps each, in plain and nested tables and beside
+// merged cells.
+TEST(RichTextTest, EmptyParagraphsInTableCellsAreStored)
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("above"));
+    QTextTable *table = cursor.insertTable(2, 4);
+    table->mergeCells(0, 0, 1, 2);
+    QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
+    cell.insertBlock();
+    cell.insertText(QStringLiteral("after an empty line"));
+    table->cellAt(0, 2).firstCursorPosition().insertText(QStringLiteral("plain"));
+    cell = table->cellAt(0, 3).firstCursorPosition();
+    cell.insertText(QStringLiteral("typed first"));
+    cell.movePosition(QTextCursor::StartOfBlock);
+    cell.insertBlock();  // an empty line put above text already there
+    cell = table->cellAt(1, 1).firstCursorPosition();
+    cell.insertBlock();
+    cell.insertBlock();
+    cell = table->cellAt(1, 2).firstCursorPosition();
+    cell.insertText(QStringLiteral("outer"));
+    QTextTable *nested = cell.insertTable(1, 1);
+    cell = nested->cellAt(0, 0).firstCursorPosition();
+    cell.insertBlock();
+    cell.insertText(QStringLiteral("nested"));
+
+    // Each cell's paragraphs, in the order the cells begin.
+    const auto cells = [](const QTextDocument &d) {
+        std::vector<std::pair<int, QString>> found;
+        std::vector<QTextFrame *> frames{d.rootFrame()};
+        while (!frames.empty()) {
+            QTextFrame *frame = frames.back();
+            frames.pop_back();
+            for (QTextFrame *child : frame->childFrames())
+                frames.push_back(child);
+            auto *table = qobject_cast<QTextTable *>(frame);
+            for (int i = 0; table && i < table->rows() * table->columns(); ++i) {
+                const QTextTableCell cell = table->cellAt(i / table->columns(), i % table->columns());
+                if (cell.row() * table->columns() + cell.column() != i)
+                    continue;
+                QString text;
+                for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                    if (it.currentBlock().isValid())
+                        text += QStringLiteral("[%1]").arg(it.currentBlock().text());
+                }
+                found.emplace_back(cell.firstPosition(), text);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        QStringList texts;
+        for (const auto &cell : found)
+            texts << cell.second;
+        return texts.join(QLatin1Char('|')).toStdString();
+    };
+    const std::string expected = "[][after an empty line]|[plain]|[][typed first]|[]|[][][]|[outer][]|[][nested]|[]";
+    ASSERT_EQ(cells(document), expected);
+    QTextDocument stored;
+    RichText::LoadDocument(stored, RichText::SaveDocument(document));
+    EXPECT_EQ(cells(stored), expected);
+    QTextDocument again;  // and once more, as the editor stores what it shows
+    RichText::LoadDocument(again, RichText::SaveDocument(stored));
+    EXPECT_EQ(cells(again), expected);
+    EXPECT_EQ(again.toPlainText(), document.toPlainText());
 }

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -320,12 +321,15 @@ TEST(RtfTest, EveryFormatWrittenReadsBack)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         QTextDocument original;
+        original.setDefaultFont(QFont("DejaVu Serif", 12));
         QTextCursor cursor(&original);
         c.Fill(original, cursor);
         const QByteArray rtf = Rtf::Write(original);
         QTextDocument reloaded;
         Rtf::Read(reloaded, rtf);
         EXPECT_EQ(Describe(reloaded).toStdString(), Describe(original).toStdString()) << rtf.toStdString();
+        EXPECT_EQ(reloaded.defaultFont().family(), "DejaVu Serif");
+        EXPECT_EQ(reloaded.defaultFont().pointSizeF(), 12);
         EXPECT_EQ(reloaded.toPlainText(), original.toPlainText());
     }
 }
@@ -333,7 +337,9 @@ TEST(RtfTest, EveryFormatWrittenReadsBack)
 TEST(RtfTest, WordPadFileWithCyrillicCodePage)
 {
     QTextDocument document;
-    RichText::LoadDocument(document, Fixture("wordpad-cp1251.rtf"));
+    ASSERT_TRUE(RichText::LoadFile(document, Fixture("wordpad-cp1251.rtf"), false));
+    EXPECT_EQ(document.defaultFont().family(), "Calibri");
+    EXPECT_EQ(document.defaultFont().pointSizeF(), 12);
     EXPECT_EQ(Describe(document).toStdString(),
               QString::fromUtf8("{after 13.3333 line 115/1}<11pt>Привет, <11pt bold>мир<11pt>!\n"
                                 "{after 13.3333 line 115/1}<Calibri 11pt fg#ff0000>Café €<Calibri 11pt> Жук\n"
@@ -347,7 +353,8 @@ TEST(RtfTest, WordPadFileWithCyrillicCodePage)
 TEST(RtfTest, WordFileWithListsTableFieldsAndPictures)
 {
     QTextDocument document;
-    RichText::LoadDocument(document, Fixture("word-features.rtf"));
+    ASSERT_TRUE(RichText::LoadFile(document, Fixture("word-features.rtf"), false));
+    EXPECT_EQ(document.defaultFont().family(), "Times New Roman");
     EXPECT_EQ(Describe(document).toStdString(),
               QString::fromUtf8(
                   "{}<Arial 10pt>Visit <Arial 10pt underline fg#0000ff link https://example.org/a?b=1>the site<Arial "
@@ -365,6 +372,7 @@ TEST(RtfTest, WordFileWithListsTableFieldsAndPictures)
                   "{cell 1,1 span 1x1 of 2x2}<Arial 10pt>B2\n"
                   "{}<Arial 10pt>Pictures: <[image 2x2 shown 20x20 corner #ff0000]><Arial 10pt> and <[image 2x1 "
                   "shown 2x1 corner #0000ff]>\n"
+                  "{}<Arial 10pt>Page header\n"
                   "{}<Arial 10pt>Last")
                   .toStdString());
 }
@@ -379,7 +387,7 @@ TEST(RtfTest, BrokenInputGivesTheTextItCan)
         QString Text;
     } cases[] = {
         {"{\\rtf1 {\\b bold", "bold"},
-        {"{\\rtf1 x}}}} y", "x y"},
+        {"{\\rtf1 x}}}} y", "x"},
         {"{\\rtf1 abc\\'4", "abc"},
         {"{\\rtf1 abc\\'", "abc"},
         {"{\\rtf1 \\fs999999999 big\\f-5 \\cf99999 x\\li-99999999 y}", "bigxy"},
@@ -437,4 +445,131 @@ TEST(RtfTest, PicturesOfEveryKindReadAndWriteBack)
         RichText::LoadDocument(stored, RichText::SaveDocument(document));
         EXPECT_TRUE(Describe(stored).contains(c.Expected)) << Describe(stored).toStdString();
     }
+}
+
+// Small snippets in the shapes word processors write, each of which once lost
+// or garbled text.
+TEST(RtfTest, SnippetsOfRealFilesKeepTheirText)
+{
+    const struct {
+        const char *Name;
+        QByteArray Rtf;
+        QString Expected;  // as Describe gives it
+    } cases[] = {
+        {"\\* inside a group marks nothing",
+         "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f2 Times;}}{\\loch\\f2\\*\\cs7 The quick brown fox} jumps}",
+         "{}<Times>The quick brown fox<> jumps"},
+        {"\\* at a group's start still skips the destination", "{\\rtf1 a{\\*\\unknownword hidden}b}", "{}ab"},
+        {"a pair split by \\uc", "{\\rtf1 \\uc0 \\u55357\\uc1 \\u56832\\'3f smile \\u-10187?\\u-9216? end}",
+         QString::fromUtf8("{}😀 smile 𝐀 end")},
+        {"a pair split by a format change", "{\\rtf1\\uc1 \\u55357?{\\b \\u56832?}}", QString::fromUtf8("{}<bold>😀")},
+        {"a half with no partner", "{\\rtf1\\uc1 a\\u55357?b\\u56832?c}", QString::fromUtf8("{}a\uFFFDb\uFFFDc")},
+        {"font names in their own character set and in \\u",
+         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 \\'d2\\'e0\\'e9\\'ec;}"
+         "{\\f2\\fnil\\fcharset0 \\u26126\\'3f\\u26397\\'3f;}{\\f3\\fcharset128 \\'82\\'6c\\'82\\'72;}}"
+         "\\f1 a\\f2 b\\f3 c}",
+         QString::fromUtf8("{}<Тайм>a<明朝>b<ＭＳ>c")},
+        {"a footnote", "{\\rtf1 Body{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Note text.}more\\par}",
+         "{}Body\n{} Note text.\n{}more"},
+        {"a footnote ending its paragraph", "{\\rtf1 Body{\\*\\footnote\\pard\\plain Note\\par}\\par after}",
+         "{}Body\n{}Note\n{}after"},
+        {"headers and footers", "{\\rtf1{\\header\\pard\\plain Head line\\par}{\\footerl\\pard Foot}\\pard Body\\par}",
+         "{}Head line\n{}Foot\n{}Body"},
+        {"a text box and what stands for it",
+         "{\\rtf1 Before{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fillColor}{\\sv 255}}{\\shptxt \\pard In the box\\par}}"
+         "{\\shprslt{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext\\pard In the box\\par}}}} after\\par}",
+         "{}Before\n{}In the box\n{} after"},
+        {"an old drawing object's text box", "{\\rtf1 A{\\*\\do\\dobxpage\\dptxbx{\\dptxbxtext\\pard Boxed\\par}}B}",
+         "{}A\n{}Boxed\n{}B"},
+        {"a picture shape shows its stand-in",
+         "{\\rtf1 a{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\wbitmap0\\picw1\\pich1\\wbmbitspixel24"
+         "\\wbmwidthbytes4 0000ff00}}}}{\\shprslt {\\pict\\wbitmap0\\picw1\\pich1\\wbmbitspixel24\\wbmwidthbytes4 "
+         "0000ff00}}}b}",
+         "{}a<[image 1x1 shown 1x1 corner #ff0000]><>b"},
+        {"a footnote in a table cell",
+         "{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl A{\\footnote\\pard\\plain N}\\cell B\\cell\\row\\pard "
+         "after}",
+         "{}\n{cell 0,0 span 1x1 of 1x2}A\n{cell 0,0 span 1x1 of 1x2}N\n{cell 0,1 span 1x1 of 1x2}B\n{}after"},
+        {"a list numbered \\ls0",
+         "{\\rtf1{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}\\listid7}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls0}}"
+         "\\pard\\ls0\\fi-360\\li720 one\\par\\pard\\ls0\\fi-360\\li720 two\\par\\pard after\\par}",
+         "{list 0 style -4 level 1}one\n{list 1 style -4 level 1}two\n{}after"},
+        {"\\ls0 without a list table is no list", "{\\rtf1\\pard\\ls0 plain\\par}", "{}plain"},
+        {"a list of its own under another's item",
+         "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}\\li720}{\\listlevel\\levelnfc0"
+         "{\\leveltext\\'02\\'01.;}\\li1080}\\listid1}{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}"
+         "\\li1440}\\listid4}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid4\\ls4}}"
+         "\\pard\\ls1\\ilvl1\\fi-360\\li1080 parent one\\par\\pard\\ls4\\ilvl0\\fi-360\\li1440 child one\\par"
+         "\\pard\\ls4\\ilvl0 child two\\par\\pard\\ls1\\ilvl1\\fi-360\\li1080 parent two\\par"
+         "\\pard\\ls1\\ilvl0\\fi-360\\li720 top\\par}",
+         "{list 0 style -4 level 2}parent one\n{list 0 style -1 level 3}child one\n{list 1 style -1 level 3}child "
+         "two\n{list 1 style -4 level 2}parent two\n{list 0 style -4 level 1}top"},
+        {"tables apart and one left open",
+         "{\\rtf1\\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\trowd\\cellx1000\\pard\\intbl b\\cell\\row{\\*\\x \\row}"
+         "\\pard\\plain between\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl c\\cell d\\cell\\row\\pard\\par"
+         "\\trowd\\cellx1000\\pard\\intbl e\\cell\\row\\intbl f\\cell}",
+         "{}\n{cell 0,0 span 1x1 of 2x1}a\n{cell 1,0 span 1x1 of 2x1}b\n{}between\n{cell 0,0 span 1x1 of 1x2}c\n"
+         "{cell 0,1 span 1x1 of 1x2}d\n{}\n{cell 0,0 span 1x1 of 2x1}e\n{cell 1,0 span 1x1 of 2x1}f\n{}"},
+        {"text after the document's closing brace", "{\\rtf1 x\\par}\r\n}junk{\\b more}", "{}x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTextDocument document;
+        Rtf::Read(document, c.Rtf);
+        EXPECT_EQ(Describe(document).toStdString(), c.Expected.toStdString());
+    }
+}
+
+// Text without a font or size of its own is in the document's default font
+// at RTF's default size, and what is written names fonts other programs have.
+TEST(RtfTest, DefaultFontAndSizeAreKept)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Arial;}{\\f1 DejaVu Serif;}}\\pard plain {\\fs16 "
+                           "small}\\par}";
+    QTextDocument read;
+    Rtf::Read(read, rtf);
+    EXPECT_EQ(read.defaultFont().family(), "DejaVu Serif");
+    EXPECT_EQ(read.defaultFont().pointSizeF(), 12);
+    EXPECT_EQ(Describe(read).toStdString(), "{}plain <8pt>small");
+
+    // A stored note shown in an editor keeps the editor's default font; the
+    // note's defaults go on its text.
+    QTextDocument editor;
+    const QFont editorFont("DejaVu Sans Mono", 9);
+    editor.setDefaultFont(editorFont);
+    RichText::LoadDocument(editor, rtf);
+    EXPECT_EQ(editor.defaultFont(), editorFont);
+    EXPECT_EQ(Describe(editor).toStdString(), "{}<DejaVu Serif 12pt>plain <DejaVu Serif 8pt>small");
+
+    // Qt's own default, a generic name at 9 points, is written as the font
+    // it stands for, and its size goes on the text.
+    QTextDocument generic;
+    generic.setDefaultFont(QFont("Sans Serif", 9));
+    QTextCursor(&generic).insertText("text");
+    const QByteArray written = Rtf::Write(generic);
+    EXPECT_FALSE(written.contains("Sans Serif")) << written.toStdString();
+    QTextDocument back;
+    Rtf::Read(back, written);
+    EXPECT_EQ(back.defaultFont().family(), QFontInfo(QFont("Sans Serif")).family());
+    EXPECT_EQ(Describe(back).toStdString(), "{}<9pt>text");
+}
+
+// A picture the reader takes must survive storing the note: one too wide to
+// be encoded is refused when read, and the text around it stays.
+TEST(RtfTest, PicturesThatCannotBeStoredAreRefused)
+{
+    const int width = 1100000;  // wider than PNG allows
+    const QByteArray wide = "{\\pict\\wbitmap0\\picw" + QByteArray::number(width) +
+                            "\\pich1\\wbmbitspixel1\\wbmwidthbytes" + QByteArray::number(width / 8) + " " +
+                            QByteArray(width / 8 * 2, 'f') + "}";
+    const QByteArray narrow = "{\\pict\\wbitmap0\\picw1\\pich1\\wbmbitspixel24\\wbmwidthbytes4 0000ff00}";
+    QTextDocument document;
+    Rtf::Read(document, "{\\rtf1 a" + wide + "b" + narrow + "c}");
+    EXPECT_EQ(Describe(document).toStdString(), "{}ab<[image 1x1 shown 1x1 corner #ff0000]><>c");
+    QTextDocument stored;
+    RichText::LoadDocument(stored, RichText::SaveDocument(document));
+    EXPECT_EQ(Describe(stored).count("[image"), 1);
+    EXPECT_TRUE(Describe(stored).contains("[image 1x1 shown 1x1 corner #ff0000]"));
+    EXPECT_EQ(stored.toPlainText().remove(QChar::ObjectReplacementCharacter), "abc");
 }
