@@ -182,7 +182,7 @@ bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
     const QString stored = DM->ItemsTable.FieldByName(QStringLiteral("Password"))->AsString();
     if (stored.isEmpty() || IsUnlocked(info))
         return true;
-    const QString typed = AskPassword();
+    const TTypedPassword typed = AskPassword();
     if (!typed.isEmpty() && CheckPassword(stored, typed)) {
         ActivePasswords.Add(TActivePassword{PaneKind, info.ID, info.LinkID});
         return true;
