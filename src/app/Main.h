@@ -88,6 +88,13 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void FormDestroy();
+    // Writes settings as the program ends, when no one may be asked anything:
+    // a failure is logged and kept for the next start to report.
+    void WriteSettingsAtExit(const std::function<void()> &write);
+    // The folder of the settings file and the default database.
+    static QString SettingsFolder();
+    // Another start of the program handed over to this one: to the front.
+    void ShowFromAnotherStart();
     // The end of the desktop session: closes the window as Exit does.
     void WMQueryEndSession();
 
@@ -301,7 +308,7 @@ public:
     QString AccessDeniedString, SuccessBackupString, SuccessRestoreString, SuccessCompressString;
     QString TodayString, RecycleBinString;
     QString BackupFailedString, RestoreFailedString, SaveFailedString, FindFailedString;
-    QString BadFormatString, TreePadImportString, KeyNoteImportString;
+    QString BadFormatString, TreePadImportString, KeyNoteImportString, SettingsNotSavedString;
 
     bool Maximized = false;
     bool Starting = false;
@@ -432,9 +439,15 @@ private:
     void LocateShownRows();
     void RegisterComponents();
 
+    // Settings that could not be written at the last exit, told once.
+    void ReportUnsavedSettings();
+    void WritePlacement();
+    QString UnsavedSettingsPath() const;
+
     bool Shown = false;
     bool FirstRun = false;  // no settings file at start
     bool Destroyed = false;
+    QStringList ExitWriteFailures;
 };
 
 extern TMainForm *MainForm;

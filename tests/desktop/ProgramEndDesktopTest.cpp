@@ -1,0 +1,111 @@
+// The real program on this test's desktop, ended by SIGTERM as the session
+// ends it, when its settings file cannot be written (a folder stands where
+// the file should be, which even the superuser cannot write over).
+#include "desktop/ProgramWindows.h"
+#include "platform/ini/IniFile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProgramEndDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display with a window manager";
+        ASSERT_TRUE(Home.isValid());
+        ASSERT_TRUE(QDir().mkpath(SettingsDir));
+    }
+
+    void TearDown() override
+    {
+        if (Program.state() != QProcess::NotRunning) {
+            Program.kill();
+            Program.waitForFinished(5000);
+        }
+    }
+
+    QString IniPath() const { return SettingsDir + QStringLiteral("Tandrel.ini"); }
+
+    void Start()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), Home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), Home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Home.path());
+        Program.setProcessEnvironment(environment);
+        Program.setProcessChannelMode(QProcess::ForwardedChannels);
+        Program.start(QStringLiteral(TANDREL_DATA_DIR "/tandrel"), {});
+        ASSERT_TRUE(Program.waitForStarted(30000));
+    }
+
+    template <class F> bool WaitUntil(F ready)
+    {
+        return QTest::qWaitFor([&] { return Program.state() != QProcess::Running || ready(); }, 30000) &&
+               Program.state() == QProcess::Running;
+    }
+
+    // SIGTERM must end the program by itself, cleanly, with nothing left
+    // waiting for a click.
+    void EndSession()
+    {
+        Program.terminate();
+        const bool ended = Program.waitForFinished(5000);
+        ASSERT_TRUE(ended) << "still running after SIGTERM, " << WindowsOfProcess(Program.processId()).Dialogs
+                           << " dialog(s) open";
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Program.exitCode(), 0);
+    }
+
+    QString UnsavedNote() const
+    {
+        QFile note(SettingsDir + QStringLiteral("Tandrel.ini.unsaved"));
+        return note.open(QIODevice::ReadOnly) ? QString::fromUtf8(note.readAll()) : QString();
+    }
+
+    QTemporaryDir Home;
+    QString SettingsDir = Home.filePath(QStringLiteral("data/Corvessa Software/Tandrel/"));
+    QProcess Program;
+};
+
+// The start stops at the box saying the language cannot be stored; the tip of
+// the day is still due to show once the start is through.
+TEST_F(ProgramEndDesktopTest, EndOfSessionDuringAStartUpErrorBoxWithUnwritableSettingsEndsCleanly)
+{
+    ASSERT_TRUE(QDir().mkpath(IniPath()));
+    Start();
+    ASSERT_TRUE(WaitUntil([this] { return WindowsOfProcess(Program.processId()).Dialogs > 0; }))
+        << "no start-up error box";
+    EndSession();
+    EXPECT_TRUE(UnsavedNote().contains("Unable to write to " + IniPath())) << UnsavedNote().toStdString();
+}
+
+// Settings that become unwritable while the program runs (a disk filled up,
+// a mount made read-only): the end of the session closes without asking.
+TEST_F(ProgramEndDesktopTest, EndOfSessionWithSettingsThatCannotBeWrittenAnyMoreEndsWithoutABox)
+{
+    QFile ini(IniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n");
+    ini.close();
+    Start();
+    ASSERT_TRUE(WaitUntil(
+        [this] { return WindowsOfProcess(Program.processId()).All > 0 && QFile::exists(SettingsDir + "sample.mdb"); }));
+    QTest::qWait(300);  // the start is through: the database is open
+    ASSERT_EQ(WindowsOfProcess(Program.processId()).Dialogs, 0);
+    ASSERT_TRUE(QFile::remove(IniPath()));
+    ASSERT_TRUE(QDir().mkpath(IniPath()));
+    EndSession();
+    EXPECT_TRUE(UnsavedNote().contains("Unable to write to " + IniPath())) << UnsavedNote().toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+// The windows another process shows on this test's X server, as the window
+// manager lists them.
+#include <QtGlobal>
+
+struct ProcessWindows {
+    int All = 0;
+    int Dialogs = 0;  // message boxes and other modal windows
+};
+
+// The managed top-level windows of process pid.
+ProcessWindows WindowsOfProcess(qint64 pid);
