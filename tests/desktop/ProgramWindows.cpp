@@ -3,19 +3,26 @@
 #include <QGuiApplication>
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name)
+// The atoms of these names, asked for together: one round trip to the server.
+template <size_t N> std::array<xcb_atom_t, N> Atoms(xcb_connection_t *connection, const char *const (&names)[N])
 {
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
+    std::array<xcb_intern_atom_cookie_t, N> cookies{};
+    for (size_t i = 0; i < N; ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, uint16_t(strlen(names[i])), names[i]);
+    std::array<xcb_atom_t, N> atoms{};
+    for (size_t i = 0; i < N; ++i) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+    }
+    return atoms;
 }
 
 // A property of 32-bit items (windows, atoms, cardinals).
@@ -42,14 +49,15 @@ ProcessWindows WindowsOfProcess(qint64 pid)
         return found;
     xcb_connection_t *connection = x11->connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t dialog = InternAtom(connection, "_NET_WM_WINDOW_TYPE_DIALOG");
-    for (uint32_t window : Items(connection, root, InternAtom(connection, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
-        const std::vector<uint32_t> owner =
-            Items(connection, window, InternAtom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    const char *const names[] = {"_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE",
+                                 "_NET_WM_WINDOW_TYPE_DIALOG"};
+    const auto [clientList, ownerPid, windowType, dialog] = Atoms(connection, names);
+    for (uint32_t window : Items(connection, root, clientList, XCB_ATOM_WINDOW)) {
+        const std::vector<uint32_t> owner = Items(connection, window, ownerPid, XCB_ATOM_CARDINAL);
         if (owner.empty() || owner[0] != uint32_t(pid))
             continue;
         ++found.All;
-        for (uint32_t type : Items(connection, window, InternAtom(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM))
+        for (uint32_t type : Items(connection, window, windowType, XCB_ATOM_ATOM))
             found.Dialogs += type == dialog ? 1 : 0;
     }
     return found;
