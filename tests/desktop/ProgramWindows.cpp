@@ -3,10 +3,14 @@
 #include <QGuiApplication>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+// IconicState of the window manager conventions.
+constexpr uint32_t IconicState = 3;
 
 namespace {
 
@@ -41,24 +45,75 @@ std::vector<uint32_t> Items(xcb_connection_t *connection, xcb_window_t window, x
 
 }  // namespace
 
+namespace {
+struct ServerLink {
+    xcb_connection_t *Connection = nullptr;
+    xcb_window_t Root = 0;
+};
+
+ServerLink ServerOfThisProgram()
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return {};
+    xcb_connection_t *connection = x11->connection();
+    return {connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root};
+}
+
+// The managed top-level windows of process pid.
+std::vector<uint32_t> ClientsOf(const ServerLink &display, qint64 pid)
+{
+    const char *const names[] = {"_NET_CLIENT_LIST", "_NET_WM_PID"};
+    const auto [clientList, ownerPid] = Atoms(display.Connection, names);
+    std::vector<uint32_t> clients;
+    for (uint32_t window : Items(display.Connection, display.Root, clientList, XCB_ATOM_WINDOW)) {
+        const std::vector<uint32_t> owner = Items(display.Connection, window, ownerPid, XCB_ATOM_CARDINAL);
+        if (!owner.empty() && owner[0] == uint32_t(pid))
+            clients.push_back(window);
+    }
+    return clients;
+}
+
+bool Holds(const std::vector<uint32_t> &items, uint32_t item)
+{
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+}  // namespace
+
 ProcessWindows WindowsOfProcess(qint64 pid)
 {
     ProcessWindows found;
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    const ServerLink display = ServerOfThisProgram();
+    if (!display.Connection)
         return found;
-    xcb_connection_t *connection = x11->connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const char *const names[] = {"_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE",
-                                 "_NET_WM_WINDOW_TYPE_DIALOG"};
-    const auto [clientList, ownerPid, windowType, dialog] = Atoms(connection, names);
-    for (uint32_t window : Items(connection, root, clientList, XCB_ATOM_WINDOW)) {
-        const std::vector<uint32_t> owner = Items(connection, window, ownerPid, XCB_ATOM_CARDINAL);
-        if (owner.empty() || owner[0] != uint32_t(pid))
-            continue;
+    const char *const names[] = {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE",
+                                 "_NET_WM_STATE_HIDDEN"};
+    const auto [windowType, dialog, state, hidden] = Atoms(display.Connection, names);
+    for (uint32_t window : ClientsOf(display, pid)) {
         ++found.All;
-        for (uint32_t type : Items(connection, window, windowType, XCB_ATOM_ATOM))
-            found.Dialogs += type == dialog ? 1 : 0;
+        found.Dialogs += Holds(Items(display.Connection, window, windowType, XCB_ATOM_ATOM), dialog) ? 1 : 0;
+        found.Hidden += Holds(Items(display.Connection, window, state, XCB_ATOM_ATOM), hidden) ? 1 : 0;
     }
     return found;
+}
+
+void MinimizeWindowsOf(qint64 pid)
+{
+    const ServerLink display = ServerOfThisProgram();
+    if (!display.Connection)
+        return;
+    const char *const names[] = {"WM_CHANGE_STATE"};
+    const auto [changeState] = Atoms(display.Connection, names);
+    for (uint32_t window : ClientsOf(display, pid)) {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = changeState;
+        message.data.data32[0] = IconicState;
+        xcb_send_event(display.Connection, 0, display.Root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+    }
+    xcb_flush(display.Connection);
 }

@@ -1,6 +1,7 @@
-// The real program on this test's desktop, ended by SIGTERM as the session
-// ends it, when its settings file cannot be written (a folder stands where
-// the file should be, which even the superuser cannot write over).
+// The real program on this test's desktop: started a second time, and ended
+// by SIGTERM as the session ends it when its settings file cannot be written
+// (a folder stands where the file should be, which even the superuser cannot
+// write over).
 #include "desktop/ProgramWindows.h"
 #include "platform/ini/IniFile.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-class ProgramEndDesktopTest : public ::testing::Test {
+class ProgramDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -35,17 +36,19 @@ protected:
 
     QString IniPath() const { return SettingsDir + QStringLiteral("Tandrel.ini"); }
 
-    void Start()
+    void Start() { Start(Program); }
+
+    void Start(QProcess &program)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), Home.path());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), Home.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Home.path());
-        Program.setProcessEnvironment(environment);
-        Program.setProcessChannelMode(QProcess::ForwardedChannels);
-        Program.start(QStringLiteral(TANDREL_DATA_DIR "/tandrel"), {});
-        ASSERT_TRUE(Program.waitForStarted(30000));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(TANDREL_DATA_DIR "/tandrel"), {});
+        ASSERT_TRUE(program.waitForStarted(30000));
     }
 
     template <class F> bool WaitUntil(F ready)
@@ -72,6 +75,24 @@ protected:
         return note.open(QIODevice::ReadOnly) ? QString::fromUtf8(note.readAll()) : QString();
     }
 
+    // Settings with nothing to show at the start but the main window.
+    void PutQuietSettings()
+    {
+        QFile ini(IniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n");
+    }
+
+    // Up with its database open and nothing but its main window shown.
+    void WaitForTheStartToEnd()
+    {
+        ASSERT_TRUE(WaitUntil([this] {
+            return WindowsOfProcess(Program.processId()).All > 0 && QFile::exists(SettingsDir + "sample.mdb");
+        }));
+        QTest::qWait(300);
+        ASSERT_EQ(WindowsOfProcess(Program.processId()).Dialogs, 0);
+    }
+
     QTemporaryDir Home;
     QString SettingsDir = Home.filePath(QStringLiteral("data/Corvessa Software/Tandrel/"));
     QProcess Program;
@@ -79,7 +100,7 @@ protected:
 
 // The start stops at the box saying the language cannot be stored; the tip of
 // the day is still due to show once the start is through.
-TEST_F(ProgramEndDesktopTest, EndOfSessionDuringAStartUpErrorBoxWithUnwritableSettingsEndsCleanly)
+TEST_F(ProgramDesktopTest, EndOfSessionDuringAStartUpErrorBoxWithUnwritableSettingsEndsCleanly)
 {
     ASSERT_TRUE(QDir().mkpath(IniPath()));
     Start();
@@ -91,21 +112,35 @@ TEST_F(ProgramEndDesktopTest, EndOfSessionDuringAStartUpErrorBoxWithUnwritableSe
 
 // Settings that become unwritable while the program runs (a disk filled up,
 // a mount made read-only): the end of the session closes without asking.
-TEST_F(ProgramEndDesktopTest, EndOfSessionWithSettingsThatCannotBeWrittenAnyMoreEndsWithoutABox)
+TEST_F(ProgramDesktopTest, EndOfSessionWithSettingsThatCannotBeWrittenAnyMoreEndsWithoutABox)
 {
-    QFile ini(IniPath());
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n");
-    ini.close();
+    PutQuietSettings();
     Start();
-    ASSERT_TRUE(WaitUntil(
-        [this] { return WindowsOfProcess(Program.processId()).All > 0 && QFile::exists(SettingsDir + "sample.mdb"); }));
-    QTest::qWait(300);  // the start is through: the database is open
-    ASSERT_EQ(WindowsOfProcess(Program.processId()).Dialogs, 0);
+    WaitForTheStartToEnd();
     ASSERT_TRUE(QFile::remove(IniPath()));
     ASSERT_TRUE(QDir().mkpath(IniPath()));
     EndSession();
     EXPECT_TRUE(UnsavedNote().contains("Unable to write to " + IniPath())) << UnsavedNote().toStdString();
+}
+
+// A second start on the same settings brings the running program back from
+// the task bar and ends by itself.
+TEST_F(ProgramDesktopTest, ASecondStartBringsTheRunningOneBackAndEnds)
+{
+    PutQuietSettings();
+    Start();
+    WaitForTheStartToEnd();
+    MinimizeWindowsOf(Program.processId());
+    ASSERT_TRUE(WaitUntil([this] { return WindowsOfProcess(Program.processId()).Hidden > 0; }))
+        << "the window manager did not minimise the window";
+
+    QProcess second;
+    Start(second);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(WaitUntil([this] { return WindowsOfProcess(Program.processId()).Hidden == 0; })) << "still minimised";
+    EndSession();
 }
 
 }  // namespace
