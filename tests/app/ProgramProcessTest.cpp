@@ -1,6 +1,7 @@
 // The real program as a process of its own, on a private home folder, ended
 // by SIGTERM as the desktop session ends it.
 #include "platform/ini/IniFile.h"
+#include "support/RealProgram.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,19 +37,7 @@ protected:
 
     void Start() { Start(Program); }
 
-    void Start(QProcess &program)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), Home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), Home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Home.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QStringLiteral(TANDREL_DATA_DIR "/tandrel"), {});
-        ASSERT_TRUE(program.waitForStarted(30000));
-    }
+    void Start(QProcess &program) { ASSERT_TRUE(StartRealProgram(program, Home.path(), QStringLiteral("offscreen"))); }
 
     // Waits, while the program runs, until ready says it has come far enough.
     template <class F> bool WaitUntil(F ready) { return WaitUntil(ready, Program); }

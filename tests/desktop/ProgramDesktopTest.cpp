@@ -3,10 +3,9 @@
 // (a folder stands where the file should be, which even the superuser cannot
 // write over).
 #include "desktop/ProgramWindows.h"
-#include "platform/ini/IniFile.h"
+#include "support/RealProgram.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -38,18 +37,7 @@ protected:
 
     void Start() { Start(Program); }
 
-    void Start(QProcess &program)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), Home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), Home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Home.path());
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QStringLiteral(TANDREL_DATA_DIR "/tandrel"), {});
-        ASSERT_TRUE(program.waitForStarted(30000));
-    }
+    void Start(QProcess &program) { ASSERT_TRUE(StartRealProgram(program, Home.path(), QString())); }
 
     template <class F> bool WaitUntil(F ready)
     {
