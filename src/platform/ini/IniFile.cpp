@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <optional>
 #include <sys/stat.h>
 
@@ -176,17 +178,6 @@ std::optional<qsizetype> FindKey(const Document &doc, const Section &section, QS
     return std::nullopt;
 }
 
-std::optional<QString> Lookup(const Document &doc, const QString &section, const QString &key)
-{
-    const auto found = FindSection(doc, section);
-    if (!found)
-        return std::nullopt;
-    const auto line = FindKey(doc, *found, key);
-    if (!line)
-        return std::nullopt;
-    return EntryOf(doc.Lines[*line].Text)->Value.toString();
-}
-
 // The entries of the first section of that name, each key once.
 QList<Entry> Entries(const Document &doc, const QString &section)
 {
@@ -306,10 +297,40 @@ bool Storable(const QString &section, const QString &key, const QString &value)
 }
 }  // namespace
 
+// Names compare without case: they are kept case-folded.
+QString Folded(QStringView name)
+{
+    return name.trimmed().toString().toCaseFolded();
+}
+
 struct TIniFile::Cache {
     Document Doc;
     FileStamp Stamp;
     bool Loaded = false;
+    // The first section of each name, and the line of the first of each of
+    // its keys ("section\nkey"): what a read finds, without a scan.
+    QSet<QString> Sections;
+    QHash<QString, qsizetype> KeyLines;
+
+    void Index()
+    {
+        Sections.clear();
+        KeyLines.clear();
+        QString section;
+        bool first = false;
+        for (qsizetype i = 0; i < Doc.Lines.size(); ++i) {
+            const QString &text = Doc.Lines[i].Text;
+            if (const auto header = HeaderName(text)) {
+                section = Folded(*header);
+                first = !Sections.contains(section);
+                Sections.insert(section);
+            } else if (const auto entry = EntryOf(text); entry && first) {
+                const QString key = section + u'\n' + Folded(entry->Key);
+                if (!KeyLines.contains(key))
+                    KeyLines.insert(key, i);
+            }
+        }
+    }
 };
 
 TIniFile::TIniFile(const QString &fileName, Fallback fallback)
@@ -326,6 +347,7 @@ const Document &TIniFile::Current() const
         Cached->Doc = Load(Path, CodePage);
         Cached->Stamp = stamp;
         Cached->Loaded = true;
+        Cached->Index();
     }
     return Cached->Doc;
 }
@@ -344,6 +366,16 @@ void TIniFile::Store(const Document &doc)
     }
     Cached->Doc = doc;
     Cached->Stamp = StampOf(Path);
+    Cached->Index();
+}
+
+std::optional<QString> TIniFile::Lookup(const QString &section, const QString &key) const
+{
+    const Document &doc = Current();
+    const auto line = Cached->KeyLines.constFind(Folded(section) + u'\n' + Folded(key));
+    if (line == Cached->KeyLines.constEnd())
+        return std::nullopt;
+    return EntryOf(doc.Lines[*line].Text)->Value.toString();
 }
 
 TIniFile::Fallback TIniFile::FallbackFor(const QString &fileName)
@@ -356,13 +388,13 @@ TIniFile::Fallback TIniFile::FallbackFor(const QString &fileName)
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
-    const auto value = Lookup(Current(), section, key);
+    const auto value = Lookup(section, key);
     return value ? Cut(*value) : def;
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int def) const
 {
-    const auto value = Lookup(Current(), section, key);
+    const auto value = Lookup(section, key);
     return value ? ParseInteger(*value).value_or(def) : def;
 }
 
@@ -403,12 +435,13 @@ void TIniFile::WriteBool(const QString &section, const QString &key, bool value)
 
 bool TIniFile::SectionExists(const QString &section) const
 {
-    return FindSection(Current(), section).has_value();
+    Current();
+    return Cached->Sections.contains(Folded(section));
 }
 
 bool TIniFile::ValueExists(const QString &section, const QString &key) const
 {
-    return Lookup(Current(), section, key).has_value();
+    return Lookup(section, key).has_value();
 }
 
 QStringList TIniFile::ReadSections() const

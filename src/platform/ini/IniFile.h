@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <utility>
 
 struct TIniDocument;
@@ -61,6 +62,7 @@ private:
     struct Cache;
     const TIniDocument &Current() const;
     void Store(const TIniDocument &doc);
+    std::optional<QString> Lookup(const QString &section, const QString &key) const;
 
     QString Path;
     Fallback CodePage;
