@@ -10,6 +10,7 @@
 #include "editors/Properties.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/core/PrivateFolder.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/VersionInfo.h"
 #include "platform/forms/Application.h"
@@ -124,6 +125,7 @@ const MessageText MessageTexts[] = {
     {KEYED(PrintFailedString), "The printer did not accept the report."},
     {KEYED(PrintingString), "Printing..."},
     {KEYED(PrintRunningString), "A page is still printing. Wait until it is done."},
+    {nullptr, &TMainForm::SettingsNotSavedString, "The settings could not be saved when the program last ended:"},
 };
 #undef KEYED
 }  // namespace
@@ -396,12 +398,10 @@ void TMainForm::FormCreate()
     ReadVersionBlock();
     FormatSettings().LongTimeFormat = FormatSettings().ShortTimeFormat;
 
-    SettingsDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + Company +
-                  QLatin1Char('/') + ProductTitle + QLatin1Char('/');
+    SettingsDir = SettingsFolder();
     // The settings folder is ours to make: without it no setting could be kept.
     // It holds the database key and the default database: the user's alone.
-    QDir().mkpath(SettingsDir);
-    QFile::setPermissions(SettingsDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    MakePrivateFolder(SettingsDir);
     Registry = std::make_unique<TRegistry>(SettingsDir);
     CurrentPage = nullptr;
     CurrentTable = nullptr;
@@ -431,6 +431,18 @@ void TMainForm::FormCreate()
     if (Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     // Qt paints every widget double-buffered already.
+}
+
+QString TMainForm::SettingsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Corvessa Software/Tandrel/");
+}
+
+void TMainForm::ShowFromAnotherStart()
+{
+    if (!Starting)
+        TrayComp->Restore();
 }
 
 void TMainForm::ReadVersionBlock()
@@ -589,6 +601,7 @@ void TMainForm::FormShow()
         Language = QStringLiteral("English");
     if (Language != QLatin1String("English"))
         LoadLanguage(Language);
+    ReportUnsavedSettings();
 
     DockPages();
     DM->AlarmInfos = &AlarmInfos;
@@ -605,9 +618,15 @@ void TMainForm::FormShow()
         TreeViewChange(this, selected);
     TrimWorkingSet();
     // The tip comes once the window is on the screen with its database open,
-    // so it stands over the program rather than before it.
+    // so it stands over the program rather than before it. The call is bound
+    // to the tip window, so it is dropped when that window goes first (a
+    // start ended by the session before the loop ran).
     if (ShowTipsOnStartup && TipForm)
-        QMetaObject::invokeMethod(this, Guarded([] { ShowModal(TipForm); }), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(TipForm, Guarded([] {
+                                      if (!TApplication::Terminated())
+                                          ShowModal(TipForm);
+                                  }),
+                                  Qt::QueuedConnection);
 }
 
 void TMainForm::DockPages()
@@ -849,6 +868,48 @@ void TMainForm::FormDestroy()
     Destroyed = true;
     if (!IniFile)
         return;
+    WriteSettingsAtExit([this] { WritePlacement(); });
+    Registry.reset();
+    IniFile.reset();
+    if (ExitWriteFailures.isEmpty())
+        return;
+    // Told at the next start; when even this cannot be written, the log holds it.
+    try {
+        WriteFileSafely(UnsavedSettingsPath(), ExitWriteFailures.join(u'\n').toUtf8());
+    } catch (const Exception &error) {
+        qWarning("%s", qUtf8Printable(error.message()));
+    }
+}
+
+void TMainForm::WriteSettingsAtExit(const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (const Exception &error) {
+        qWarning("Settings not saved: %s", qUtf8Printable(error.message()));
+        if (!ExitWriteFailures.contains(error.message()))
+            ExitWriteFailures.append(error.message());
+    }
+}
+
+QString TMainForm::UnsavedSettingsPath() const
+{
+    return SettingsDir + QStringLiteral("Tandrel.ini.unsaved");
+}
+
+void TMainForm::ReportUnsavedSettings()
+{
+    QFile note(UnsavedSettingsPath());
+    if (!note.open(QIODevice::ReadOnly))
+        return;
+    const QString failures = QString::fromUtf8(note.read(64 * 1024)).trimmed();
+    note.close();
+    note.remove();
+    MessageDlg(SettingsNotSavedString + u'\n' + failures, WarningString, TMsgDlgType::mtWarning, mbOK);
+}
+
+void TMainForm::WritePlacement()
+{
     const QString section = QStringLiteral("MainForm");
     const Qt::WindowStates state = windowState();
     // A minimised window keeps its normal bounds, as the application being
@@ -864,8 +925,6 @@ void TMainForm::FormDestroy()
     IniFile->WriteInteger(section, QStringLiteral("TreeViewWidth"), Splitter->sizes().value(0));
     IniFile->WriteInteger(QStringLiteral("General"), QStringLiteral("Mode"), PaneKind);
     IniFile->WriteBool(QStringLiteral("General"), QStringLiteral("Autosort"), Autosort);
-    Registry.reset();
-    IniFile.reset();
 }
 
 void TMainForm::WMQueryEndSession()

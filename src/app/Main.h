@@ -88,6 +88,13 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void FormDestroy();
+    // Writes settings as the program ends, when no one may be asked anything:
+    // a failure is logged and kept for the next start to report.
+    void WriteSettingsAtExit(const std::function<void()> &write);
+    // The folder of the settings file and the default database.
+    static QString SettingsFolder();
+    // Another start of the program handed over to this one: to the front.
+    void ShowFromAnotherStart();
     // The end of the desktop session: closes the window as Exit does.
     void WMQueryEndSession();
 
@@ -304,7 +311,7 @@ public:
     QString TodayString, RecycleBinString;
     QString CompressFailedString;
     QString BackupFailedString, RestoreFailedString, SaveFailedString, FindFailedString;
-    QString BadFormatString, TreePadImportString, KeyNoteImportString;
+    QString BadFormatString, TreePadImportString, KeyNoteImportString, SettingsNotSavedString;
     QString BadAddressString, NothingOpenedString, NoAddressString;
     QString NoPrinterString, PrintFailedString, PrintingString, PrintRunningString;
 
@@ -437,9 +444,15 @@ private:
     void LocateShownRows();
     void RegisterComponents();
 
+    // Settings that could not be written at the last exit, told once.
+    void ReportUnsavedSettings();
+    void WritePlacement();
+    QString UnsavedSettingsPath() const;
+
     bool Shown = false;
     bool FirstRun = false;  // no settings file at start
     bool Destroyed = false;
+    QStringList ExitWriteFailures;
 };
 
 extern TMainForm *MainForm;

@@ -182,7 +182,7 @@ bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
     const QString stored = DM->ItemsTable.FieldByName(QStringLiteral("Password"))->AsString();
     if (stored.isEmpty() || IsUnlocked(info))
         return true;
-    const QString typed = AskPassword();
+    const TTypedPassword typed = AskPassword();
     // The end of the session under the prompt closed the file: the node and
     // its entry are gone with the tree.
     if (!DatabaseOpen)

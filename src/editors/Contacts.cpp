@@ -626,7 +626,7 @@ void TContactsForm::FormDestroy()
         page = QStringLiteral("Personal");
     else if (m_ui->PageControl->currentWidget() == m_ui->BusinessTabSheet)
         page = QStringLiteral("Work");
-    MainForm->IniFile->WriteString(ContactsSection, ActivePageKey, page);
+    MainForm->WriteSettingsAtExit([&] { MainForm->IniFile->WriteString(ContactsSection, ActivePageKey, page); });
 }
 
 void TContactsForm::FormDeactivate()

@@ -53,8 +53,18 @@ TPasswordForm::~TPasswordForm()
 
 void TPasswordForm::FormShow()
 {
-    PasswordEdit->clear();
+    TakeText();
     PasswordEdit->setFocus();
+}
+
+TTypedPassword TPasswordForm::TakeText()
+{
+    // The copy shares the box's buffer; once the box holds a new, empty text
+    // (setText also drops the undo history, which clear would fill), the copy
+    // is that buffer's only owner and can overwrite it.
+    QString text = PasswordEdit->text();
+    PasswordEdit->setText(QString());
+    return TTypedPassword(std::move(text));
 }
 
 void TPasswordForm::showEvent(QShowEvent *event)
@@ -63,7 +73,7 @@ void TPasswordForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-QString AskPassword()
+TTypedPassword AskPassword()
 {
     if (!PasswordForm)
         PasswordForm = new TPasswordForm;
@@ -71,7 +81,9 @@ QString AskPassword()
     // answer may carry over from the previous prompt.
     PasswordForm->FormShow();
     // Cancel, Esc and the close box take nothing back: no attempt is made.
-    if (ShowModal(PasswordForm) != QDialog::Accepted)
-        return QString();
-    return PasswordForm->PasswordEdit->text();
+    if (ShowModal(PasswordForm) != QDialog::Accepted) {
+        PasswordForm->TakeText();
+        return TTypedPassword();
+    }
+    return PasswordForm->TakeText();
 }

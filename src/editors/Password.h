@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/PasswordHash.h"
 #include "platform/forms/Components.h"
 
 #include <QDialog>
@@ -20,6 +21,8 @@ public:
     QPushButton *CancelButton;
 
     void FormShow();
+    // Takes the text out of the box, leaving neither it nor its undo history.
+    TTypedPassword TakeText();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -32,5 +35,6 @@ extern TPasswordForm *PasswordForm;
 
 // Shows PasswordForm modally and returns what was typed when the user
 // confirmed it (OK or Enter); Cancel, Esc and the close box give an empty
-// text. Empty means no attempt.
-QString AskPassword();
+// text. Empty means no attempt. The box is emptied, its undo history with it,
+// and the text returned is overwritten when it goes.
+TTypedPassword AskPassword();

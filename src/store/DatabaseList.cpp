@@ -11,10 +11,12 @@ const QString Section = QStringLiteral("Databases");
 
 void WriteDatabaseList(TIniFile &ini, const QStringList &paths, int activeIndex)
 {
-    ini.WriteInteger(Section, QStringLiteral("ActiveDatabase"), activeIndex);
-    ini.WriteInteger(Section, QStringLiteral("DatabaseCount"), int(paths.size()));
+    // One save: a list cut short between keys would lose or misnumber files.
+    QList<std::pair<QString, QString>> values{{QStringLiteral("ActiveDatabase"), QString::number(activeIndex)},
+                                              {QStringLiteral("DatabaseCount"), QString::number(paths.size())}};
     for (int i = 0; i < paths.size(); ++i)
-        ini.WriteString(Section, QStringLiteral("Database%1").arg(i), paths[i]);
+        values.append({QStringLiteral("Database%1").arg(i), paths[i]});
+    ini.WriteStrings(Section, values);
 }
 
 QString StoredDatabaseName(const QString &settingsDir, const QString &chosen)

@@ -57,9 +57,10 @@ int RowInserter::Insert(QVariantList values)
         values[i] = db::ConvertForField(Definitions[i], values[i]);
     InsertStatement.Execute(values);
     LastID.Step();
-    const int id = int(LastID.ColumnInt64(0));
+    const qint64 id = LastID.ColumnInt64(0);
     LastID.Reset();
+    Conn.RefuseKeyPastRange(Table, QStringLiteral("rowid"), id);
     // Written past the data sets: their cached rows of the table are stale.
     Conn.NoteWrite(Table);
-    return id;
+    return int(id);
 }

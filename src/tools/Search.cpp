@@ -329,7 +329,7 @@ bool TSearchForm::PasswordAccepted(const TSearchHit &entry)
     for (uint32_t i = 0; i < unlocked.Count(); ++i)
         if (unlocked.Get(i).Kind == kind && unlocked.Get(i).ItemID == entry.OwnerID)
             return true;
-    const QString typed = AskPassword();
+    const TTypedPassword typed = AskPassword();
     if (!typed.isEmpty() && CheckPassword(stored, typed)) {
         unlocked.Add(TActivePassword{kind, entry.OwnerID, items.FieldByName(QStringLiteral("LinkID"))->AsInteger()});
         return true;

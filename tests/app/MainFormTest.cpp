@@ -391,4 +391,28 @@ TEST_F(MainFormTest, AnotherLanguageWithUnwritableSettingsStillOpensTheDatabase)
     EXPECT_TRUE(Messages.back().Text.startsWith("Unable to write to " + IniPath()));
 }
 
+// At exit no one may be asked anything: the failure goes to the log and is
+// told, once, when the program next starts.
+TEST_F(MainFormTest, SettingsThatCannotBeWrittenAtExitAreToldAtTheNextStartWithoutABoxAtExit)
+{
+    WriteSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n");
+    Start();
+    ASSERT_TRUE(Messages.empty());
+    ASSERT_TRUE(QFile::remove(IniPath()));
+    ASSERT_TRUE(QDir().mkpath(IniPath()));  // a folder: no one can write the file
+    ExitAndDestroy();
+    EXPECT_TRUE(Messages.empty());
+
+    ASSERT_TRUE(QDir(IniPath()).removeRecursively());
+    WriteSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n");
+    Start();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages[0].Text.contains("Unable to write to " + IniPath())) << Messages[0].Text.toStdString();
+    EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtWarning);
+    ExitAndDestroy();
+    Start();  // told once
+    EXPECT_EQ(Messages.size(), 1u);
+    ExitAndDestroy();
+}
+
 }  // namespace

@@ -2,10 +2,12 @@
 // by SIGTERM as the desktop session ends it.
 #include "platform/ini/IniFile.h"
 #include "support/Files.h"
+#include "support/RealProgram.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -29,27 +31,19 @@ protected:
             .ReadString(QString::fromLatin1(section), QString::fromLatin1(key), QStringLiteral("<missing>"));
     }
 
-    void Start()
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), Home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), Home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Home.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        Program.setProcessEnvironment(environment);
-        Program.setProcessChannelMode(QProcess::ForwardedChannels);
-        Program.start(QStringLiteral(TANDREL_DATA_DIR "/tandrel"), {});
-        ASSERT_TRUE(Program.waitForStarted(30000));
-    }
+    void Start() { Start(Program); }
+
+    void Start(QProcess &program) { ASSERT_TRUE(StartRealProgram(program, Home.path(), QStringLiteral("offscreen"))); }
 
     // Waits, while the program runs, until ready says it has come far enough.
-    template <class F> bool WaitUntil(F ready)
+    template <class F> bool WaitUntil(F ready) { return WaitUntil(ready, Program); }
+
+    template <class F> bool WaitUntil(F ready, QProcess &program)
     {
         QElapsedTimer clock;
         clock.start();
         while (!ready()) {
-            if (clock.elapsed() > 60000 || Program.state() != QProcess::Running)
+            if (clock.elapsed() > 60000 || program.state() != QProcess::Running)
                 return false;
             QThread::msleep(20);
         }
@@ -57,17 +51,27 @@ protected:
     }
 
     // SIGTERM; the program must end by itself, cleanly.
-    void EndSession()
+    void EndSession() { EndSession(Program); }
+
+    void EndSession(QProcess &program)
     {
-        Program.terminate();
-        const bool ended = Program.waitForFinished(60000);
+        program.terminate();
+        const bool ended = program.waitForFinished(60000);
         if (!ended) {
-            Program.kill();
-            Program.waitForFinished();
+            program.kill();
+            program.waitForFinished(10000);
         }
         ASSERT_TRUE(ended) << "still running after SIGTERM";
-        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(Program.exitCode(), 0);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+
+    // The running instance answers on its socket in the settings folder.
+    bool Listening() const
+    {
+        QLocalSocket socket;
+        socket.connectToServer(SettingsDir + QStringLiteral("Tandrel.socket"));
+        return socket.waitForConnected(1000);
     }
 
     QTemporaryDir Home;
@@ -95,6 +99,58 @@ TEST_F(ProgramProcess, EndOfSessionRightAfterTheFirstStartWritesTheSettings)
     ASSERT_TRUE(WaitUntil([this] { return QFile::exists(SettingsDir + QStringLiteral("sample.mdb")); }));
     EndSession();
     EXPECT_NE(Setting("MainForm", "Width"), "<missing>");
+}
+
+// Two starts on one settings folder, on a first run: one runs, the other
+// hands over to it and ends, and the files are the running one's alone.
+TEST_F(ProgramProcess, TwoStartsOnOneSettingsFolderLeaveOneRunning)
+{
+    QProcess second;
+    Start();
+    Start(second);
+    QProcess *ended = nullptr;
+    for (int turn = 0; turn < 3000 && !ended; ++turn)
+        for (QProcess *program : {&Program, &second})
+            if (!ended && program->waitForFinished(10))
+                ended = program;
+    ASSERT_TRUE(ended) << "neither start gave way";
+    QProcess &running = ended == &Program ? second : Program;
+    EXPECT_EQ(ended->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended->exitCode(), 0);
+    ASSERT_EQ(running.state(), QProcess::Running);
+    ASSERT_TRUE(
+        WaitUntil([&] { return Listening() && QFile::exists(SettingsDir + QStringLiteral("sample.mdb")); }, running));
+
+    // A later start while it runs ends by itself, leaving it running.
+    QProcess third;
+    Start(third);
+    ASSERT_TRUE(third.waitForFinished(30000));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_EQ(running.state(), QProcess::Running);
+
+    EndSession(running);
+    EXPECT_NE(Setting("MainForm", "Width"), "<missing>");
+    EXPECT_EQ(QDir(SettingsDir).entryList({QStringLiteral("*.partial")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A killed instance leaves its lock and socket files behind; they do not
+// keep the next start from running.
+TEST_F(ProgramProcess, AnInstanceKilledOutrightDoesNotBlockTheNextStart)
+{
+    Start();
+    ASSERT_TRUE(WaitUntil([this] { return Listening() && Setting("General", "Language") != "<missing>"; }));
+    Program.kill();
+    ASSERT_TRUE(Program.waitForFinished(30000));
+    ASSERT_TRUE(QFile::exists(SettingsDir + QStringLiteral("Tandrel.socket")));
+    ASSERT_FALSE(Listening());
+
+    // Without settings the start writes the language, just before it opens
+    // its database: it is under way then, past the point of giving way.
+    ASSERT_TRUE(QFile::remove(SettingsDir + QStringLiteral("Tandrel.ini")));
+    Start();
+    ASSERT_TRUE(WaitUntil([this] { return Listening() && Setting("General", "Language") != "<missing>"; }))
+        << "the next start did not run";
+    EndSession();
 }
 
 }  // namespace

@@ -94,6 +94,34 @@ TEST_F(PasswordPrompt, ScriptedPromptStartsEmptyToo)
     EXPECT_EQ(seen, QString());
 }
 
+// Once the prompt has handed over the text, the box holds nothing of it, not
+// even in its undo history, and the text handed over owns the box's buffer
+// alone, so that overwriting it leaves no copy standing.
+TEST_F(PasswordPrompt, TheTypedTextLeavesTheBoxAndItsHistory)
+{
+    const QChar *typedBuffer = nullptr;
+    SetModalScript([&](QDialog *dialog) {
+        dialog->show();
+        QTest::keyClicks(PasswordForm->PasswordEdit, QStringLiteral("Secret 1"));
+        typedBuffer = PasswordForm->PasswordEdit->text().constData();
+        ClickOK(PasswordForm);
+        return dialog->result();
+    });
+    {
+        const TTypedPassword typed = AskPassword();
+        const QString &text = typed;
+        EXPECT_EQ(text, QStringLiteral("Secret 1"));
+        EXPECT_EQ(text.constData(), typedBuffer);
+        EXPECT_TRUE(text.isDetached());
+    }
+    QLineEdit *box = PasswordForm->PasswordEdit;
+    EXPECT_EQ(box->text(), QString());
+    box->setEchoMode(QLineEdit::Normal);  // undo is offered only for shown text
+    for (int step = 0; step < 10; ++step)
+        box->undo();
+    EXPECT_EQ(box->text(), QString());
+}
+
 TEST_F(PasswordPrompt, LanguageFilesReachItsComponents)
 {
     const TTranslatableWindow *window = nullptr;

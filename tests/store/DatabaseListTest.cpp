@@ -1,4 +1,5 @@
 #include "store/DatabaseList.h"
+#include "platform/core/Exception.h"
 #include "platform/ini/IniFile.h"
 #include "store/Database.h"
 
@@ -42,4 +43,16 @@ TEST(DatabaseListTest, WriterKeepsLaterKeys)
     WriteDatabaseList(ini, {"a.mdb"}, 0);
     EXPECT_EQ(ini.ReadSectionValues("Databases"), (QStringList{"ActiveDatabase=0", "DatabaseCount=1", "Database0=a.mdb",
                                                                "Database1=/data/b.mdb", "Database2=c.mdb"}));
+}
+
+// The list is written whole or not at all: a path that cannot be stored
+// leaves the earlier list as it was, never a count without its entries.
+TEST(DatabaseListTest, AListThatCannotBeWrittenWholeLeavesTheEarlierOne)
+{
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath("Tandrel.ini"));
+    WriteDatabaseList(ini, {"a.mdb"}, 0);
+    EXPECT_THROW(WriteDatabaseList(ini, {"b.mdb", "bad\nname.mdb", "c.mdb"}, 2), Exception);
+    EXPECT_EQ(ini.ReadSectionValues("Databases"),
+              (QStringList{"ActiveDatabase=0", "DatabaseCount=1", "Database0=a.mdb"}));
 }

@@ -1,4 +1,5 @@
 #include "store/Items.h"
+#include "platform/core/Exception.h"
 #include "platform/db/Statement.h"
 #include "store/Datamodule.h"
 #include "store/ItemKinds.h"
@@ -60,6 +61,27 @@ TEST_F(ItemsTest, DeletingAnItemTakesEveryRowBelowItAndTheirKindsRowsAndNothingE
     DeleteDescendants(Module, RecycleBinItemID);
     EXPECT_EQ(Ids("SELECT ID FROM Items"), QList<int>{kept.ID});
     EXPECT_EQ(Ids("SELECT ID FROM Links"), QList<int>{});
+}
+
+// Once a table's counter is spent, adding an item is refused as a whole:
+// neither its Items row nor its kind's row is left behind with a link of 0.
+TEST_F(ItemsTest, AddingAnItemPastTheLastIdStoresNothing)
+{
+    const TNewItem before = InsertItem(Module, ikContact, RootItemID, 0);
+    for (const char *table : {"Items", "Contacts"}) {
+        SCOPED_TRACE(table);
+        Module.Connection.Execute(QStringLiteral("UPDATE sqlite_sequence SET seq = 2147483647 WHERE name = ?"),
+                                  {QString::fromLatin1(table)});
+        EXPECT_THROW(WriteInTransaction(
+                         Module, TShownRows{before.ID, &Module.ContactsTable, before.LinkID},
+                         [&] { InsertItem(Module, ikContact, RootItemID, 1); }, nullptr),
+                     Exception);
+        EXPECT_EQ(Ids("SELECT ID FROM Items WHERE Mode = 2"), QList<int>{before.ID});
+        EXPECT_EQ(Ids("SELECT ID FROM Contacts"), QList<int>{before.LinkID});
+        EXPECT_EQ(Ids("SELECT count(*) FROM Items WHERE LinkID = 0 AND Mode = 2"), QList<int>{0});
+        Module.Connection.Execute(QStringLiteral("UPDATE sqlite_sequence SET seq = 100 WHERE name = ?"),
+                                  {QString::fromLatin1(table)});
+    }
 }
 
 }  // namespace

@@ -27,9 +27,11 @@ QString HashPassword(const QString &plain)
     if (plain.isEmpty())
         return {};
     InitSodium();
-    const QByteArray bytes = plain.toUtf8();
+    QByteArray bytes = plain.toUtf8();
     char hashed[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hashed, bytes.constData(), size_t(bytes.size()), OpsLimit, MemLimit) != 0)
+    const int rc = crypto_pwhash_str(hashed, bytes.constData(), size_t(bytes.size()), OpsLimit, MemLimit);
+    sodium_memzero(bytes.data(), size_t(bytes.size()));
+    if (rc != 0)
         throw Exception(QStringLiteral("Not enough memory to protect the password"));
     return QString::fromLatin1(hashed);
 }
@@ -47,6 +49,18 @@ bool CheckPassword(const QString &stored, const QString &typed)
         return typed == stored;
     InitSodium();
     const QByteArray hash = stored.toLatin1();
-    const QByteArray bytes = typed.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), bytes.constData(), size_t(bytes.size())) == 0;
+    QByteArray bytes = typed.toUtf8();
+    const bool matches = crypto_pwhash_str_verify(hash.constData(), bytes.constData(), size_t(bytes.size())) == 0;
+    sodium_memzero(bytes.data(), size_t(bytes.size()));
+    return matches;
+}
+
+void WipeText(QString &text)
+{
+    if (!text.isDetached()) {
+        text = QString();
+        return;
+    }
+    sodium_memzero(text.data(), size_t(text.capacity()) * sizeof(QChar));
+    text.resize(0);
 }

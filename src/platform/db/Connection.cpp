@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstdint>
+#include <limits>
 #include <sqlcipher/sqlite3.h>
 
 namespace db {
@@ -278,6 +280,16 @@ void Connection::Execute(const QString &sql, const QVariantList &values)
     Statement statement(Handle(), sql);
     statement.Execute(values);
     NoteWrite();
+}
+
+void Connection::RefuseKeyPastRange(const QString &table, const QString &keyColumn, qint64 key)
+{
+    if (key >= std::numeric_limits<int32_t>::min() && key <= std::numeric_limits<int32_t>::max())
+        return;
+    Statement remove(Handle(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(jet::QuoteName(table), keyColumn));
+    remove.Execute({key});
+    NoteWrite(table);
+    throw Exception(QStringLiteral("Cannot add a row to %1: the table has used up its IDs").arg(table));
 }
 
 void Connection::Attach(DataSet *dataSet)

@@ -62,6 +62,10 @@ public:
     // Runs SQLite text with bound values (no result rows).
     void Execute(const QString &sql, const QVariantList &values = {});
 
+    // Every ID is 32 bits wide: a row just added whose counter went past that
+    // is taken out again and the add is refused, so no link ever reads as 0.
+    void RefuseKeyPastRange(const QString &table, const QString &keyColumn, qint64 key);
+
     // Raised just before a connection is made, so an owner can supply the key.
     std::function<void(Connection &)> BeforeConnect;
 

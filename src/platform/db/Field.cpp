@@ -1,7 +1,10 @@
 #include "platform/db/Field.h"
 
 #include "platform/core/Exception.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+
+#include <sqlcipher/sqlite3.h>
 
 #include <QFile>
 #include <cmath>
@@ -238,6 +241,16 @@ void Field::LoadFromFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\": %2").arg(path, file.errorString()));
+    // Refused before it is read: a file the database cannot hold would only
+    // take the memory and the time to be turned down afterwards.
+    const qint64 limit = Owner->GetConnection() && Owner->GetConnection()->Connected()
+                             ? sqlite3_limit(Owner->GetConnection()->Handle(), SQLITE_LIMIT_LENGTH, -1)
+                             : std::numeric_limits<qint64>::max();
+    if (file.size() > limit)
+        throw Exception(QStringLiteral("The file \"%1\" is too large to store: %2 bytes, at most %3")
+                            .arg(path)
+                            .arg(file.size())
+                            .arg(limit));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Exception(QStringLiteral("Cannot read file \"%1\": %2").arg(path, file.errorString()));

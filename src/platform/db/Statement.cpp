@@ -66,8 +66,10 @@ void Statement::Bind(int index, const QVariant &value)
         }
         }
     }
+    // A failed bind leaves the connection's last error as it was ("not an
+    // error"): its own code says what went wrong.
     if (rc != SQLITE_OK)
-        Fail();
+        throw Exception(QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 void Statement::BindAll(const QVariantList &values)

@@ -287,6 +287,8 @@ void Table::InsertRow(int position, const std::vector<QVariant> &values, const s
     Statement insert(connection.Handle(), sql);
     insert.Execute(bound);
     const qint64 key = sqlite3_last_insert_rowid(connection.Handle());
+    if (KeyColumn >= 0)
+        connection.RefuseKeyPastRange(Name, KeyExpression(Definitions(), KeyColumn), key);
     Keys.insert(Keys.begin() + position, key);
     const auto at = Keys.begin() + position;
     KeysAscending = KeysAscending && (at == Keys.begin() || at[-1] <= key) && (at + 1 == Keys.end() || key <= at[1]);

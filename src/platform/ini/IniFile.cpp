@@ -1,25 +1,34 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/core/Exception.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <optional>
+#include <sys/stat.h>
 
-namespace {
-// Longest text a read returns, as the Windows profile functions cut it.
-constexpr qsizetype MaxValueLength = 2047;
-
-struct Line {
+struct TIniLine {
     QString Text;
     QString End;  // "\r\n", "\n", or empty for a last line without a break
 };
 
 // The file as lines, each with its own break, so that a write puts every
 // line it does not change back as it was.
-struct Document {
-    QList<Line> Lines;
+struct TIniDocument {
+    QList<TIniLine> Lines;
     QString NewLineEnd = QStringLiteral("\n");
     bool Utf8Bom = false;
+    bool Damaged = false;  // refused as a whole: read as empty, never written over
 };
+
+namespace {
+// Longest text a read returns, as the Windows profile functions cut it.
+constexpr qsizetype MaxValueLength = 2047;
+
+using Line = TIniLine;
+using Document = TIniDocument;
 
 struct Section {
     qsizetype Header;
@@ -38,21 +47,67 @@ bool Same(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Nothing a settings or language file holds comes near these; beyond them
+// the file is damaged, and it is neither read nor written over.
+constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+constexpr qsizetype MaxLineLength = 64 * 1024;
+
+// Tells one version of the file from another without reading it: a save
+// puts a new file in place, so its inode changes with every write.
+struct FileStamp {
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified = {};
+    timespec Changed = {};
+
+    bool operator==(const FileStamp &other) const
+    {
+        return Exists == other.Exists && Device == other.Device && Inode == other.Inode && Size == other.Size &&
+               Modified.tv_sec == other.Modified.tv_sec && Modified.tv_nsec == other.Modified.tv_nsec &&
+               Changed.tv_sec == other.Changed.tv_sec && Changed.tv_nsec == other.Changed.tv_nsec;
+    }
+};
+
+FileStamp StampOf(const QString &path)
+{
+    struct stat info = {};
+    FileStamp stamp;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.Exists = true;
+    stamp.Device = info.st_dev;
+    stamp.Inode = info.st_ino;
+    stamp.Size = info.st_size;
+    stamp.Modified = info.st_mtim;
+    stamp.Changed = info.st_ctim;
+    return stamp;
+}
+
 Document Load(const QString &path, TextFallback fallback)
 {
     Document doc;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return doc;
-    const QByteArray bytes = file.readAll();
+    if (file.size() > MaxFileBytes) {
+        doc.Damaged = true;
+        return doc;
+    }
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
     doc.Utf8Bom = bytes.startsWith("\xEF\xBB\xBF");
     const QString text = DecodeText(bytes, fallback);
     for (qsizetype start = 0; start < text.size();) {
         const qsizetype lf = text.indexOf(u'\n', start);
         if (lf < 0) {
+            if (text.size() - start > MaxLineLength)
+                return Document{{}, QStringLiteral("\n"), false, true};
             doc.Lines.append({text.mid(start), QString()});
             break;
         }
+        if (lf - start > MaxLineLength)
+            return Document{{}, QStringLiteral("\n"), false, true};
         const bool crlf = lf > start && text[lf - 1] == u'\r';
         doc.Lines.append({text.mid(start, (crlf ? lf - 1 : lf) - start), crlf ? "\r\n" : "\n"});
         start = lf + 1;
@@ -121,17 +176,6 @@ std::optional<qsizetype> FindKey(const Document &doc, const Section &section, QS
             return i;
     }
     return std::nullopt;
-}
-
-std::optional<QString> Lookup(const Document &doc, const QString &section, const QString &key)
-{
-    const auto found = FindSection(doc, section);
-    if (!found)
-        return std::nullopt;
-    const auto line = FindKey(doc, *found, key);
-    if (!line)
-        return std::nullopt;
-    return EntryOf(doc.Lines[*line].Text)->Value.toString();
 }
 
 // The entries of the first section of that name, each key once.
@@ -253,7 +297,86 @@ bool Storable(const QString &section, const QString &key, const QString &value)
 }
 }  // namespace
 
-TIniFile::TIniFile(const QString &fileName, Fallback fallback) : Path(fileName), CodePage(fallback) {}
+// Names compare without case: they are kept case-folded.
+QString Folded(QStringView name)
+{
+    return name.trimmed().toString().toCaseFolded();
+}
+
+struct TIniFile::Cache {
+    Document Doc;
+    FileStamp Stamp;
+    bool Loaded = false;
+    // The first section of each name, and the line of the first of each of
+    // its keys ("section\nkey"): what a read finds, without a scan.
+    QSet<QString> Sections;
+    QHash<QString, qsizetype> KeyLines;
+
+    void Index()
+    {
+        Sections.clear();
+        KeyLines.clear();
+        QString section;
+        bool first = false;
+        for (qsizetype i = 0; i < Doc.Lines.size(); ++i) {
+            const QString &text = Doc.Lines[i].Text;
+            if (const auto header = HeaderName(text)) {
+                section = Folded(*header);
+                first = !Sections.contains(section);
+                Sections.insert(section);
+            } else if (const auto entry = EntryOf(text); entry && first) {
+                const QString key = section + u'\n' + Folded(entry->Key);
+                if (!KeyLines.contains(key))
+                    KeyLines.insert(key, i);
+            }
+        }
+    }
+};
+
+TIniFile::TIniFile(const QString &fileName, Fallback fallback)
+    : Path(fileName), CodePage(fallback), Cached(std::make_shared<Cache>())
+{
+}
+
+// Read once; read again only when the file on disk is another one than the
+// one read (another writer, a restore).
+const Document &TIniFile::Current() const
+{
+    const FileStamp stamp = StampOf(Path);
+    if (!Cached->Loaded || !(stamp == Cached->Stamp)) {
+        Cached->Doc = Load(Path, CodePage);
+        Cached->Stamp = stamp;
+        Cached->Loaded = true;
+        Cached->Index();
+    }
+    return Cached->Doc;
+}
+
+void TIniFile::Store(const Document &doc)
+{
+    if (doc.Damaged)
+        throw Exception(QStringLiteral("Unable to write to %1: the file is damaged (too long to be settings) and is "
+                                       "kept as it is")
+                            .arg(Path));
+    try {
+        Save(doc, Path);
+    } catch (...) {
+        Cached->Loaded = false;
+        throw;
+    }
+    Cached->Doc = doc;
+    Cached->Stamp = StampOf(Path);
+    Cached->Index();
+}
+
+std::optional<QString> TIniFile::Lookup(const QString &section, const QString &key) const
+{
+    const Document &doc = Current();
+    const auto line = Cached->KeyLines.constFind(Folded(section) + u'\n' + Folded(key));
+    if (line == Cached->KeyLines.constEnd())
+        return std::nullopt;
+    return EntryOf(doc.Lines[*line].Text)->Value.toString();
+}
 
 TIniFile::Fallback TIniFile::FallbackFor(const QString &fileName)
 {
@@ -265,13 +388,13 @@ TIniFile::Fallback TIniFile::FallbackFor(const QString &fileName)
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
-    const auto value = Lookup(Load(Path, CodePage), section, key);
+    const auto value = Lookup(section, key);
     return value ? Cut(*value) : def;
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int def) const
 {
-    const auto value = Lookup(Load(Path, CodePage), section, key);
+    const auto value = Lookup(section, key);
     return value ? ParseInteger(*value).value_or(def) : def;
 }
 
@@ -284,9 +407,20 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
 {
     if (!Storable(section, key, value))
         ThrowUnableToWrite(Path);
-    Document doc = Load(Path, CodePage);
+    Document doc = Current();
     SetValue(doc, section, key, value);
-    Save(doc, Path);
+    Store(doc);
+}
+
+void TIniFile::WriteStrings(const QString &section, const QList<std::pair<QString, QString>> &values)
+{
+    for (const auto &[key, value] : values)
+        if (!Storable(section, key, value))
+            ThrowUnableToWrite(Path);
+    Document doc = Current();
+    for (const auto &[key, value] : values)
+        SetValue(doc, section, key, value);
+    Store(doc);
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -301,17 +435,18 @@ void TIniFile::WriteBool(const QString &section, const QString &key, bool value)
 
 bool TIniFile::SectionExists(const QString &section) const
 {
-    return FindSection(Load(Path, CodePage), section).has_value();
+    Current();
+    return Cached->Sections.contains(Folded(section));
 }
 
 bool TIniFile::ValueExists(const QString &section, const QString &key) const
 {
-    return Lookup(Load(Path, CodePage), section, key).has_value();
+    return Lookup(section, key).has_value();
 }
 
 QStringList TIniFile::ReadSections() const
 {
-    const Document doc = Load(Path, CodePage);
+    const Document &doc = Current();
     QStringList names;
     for (const Line &line : doc.Lines) {
         const auto name = HeaderName(line.Text);
@@ -323,7 +458,7 @@ QStringList TIniFile::ReadSections() const
 
 QStringList TIniFile::ReadSection(const QString &section) const
 {
-    const Document doc = Load(Path, CodePage);
+    const Document &doc = Current();
     QStringList keys;
     for (const Entry &entry : Entries(doc, section))
         keys.append(entry.Key.toString());
@@ -332,7 +467,7 @@ QStringList TIniFile::ReadSection(const QString &section) const
 
 QStringList TIniFile::ReadSectionValues(const QString &section) const
 {
-    const Document doc = Load(Path, CodePage);
+    const Document &doc = Current();
     QStringList lines;
     for (const Entry &entry : Entries(doc, section))
         lines.append(entry.Key.toString() + u'=' + Cut(entry.Value.toString()));
@@ -341,7 +476,7 @@ QStringList TIniFile::ReadSectionValues(const QString &section) const
 
 void TIniFile::EraseSection(const QString &section)
 {
-    Document doc = Load(Path, CodePage);
+    Document doc = Current();
     bool erased = false;
     // Every section of that name goes, so that none shows through afterwards.
     while (const auto found = FindSection(doc, section)) {
@@ -349,12 +484,12 @@ void TIniFile::EraseSection(const QString &section)
         erased = true;
     }
     if (erased)
-        Save(doc, Path);
+        Store(doc);
 }
 
 void TIniFile::DeleteKey(const QString &section, const QString &key)
 {
-    Document doc = Load(Path, CodePage);
+    Document doc = Current();
     const auto found = FindSection(doc, section);
     bool deleted = false;
     for (qsizetype i = found ? found->End - 1 : -1; found && i > found->Header; --i) {
@@ -365,16 +500,16 @@ void TIniFile::DeleteKey(const QString &section, const QString &key)
         }
     }
     if (deleted)
-        Save(doc, Path);
+        Store(doc);
 }
 
 void TIniFile::EnsureSection(const QString &section)
 {
     if (HasLineBreak(section))
         ThrowUnableToWrite(Path);
-    Document doc = Load(Path, CodePage);
+    Document doc = Current();
     if (FindSection(doc, section))
         return;
     ::EnsureSection(doc, section);
-    Save(doc, Path);
+    Store(doc);
 }

@@ -4,9 +4,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <optional>
+#include <utility>
 
-// A Windows-style ini file. It holds only the path: every read and every
-// write goes straight to the file, nothing is cached. Section and key names
+struct TIniDocument;
+
+// A Windows-style ini file. It is read once and again only when the file on
+// disk has been replaced or changed since; every write goes straight to the
+// file. A file or a line too long for any settings (a damaged file) reads as
+// empty, and a write to it fails, keeping it as it is. Section and key names
 // are matched without regard to case and the first match wins. A read never
 // creates anything; a write keeps every other line where it was and creates
 // the file and the section when needed. A failed write throws
@@ -37,6 +44,9 @@ public:
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);  // "1" / "0"
+    // Several keys of one section in one save: all of them are written, or,
+    // when one cannot be, none.
+    void WriteStrings(const QString &section, const QList<std::pair<QString, QString>> &values);
 
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &key) const;
@@ -49,6 +59,12 @@ public:
     void EnsureSection(const QString &section);
 
 private:
+    struct Cache;
+    const TIniDocument &Current() const;
+    void Store(const TIniDocument &doc);
+    std::optional<QString> Lookup(const QString &section, const QString &key) const;
+
     QString Path;
     Fallback CodePage;
+    std::shared_ptr<Cache> Cached;
 };

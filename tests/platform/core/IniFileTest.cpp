@@ -268,3 +268,37 @@ TEST_F(IniFileTest, OutsideFilesInOldCodePages)
     EXPECT_EQ(FileBytes(western), "[Strings]\nName=Caf\xC3\xA9\nOther=x\n");
 }
 }  // namespace
+
+namespace {
+// A line far longer than any setting (a damaged or hostile file) is not
+// taken in: the file reads as empty, and a write fails rather than replace
+// what the user may still want to rescue.
+TEST_F(IniFileTest, AFileWithAnOverlongLineIsKeptAndNotTakenIn)
+{
+    const QByteArray damaged =
+        "[General]\nLanguage=German\n[Options]\nJunk=" + QByteArray(1024 * 1024, 'x') + "\nXMinimize=1\n";
+    TIniFile ini(Put(damaged));
+    EXPECT_EQ(ini.ReadString("General", "Language", "none"), "none");
+    EXPECT_EQ(ini.ReadSections(), QStringList());
+    EXPECT_THROW(ini.WriteString("General", "Language", "English"), Exception);
+    EXPECT_THROW(ini.WriteStrings("Databases", {{"DatabaseCount", "0"}}), Exception);
+    EXPECT_EQ(FileBytes(ini.FileName()), damaged);
+}
+
+// Read once, the settings still follow the file: another writer's change,
+// or a file put in its place, is what the next read gives.
+TEST_F(IniFileTest, ReadsFollowTheFileWhenAnotherWriterChangesIt)
+{
+    TIniFile ini(Put("[General]\nLanguage=German\n"));
+    EXPECT_EQ(ini.ReadString("General", "Language", ""), "German");
+    TIniFile other(ini.FileName());
+    other.WriteString("General", "Language", "French");
+    EXPECT_EQ(ini.ReadString("General", "Language", ""), "French");
+    Put("[General]\nLanguage=Dutch\n");  // rewritten in place, same length
+    EXPECT_EQ(ini.ReadString("General", "Language", ""), "Dutch");
+    ASSERT_TRUE(QFile::remove(ini.FileName()));
+    EXPECT_EQ(ini.ReadString("General", "Language", "none"), "none");
+    ini.WriteString("General", "Mode", "2");
+    EXPECT_EQ(FileBytes(ini.FileName()), "[General]\nMode=2\n");
+}
+}  // namespace

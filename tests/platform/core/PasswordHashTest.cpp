@@ -50,3 +50,24 @@ TEST(PasswordHash, DamagedHashNeverPasses)
     EXPECT_FALSE(CheckPassword(stored, QStringLiteral("pw")));
     EXPECT_FALSE(CheckPassword(stored, QString()));
 }
+
+// The characters are overwritten where they lie; a buffer another string
+// still shares is left to that string.
+TEST(PasswordHash, WipeOverwritesTheTextItOwnsAlone)
+{
+    QString alone(QStringLiteral("Secret 1"));
+    alone.detach();
+    const QChar *buffer = alone.constData();
+    const qsizetype length = alone.size();
+    WipeText(alone);
+    EXPECT_TRUE(alone.isEmpty());
+    ASSERT_EQ(alone.constData(), buffer);
+    for (qsizetype i = 0; i < length; ++i)
+        EXPECT_EQ(buffer[i], QChar(0)) << i;
+
+    const QString kept(QStringLiteral("Secret 2").toLower());
+    QString shared = kept;
+    WipeText(shared);
+    EXPECT_TRUE(shared.isEmpty());
+    EXPECT_EQ(kept, QStringLiteral("secret 2"));
+}

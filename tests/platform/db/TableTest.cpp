@@ -4,7 +4,9 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
@@ -283,6 +285,56 @@ TEST_F(TableTest, AnExplicitCounterValueIsKept)
     People.Cancel();
     People.Edit();
     EXPECT_THROW(F("ID")->SetAsInteger(7), Exception);
+}
+
+// IDs are 32 bits wide: a counter that would pass 2147483647 must refuse the
+// row, never store one whose ID reads back as 0.
+TEST_F(TableTest, ARowWhoseCounterWouldPassTheIdRangeIsRefusedAndNotStored)
+{
+    AddPeople(People, {"Kept"});
+    Conn.Execute(QStringLiteral("UPDATE sqlite_sequence SET seq = 2147483646 WHERE name = 'People'"));
+    AddPeople(People, {"Last"});
+    EXPECT_EQ(F("ID")->AsInteger(), 2147483647);
+
+    People.Append();
+    F("Name")->SetAsString(QStringLiteral("Over"));
+    EXPECT_THROW(People.Post(), Exception);
+    People.Cancel();
+    EXPECT_EQ(People.RecordCount(), 2);
+    Reopen();
+    EXPECT_EQ(People.RecordCount(), 2);
+    EXPECT_FALSE(People.Locate(QStringLiteral("Name"), QStringLiteral("Over")));
+}
+
+// A value the file cannot hold is refused with what went wrong, and a file
+// too large for it is refused before it is read.
+TEST_F(TableTest, AValueTooLargeToStoreIsRefusedWithItsOwnReason)
+{
+    sqlite3_limit(Conn.Handle(), SQLITE_LIMIT_LENGTH, 4096);
+    People.Append();
+    F("Photo")->SetAsBytes(QByteArray(5000, 'x'));
+    try {
+        People.Post();
+        ADD_FAILURE() << "stored";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("string or blob too big"));
+    }
+    People.Cancel();
+    EXPECT_TRUE(People.IsEmpty());
+
+    QFile big(PathOf(QStringLiteral("big.bin")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(8192));
+    big.close();
+    People.Append();
+    try {
+        F("Photo")->LoadFromFile(big.fileName());
+        ADD_FAILURE() << "read";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("too large"))) << error.message().toStdString();
+    }
+    EXPECT_TRUE(F("Photo")->IsNull());
+    People.Cancel();
 }
 
 TEST_F(TableTest, FilterNarrowsTheRowsUntilSwitchedOff)

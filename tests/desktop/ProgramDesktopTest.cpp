@@ -1,0 +1,134 @@
+// The real program on this test's desktop: started a second time, and ended
+// by SIGTERM as the session ends it when its settings file cannot be written
+// (a folder stands where the file should be, which even the superuser cannot
+// write over).
+#include "desktop/ProgramWindows.h"
+#include "support/RealProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProgramDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X display with a window manager";
+        ASSERT_TRUE(Home.isValid());
+        ASSERT_TRUE(QDir().mkpath(SettingsDir));
+    }
+
+    void TearDown() override
+    {
+        if (Program.state() != QProcess::NotRunning) {
+            Program.kill();
+            Program.waitForFinished(5000);
+        }
+    }
+
+    QString IniPath() const { return SettingsDir + QStringLiteral("Tandrel.ini"); }
+
+    void Start() { Start(Program); }
+
+    void Start(QProcess &program) { ASSERT_TRUE(StartRealProgram(program, Home.path(), QString())); }
+
+    template <class F> bool WaitUntil(F ready)
+    {
+        return QTest::qWaitFor([&] { return Program.state() != QProcess::Running || ready(); }, 30000) &&
+               Program.state() == QProcess::Running;
+    }
+
+    // SIGTERM must end the program by itself, cleanly, with nothing left
+    // waiting for a click.
+    void EndSession()
+    {
+        Program.terminate();
+        const bool ended = Program.waitForFinished(5000);
+        ASSERT_TRUE(ended) << "still running after SIGTERM, " << WindowsOfProcess(Program.processId()).Dialogs
+                           << " dialog(s) open";
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Program.exitCode(), 0);
+    }
+
+    QString UnsavedNote() const
+    {
+        QFile note(SettingsDir + QStringLiteral("Tandrel.ini.unsaved"));
+        return note.open(QIODevice::ReadOnly) ? QString::fromUtf8(note.readAll()) : QString();
+    }
+
+    // Settings with nothing to show at the start but the main window.
+    void PutQuietSettings()
+    {
+        QFile ini(IniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n");
+    }
+
+    // Up with its database open and nothing but its main window shown.
+    void WaitForTheStartToEnd()
+    {
+        ASSERT_TRUE(WaitUntil([this] {
+            return WindowsOfProcess(Program.processId()).All > 0 && QFile::exists(SettingsDir + "sample.mdb");
+        }));
+        QTest::qWait(300);
+        ASSERT_EQ(WindowsOfProcess(Program.processId()).Dialogs, 0);
+    }
+
+    QTemporaryDir Home;
+    QString SettingsDir = Home.filePath(QStringLiteral("data/Corvessa Software/Tandrel/"));
+    QProcess Program;
+};
+
+// The start stops at the box saying the language cannot be stored; the tip of
+// the day is still due to show once the start is through.
+TEST_F(ProgramDesktopTest, EndOfSessionDuringAStartUpErrorBoxWithUnwritableSettingsEndsCleanly)
+{
+    ASSERT_TRUE(QDir().mkpath(IniPath()));
+    Start();
+    ASSERT_TRUE(WaitUntil([this] { return WindowsOfProcess(Program.processId()).Dialogs > 0; }))
+        << "no start-up error box";
+    EndSession();
+    EXPECT_TRUE(UnsavedNote().contains("Unable to write to " + IniPath())) << UnsavedNote().toStdString();
+}
+
+// Settings that become unwritable while the program runs (a disk filled up,
+// a mount made read-only): the end of the session closes without asking.
+TEST_F(ProgramDesktopTest, EndOfSessionWithSettingsThatCannotBeWrittenAnyMoreEndsWithoutABox)
+{
+    PutQuietSettings();
+    Start();
+    WaitForTheStartToEnd();
+    ASSERT_TRUE(QFile::remove(IniPath()));
+    ASSERT_TRUE(QDir().mkpath(IniPath()));
+    EndSession();
+    EXPECT_TRUE(UnsavedNote().contains("Unable to write to " + IniPath())) << UnsavedNote().toStdString();
+}
+
+// A second start on the same settings brings the running program back from
+// the task bar and ends by itself.
+TEST_F(ProgramDesktopTest, ASecondStartBringsTheRunningOneBackAndEnds)
+{
+    PutQuietSettings();
+    Start();
+    WaitForTheStartToEnd();
+    MinimizeWindowsOf(Program.processId());
+    ASSERT_TRUE(WaitUntil([this] { return WindowsOfProcess(Program.processId()).Hidden > 0; }))
+        << "the window manager did not minimise the window";
+
+    QProcess second;
+    Start(second);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(WaitUntil([this] { return WindowsOfProcess(Program.processId()).Hidden == 0; })) << "still minimised";
+    EndSession();
+}
+
+}  // namespace
