@@ -182,7 +182,7 @@ int FullYear(const QString &digits, int thisYear)
     return full > thisYear ? full - 100 : full;
 }
 
-std::optional<QDate> ParseDatePart(QStringView text, const QString &format)
+std::optional<QDate> ParseDatePart(QStringView text, const QString &format, int thisYear)
 {
     QStringList numbers;
     QString digits;
@@ -203,7 +203,6 @@ std::optional<QDate> ParseDatePart(QStringView text, const QString &format)
         std::any_of(numbers.begin(), numbers.end(), [](const QString &n) { return n.size() > 4; }))
         return std::nullopt;
     QString order = FieldOrder(format);
-    const int thisYear = DateTime::ToDate(DateTime::Now()).year();
     int day = 0, month = 0, year = thisYear;
     if (numbers.size() == 2)
         order.remove(u'y');
@@ -377,6 +376,11 @@ TCsvFile ReadCsvFile(const QString &path)
 
 std::optional<TDateTime> ParseShortDate(const QString &text, const QString &shortDateFormat)
 {
+    return ParseShortDateOf(text, shortDateFormat, DateTime::ToDate(DateTime::Now()).year());
+}
+
+std::optional<TDateTime> ParseShortDateOf(const QString &text, const QString &shortDateFormat, int thisYear)
+{
     const QString trimmed = text.trimmed();
     // The time, when there is one, begins with the number before the first colon.
     qsizetype timeStart = trimmed.size();
@@ -387,7 +391,7 @@ std::optional<TDateTime> ParseShortDate(const QString &text, const QString &shor
         if (timeStart == 0 || !trimmed[timeStart - 1].isSpace())
             return std::nullopt;
     }
-    const auto date = ParseDatePart(QStringView(trimmed).left(timeStart), shortDateFormat);
+    const auto date = ParseDatePart(QStringView(trimmed).left(timeStart), shortDateFormat, thisYear);
     if (!date)
         return std::nullopt;
     TDateTime value = DateTime::FromDate(*date);
@@ -502,25 +506,27 @@ public:
             TargetColumns.append(int(columns.indexOf(QLatin1String(CsvTargets()[pair.Target].FieldName))));
         FirstName = int(columns.indexOf(QStringLiteral("FirstName")));
         LastName = int(columns.indexOf(QStringLiteral("LastName")));
+        // Column by column, so that of two columns paired with one target the later one wins.
+        for (qsizetype i = 0; i < pairs.size(); ++i)
+            WriteOrder.append(int(i));
+        std::stable_sort(WriteOrder.begin(), WriteOrder.end(),
+                         [&pairs](int a, int b) { return pairs[a].Column < pairs[b].Column; });
     }
 
+    // Every row of one import gets the same moment: the clock is read once.
     TImportedContact Write(const QStringList &record, int ownerID, int flags)
     {
-        const TDateTime now = DateTime::Now();
         QVariantList values(Contacts.Columns().size());
         values[0] = 0;
         values[1] = false;
-        values[2] = now;
-        // Column by column, so that of two columns paired with one target the later one wins.
-        for (qsizetype column = 0; column < record.size(); ++column) {
-            for (qsizetype i = 0; i < Pairs.size(); ++i) {
-                if (Pairs[i].Column == column)
-                    SetValue(values, TargetColumns[i], CsvTargets()[Pairs[i].Target], record[column]);
-            }
+        values[2] = Now;
+        for (const int i : WriteOrder) {
+            if (Pairs[i].Column < record.size())
+                SetValue(values, TargetColumns[i], CsvTargets()[Pairs[i].Target], record[Pairs[i].Column]);
         }
         const QString title = CutToLimit(TitleOf(values), Items.Columns()[1].Size);
         const int contactID = Contacts.Insert(values);
-        const int itemID = Items.Insert({ContactKind, title, contactID, ownerID, flags, now, now});
+        const int itemID = Items.Insert({ContactKind, title, contactID, ownerID, flags, Now, Now});
         LinkContact.Execute({itemID, contactID});
         return {itemID, contactID, flags, title};
     }
@@ -534,7 +540,7 @@ private:
             return;
         }
         // A value that is not a date leaves the column, and the birthday flag, as they were.
-        const auto date = ParseShortDate(text, ShortDateFormat);
+        const auto date = ParseShortDateOf(text, ShortDateFormat, ThisYear);
         if (!date)
             return;
         values[column] = *date;
@@ -555,6 +561,9 @@ private:
     RowInserter Items;
     db::Statement LinkContact;
     QList<int> TargetColumns;  // for each pair, its target's place among the Contacts columns
+    QList<int> WriteOrder;     // the pairs by their columns, in the order of the line
+    TDateTime Now = DateTime::Now();
+    int ThisYear = DateTime::ToDate(Now).year();
     int FirstName = -1;
     int LastName = -1;
 };

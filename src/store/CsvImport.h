@@ -61,6 +61,8 @@ TCsvFile ReadCsvFile(const QString &path);
 // a missing year is this year. Nothing when the text is not a
 // valid date.
 std::optional<TDateTime> ParseShortDate(const QString &text, const QString &shortDateFormat);
+// The same, with the year that completes two-digit and missing years given.
+std::optional<TDateTime> ParseShortDateOf(const QString &text, const QString &shortDateFormat, int thisYear);
 
 // One contact field a column can be paired with.
 struct TCsvTarget {
