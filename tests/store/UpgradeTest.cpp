@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/PasswordHash.h"
+#include "store/Database.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
 #include "support/EarlierFormat.h"
@@ -261,6 +262,22 @@ TEST_F(UpgradeTest, AddressesAreWidenedKeepingTheirRowsAndNumbers)
     links.Close();
     EXPECT_EQ(QueryRows(Module.Connection, "SELECT Link FROM Links WHERE ID = 3"), QList<QStringList>{{longest}});
     EXPECT_TRUE(Module.Connection.IsPrimaryIndex("Links", "PrimaryIndex"));
+}
+
+TEST_F(UpgradeTest, AFileOfTodaysFormatWithNarrowAddressesIsWidenedWhenOpened)
+{
+    OpenNewDatabase(Module, Path, Key);
+    Module.Connection.Execute("DROP TABLE Links");
+    Module.Connection.Execute("CREATE TABLE Links(\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Link\" TEXT(255), "
+                              "\"Memo\" BLOB LONGBINARY, \"OwnerID\" INTEGER)");
+    Module.Connection.Execute("INSERT INTO Links(Link, OwnerID) VALUES ('http://kept.example/', 7)");
+    SGLList<TAlarmInfo> alarms;
+    const std::vector<int32_t> leadTimes(64, 0);
+    OpenDatabaseTables(Module, Path, alarms, leadTimes.data());
+    EXPECT_EQ(Module.LinksTable.FieldByName("Link")->Size(), 2047);
+    EXPECT_EQ(QueryRows(Module.Connection, "SELECT ID, Link, OwnerID FROM Links"),
+              (QList<QStringList>{{"1", "http://kept.example/", "7"}}));
+    CloseDatabaseTables(Module, alarms);
 }
 
 }  // namespace
