@@ -21,8 +21,9 @@ bool IsLineEnd(QChar c)
 // with a double quote is quoted; inside it a doubled double quote stands for
 // one, line breaks belong to the field, and a double quote before a
 // separator, a line break or the end of the text closes it. Any other double
-// quote inside stays in the text, as does a double quote in the middle of a
-// field that does not begin with one. LF, CR LF and CR end a line.
+// quote inside stays in the text on the field's first line, as does a double
+// quote in the middle of a field that does not begin with one. LF, CR LF and
+// CR end a line.
 class CsvReader {
 public:
     CsvReader(QStringView text, QChar separator) : Text(text), Separator(separator) {}
@@ -78,13 +79,22 @@ private:
             if (Pos >= Text.size() || Text[Pos] == Separator || IsLineEnd(Text[Pos]))
                 return field;
             field += Quote;
-            // A doubled double quote stands for one; a single one stays in the text.
+            // A doubled double quote stands for one. A single one stays in the
+            // text on the field's first line; on a later line it is the opening
+            // quote of another field, read as text because this one never closed.
             if (Text[Pos] == Quote)
                 ++Pos;
+            else if (Line != firstLine)
+                ThrowNotClosed(firstLine);
             spanStart = Pos;
         }
-        throw Exception(QStringLiteral("The quoted field that begins on line %1 is not closed; nothing was imported.")
-                            .arg(firstLine));
+        ThrowNotClosed(firstLine);
+    }
+
+    [[noreturn]] static void ThrowNotClosed(int line)
+    {
+        throw Exception(
+            QStringLiteral("The quoted field that begins on line %1 is not closed; nothing was imported.").arg(line));
     }
 
     // At a line end: past it, CR LF counting as one.

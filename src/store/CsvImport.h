@@ -47,7 +47,8 @@ QChar ChooseCsvSeparator(int commaCount, int tabCount, int semicolonCount);
 // double quote elsewhere is text. LF, CR LF and CR end a line. A last line
 // without a line break is a record too. Throws Exception when the header has
 // more than MaxCsvColumns columns, or when a quoted field is never closed,
-// naming the line where it begins.
+// naming the line where it begins; a lone double quote inside a quoted field
+// after its first line shows that it ran past its end.
 TCsvFile ParseCsvText(const QString &text);
 TCsvFile ParseCsvBytes(const QByteArray &bytes);
 // Throws Exception, naming the file, when it cannot be read (see

@@ -24,7 +24,9 @@ struct TFavoriteEntry {
 
 // The subfolders and ".url" files directly in folder, in name order.
 // Symbolic links are not followed, and only files ending exactly in ".url"
-// (lower case) are read. A missing folder has no entries.
+// (lower case) are read; one that cannot be read, or is no regular file, is
+// listed as not readable, as is a subfolder that cannot be listed. A missing
+// folder has no entries.
 QList<TFavoriteEntry> ReadFavoritesFolder(const QString &folder);
 
 // The address of a ".url" file: the key "URL" of its first section

@@ -161,6 +161,8 @@ TEST(CsvImportTest, TokenRules)
         {"\"A\"\n\"say \"what\"", {"A"}, {{"say \"what"}}},
         // A quote inside an unquoted field is text; CR alone ends a line, also inside quotes.
         {"A,B\r12\" ruler,\"x\ry\"\r", {"A", "B"}, {{"12\" ruler", "x\r\ny"}}},
+        // Doubled double quotes on a later line of a quoted field.
+        {"\"A\"\n\"one\n\"\"two\"\"\"", {"A"}, {{"one\r\n\"two\""}}},
         // An unquoted header with quoted fields below it.
         {"A,B\n\"1,5\",\"\"\"\"\n", {"A", "B"}, {{"1,5", "\""}}},
         // Blank lines, also made of spaces, give no record; empty fields do.
