@@ -217,18 +217,24 @@ TEST_F(ImportContactsTest, HeaderOnlyFileStoresNothingAndTooManyColumnsAreRefuse
     EXPECT_TRUE(ContactRows().isEmpty());
 }
 
-TEST_F(ImportContactsTest, FieldsQuotedOnlyWhereNeededArriveExactly)
+TEST_F(ImportContactsTest, ExportsOfOtherProgramsArriveExactly)
 {
     TMainForm &form = Start();
     form.TreeView->Select(form.RootInfo.Node);
-    Import(Fixture("semicolon-quoted-fields.csv"), AutoAndOK);
-    EXPECT_EQ(QueryRows(DM->Connection, "SELECT FirstName, LastName, PersonalEmail, PersonalPhone, Memo "
-                                        "FROM Contacts ORDER BY ID"),
-              QList<QStringList>({
-                  {"Luca", "Bianchi; Jr", "luca@example.it", "+39 06 1234", "Says \"ciao\""},
-                  {"Jürgen", "Groß", "jg@example.de", "", "Line one\r\nLine two"},
-                  {"Marco", "Neri", "marco@example.it", "555 0101", "12\" ruler"},
-              }));
+    const QList<QStringList> outlook = {
+        {"François", "Dupré", "f@example.com", "555-1234", "", "Says \"hi\", twice"},
+        {"Anna", "Smith", "", "", "555-9", "Line one\r\nLine two"},
+    };
+    const QList<QStringList> semicolon = {
+        {"Luca", "Bianchi; Jr", "luca@example.it", "+39 06 1234", "", "Says \"ciao\""},
+        {"Jürgen", "Groß", "jg@example.de", "", "", "Line one\r\nLine two"},
+        {"Marco", "Neri", "marco@example.it", "555 0101", "", "12\" ruler"},
+    };
+    for (const char *name : {"outlook-cp1252.csv", "outlook-utf8-bom.csv", "semicolon-quoted-fields.csv"})
+        Import(Fixture(name), AutoAndOK);
+    EXPECT_EQ(QueryRows(DM->Connection, "SELECT FirstName, LastName, PersonalEmail, PersonalPhone, "
+                                        "PersonalMobile, Memo FROM Contacts ORDER BY ID"),
+              outlook + outlook + semicolon);
     EXPECT_TRUE(Messages.empty());
 }
 
