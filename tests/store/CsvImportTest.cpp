@@ -73,26 +73,6 @@ TEST(CsvImportTest, FieldsBeginningWithAQuoteAreQuotedWhateverTheHeader)
                             }));
 }
 
-TEST(CsvImportTest, AnUnclosedQuoteIsReportedWithItsLine)
-{
-    struct Case {
-        QString path;
-        const char *line;
-    };
-    QTemporaryDir dir;
-    const QString header = dir.filePath("header.csv");
-    ASSERT_TRUE(WriteFileBytes(header, "\"First Name,Last Name\r\nAnn,Lee\r\n"));
-    for (const Case &c : {Case{Fixture("unclosed-quote.csv"), "line 3"}, Case{header, "line 1"}}) {
-        SCOPED_TRACE(c.path.toStdString());
-        try {
-            ReadCsvFile(c.path);
-            ADD_FAILURE() << "no error";
-        } catch (const Exception &error) {
-            EXPECT_TRUE(error.message().contains(QLatin1String(c.line))) << error.message().toStdString();
-        }
-    }
-}
-
 TEST(CsvImportTest, EncodingsAreDecidedLineByLine)
 {
     const QList<QStringList> mixed = {
@@ -112,9 +92,13 @@ TEST(CsvImportTest, EncodingsAreDecidedLineByLine)
     }
 }
 
-TEST(CsvImportTest, WhatIsNotATextFileOfSensibleSizeIsRefused)
+// Each refusal names its reason: an unclosed quote the line where it
+// begins, and nothing of the file is returned.
+TEST(CsvImportTest, BrokenUnreadableAndOversizedFilesAreRefused)
 {
     QTemporaryDir dir;
+    const QString header = dir.filePath("header.csv");
+    ASSERT_TRUE(WriteFileBytes(header, "\"First Name,Last Name\r\nAnn,Lee\r\n"));
     const QString large = dir.filePath("large.csv");
     {
         QFile file(large);
@@ -127,6 +111,8 @@ TEST(CsvImportTest, WhatIsNotATextFileOfSensibleSizeIsRefused)
         const char *message;
     };
     const Case cases[] = {
+        {Fixture("unclosed-quote.csv"), "begins on line 3 is not closed"},
+        {header, "begins on line 1 is not closed"},
         {Fixture("not-text.csv"), "not a text file"},
         {dir.path(), "not a regular file"},
         {"/dev/null", "not a regular file"},
