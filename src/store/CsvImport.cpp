@@ -261,21 +261,22 @@ std::optional<QTime> ParseTimePart(QString text)
 }  // namespace
 
 namespace {
-// UTF-16 without a byte-order mark: in text that is mostly ASCII, every
-// other byte is zero.
+// UTF-16 without a byte-order mark: text never holds a zero byte, but in
+// UTF-16 every character below U+0100 (digits, punctuation, line ends) has
+// one, always on the same side of the pair.
 std::optional<QStringConverter::Encoding> Utf16WithoutMark(QByteArrayView bytes)
 {
-    const qsizetype pairs = std::min<qsizetype>(bytes.size(), 1024) / 2;
-    if (pairs == 0)
+    if (bytes.size() % 2 != 0)
         return std::nullopt;
+    const qsizetype pairs = std::min<qsizetype>(bytes.size(), 4096) / 2;
     qsizetype evenZeros = 0, oddZeros = 0;
     for (qsizetype i = 0; i < pairs; ++i) {
         evenZeros += bytes[2 * i] == '\0';
         oddZeros += bytes[2 * i + 1] == '\0';
     }
-    if (evenZeros == 0 && oddZeros * 2 >= pairs)
+    if (evenZeros == 0 && oddZeros > 0)
         return QStringConverter::Utf16LE;
-    if (oddZeros == 0 && evenZeros * 2 >= pairs)
+    if (oddZeros == 0 && evenZeros > 0)
         return QStringConverter::Utf16BE;
     return std::nullopt;
 }

@@ -90,6 +90,9 @@ TEST(CsvImportTest, EncodingsAreDecidedLineByLine)
         EXPECT_EQ(file.Records,
                   QList<QStringList>({{"Jürgen", "Groß", "jg@example.de"}, {"Ann", "O'Neil, Jr.", "ann@example.org"}}));
     }
+    const TCsvFile cyrillic = ReadCsvFile(Fixture("utf16le-cyrillic-no-bom.csv"));
+    EXPECT_EQ(cyrillic.Columns, QStringList({"Имя", "Фамилия", "Телефон"}));
+    EXPECT_EQ(cyrillic.Records, QList<QStringList>({{"Иван", "Петров", "+7 495 123"}}));
 }
 
 // Each refusal names its reason: an unclosed quote the line where it
