@@ -36,6 +36,7 @@ class TTrayComp;
 class TTreeView;
 struct TCsvFile;
 struct TCsvPair;
+struct TFavoritesImport;
 enum class TNoteFileKind;
 
 constexpr int LeadTimeCount = 25;
@@ -437,7 +438,8 @@ private:
     // Imports.
     void ConnectImportHandlers();
     void ImportNoteFile(TNoteFileKind kind, const QString &filter, const QString &label);
-    void ImportFavoritesIntoTree(const QString &folder);
+    TFavoritesImport ImportFavoritesIntoTree(const QString &folder);
+    void ShowSkippedFavorites(const TFavoritesImport &result);
     QTreeWidgetItem *AddImportedNode(QTreeWidgetItem *parent, int32_t id, int32_t ownerId, int32_t linkId, int32_t mode,
                                      int32_t flags, const QString &title);
     void PostPendingEdits();

@@ -86,7 +86,11 @@ void TMainForm::ImportOutlookContactsActionExecute(QObject *)
         return;
     if (ChosenFile(ImportOutlookContactsForm->OpenDialog).isEmpty())
         return;
-    ImportOutlookContactsForm->FormShow();
+    {
+        // A large file takes a while to read.
+        WaitWindowScope wait;
+        ImportOutlookContactsForm->FormShow();
+    }
     ShowModal(ImportOutlookContactsForm);
 }
 
@@ -192,14 +196,15 @@ QString TMainForm::FavoritesFolder() const
 
 // Mirrors the folder into the items under the root and gives every new item
 // its node: a folder's children find it among the nodes made before them.
-void TMainForm::ImportFavoritesIntoTree(const QString &folder)
+// Answers what was left out, for the caller to name once its wait is over.
+TFavoritesImport TMainForm::ImportFavoritesIntoTree(const QString &folder)
 {
     PostPendingEdits();
-    QList<TFavoriteItem> made;
-    InTransaction([&] { made = ImportFavorites(*DM, folder, RootInfo.ID); });
+    TFavoritesImport result;
+    InTransaction([&] { result = ImportFavorites(*DM, folder, RootInfo.ID); });
     LocateShownRows();
-    if (made.isEmpty())
-        return;
+    if (result.Made.isEmpty())
+        return result;
     TTreeUpdate update(TreeView);
     QHash<int32_t, QTreeWidgetItem *> folders;
     folders.insert(RootInfo.ID, RootInfo.Node);
@@ -208,7 +213,7 @@ void TMainForm::ImportFavoritesIntoTree(const QString &folder)
         if (info.Node && IsFolder(info))
             folders.insert(info.ID, info.Node);
     }
-    for (const TFavoriteItem &item : made) {
+    for (const TFavoriteItem &item : result.Made) {
         QTreeWidgetItem *parent = folders.value(item.OwnerID);
         if (!parent)
             continue;
@@ -217,6 +222,33 @@ void TMainForm::ImportFavoritesIntoTree(const QString &folder)
         if (IsFolderMode(item.Mode))
             folders.insert(item.ID, node);
     }
+    return result;
+}
+
+namespace {
+QString ListedPaths(const QStringList &paths)
+{
+    // A long list would not fit on the screen.
+    constexpr qsizetype Shown = 15;
+    QString text = paths.mid(0, Shown).join(u'\n');
+    if (paths.size() > Shown)
+        text += u'\n' + TMainForm::tr("... and %1 more").arg(paths.size() - Shown);
+    return text;
+}
+}  // namespace
+
+void TMainForm::ShowSkippedFavorites(const TFavoritesImport &result)
+{
+    QStringList parts;
+    if (!result.Unreadable.isEmpty())
+        parts.append(tr("These files and folders could not be read and were skipped:") + u'\n' +
+                     ListedPaths(result.Unreadable));
+    if (!result.TooLong.isEmpty())
+        parts.append(
+            tr("These bookmarks have an address longer than %1 characters and were skipped:").arg(MaxUrlLength) +
+            u'\n' + ListedPaths(result.TooLong));
+    if (!parts.isEmpty())
+        MessageDlg(parts.join(QStringLiteral("\n\n")), WarningString, TMsgDlgType::mtWarning, mbOK);
 }
 
 void TMainForm::ImportIEBookmarksActionExecute(QObject *)
@@ -224,8 +256,12 @@ void TMainForm::ImportIEBookmarksActionExecute(QObject *)
     const QString folder = FavoritesFolder();
     if (folder.isEmpty() || !DatabaseOpen)
         return;
-    WaitWindowScope wait;
-    ImportFavoritesIntoTree(folder);
+    TFavoritesImport result;
+    {
+        WaitWindowScope wait;
+        result = ImportFavoritesIntoTree(folder);
+    }
+    ShowSkippedFavorites(result);
 }
 
 void TMainForm::ExportIEBookmarksActionExecute(QObject *)
@@ -243,6 +279,7 @@ void TMainForm::SyncBookmarksActionExecute(QObject *)
     const QString folder = FavoritesFolder();
     if (folder.isEmpty() || !DatabaseOpen)
         return;
-    ImportFavoritesIntoTree(folder);
+    const TFavoritesImport result = ImportFavoritesIntoTree(folder);
     ExportFavorites(*DM, folder, RootInfo.ID);
+    ShowSkippedFavorites(result);
 }

@@ -1,81 +1,115 @@
 #include "store/CsvImport.h"
 
 #include "platform/core/Exception.h"
-#include "platform/ini/TextFile.h"
 #include "store/Datamodule.h"
 #include "store/ImportRows.h"
+#include "store/OutsideFile.h"
 
-#include <QFile>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace {
 constexpr QChar Quote = u'"';
 constexpr int ContactKind = 2;
 
-// Reads records one after the other. In a quoted file a double quote opens a
-// quoted section anywhere in a field; inside it a doubled double quote stands
-// for one, and a double quote before a separator, a line break or the end of
-// the text closes it. Any other double quote inside stays in the text.
+bool IsLineEnd(QChar c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+// Reads records one after the other by the usual rules: a field that begins
+// with a double quote is quoted; inside it a doubled double quote stands for
+// one, line breaks belong to the field, and a double quote before a
+// separator, a line break or the end of the text closes it. Any other double
+// quote inside stays in the text on the field's first line, as does a double
+// quote in the middle of a field that does not begin with one. LF, CR LF and
+// CR end a line.
 class CsvReader {
 public:
-    CsvReader(QStringView text, QChar separator, bool quoted) : Text(text), Separator(separator), Quoted(quoted) {}
+    CsvReader(QStringView text, QChar separator) : Text(text), Separator(separator) {}
 
-    // False at the end of the text.
+    // False at the end of the text. Throws Exception for a quoted field that
+    // is never closed.
     bool Next(QStringList &fields)
     {
         fields.clear();
         if (Pos >= Text.size())
             return false;
-        QString field;
-        bool inQuotes = false;
-        while (Pos < Text.size()) {
-            const QChar c = Text[Pos++];
-            if (c == u'\r')
-                continue;
-            if (inQuotes) {
-                if (c == Quote)
-                    inQuotes = QuoteInside(field);
-                else if (c == u'\n')
-                    field += QLatin1String("\r\n");
-                else
-                    field += c;
-            } else if (c == u'\n') {
-                break;
-            } else if (c == Separator) {
-                fields.append(field);
-                field.clear();
-            } else if (c == Quote && Quoted) {
-                inQuotes = true;
-            } else {
-                field += c;
+        for (;;) {
+            fields.append(Pos < Text.size() && Text[Pos] == Quote ? QuotedField() : PlainField());
+            if (Pos >= Text.size())
+                return true;
+            if (Text[Pos] != Separator) {
+                SkipLineEnd();
+                return true;
             }
+            ++Pos;
         }
-        fields.append(field);
-        return true;
     }
 
 private:
-    // Handles a double quote met inside quotes; returns whether the section stays open.
-    bool QuoteInside(QString &field)
+    QString PlainField()
     {
-        if (Pos >= Text.size())
-            return false;
-        const QChar next = Text[Pos];
-        if (next == Quote) {
-            field += Quote;
+        const qsizetype start = Pos;
+        while (Pos < Text.size() && Text[Pos] != Separator && !IsLineEnd(Text[Pos]))
             ++Pos;
-            return true;
+        return Text.sliced(start, Pos - start).toString();
+    }
+
+    QString QuotedField()
+    {
+        const int firstLine = Line;
+        QString field;
+        qsizetype spanStart = ++Pos;
+        while (Pos < Text.size()) {
+            const QChar c = Text[Pos];
+            if (IsLineEnd(c)) {
+                field += Text.sliced(spanStart, Pos - spanStart);
+                field += QLatin1String("\r\n");
+                SkipLineEnd();
+                spanStart = Pos;
+                continue;
+            }
+            if (c != Quote) {
+                ++Pos;
+                continue;
+            }
+            field += Text.sliced(spanStart, Pos - spanStart);
+            ++Pos;
+            if (Pos >= Text.size() || Text[Pos] == Separator || IsLineEnd(Text[Pos]))
+                return field;
+            field += Quote;
+            // A doubled double quote stands for one. A single one stays in the
+            // text on the field's first line; on a later line it is the opening
+            // quote of another field, read as text because this one never closed.
+            if (Text[Pos] == Quote)
+                ++Pos;
+            else if (Line != firstLine)
+                ThrowNotClosed(firstLine);
+            spanStart = Pos;
         }
-        if (next == Separator || next == u'\r' || next == u'\n')
-            return false;
-        field += Quote;
-        return true;
+        ThrowNotClosed(firstLine);
+    }
+
+    [[noreturn]] static void ThrowNotClosed(int line)
+    {
+        throw Exception(
+            QStringLiteral("The quoted field that begins on line %1 is not closed; nothing was imported.").arg(line));
+    }
+
+    // At a line end: past it, CR LF counting as one.
+    void SkipLineEnd()
+    {
+        if (Text[Pos] == u'\r' && Pos + 1 < Text.size() && Text[Pos + 1] == u'\n')
+            ++Pos;
+        ++Pos;
+        ++Line;
     }
 
     QStringView Text;
     QChar Separator;
-    bool Quoted;
     qsizetype Pos = 0;
+    int Line = 1;  // of the text at Pos
 };
 
 bool IsBlank(const QStringList &fields)
@@ -83,40 +117,48 @@ bool IsBlank(const QStringList &fields)
     return fields.size() == 1 && fields.first().trimmed().isEmpty();
 }
 
-// Counts the separators of the first line, outside quotes when the line
-// begins with one.
-QChar SeparatorOfHeader(QStringView text, bool quoted)
+bool IsCandidateSeparator(QChar c)
+{
+    return c == u',' || c == u'\t' || c == u';';
+}
+
+// Counts the separators of the first line outside quoted fields: a field is
+// quoted when it begins with a double quote after the line's start or after
+// any of the three separators.
+QChar SeparatorOfHeader(QStringView text)
 {
     int commas = 0, tabs = 0, semicolons = 0;
-    bool inQuotes = false;
-    for (const QChar c : text) {
-        if (quoted && c == Quote)
-            inQuotes = !inQuotes;
-        else if (inQuotes)
+    bool fieldStart = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == Quote && fieldStart) {
+            // Past the quoted field; a doubled double quote stays inside it.
+            for (++i; i < text.size(); ++i) {
+                if (text[i] == Quote && (i + 1 >= text.size() || text[i + 1] != Quote))
+                    break;
+                if (text[i] == Quote)
+                    ++i;
+            }
+            fieldStart = false;
             continue;
-        else if (c == u'\n' || c == u'\r')
+        }
+        if (IsLineEnd(c))
             break;
-        else if (c == u',')
-            ++commas;
-        else if (c == u'\t')
-            ++tabs;
-        else if (c == u';')
-            ++semicolons;
+        fieldStart = IsCandidateSeparator(c);
+        commas += c == u',';
+        tabs += c == u'\t';
+        semicolons += c == u';';
     }
     return ChooseCsvSeparator(commas, tabs, semicolons);
 }
 
-QStringList HeaderColumns(QStringList names, bool quoted)
+QStringList HeaderColumns(QStringList names)
 {
     if (IsBlank(names))
         return {};
     // A separator closing the header opens no further column.
     if (names.size() > 1 && names.last().isEmpty())
         names.removeLast();
-    if (!quoted) {
-        for (QString &name : names)
-            name.remove(Quote);
-    }
     if (names.size() > MaxCsvColumns)
         throw Exception(QStringLiteral("The file has %1 columns; at most %2 columns can be imported.")
                             .arg(names.size())
@@ -150,7 +192,7 @@ int FullYear(const QString &digits, int thisYear)
     return full > thisYear ? full - 100 : full;
 }
 
-std::optional<QDate> ParseDatePart(QStringView text, const QString &format)
+std::optional<QDate> ParseDatePart(QStringView text, const QString &format, int thisYear)
 {
     QStringList numbers;
     QString digits;
@@ -171,7 +213,6 @@ std::optional<QDate> ParseDatePart(QStringView text, const QString &format)
         std::any_of(numbers.begin(), numbers.end(), [](const QString &n) { return n.size() > 4; }))
         return std::nullopt;
     QString order = FieldOrder(format);
-    const int thisYear = DateTime::ToDate(DateTime::Now()).year();
     int day = 0, month = 0, year = thisYear;
     if (numbers.size() == 2)
         order.remove(u'y');
@@ -219,9 +260,90 @@ std::optional<QTime> ParseTimePart(QString text)
 }
 }  // namespace
 
+namespace {
+// UTF-16 without a byte-order mark: text never holds a zero byte, but in
+// UTF-16 every character below U+0100 (digits, punctuation, line ends) has
+// one, always on the same side of the pair.
+std::optional<QStringConverter::Encoding> Utf16WithoutMark(QByteArrayView bytes)
+{
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    const qsizetype pairs = std::min<qsizetype>(bytes.size(), 4096) / 2;
+    qsizetype evenZeros = 0, oddZeros = 0;
+    for (qsizetype i = 0; i < pairs; ++i) {
+        evenZeros += bytes[2 * i] == '\0';
+        oddZeros += bytes[2 * i + 1] == '\0';
+    }
+    if (evenZeros == 0 && oddZeros > 0)
+        return QStringConverter::Utf16LE;
+    if (oddZeros == 0 && evenZeros > 0)
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
+// Controls that text files hold: tab, line ends, vertical tab (a line break
+// inside a cell for some writers), form feed and the old end-of-file mark.
+bool IsTextControl(char16_t c)
+{
+    return c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x1A;
+}
+
+QString CheckedText(QString text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 && !IsTextControl(c.unicode()))
+            throw Exception(QStringLiteral("The file is not a text file; nothing was imported."));
+    }
+    return text;
+}
+
+QString DecodeCp1252(QByteArrayView bytes)
+{
+    QStringDecoder decoder("windows-1252");
+    // Qt built without ICU knows no Windows code pages; Latin-1 is the nearest.
+    return decoder.isValid() ? QString(decoder(bytes)) : QString::fromLatin1(bytes);
+}
+
+// Line by line, so that one line in a code page leaves the UTF-8 lines as
+// they are. CR and LF never occur inside a UTF-8 sequence.
+QString DecodeByLine(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        end = std::min(end + 1, bytes.size());
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        utf8.resetState();
+        const QString decoded = utf8(line);
+        text += utf8.hasError() ? DecodeCp1252(line) : decoded;
+        start = end;
+    }
+    return text;
+}
+}  // namespace
+
 QString DecodeCsvText(const QByteArray &bytes)
 {
-    return DecodeText(bytes, TextFallback::Cp1252);
+    auto encoding = QStringConverter::encodingForData(bytes);
+    if (!encoding)
+        encoding = Utf16WithoutMark(bytes);
+    if (encoding && *encoding != QStringConverter::Utf8) {
+        QStringDecoder decoder(*encoding);
+        return CheckedText(decoder(bytes));
+    }
+    QByteArrayView body(bytes);
+    if (encoding)
+        body = body.sliced(3);
+    if (body.contains('\0'))
+        throw Exception(QStringLiteral("The file is not a text file; nothing was imported."));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(body);
+    return CheckedText(utf8.hasError() ? DecodeByLine(body) : std::move(text));
 }
 
 QChar ChooseCsvSeparator(int commaCount, int tabCount, int semicolonCount)
@@ -235,12 +357,12 @@ TCsvFile ParseCsvText(const QString &text)
 {
     TCsvFile file;
     file.QuotedFile = text.startsWith(Quote);
-    file.Separator = SeparatorOfHeader(text, file.QuotedFile);
-    CsvReader reader(text, file.Separator, file.QuotedFile);
+    file.Separator = SeparatorOfHeader(text);
+    CsvReader reader(text, file.Separator);
     QStringList fields;
     if (!reader.Next(fields))
         return file;
-    file.Columns = HeaderColumns(fields, file.QuotedFile);
+    file.Columns = HeaderColumns(fields);
     while (reader.Next(fields)) {
         if (!IsBlank(fields))
             file.Records.append(fields);
@@ -255,13 +377,20 @@ TCsvFile ParseCsvBytes(const QByteArray &bytes)
 
 TCsvFile ReadCsvFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    return ParseCsvBytes(file.readAll());
+    const QByteArray bytes = ReadOutsideFile(path, MaxCsvFileBytes);
+    try {
+        return ParseCsvBytes(bytes);
+    } catch (const Exception &error) {
+        throw Exception(QStringLiteral("\"%1\": %2").arg(path, error.message()));
+    }
 }
 
 std::optional<TDateTime> ParseShortDate(const QString &text, const QString &shortDateFormat)
+{
+    return ParseShortDateOf(text, shortDateFormat, DateTime::ToDate(DateTime::Now()).year());
+}
+
+std::optional<TDateTime> ParseShortDateOf(const QString &text, const QString &shortDateFormat, int thisYear)
 {
     const QString trimmed = text.trimmed();
     // The time, when there is one, begins with the number before the first colon.
@@ -273,7 +402,7 @@ std::optional<TDateTime> ParseShortDate(const QString &text, const QString &shor
         if (timeStart == 0 || !trimmed[timeStart - 1].isSpace())
             return std::nullopt;
     }
-    const auto date = ParseDatePart(QStringView(trimmed).left(timeStart), shortDateFormat);
+    const auto date = ParseDatePart(QStringView(trimmed).left(timeStart), shortDateFormat, thisYear);
     if (!date)
         return std::nullopt;
     TDateTime value = DateTime::FromDate(*date);
@@ -388,25 +517,27 @@ public:
             TargetColumns.append(int(columns.indexOf(QLatin1String(CsvTargets()[pair.Target].FieldName))));
         FirstName = int(columns.indexOf(QStringLiteral("FirstName")));
         LastName = int(columns.indexOf(QStringLiteral("LastName")));
+        // Column by column, so that of two columns paired with one target the later one wins.
+        for (qsizetype i = 0; i < pairs.size(); ++i)
+            WriteOrder.append(int(i));
+        std::stable_sort(WriteOrder.begin(), WriteOrder.end(),
+                         [&pairs](int a, int b) { return pairs[a].Column < pairs[b].Column; });
     }
 
+    // Every row of one import gets the same moment: the clock is read once.
     TImportedContact Write(const QStringList &record, int ownerID, int flags)
     {
-        const TDateTime now = DateTime::Now();
         QVariantList values(Contacts.Columns().size());
         values[0] = 0;
         values[1] = false;
-        values[2] = now;
-        // Column by column, so that of two columns paired with one target the later one wins.
-        for (qsizetype column = 0; column < record.size(); ++column) {
-            for (qsizetype i = 0; i < Pairs.size(); ++i) {
-                if (Pairs[i].Column == column)
-                    SetValue(values, TargetColumns[i], CsvTargets()[Pairs[i].Target], record[column]);
-            }
+        values[2] = Now;
+        for (const int i : WriteOrder) {
+            if (Pairs[i].Column < record.size())
+                SetValue(values, TargetColumns[i], CsvTargets()[Pairs[i].Target], record[Pairs[i].Column]);
         }
         const QString title = CutToLimit(TitleOf(values), Items.Columns()[1].Size);
         const int contactID = Contacts.Insert(values);
-        const int itemID = Items.Insert({ContactKind, title, contactID, ownerID, flags, now, now});
+        const int itemID = Items.Insert({ContactKind, title, contactID, ownerID, flags, Now, Now});
         LinkContact.Execute({itemID, contactID});
         return {itemID, contactID, flags, title};
     }
@@ -420,7 +551,7 @@ private:
             return;
         }
         // A value that is not a date leaves the column, and the birthday flag, as they were.
-        const auto date = ParseShortDate(text, ShortDateFormat);
+        const auto date = ParseShortDateOf(text, ShortDateFormat, ThisYear);
         if (!date)
             return;
         values[column] = *date;
@@ -441,6 +572,9 @@ private:
     RowInserter Items;
     db::Statement LinkContact;
     QList<int> TargetColumns;  // for each pair, its target's place among the Contacts columns
+    QList<int> WriteOrder;     // the pairs by their columns, in the order of the line
+    TDateTime Now = DateTime::Now();
+    int ThisYear = DateTime::ToDate(Now).year();
     int FirstName = -1;
     int LastName = -1;
 };

@@ -17,8 +17,8 @@ class TDM;
 struct TCsvFile {
     QStringList Columns;  // the header's column names, in order
     QChar Separator = u',';
-    // The header begins with a double quote: fields may then be quoted, and a
-    // quoted field keeps separators, line breaks and doubled double quotes.
+    // The header begins with a double quote, as in exports that quote every
+    // field. Reading does not depend on it: any field may be quoted.
     bool QuotedFile = false;
     QList<QStringList> Records;  // the data lines; blank lines are left out
 };
@@ -26,8 +26,14 @@ struct TCsvFile {
 // The most columns a header may have.
 constexpr int MaxCsvColumns = 200;
 
-// The text of a file from outside: UTF-8 with or without a byte-order mark,
-// else Windows-1252.
+// The largest file the contact import reads.
+constexpr qint64 MaxCsvFileBytes = 128LL * 1024 * 1024;
+
+// The text of a file from outside: UTF-16 with a byte-order mark or, when
+// every other byte is zero, without one; otherwise UTF-8 with or without a
+// byte-order mark, line by line, a line that is not valid UTF-8 being read as
+// Windows-1252. Throws Exception for a file holding zero bytes or other
+// controls that text does not hold.
 QString DecodeCsvText(const QByteArray &bytes);
 
 // The separator of the data lines, from the separators met in the header
@@ -35,14 +41,18 @@ QString DecodeCsvText(const QByteArray &bytes);
 // to comma before tab before semicolon; comma when there is none.
 QChar ChooseCsvSeparator(int commaCount, int tabCount, int semicolonCount);
 
-// Splits the whole text. The header is read with the same quote rules as the
-// data lines. A line break inside a quoted field becomes CR LF; carriage
-// returns elsewhere are dropped, so CR LF and LF files read alike. A last line
+// Splits the whole text. Every line, the header too, is read by the usual
+// rules: a field that begins with a double quote is quoted and keeps
+// separators, line breaks (as CR LF) and doubled double quotes (as one); a
+// double quote elsewhere is text. LF, CR LF and CR end a line. A last line
 // without a line break is a record too. Throws Exception when the header has
-// more than MaxCsvColumns columns.
+// more than MaxCsvColumns columns, or when a quoted field is never closed,
+// naming the line where it begins; a lone double quote inside a quoted field
+// after its first line shows that it ran past its end.
 TCsvFile ParseCsvText(const QString &text);
 TCsvFile ParseCsvBytes(const QByteArray &bytes);
-// Throws Exception when the file cannot be read.
+// Throws Exception, naming the file, when it cannot be read (see
+// ReadOutsideFile, with MaxCsvFileBytes) or parsed.
 TCsvFile ReadCsvFile(const QString &path);
 
 // A date, and optionally a time of day after it, in the order of day, month
@@ -52,6 +62,8 @@ TCsvFile ReadCsvFile(const QString &path);
 // a missing year is this year. Nothing when the text is not a
 // valid date.
 std::optional<TDateTime> ParseShortDate(const QString &text, const QString &shortDateFormat);
+// The same, with the year that completes two-digit and missing years given.
+std::optional<TDateTime> ParseShortDateOf(const QString &text, const QString &shortDateFormat, int thisYear);
 
 // One contact field a column can be paired with.
 struct TCsvTarget {

@@ -36,12 +36,24 @@ void ConnectDatabase(TDM &dm, const QString &fullPath)
     }
 }
 
+namespace {
+// Files of today's format made while addresses were narrower.
+void WidenLinkColumn(db::Connection &connection)
+{
+    db::Transaction transaction(connection);
+    if (WidenTextColumns(connection, QStringLiteral("Links"), {QStringLiteral("Link")}))
+        transaction.Commit();
+}
+}  // namespace
+
 TUpgradeResult OpenDatabaseTables(TDM &dm, const QString &fullPath, SGLList<TAlarmInfo> &alarmInfos,
                                   const int32_t *leadTimes)
 {
     TUpgradeResult upgrade;
     if (!dm.Connection.GetTableNames().contains(QStringLiteral("Plans")))
         upgrade = UpgradeDatabase(dm, fullPath);
+    else
+        WidenLinkColumn(dm.Connection);
     dm.ItemsTable.SetFiltered(false);
     dm.ItemsTable.Open();
     LoadAlarmInfos(dm, alarmInfos, leadTimes);

@@ -2,26 +2,25 @@
 
 #include "platform/core/Exception.h"
 #include "platform/db/Statement.h"
-#include "platform/ini/IniFile.h"
+#include "platform/ini/TextFile.h"
 #include "store/CsvImport.h"
 #include "store/Datamodule.h"
 #include "store/ImportRows.h"
+#include "store/OutsideFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <optional>
 
 namespace {
 const QString UrlSuffix = QStringLiteral(".url");
 // The longest file name most Linux file systems take, in bytes.
 constexpr qsizetype MaxFileNameBytes = 255;
-
-bool IsForbiddenInName(QChar c)
-{
-    return c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"/\\:*?\"<>|").contains(c);
-}
+// Far more than any ".url" file holds: more is not one.
+constexpr qint64 MaxUrlFileBytes = 1024 * 1024;
 
 QString CutToBytes(QString name, qsizetype maxBytes)
 {
@@ -31,6 +30,11 @@ QString CutToBytes(QString name, qsizetype maxBytes)
             name.chop(1);
     }
     return name;
+}
+
+bool IsListable(const QFileInfo &folder)
+{
+    return folder.isReadable() && folder.isExecutable();
 }
 }  // namespace
 
@@ -46,18 +50,44 @@ QList<TFavoriteEntry> ReadFavoritesFolder(const QString &folder)
         if (info.isSymLink())
             continue;
         if (info.isDir()) {
-            entries.append({true, info.fileName(), info.filePath(), QString()});
-        } else if (info.isFile() && info.fileName().endsWith(UrlSuffix, Qt::CaseSensitive)) {
-            const QString name = info.fileName().chopped(UrlSuffix.size());
-            entries.append({false, name, info.filePath(), ReadUrlFile(info.filePath())});
+            entries.append({true, info.fileName(), info.filePath(), QString(), IsListable(info)});
+        } else if (info.fileName().endsWith(UrlSuffix, Qt::CaseSensitive)) {
+            TFavoriteEntry entry{false, info.fileName().chopped(UrlSuffix.size()), info.filePath(), QString(), true};
+            try {
+                entry.Address = ReadUrlFile(info.filePath());
+            } catch (const Exception &) {
+                entry.Readable = false;
+            }
+            entries.append(entry);
         }
     }
     return entries;
 }
 
+// Read as an ini file is: the first section of the name, the first key of
+// the name in it, comment lines passed over.
 QString ReadUrlFile(const QString &path)
 {
-    return TIniFile(path).ReadString(QStringLiteral("InternetShortcut"), QStringLiteral("URL"), QString());
+    QString text = DecodeText(ReadOutsideFile(path, MaxUrlFileBytes), TextFallback::Cp1252);
+    text.replace(u'\r', u'\n');
+    bool inSection = false;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (line.startsWith(u'[')) {
+            if (inSection)
+                break;
+            const qsizetype close = line.lastIndexOf(u']');
+            inSection =
+                close > 0 && line.sliced(1, close - 1).trimmed().compare(u"InternetShortcut", Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!inSection || line.startsWith(u';') || equals < 0)
+            continue;
+        if (line.left(equals).trimmed().compare(u"URL", Qt::CaseInsensitive) == 0)
+            return line.sliced(equals + 1).trimmed().toString();
+    }
+    return QString();
 }
 
 QByteArray UrlFileBytes(const QString &address)
@@ -71,10 +101,10 @@ QString SafeFileName(const QString &title)
 {
     QString name = title;
     for (QChar &c : name) {
-        if (IsForbiddenInName(c))
+        if (c == u'/' || c.isNull())
             c = u'_';
     }
-    if (name.isEmpty() || name.count(u'.') == name.size())
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name.prepend(u'_');
     return CutToBytes(name, MaxFileNameBytes - UrlSuffix.size());
 }
@@ -107,6 +137,7 @@ bool TUrlFileWriter::Write(const QString &title, const QString &address)
 namespace {
 constexpr int FolderFlag = 0x8000;
 constexpr int LinkKind = 4;
+constexpr int RecycleBinID = -1;
 
 bool IsFolder(int mode)
 {
@@ -149,6 +180,15 @@ private:
     db::Statement Children;
 };
 
+// Each name an existing item answers to: its title, and the name export gives
+// its file or folder.
+template <class Add> void ForEachName(const QString &title, Add add)
+{
+    add(title);
+    if (const QString fileName = SafeFileName(title); fileName != title)
+        add(fileName);
+}
+
 class FavoritesImporter {
 public:
     explicit FavoritesImporter(db::Connection &connection)
@@ -158,6 +198,9 @@ public:
         , Links(connection, "Links", {"OwnerID", "Link"})
         , LinkBookmark(connection.Handle(), QStringLiteral("UPDATE Links SET OwnerID = ? WHERE ID = ?"))
     {
+        const int linkSize = Links.Columns()[1].Size;
+        AddressLimit = linkSize > 0 ? std::min(linkSize, MaxUrlLength) : MaxUrlLength;
+        ReadRecycleBin();
     }
 
     void ImportFolder(const QString &folder, int parentID)
@@ -167,22 +210,30 @@ public:
         QHash<QString, int> folders;
         QSet<QString> bookmarks;
         for (const ItemRow &row : existing) {
-            if (IsFolder(row.Mode) && !folders.contains(row.Title))
-                folders.insert(row.Title, row.ID);
+            if (IsFolder(row.Mode))
+                ForEachName(row.Title, [&](const QString &name) { folders.insert(name, folders.value(name, row.ID)); });
             else if (IsBookmark(row.Mode))
-                bookmarks.insert(row.Title);
+                ForEachName(row.Title, [&](const QString &name) { bookmarks.insert(name); });
         }
         for (const TFavoriteEntry &entry : ReadFavoritesFolder(folder)) {
+            if (!entry.Readable) {
+                Result.Unreadable.append(entry.Path);
+                continue;
+            }
             const QString title = CutToLimit(entry.Name, Items.Columns()[1].Size);
             if (entry.IsFolder) {
-                int id = folders.value(title, 0);
+                int id = folders.value(title, RecycledFolders.value(title, 0));
                 if (id == 0) {
                     id = Add(FolderFlag, title, 0, parentID, flags++);
                     folders.insert(title, id);
                 }
                 ImportFolder(entry.Path, id);
-            } else if (!bookmarks.contains(title)) {
-                const int linkID = Links.Insert({0, CutToLimit(entry.Address, Links.Columns()[1].Size)});
+            } else if (!bookmarks.contains(title) && !RecycledBookmarks.contains(title)) {
+                if (entry.Address.size() > AddressLimit) {
+                    Result.TooLong.append(entry.Path);
+                    continue;
+                }
+                const int linkID = Links.Insert({0, entry.Address});
                 const int itemID = Add(LinkKind, title, linkID, parentID, flags++);
                 LinkBookmark.Execute({itemID, linkID});
                 bookmarks.insert(title);
@@ -190,14 +241,37 @@ public:
         }
     }
 
-    QList<TFavoriteItem> Made;
+    TFavoritesImport Result;
 
 private:
+    // The folders and bookmarks at any depth of the recycle bin; a loop of
+    // owners ends the walk.
+    void ReadRecycleBin()
+    {
+        QList<int> pending = {RecycleBinID};
+        QSet<int> seen = {RecycleBinID};
+        while (!pending.isEmpty()) {
+            for (const ItemRow &row : Children.Read(pending.takeLast())) {
+                if (IsFolder(row.Mode)) {
+                    ForEachName(row.Title, [&](const QString &name) {
+                        RecycledFolders.insert(name, RecycledFolders.value(name, row.ID));
+                    });
+                    if (!seen.contains(row.ID)) {
+                        seen.insert(row.ID);
+                        pending.append(row.ID);
+                    }
+                } else if (IsBookmark(row.Mode)) {
+                    ForEachName(row.Title, [&](const QString &name) { RecycledBookmarks.insert(name); });
+                }
+            }
+        }
+    }
+
     int Add(int mode, const QString &title, int linkID, int ownerID, int flags)
     {
         const TDateTime now = DateTime::Now();
         const int id = Items.Insert({mode, title, linkID, ownerID, flags, now, now});
-        Made.append({id, ownerID, linkID, mode, flags, title});
+        Result.Made.append({id, ownerID, linkID, mode, flags, title});
         return id;
     }
 
@@ -205,6 +279,9 @@ private:
     RowInserter Items;
     RowInserter Links;
     db::Statement LinkBookmark;
+    int AddressLimit = MaxUrlLength;
+    QHash<QString, int> RecycledFolders;
+    QSet<QString> RecycledBookmarks;
 };
 
 class FavoritesExporter {
@@ -270,14 +347,18 @@ private:
 };
 }  // namespace
 
-QList<TFavoriteItem> ImportFavorites(TDM &dm, const QString &folder, int parentID)
+TFavoritesImport ImportFavorites(TDM &dm, const QString &folder, int parentID)
 {
     if (folder.isEmpty())
         return {};
     return WriteInOneTransaction(dm.Connection, {&dm.ItemsTable, &dm.LinksTable}, [&] {
         FavoritesImporter importer(dm.Connection);
-        importer.ImportFolder(folder, parentID);
-        return importer.Made;
+        const QFileInfo top(folder);
+        if (top.isDir() && !IsListable(top))
+            importer.Result.Unreadable.append(folder);
+        else
+            importer.ImportFolder(folder, parentID);
+        return importer.Result;
     });
 }
 

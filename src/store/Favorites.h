@@ -10,21 +10,29 @@ class TDM;
 // A favourites folder: a tree of folders holding ".url" files, one bookmark
 // each.
 
+// The longest address a ".url" file gives a bookmark.
+constexpr int MaxUrlLength = 2047;
+
 // One entry of a favourites folder.
 struct TFavoriteEntry {
     bool IsFolder = false;
-    QString Name;     // a folder's name, or a bookmark's title: its file name without ".url"
-    QString Path;     // the entry's full path
-    QString Address;  // a bookmark's address
+    QString Name;          // a folder's name, or a bookmark's title: its file name without ".url"
+    QString Path;          // the entry's full path
+    QString Address;       // a bookmark's address, whole
+    bool Readable = true;  // false: a folder that cannot be listed, a file that cannot be read
 };
 
 // The subfolders and ".url" files directly in folder, in name order.
 // Symbolic links are not followed, and only files ending exactly in ".url"
-// (lower case) are read. A missing folder has no entries.
+// (lower case) are read; one that cannot be read, or is no regular file, is
+// listed as not readable, as is a subfolder that cannot be listed. A missing
+// folder has no entries.
 QList<TFavoriteEntry> ReadFavoritesFolder(const QString &folder);
 
-// The address of a ".url" file: the key "URL" of its section
-// "InternetShortcut", at most 2047 characters; empty when there is none.
+// The address of a ".url" file: the key "URL" of its first section
+// "InternetShortcut" (both compared without regard to case), whole; empty
+// when there is none. Throws Exception when the file cannot be read, is not a
+// regular file or is far larger than a ".url" file.
 QString ReadUrlFile(const QString &path);
 
 // The bytes of a ".url" file: "[InternetShortcut]", LF, "URL=" and the
@@ -32,10 +40,11 @@ QString ReadUrlFile(const QString &path);
 // left out, so that it cannot add lines of its own.
 QByteArray UrlFileBytes(const QString &address);
 
-// A title as one file-name component: path separators, characters other
-// desktops forbid in names and control characters become "_", a name of
-// only dots gets a "_" before it, an empty one is "_", and the name is cut
-// so that it still fits with ".url" after it.
+// A title as one file-name component: only what a name cannot hold is
+// replaced, so that most titles come back from their file names unchanged.
+// "/" and NUL become "_", the names "." and ".." and the empty name get a
+// "_" before them, and the name is cut so that it still fits with ".url"
+// after it.
 QString SafeFileName(const QString &title);
 
 // Writes bookmarks as new files into one folder, each named after its title
@@ -65,15 +74,26 @@ struct TFavoriteItem {
     QString Title;
 };
 
+// What an import made, and what it left out.
+struct TFavoritesImport {
+    QList<TFavoriteItem> Made;  // parents before their children
+    QStringList Unreadable;     // folders and files that could not be read
+    QStringList TooLong;        // ".url" files whose address is longer than MaxUrlLength
+};
+
 // Mirrors the favourites folder into the items under parentID: a subfolder
 // joins the folder item of the same title among the parent's items, or
 // becomes a new one; a ".url" file becomes a bookmark unless the parent holds
-// a bookmark of that title already, so a second import adds nothing. Titles
-// and addresses are cut to their columns' limits. All rows go in one
-// transaction: an error stores nothing and is thrown on. An empty path
+// a bookmark of that title already, so a second import adds nothing. A file
+// or folder that export named after an item's title made safe counts as that
+// item. Folders and bookmarks in the recycle bin count as existing too, so
+// what the user deleted does not come back: a subfolder joins a folder of its
+// title there. What cannot be read, and addresses longer than MaxUrlLength,
+// are skipped and listed. Titles are cut to their column's limit. All rows go
+// in one transaction: an error stores nothing and is thrown on. An empty path
 // imports nothing. The Items and Links tables, when open, are read again
-// afterwards. Returns the new items, parents before their children.
-QList<TFavoriteItem> ImportFavorites(TDM &dm, const QString &folder, int parentID);
+// afterwards.
+TFavoritesImport ImportFavorites(TDM &dm, const QString &folder, int parentID);
 
 // Writes every bookmark under parentID as a ".url" file into a matching
 // folder tree below folder, creating the folders it needs; a folder item

@@ -4,8 +4,9 @@
 #include "store/CsvImport.h"
 #include "store/Datamodule.h"
 #include "store/ImportRows.h"
+#include "store/OutsideFile.h"
 
-#include <QFile>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -17,8 +18,8 @@ const char KeyNoteEmptyRtf[] =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Tahoma;}}\\viewkind4\\uc1\\pard\\f0\\fs20}";
 
 namespace {
-// Lines end at a CR; an LF right after it belongs to the line end. A zero
-// byte ends a line's text.
+// Lines end at an LF, a CR, or a CR and the LF right after it, as the
+// writers of these files differ. A zero byte ends a line's text.
 class LineReader {
 public:
     LineReader(const QByteArray &bytes, const TNoteReadProgress &progress) : Bytes(bytes), Progress(progress) {}
@@ -42,12 +43,12 @@ public:
     {
         if (Pos >= Bytes.size())
             return std::nullopt;
-        qsizetype end = Bytes.indexOf('\r', Pos);
-        if (end < 0)
-            end = Bytes.size();
+        qsizetype end = Pos;
+        while (end < Bytes.size() && Bytes[end] != '\r' && Bytes[end] != '\n')
+            ++end;
         QByteArray line = Bytes.mid(Pos, end - Pos);
         Pos = end + 1;
-        if (Pos < Bytes.size() && Bytes[Pos] == '\n')
+        if (end < Bytes.size() && Bytes[end] == '\r' && Pos < Bytes.size() && Bytes[Pos] == '\n')
             ++Pos;
         if (const qsizetype zero = line.indexOf('\0'); zero >= 0)
             line.truncate(zero);
@@ -80,12 +81,31 @@ QByteArray LineInsideNode(LineReader &in, const QString &title)
 
 int LevelOf(const QByteArray &text, const QString &title)
 {
+    const QByteArray trimmed = text.trimmed();
     bool ok = false;
-    const int level = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw Exception(
-            QStringLiteral("The level \"%1\" of the note \"%2\" is not a whole number.").arg(TextOf(text), title));
-    return level;
+    const int level = trimmed.toInt(&ok);
+    if (ok)
+        return level;
+    const QByteArray digits = trimmed.startsWith('-') || trimmed.startsWith('+') ? trimmed.mid(1) : trimmed;
+    const bool wholeNumber =
+        !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (wholeNumber)
+        throw Exception(QStringLiteral("The level \"%1\" of the note \"%2\" is too large: levels go from 0 to %3.")
+                            .arg(TextOf(text), title)
+                            .arg(MaxNoteLevels - 1));
+    throw Exception(
+        QStringLiteral("The level \"%1\" of the note \"%2\" is not a whole number.").arg(TextOf(text), title));
+}
+
+// Keywords of these files compare without regard to case, as their writers differ.
+bool StartsWithKeyword(const QByteArray &line, const char *keyword)
+{
+    return line.left(qsizetype(qstrlen(keyword))).compare(keyword, Qt::CaseInsensitive) == 0;
+}
+
+bool IsKeyword(const QByteArray &line, const char *keyword)
+{
+    return line.compare(keyword, Qt::CaseInsensitive) == 0;
 }
 
 // Places nodes by their levels: a node's parent is the last node one level up.
@@ -112,12 +132,12 @@ private:
 
 QByteArray TreePadText(LineReader &in, const QByteArray &type, const QString &title)
 {
-    static const QByteArray endLine("<end node> 5P9i0s8y19Z");
-    const bool plain = type.isEmpty() || type == "Text";
-    const bool rtf = type == "RTF";
+    static const char endLine[] = "<end node> 5P9i0s8y19Z";
+    const bool plain = type.isEmpty() || IsKeyword(type, "Text");
+    const bool rtf = IsKeyword(type, "RTF");
     QByteArray text = plain ? QByteArray(TreePadRtfHeader) : QByteArray();
     bool firstLine = true;
-    for (QByteArray line = LineInsideNode(in, title); line != endLine; line = LineInsideNode(in, title)) {
+    for (QByteArray line = LineInsideNode(in, title); !IsKeyword(line, endLine); line = LineInsideNode(in, title)) {
         if (plain) {
             text += EscapeRtfText(TextOf(line)) + "\\par ";
         } else if (rtf) {
@@ -140,11 +160,11 @@ QList<TNoteNode> ParseTreePad(LineReader &in)
     for (in.TellProgress(); !in.NearEnd(); in.TellProgress()) {
         bool started = false;
         while (auto line = in.ReadLine()) {
-            if (*line == "<node>") {
+            if (IsKeyword(*line, "<node>")) {
                 started = true;
                 break;
             }
-            if (line->startsWith("dt"))
+            if (StartsWithKeyword(*line, "dt="))
                 type = line->mid(3);
         }
         if (!started)
@@ -181,21 +201,25 @@ QList<TNoteNode> ParseKeyNote(LineReader &in)
     QByteArray last;
     for (in.TellProgress(); !in.NearEnd() && last != "%%"; in.TellProgress()) {
         bool headerSetTitle = false;
+        std::optional<QByteArray> levelText;
         QByteArray end;
         while (auto line = in.ReadLine()) {
             if (*line == "%:" || *line == "%-" || *line == "%%") {
                 end = *line;
                 break;
             }
-            if (line->startsWith("NN") || line->startsWith("ND")) {
+            if (StartsWithKeyword(*line, "NN=") || StartsWithKeyword(*line, "ND=")) {
                 title = TextOf(line->mid(3));
                 headerSetTitle = true;
-                if (line->startsWith("NN"))
+                if (StartsWithKeyword(*line, "NN="))
                     level = 0;
-            } else if (line->startsWith("LV")) {
-                level = LevelOf(line->mid(3), title);
+            } else if (StartsWithKeyword(*line, "LV=")) {
+                levelText = line->mid(3);
             }
         }
+        // Read once the header is done: the level line may come before the title line.
+        if (levelText)
+            level = LevelOf(*levelText, WithoutAccelerators(title));
         last = end;
         // The end of the file between two notes, or a closing mark with no note before it.
         if (end.isEmpty() || (end == "%%" && !headerSetTitle))
@@ -230,10 +254,7 @@ QList<TNoteNode> ParseNoteFile(const QByteArray &bytes, TNoteFileKind kind, cons
 
 QList<TNoteNode> ReadNoteFile(const QString &path, TNoteFileKind kind, const TNoteReadProgress &progress)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    return ParseNoteFile(file.readAll(), kind, progress);
+    return ParseNoteFile(ReadOutsideFile(path, MaxNoteFileBytes), kind, progress);
 }
 
 QByteArray EscapeRtfText(const QString &text)

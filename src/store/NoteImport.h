@@ -25,6 +25,9 @@ struct TNoteNode {
 // The most levels an outline may have.
 constexpr int MaxNoteLevels = 128;
 
+// The largest outline file read.
+constexpr qint64 MaxNoteFileBytes = 256LL * 1024 * 1024;
+
 // The first line lacks the file kind's marker ("Treepad" or "GFKNT").
 class TBadNoteFormat : public Exception {
 public:
@@ -44,7 +47,8 @@ using TNoteReadProgress = std::function<void(qint64 position, qint64 size)>;
 // breaks off inside a node, a level that is not a whole number from 0 to 127
 // or that skips a level, and an empty file.
 QList<TNoteNode> ParseNoteFile(const QByteArray &bytes, TNoteFileKind kind, const TNoteReadProgress &progress = {});
-// Throws Exception when the file cannot be read.
+// Throws Exception when the file cannot be read (see ReadOutsideFile, with
+// MaxNoteFileBytes).
 QList<TNoteNode> ReadNoteFile(const QString &path, TNoteFileKind kind, const TNoteReadProgress &progress = {});
 
 // Plain text as RTF text: backslashes and braces escaped, tabs as \tab and

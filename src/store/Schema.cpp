@@ -24,7 +24,8 @@ const QString &CreatePlansStatement()
 }
 
 // Password holds a salted password hash, not the password, so it is wider
-// than the 32 characters a password had.
+// than the 32 characters a password had. Link holds the longest address a
+// ".url" file gives, wider than the 255 characters of earlier files.
 const QStringList &CreateTableStatements()
 {
     static const QStringList statements{
@@ -52,7 +53,7 @@ const QStringList &CreateTableStatements()
         QStringLiteral("create table Alarms([ID] counter, [On] yesno, [StartDate] date, [FinishDate] date, "
                        "[StartTime] time, [FinishTime] time, [Interval] integer, [Before] integer, [Days] integer, "
                        "[ActionType] integer, [ActionTarget] text(255), [Memo] longbinary, [OwnerID] integer)"),
-        QStringLiteral("create table Links(ID counter, Link text(255), [Memo] longbinary, OwnerID integer)"),
+        QStringLiteral("create table Links(ID counter, Link text(2047), [Memo] longbinary, OwnerID integer)"),
         CreatePlansStatement(),
     };
     return statements;

@@ -190,35 +190,61 @@ QString existingCopyOf(db::Connection &connection, const QString &path, const QS
     return {};
 }
 
-// The earlier format kept passwords of up to 32 characters in clear; a hash
-// needs the width today's schema gives the column. The engine cannot widen a
-// column in place, so the table is made again with it and the rows copied.
-void widenPasswordColumn(db::Connection &connection)
+// Today's width of a text column, from the statement that creates its table.
+int TodaysWidth(const QString &table, const QString &column)
 {
-    const db::jet::Definition today = db::jet::ParseDefinition(CreateTableStatements().first());
-    int width = 0;
-    for (const db::FieldDef &column : today.Columns)
-        if (column.Name == QLatin1String("Password"))
-            width = column.Size;
-    db::FieldDefs columns = connection.GetFieldDefs(QStringLiteral("Items"));
+    for (const QString &statement : CreateTableStatements()) {
+        const db::jet::Definition definition = db::jet::ParseDefinition(statement);
+        if (definition.Table.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const db::FieldDef &def : definition.Columns)
+            if (def.Name.compare(column, Qt::CaseInsensitive) == 0)
+                return def.Size;
+    }
+    return 0;
+}
+}  // namespace
+
+// The engine cannot widen a column in place, so the table is made again with
+// the wider columns and the rows copied.
+bool WidenTextColumns(db::Connection &connection, const QString &table, const QStringList &columns)
+{
+    db::FieldDefs defs = connection.GetFieldDefs(table);
     QStringList definitions;
     bool narrow = false;
-    for (db::FieldDef &column : columns) {
-        if (column.Name == QLatin1String("Password") && column.Size < width) {
-            column.Size = width;
+    for (db::FieldDef &def : defs) {
+        const int width = columns.contains(def.Name, Qt::CaseInsensitive) ? TodaysWidth(table, def.Name) : 0;
+        if (def.Type == db::FieldType::Text && def.Size < width) {
+            def.Size = width;
             narrow = true;
         }
-        definitions.append(db::jet::ColumnSql(column));
+        definitions.append(db::jet::ColumnSql(def));
     }
     if (!narrow)
-        return;
-    const QString widened = db::jet::QuoteName(QStringLiteral("Items_widened"));
+        return false;
+    const QString widened = db::jet::QuoteName(table + QStringLiteral("_widened"));
+    const QString quoted = db::jet::QuoteName(table);
     connection.Execute(QStringLiteral("CREATE TABLE %1(%2)").arg(widened, definitions.join(QStringLiteral(", "))));
-    connection.Execute(QStringLiteral("INSERT INTO %1 SELECT * FROM \"Items\"").arg(widened));
-    connection.Execute(QStringLiteral("DROP TABLE \"Items\""));
-    connection.Execute(QStringLiteral("ALTER TABLE %1 RENAME TO \"Items\"").arg(widened));
+    connection.Execute(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(widened, quoted));
+    // The counter goes on past the highest number it ever gave, rows deleted
+    // since included, so no old number is given again.
+    const QString counter = QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?");
+    qint64 lastGiven = -1;
+    {
+        db::Statement last(connection.Handle(), counter);
+        last.Bind(1, table);
+        if (last.Step())
+            lastGiven = last.ColumnInt64(0);
+    }
+    connection.Execute(QStringLiteral("DROP TABLE %1").arg(quoted));
+    connection.Execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(widened, quoted));
+    if (lastGiven >= 0)
+        connection.Execute(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"),
+                           {lastGiven, table});
+    return true;
 }
 
+namespace {
 // Replaces every password kept in clear by its hash; answers how many.
 int hashClearPasswords(db::Connection &connection)
 {
@@ -268,7 +294,10 @@ TUpgradeResult UpgradeDatabase(TDM &dm, const QString &path)
             dm.ADOCommand.Execute();
         }
         migrateCalendar(dm);
-        widenPasswordColumn(dm.Connection);
+        // The earlier format kept passwords of up to 32 characters in clear,
+        // and addresses of up to 255.
+        WidenTextColumns(dm.Connection, QStringLiteral("Items"), {QStringLiteral("Password")});
+        WidenTextColumns(dm.Connection, QStringLiteral("Links"), {QStringLiteral("Link")});
         result.PasswordsHashed = hashClearPasswords(dm.Connection);
         transaction.Commit();
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/Dialogs.h"
 
 #include <QFileDialog>
 #include <QFrame>
@@ -238,8 +239,15 @@ void TImportOutlookContactsForm::AutoButtonClick()
         AddPair(pair);
 }
 
+// With no column paired every contact would come out empty: nothing is
+// imported, and the window stays for the pairing.
 void TImportOutlookContactsForm::OKButtonClick()
 {
+    if (PairListBox->count() == 0) {
+        MessageDlg(tr("Pair at least one column of the file with a contact field, or press Auto."), windowTitle(),
+                   TMsgDlgType::mtWarning, mbOK, this);
+        return;
+    }
     MainForm->ImportContacts(CsvFile, Pairs());
     accept();
 }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -232,6 +233,28 @@ TEST_F(ImportCommandsTest, FavoritesImportExportAndSynchronise)
     EXPECT_EQ(Captions(root), QStringList({"Links", "News", "Extra"}));
     EXPECT_TRUE(QFile::exists(out + "/News/Daily.url"));
     EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(ImportCommandsTest, SkippedFavoritesAreNamedOnceTheWorkIsDone)
+{
+    const QString favorites = Home.filePath("Favorites");
+    ASSERT_TRUE(QDir().mkpath(favorites));
+    ASSERT_TRUE(WriteFileBytes(favorites + "/Kept.url", "[InternetShortcut]\nURL=http://kept.example/"));
+    ASSERT_TRUE(WriteFileBytes(favorites + "/Huge.url", "[InternetShortcut]\nURL=http://x/" + QByteArray(2100, 'a')));
+    ASSERT_EQ(mkfifo(QFile::encodeName(favorites + "/Pipe.url").constData(), 0600), 0);
+    SetFavoritesFolder(favorites);
+    TMainForm &form = Start();
+    for (TAction *command : {form.ImportIEBookmarksAction, form.SyncBookmarksAction}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        Messages.clear();
+        command->trigger();
+        EXPECT_EQ(Captions(form.RootInfo.Node), QStringList{"Kept"});
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtWarning);
+        EXPECT_TRUE(Messages[0].Text.contains(favorites + "/Pipe.url")) << Messages[0].Text.toStdString();
+        EXPECT_TRUE(Messages[0].Text.contains(favorites + "/Huge.url")) << Messages[0].Text.toStdString();
+        EXPECT_FALSE(WaitForm->isVisible());
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "platform/core/Exception.h"
 #include "store/Favorites.h"
 
 #include <QDir>
@@ -19,17 +20,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         file.write(bytes);
     }
-    const QString address = ReadUrlFile(path);
-    if (address.size() > 2047)
-        __builtin_trap();
+    try {
+        // One line's value: never a line break.
+        const QString address = ReadUrlFile(path);
+        if (address.contains(u'\n') || address.contains(u'\r'))
+            __builtin_trap();
+    } catch (const Exception &) {
+    }
 
     const QString text = QString::fromUtf8(bytes);
     const QByteArray written = UrlFileBytes(text);
     if (written.count('\n') != 1 || written.contains('\r'))
         __builtin_trap();
     const QString name = SafeFileName(text);
-    if (name.isEmpty() || name.contains(u'/') || name == QLatin1String(".") || name == QLatin1String("..") ||
-        (name + QStringLiteral(".url")).toUtf8().size() > 255)
+    if (name.isEmpty() || name.contains(u'/') || name.contains(QChar(0)) || name == QLatin1String(".") ||
+        name == QLatin1String("..") || (name + QStringLiteral(".url")).toUtf8().size() > 255)
         __builtin_trap();
     return 0;
 }

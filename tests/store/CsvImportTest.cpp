@@ -2,8 +2,10 @@
 
 #include "platform/core/Exception.h"
 #include "store/ImportDatabase.h"
+#include "support/Files.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,9 +46,9 @@ TEST(CsvImportTest, SemicolonTabAndHeaderOnlyFiles)
     EXPECT_FALSE(semicolon.QuotedFile);
     EXPECT_EQ(semicolon.Separator, u';');
     EXPECT_EQ(semicolon.Columns, QStringList({"First Name", "Last Name", "E-mail Address"}));
-    // The blank line is skipped; without a quoted header, double quotes are text.
+    // The blank line is skipped; a field is quoted when it begins with a double quote, whatever the header.
     EXPECT_EQ(semicolon.Records,
-              QList<QStringList>({{"John", "Doe", "j@example.com"}, {"Jane", "Roe, Jr.", "\"quoted\""}}));
+              QList<QStringList>({{"John", "Doe", "j@example.com"}, {"Jane", "Roe, Jr.", "quoted"}}));
 
     const TCsvFile tab = ReadCsvFile(Fixture("tab.csv"));
     EXPECT_EQ(tab.Separator, u'\t');
@@ -57,6 +59,77 @@ TEST(CsvImportTest, SemicolonTabAndHeaderOnlyFiles)
     const TCsvFile headerOnly = ReadCsvFile(Fixture("header-only.csv"));
     EXPECT_EQ(headerOnly.Columns, QStringList({"First Name", "Last Name", "E-mail Address"}));
     EXPECT_TRUE(headerOnly.Records.isEmpty());
+}
+
+TEST(CsvImportTest, FieldsBeginningWithAQuoteAreQuotedWhateverTheHeader)
+{
+    const TCsvFile file = ReadCsvFile(Fixture("semicolon-quoted-fields.csv"));
+    EXPECT_EQ(file.Separator, u';');
+    EXPECT_EQ(file.Columns, QStringList({"First Name", "Last Name", "E-mail Address", "Home Phone", "Notes"}));
+    EXPECT_EQ(file.Records, QList<QStringList>({
+                                {"Luca", "Bianchi; Jr", "luca@example.it", "+39 06 1234", "Says \"ciao\""},
+                                {"Jürgen", "Groß", "jg@example.de", "", "Line one\r\nLine two"},
+                                {"Marco", "Neri", "marco@example.it", "555 0101", "12\" ruler"},
+                            }));
+}
+
+TEST(CsvImportTest, EncodingsAreDecidedLineByLine)
+{
+    const QList<QStringList> mixed = {
+        {"Jürgen", "Groß", "Straße GmbH"}, {"Müller", "Zoë", "Café"}, {"Ana", "Núñez", "Niño, S.A."}};
+    for (const char *name : {"mixed-encoding.csv", "mixed-encoding-bom.csv"}) {
+        SCOPED_TRACE(name);
+        const TCsvFile file = ReadCsvFile(Fixture(name));
+        EXPECT_EQ(file.Columns, QStringList({"First Name", "Last Name", "Company"}));
+        EXPECT_EQ(file.Records, mixed);
+    }
+    for (const char *name : {"utf16le-no-bom.csv", "utf16be-bom.csv"}) {
+        SCOPED_TRACE(name);
+        const TCsvFile file = ReadCsvFile(Fixture(name));
+        EXPECT_EQ(file.Columns, QStringList({"First Name", "Last Name", "E-mail Address"}));
+        EXPECT_EQ(file.Records,
+                  QList<QStringList>({{"Jürgen", "Groß", "jg@example.de"}, {"Ann", "O'Neil, Jr.", "ann@example.org"}}));
+    }
+    const TCsvFile cyrillic = ReadCsvFile(Fixture("utf16le-cyrillic-no-bom.csv"));
+    EXPECT_EQ(cyrillic.Columns, QStringList({"Имя", "Фамилия", "Телефон"}));
+    EXPECT_EQ(cyrillic.Records, QList<QStringList>({{"Иван", "Петров", "+7 495 123"}}));
+}
+
+// Each refusal names its reason: an unclosed quote the line where it
+// begins, and nothing of the file is returned.
+TEST(CsvImportTest, BrokenUnreadableAndOversizedFilesAreRefused)
+{
+    QTemporaryDir dir;
+    const QString header = dir.filePath("header.csv");
+    ASSERT_TRUE(WriteFileBytes(header, "\"First Name,Last Name\r\nAnn,Lee\r\n"));
+    const QString large = dir.filePath("large.csv");
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("First Name\n");
+        ASSERT_TRUE(file.resize(MaxCsvFileBytes + 1));  // sparse: takes no room on disk
+    }
+    struct Case {
+        QString path;
+        const char *message;
+    };
+    const Case cases[] = {
+        {Fixture("unclosed-quote.csv"), "begins on line 3 is not closed"},
+        {header, "begins on line 1 is not closed"},
+        {Fixture("not-text.csv"), "not a text file"},
+        {dir.path(), "not a regular file"},
+        {"/dev/null", "not a regular file"},
+        {large, "larger than 128 MB"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            ReadCsvFile(c.path);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &error) {
+            EXPECT_TRUE(error.message().contains(QLatin1String(c.message))) << error.message().toStdString();
+        }
+    }
 }
 
 TEST(CsvImportTest, TokenRules)
@@ -75,6 +148,12 @@ TEST(CsvImportTest, TokenRules)
         {"\"A\",\"B\"\r\n\"x\",y\n\"p\"\"q\",\"r\ns\"\r\n", {"A", "B"}, {{"x", "y"}, {"p\"q", "r\r\ns"}}},
         // A quote inside quotes that closes nothing stays; one at the very end closes the field.
         {"\"A\"\n\"say \"what\"", {"A"}, {{"say \"what"}}},
+        // A quote inside an unquoted field is text; CR alone ends a line, also inside quotes.
+        {"A,B\r12\" ruler,\"x\ry\"\r", {"A", "B"}, {{"12\" ruler", "x\r\ny"}}},
+        // Doubled double quotes on a later line of a quoted field.
+        {"\"A\"\n\"one\n\"\"two\"\"\"", {"A"}, {{"one\r\n\"two\""}}},
+        // An unquoted header with quoted fields below it.
+        {"A,B\n\"1,5\",\"\"\"\"\n", {"A", "B"}, {{"1,5", "\""}}},
         // Blank lines, also made of spaces, give no record; empty fields do.
         {"A,B\n\n   \n,\n", {"A", "B"}, {{"", ""}}},
         {"", {}, {}},

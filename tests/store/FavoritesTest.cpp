@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,7 +45,8 @@ TEST(FavoritesTest, FolderListsSubfoldersAndLowerCaseUrlFilesOnly)
     QStringList names;
     for (const TFavoriteEntry &entry : top)
         names.append((entry.IsFolder ? "folder " : "") + entry.Name + (entry.IsFolder ? "" : " = " + entry.Address));
-    EXPECT_EQ(names, QStringList({"folder Links", "Long = http://x/" + QString(2047 - 9, u'a'),
+    // An address is read whole, for the import to refuse what is too long.
+    EXPECT_EQ(names, QStringList({"folder Links", "Long = http://x/" + QString(3000, u'a'),
                                   "Mixed = https://mixed.example/", "folder News", "NoAddress = "}));
 
     const QList<TFavoriteEntry> links = ReadFavoritesFolder(top[0].Path);
@@ -91,7 +94,8 @@ TEST(FavoritesTest, HostileTitlesStayInTheFolder)
         {"../../escape", ".._.._escape.url"},
         {"..", "_...url"},
         {"", "_.url"},
-        {"a:b*c?d\"e<f>g|h\\i\nj", "a_b_c_d_e_f_g_h_i_j.url"},
+        // Only what a name cannot hold is replaced.
+        {QStringLiteral("a:b*c?d\"e<f>g|h\\i\nj/k\0l"), "a:b*c?d\"e<f>g|h\\i\nj_k_l.url"},
         {QString(300, u'é'), QString(125, u'é') + ".url"},
     };
     TUrlFileWriter writer(root.filePath("inner"));
@@ -108,7 +112,103 @@ TEST(FavoritesTest, HostileTitlesStayInTheFolder)
     EXPECT_FALSE(QFile::exists(root.filePath("target")));
 }
 
-using FavoritesStoreTest = ImportDatabase;
+class FavoritesStoreTest : public ImportDatabase {
+protected:
+    // Adds an item, and for a bookmark its address; returns the item's ID.
+    int AddItem(int mode, const QString &title, int ownerID, const QString &address = QString())
+    {
+        int linkID = 0;
+        if (mode == 4) {
+            Module.Connection.Execute("INSERT INTO Links(Link, OwnerID) VALUES (?, 0)", {address});
+            linkID = LastID("Links");
+        }
+        Module.Connection.Execute("INSERT INTO Items(Mode, Title, OwnerID, Flags, LinkID) VALUES (?, ?, ?, 0, ?)",
+                                  {mode, title, ownerID, linkID});
+        return LastID("Items");
+    }
+    int LastID(const char *table)
+    {
+        return QueryRows(Module.Connection, QStringLiteral("SELECT max(ID) FROM %1").arg(QLatin1String(table)))
+            .value(0)
+            .value(0)
+            .toInt();
+    }
+    QStringList Titles()
+    {
+        QStringList titles;
+        for (const QStringList &row : QueryRows(Module.Connection, "SELECT Title FROM Items ORDER BY ID"))
+            titles.append(row.value(0));
+        return titles;
+    }
+};
+
+TEST_F(FavoritesStoreTest, SynchronisingAgainAddsNothingWhateverTheTitles)
+{
+    const int folder = AddItem(0x8000, "News/Old", 0);
+    const QString accents = QString::fromUtf8("Ünïcödé ").repeated(30);  // over 251 bytes
+    for (const QString &title : {QString("What is new?"), QString("a/b"), QString(".."), QString(""),
+                                 QString(255, u'x'), accents, QString("C:\\dir\\file \"1\" <2> |3| *")})
+        AddItem(4, title, 0, "http://example.org/" + title);
+    AddItem(4, "Inside: 1/2", folder, "http://inside.example/");
+    const QStringList titles = Titles();
+
+    QTemporaryDir favorites;
+    auto synchronise = [&] {
+        ImportFavorites(Module, favorites.path(), 0);
+        return ExportFavorites(Module, favorites.path(), 0);
+    };
+    EXPECT_EQ(synchronise(), 8);
+    for (const char *name : {"What is new?.url", "a_b.url", "_...url", "_.url", "C:\\dir\\file \"1\" <2> |3| *.url",
+                             "News_Old/Inside: 1_2.url"})
+        EXPECT_TRUE(QFile::exists(QDir(favorites.path()).filePath(QString::fromUtf8(name)))) << name;
+    EXPECT_EQ(synchronise(), 0);
+    EXPECT_EQ(synchronise(), 0);
+    EXPECT_EQ(Titles(), titles);
+}
+
+TEST_F(FavoritesStoreTest, WhatCannotBeReadOrHeldIsSkippedAndWhatWasDeletedStaysDeleted)
+{
+    QTemporaryDir favorites;
+    const QDir in(favorites.path());
+    in.mkpath("Old");
+    in.mkpath("Locked");
+    const QString longAddress = "http://long.example/" + QString(2027, u'a');  // 2,047 characters
+    WriteFile(in.filePath("Long.url"), "[InternetShortcut]\nURL=" + longAddress.toUtf8());
+    WriteFile(in.filePath("Longer.url"), "[InternetShortcut]\nURL=" + longAddress.toUtf8() + "b");
+    WriteFile(in.filePath("Old/Gone.url"), "[InternetShortcut]\nURL=http://gone.example/");
+    WriteFile(in.filePath("Old/New.url"), "[InternetShortcut]\nURL=http://new.example/");
+    WriteFile(in.filePath("Deleted.url"), "[InternetShortcut]\nURL=http://deleted.example/");
+    WriteFile(in.filePath("Locked/Inside.url"), "[InternetShortcut]\nURL=http://inside.example/");
+    ASSERT_EQ(mkfifo(QFile::encodeName(in.filePath("Pipe.url")).constData(), 0600), 0);
+    // Root reads any folder, whatever its permissions.
+    const bool canLock = geteuid() != 0;
+    ASSERT_TRUE(QFile::setPermissions(in.filePath("Locked"), QFileDevice::WriteOwner));
+    // In the recycle bin: the folder Old with Gone in it, and Deleted on its own.
+    const int old = AddItem(0x8000, "Old", -1);
+    AddItem(4, "Gone", old, "http://gone.example/");
+    AddItem(4, "Deleted", -1, "http://deleted.example/");
+
+    const TFavoritesImport result = ImportFavorites(Module, favorites.path(), 0);
+    QStringList made;
+    for (const TFavoriteItem &item : result.Made)
+        made.append(QStringLiteral("%1 owner %2").arg(item.Title).arg(item.OwnerID));
+    QStringList expected = {"Long owner 0", QStringLiteral("New owner %1").arg(old)};
+    if (!canLock)
+        expected =
+            QStringList{"Locked owner 0", QStringLiteral("Inside owner %1").arg(result.Made.value(0).ID)} + expected;
+    EXPECT_EQ(made, expected);
+    QStringList unreadable = {in.filePath("Pipe.url")};
+    if (canLock)
+        unreadable.prepend(in.filePath("Locked"));
+    EXPECT_EQ(result.Unreadable, unreadable);
+    EXPECT_EQ(result.TooLong, QStringList{in.filePath("Longer.url")});
+    // The longest address is stored whole.
+    EXPECT_EQ(QueryRows(Module.Connection,
+                        "SELECT l.Link FROM Links l JOIN Items i ON i.LinkID = l.ID WHERE i.Title = 'Long'"),
+              QList<QStringList>{{longAddress}});
+    QFile::setPermissions(in.filePath("Locked"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
 
 TEST_F(FavoritesStoreTest, ImportMirrorsTheFolderOnceAndExportWritesOnlyWhatIsMissing)
 {
@@ -120,13 +220,12 @@ TEST_F(FavoritesStoreTest, ImportMirrorsTheFolderOnceAndExportWritesOnlyWhatIsMi
     WriteFile(in.filePath("News/Paper.url"), "[InternetShortcut]\nURL=http://paper.example/");
     WriteFile(in.filePath("Top.url"), "[InternetShortcut]\nURL=http://top.example/");
     WriteFile(in.filePath("Search.URL"), "[InternetShortcut]\nURL=http://search.example/");
-    // A folder of that name already at the top joins; one in the recycle bin does not. A folder holding only a
-    // note is not exported.
-    for (const char *row : {"(32768, 'News', 0, 0)", "(32768, 'Links', -1, 0)", "(32768, 'Jottings', 0, 1)"})
+    // A folder of that name already at the top joins. A folder holding only a note is not exported.
+    for (const char *row : {"(32768, 'News', 0, 0)", "(32768, 'Elsewhere', -1, 0)", "(32768, 'Jottings', 0, 1)"})
         Module.Connection.Execute(QStringLiteral("INSERT INTO Items(Mode, Title, OwnerID, Flags) VALUES ") + row);
     Module.Connection.Execute("INSERT INTO Items(Mode, Title, OwnerID, Flags) VALUES (1, 'Note', 3, 0)");
 
-    const QList<TFavoriteItem> made = ImportFavorites(Module, favorites.path(), 0);
+    const QList<TFavoriteItem> made = ImportFavorites(Module, favorites.path(), 0).Made;
     QStringList shown;
     for (const TFavoriteItem &item : made) {
         shown.append(QStringLiteral("%1 mode %2 owner %3 flags %4")
@@ -144,8 +243,8 @@ TEST_F(FavoritesStoreTest, ImportMirrorsTheFolderOnceAndExportWritesOnlyWhatIsMi
               QStringList({"Links mode 32768 owner 0 flags 2", QString("Home mode 4 owner %1 flags 0").arg(links),
                            "Empty mode 32768 owner 1 flags 0", "Paper mode 4 owner 1 flags 1",
                            "Top mode 4 owner 0 flags 3"}));
-    EXPECT_TRUE(ImportFavorites(Module, favorites.path(), 0).isEmpty());
-    EXPECT_TRUE(ImportFavorites(Module, QString(), 0).isEmpty());
+    EXPECT_TRUE(ImportFavorites(Module, favorites.path(), 0).Made.isEmpty());
+    EXPECT_TRUE(ImportFavorites(Module, QString(), 0).Made.isEmpty());
 
     QTemporaryDir exported;
     const QString out = exported.filePath("Favorites");

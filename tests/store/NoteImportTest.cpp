@@ -98,6 +98,40 @@ TEST(NoteImportTest, BadFilesAreRefused)
     }
 }
 
+TEST(NoteImportTest, FilesOfOtherWritersReadAlike)
+{
+    const QByteArray header = TreePadRtfHeader;
+    // Node types in lower case, as the format's own description writes them.
+    ExpectNodes(ReadNoteFile(Fixture("lower-case-type.hjt"), TNoteFileKind::TreePad),
+                {{0, -1, "Plain", header + "first line\\par }"}, {1, 0, "Rich", "{\\rtf1 rich}"}});
+    // Line feeds alone end the lines.
+    ExpectNodes(ReadNoteFile(Fixture("lf-ends.hjt"), TNoteFileKind::TreePad),
+                {{0, -1, "Top", header + "alpha\\par beta\\par }"}, {1, 0, "Child", header + "gamma\\par }"}});
+    ExpectNodes(ReadNoteFile(Fixture("lf-ends.knt"), TNoteFileKind::KeyNote),
+                {{0, -1, "Tab", "{\\rtf1 tab}\r\n"}, {1, 0, "Leaf", "leaf text\r\n"}});
+}
+
+TEST(NoteImportTest, ABadKeyNoteLevelNamesItsNoteAndItsFault)
+{
+    struct Case {
+        const char *fixture;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"bad-level.knt", "The level \"x1\" of the note \"Second\" is not a whole number."},
+        {"huge-level.knt", "The level \"99999999999\" of the note \"Deep\" is too large: levels go from 0 to 127."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        try {
+            ReadNoteFile(Fixture(c.fixture), TNoteFileKind::KeyNote);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
+        }
+    }
+}
+
 TEST(NoteImportTest, EscapedTextIsPlainAscii)
 {
     EXPECT_EQ(EscapeRtfText(QString::fromUtf8("a\\b{c}\td\x01€😀")),

@@ -66,7 +66,7 @@ TEST_F(SchemaTest, NewFileHoldsExactlyTheSixEmptyTablesWithTheirKeys)
         "ID counter, On yesno, StartDate date, FinishDate date, StartTime time, FinishTime time, "
         "Interval integer, Before integer, Days integer, ActionType integer, ActionTarget text(255), "
         "Memo longbinary, OwnerID integer",
-        "ID counter, Link text(255), Memo longbinary, OwnerID integer",
+        "ID counter, Link text(2047), Memo longbinary, OwnerID integer",
         "ID counter, OwnerID integer, Key text(40), StartTime date, EndTime date, Notes longbinary, "
         "Subject text(255), Color integer, Image longbinary, Caption yesno, Recurrency text(255), "
         "Resource longbinary, MinTime date, MaxTime date",

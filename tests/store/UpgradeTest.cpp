@@ -3,11 +3,13 @@
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/PasswordHash.h"
+#include "store/Database.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
 #include "support/EarlierFormat.h"
 #include "support/Files.h"
 #include "support/FixedClock.h"
+#include "support/NewDatabase.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -235,6 +237,47 @@ TEST_F(UpgradeTest, PasswordsAreWidenedAndHashedAndTheMemoIsCopiedByteForByte)
     Module.PlansTable.Open();
     ASSERT_TRUE(Module.PlansTable.Locate("ID", 1));
     EXPECT_EQ(Module.PlansTable.FieldByName("Notes")->AsBytes(), EarlierFormatMemo);
+}
+
+TEST_F(UpgradeTest, AddressesAreWidenedKeepingTheirRowsAndNumbers)
+{
+    MakeEarlierFormatFile(Path, Key);
+    Connect();
+    Module.Connection.Execute("INSERT INTO Links(Link, OwnerID) VALUES ('http://kept.example/', 7)");
+    Module.Connection.Execute("INSERT INTO Links(Link, OwnerID) VALUES ('http://deleted.example/', 8)");
+    Module.Connection.Execute("DELETE FROM Links WHERE OwnerID = 8");
+    UpgradeDatabase(Module, Path);
+
+    db::Table &links = Module.LinksTable;
+    links.Open();
+    EXPECT_EQ(links.FieldByName("Link")->Size(), 2047);
+    ASSERT_EQ(links.RecordCount(), 1);
+    EXPECT_EQ(links.FieldByName("Link")->AsString(), "http://kept.example/");
+    links.Append();
+    const QString longest = "http://long.example/" + QString(2027, u'a');
+    links.FieldByName("Link")->SetAsString(longest);
+    links.Post();
+    // The number of the deleted row is not given again.
+    EXPECT_EQ(links.FieldByName("ID")->AsInteger(), 3);
+    links.Close();
+    EXPECT_EQ(QueryRows(Module.Connection, "SELECT Link FROM Links WHERE ID = 3"), QList<QStringList>{{longest}});
+    EXPECT_TRUE(Module.Connection.IsPrimaryIndex("Links", "PrimaryIndex"));
+}
+
+TEST_F(UpgradeTest, AFileOfTodaysFormatWithNarrowAddressesIsWidenedWhenOpened)
+{
+    OpenNewDatabase(Module, Path, Key);
+    Module.Connection.Execute("DROP TABLE Links");
+    Module.Connection.Execute("CREATE TABLE Links(\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Link\" TEXT(255), "
+                              "\"Memo\" BLOB LONGBINARY, \"OwnerID\" INTEGER)");
+    Module.Connection.Execute("INSERT INTO Links(Link, OwnerID) VALUES ('http://kept.example/', 7)");
+    SGLList<TAlarmInfo> alarms;
+    const std::vector<int32_t> leadTimes(64, 0);
+    OpenDatabaseTables(Module, Path, alarms, leadTimes.data());
+    EXPECT_EQ(Module.LinksTable.FieldByName("Link")->Size(), 2047);
+    EXPECT_EQ(QueryRows(Module.Connection, "SELECT ID, Link, OwnerID FROM Links"),
+              (QList<QStringList>{{"1", "http://kept.example/", "7"}}));
+    CloseDatabaseTables(Module, alarms);
 }
 
 }  // namespace

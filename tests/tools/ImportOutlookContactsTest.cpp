@@ -10,6 +10,7 @@
 #include "support/NewDatabase.h"
 #include "tools/Wait.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QPushButton>
@@ -213,6 +214,76 @@ TEST_F(ImportContactsTest, HeaderOnlyFileStoresNothingAndTooManyColumnsAreRefuse
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtError);
     EXPECT_TRUE(Messages[0].Text.contains("201 columns")) << Messages[0].Text.toStdString();
+    EXPECT_TRUE(ContactRows().isEmpty());
+}
+
+TEST_F(ImportContactsTest, ExportsOfOtherProgramsArriveExactly)
+{
+    TMainForm &form = Start();
+    form.TreeView->Select(form.RootInfo.Node);
+    const QList<QStringList> outlook = {
+        {"François", "Dupré", "f@example.com", "555-1234", "", "Says \"hi\", twice"},
+        {"Anna", "Smith", "", "", "555-9", "Line one\r\nLine two"},
+    };
+    const QList<QStringList> semicolon = {
+        {"Luca", "Bianchi; Jr", "luca@example.it", "+39 06 1234", "", "Says \"ciao\""},
+        {"Jürgen", "Groß", "jg@example.de", "", "", "Line one\r\nLine two"},
+        {"Marco", "Neri", "marco@example.it", "555 0101", "", "12\" ruler"},
+    };
+    for (const char *name : {"outlook-cp1252.csv", "outlook-utf8-bom.csv", "semicolon-quoted-fields.csv"})
+        Import(Fixture(name), AutoAndOK);
+    EXPECT_EQ(QueryRows(DM->Connection, "SELECT FirstName, LastName, PersonalEmail, PersonalPhone, "
+                                        "PersonalMobile, Memo FROM Contacts ORDER BY ID"),
+              outlook + outlook + semicolon);
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(ImportContactsTest, OKWithNothingPairedImportsNothing)
+{
+    TMainForm &form = Start();
+    form.TreeView->Select(form.RootInfo.Node);
+    bool stayedOpen = false;
+    Import(Fixture("semicolon.csv"), [&stayedOpen](TImportOutlookContactsForm &window) {
+        window.OKButton->click();
+        stayedOpen = window.result() != QDialog::Accepted;
+    });
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtWarning);
+    EXPECT_TRUE(ContactRows().isEmpty());
+    EXPECT_EQ(form.RootInfo.Node->childCount(), 0);
+}
+
+TEST_F(ImportContactsTest, TheFileIsReadUnderTheWaitWindowAndBadFilesAreRefused)
+{
+    Start();
+    // The wait window shows while the file is read, and is gone when the import window shows.
+    struct ShowCounter : QObject {
+        int Shown = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            Shown += event->type() == QEvent::Show;
+            return false;
+        }
+    } counter;
+    WaitForm->installEventFilter(&counter);
+    bool waitShownBefore = false;
+    Import(Fixture("semicolon.csv"),
+           [&](TImportOutlookContactsForm &) { waitShownBefore = counter.Shown > 0 && !WaitForm->isVisible(); });
+    EXPECT_TRUE(waitShownBefore);
+    WaitForm->removeEventFilter(&counter);
+
+    // Refused before the window shows, and nothing stored.
+    for (const QString &path : {Fixture("not-text.csv"), Fixture("unclosed-quote.csv"), QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(path.toStdString());
+        WindowShown = 0;
+        Messages.clear();
+        Import(path, AutoAndOK);
+        EXPECT_EQ(WindowShown, 0);
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtError);
+        EXPECT_FALSE(WaitForm->isVisible());
+    }
     EXPECT_TRUE(ContactRows().isEmpty());
 }
 

@@ -145,6 +145,10 @@ private:
     int Pos = 0;
 };
 
+// Text columns may be wider than the 255 characters of old files, so that a
+// bookmark's address of up to 2,047 characters fits one.
+constexpr int MaxTextSize = 4096;
+
 FieldDef ParseColumn(Parser &p)
 {
     FieldDef def;
@@ -165,7 +169,7 @@ FieldDef ParseColumn(Parser &p)
     else if (type == QLatin1String("text") || type == QLatin1String("varchar") || type == QLatin1String("char")) {
         def.Type = FieldType::Text;
         def.Size = optionalSize(255);
-        if (def.Size < 1 || def.Size > 255)
+        if (def.Size < 1 || def.Size > MaxTextSize)
             p.Fail();
     } else if (type == QLatin1String("memo") || type == QLatin1String("longtext"))
         def.Type = FieldType::Memo;

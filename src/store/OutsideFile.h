@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The bytes of a file that comes from outside: only a regular file (a link to
+// one is followed) of at most maxBytes is read, so a device, a pipe or a file
+// that never ends cannot hold the program. Throws Exception naming the file
+// when it cannot be opened, is not a regular file or is too large.
+QByteArray ReadOutsideFile(const QString &path, qint64 maxBytes);
