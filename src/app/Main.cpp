@@ -584,7 +584,7 @@ void TMainForm::FormShow()
     TrimWorkingSet();
     // The tip comes once the window is on the screen with its database open,
     // so it stands over the program rather than before it.
-    if (ShowTipsOnStartup && TipForm)
+    if (ShowTipsOnStartup && TipForm && TTipForm::HasTips())
         QMetaObject::invokeMethod(this, Guarded([] { ShowModal(TipForm); }), Qt::QueuedConnection);
 }
 

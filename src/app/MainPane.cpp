@@ -13,6 +13,7 @@
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/Favorites.h"
+#include "store/ItemLocks.h"
 #include "store/Items.h"
 
 #include <QTreeWidget>
@@ -175,20 +176,29 @@ void TMainForm::LoadPage(const TTreeNodeInfo &info)
         NotesForm->FileName = SafeFileName(info.Title) + QStringLiteral(".rtf");
 }
 
-// The current Items row is the item's. An item still locked asks for its
-// password; a wrong or empty answer leaves it shut.
+bool TMainForm::UnlockItem(int32_t itemId)
+{
+    for (const TItemLock &lock : LocksOnPath(DM->Connection, itemId)) {
+        if (IsUnlocked(lock.ID, lock.Mode))
+            continue;
+        const QString typed = AskPassword();
+        if (typed.isEmpty())
+            return false;
+        if (!CheckPassword(lock.Password, typed)) {
+            MessageDlg(AccessDeniedString, WarningString, TMsgDlgType::mtWarning, mbOK);
+            return false;
+        }
+        ActivePasswords.Add(TActivePassword{PaneKindOfMode(lock.Mode), lock.ID, lock.LinkID});
+    }
+    return true;
+}
+
+// An item still locked, by its own password or a folder's above it, asks
+// for them; a wrong or empty answer leaves it shut.
 bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
 {
-    const QString stored = DM->ItemsTable.FieldByName(QStringLiteral("Password"))->AsString();
-    if (stored.isEmpty() || IsUnlocked(info))
+    if (UnlockItem(info.ID))
         return true;
-    const QString typed = AskPassword();
-    if (!typed.isEmpty() && CheckPassword(stored, typed)) {
-        ActivePasswords.Add(TActivePassword{PaneKind, info.ID, info.LinkID});
-        return true;
-    }
-    if (!typed.isEmpty())
-        MessageDlg(AccessDeniedString, WarningString, TMsgDlgType::mtWarning, mbOK);
     {
         TTreeUpdate quiet(TreeView);
         TreeView->Select(node);

@@ -1,9 +1,12 @@
 #include "platform/forms/Dialogs.h"
 
+#include "platform/forms/FileDialogFolder.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 MessageScript &messageScript()
@@ -61,9 +64,12 @@ int MessageDlg(const QString &text, const QString &caption, TMsgDlgType type, in
 
 int ShowModal(QDialog *dialog)
 {
-    if (modalScript())
-        return modalScript()(dialog);
-    return dialog->exec();
+    StartInLastFolder(dialog);
+    const QPointer<QDialog> alive(dialog);
+    const int result = modalScript() ? modalScript()(dialog) : dialog->exec();
+    if (alive)
+        RememberFolder(dialog, result);
+    return result;
 }
 
 QString ChosenFile(QFileDialog *dialog)

@@ -1,0 +1,44 @@
+#include "platform/forms/FileDialogFolder.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+QString &Remembered()
+{
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+QString LastFolder()
+{
+    const QString &folder = Remembered();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+void StartInLastFolder(QDialog *dialog)
+{
+    auto *files = qobject_cast<QFileDialog *>(dialog);
+    // A new file dialog opens in the working folder; any other was chosen.
+    if (!files || QDir(files->directory()) != QDir(QDir::currentPath()))
+        return;
+    // The name a caller proposed stays proposed in the new folder.
+    const QStringList proposed = files->selectedFiles();
+    const QString name =
+        proposed.isEmpty() || QFileInfo(proposed.first()).isDir() ? QString() : QFileInfo(proposed.first()).fileName();
+    files->setDirectory(LastFolder());
+    if (!name.isEmpty())
+        files->selectFile(name);
+}
+
+void RememberFolder(QDialog *dialog, int result)
+{
+    auto *files = qobject_cast<QFileDialog *>(dialog);
+    if (!files || result != QDialog::Accepted || files->selectedFiles().isEmpty())
+        return;
+    const QFileInfo chosen(files->selectedFiles().constFirst());
+    Remembered() = chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath();
+}

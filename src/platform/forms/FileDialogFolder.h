@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+
+// Where a file dialog opens: in the folder last used by any file dialog of
+// this run, else the home folder, never the folder the program was started
+// from. A dialog whose caller chose a folder keeps it.
+void StartInLastFolder(QDialog *dialog);
+// Remembers the folder of the file an accepted file dialog chose.
+void RememberFolder(QDialog *dialog, int result);
+// The folder the next file dialog opens in.
+QString LastFolder();
