@@ -22,8 +22,7 @@ QString LastFolder()
 void StartInLastFolder(QDialog *dialog)
 {
     auto *files = qobject_cast<QFileDialog *>(dialog);
-    // A new file dialog opens in the working folder; any other was chosen.
-    if (!files || QDir(files->directory()) != QDir(QDir::currentPath()))
+    if (!files)
         return;
     // The name a caller proposed stays proposed in the new folder.
     const QStringList proposed = files->selectedFiles();

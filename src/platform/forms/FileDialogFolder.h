@@ -6,7 +6,7 @@ class QDialog;
 
 // Where a file dialog opens: in the folder last used by any file dialog of
 // this run, else the home folder, never the folder the program was started
-// from. A dialog whose caller chose a folder keeps it.
+// from. The file name a caller proposed stays.
 void StartInLastFolder(QDialog *dialog);
 // Remembers the folder of the file an accepted file dialog chose.
 void RememberFolder(QDialog *dialog, int result);
