@@ -35,6 +35,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
@@ -868,6 +869,9 @@ void TMainForm::FindActionExecute(QObject *)
     SearchForm->show();
     SearchForm->raise();
     SearchForm->activateWindow();
+    // Ready for the next text, wherever the focus was left in the window.
+    SearchForm->TextToFindEdit->setFocus();
+    SearchForm->TextToFindEdit->selectAll();
 }
 
 void TMainForm::HomepageMenuItem2Click(QObject *)
