@@ -41,8 +41,7 @@ TEST_F(LockedStartDesktopTest, ThePromptForALockedSavedSelectionTakesTheKeyboard
     new TPasswordForm;
     bool typedInBox = false;
     WhenModal<TPasswordForm>([&typedInBox](TPasswordForm *prompt) {
-        if (QTest::qWaitFor([prompt] { return prompt->isActiveWindow() && prompt->PasswordEdit->hasFocus(); },
-                            5000)) {
+        if (QTest::qWaitFor([prompt] { return prompt->isActiveWindow() && prompt->PasswordEdit->hasFocus(); }, 5000)) {
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sesame"));
             typedInBox = prompt->PasswordEdit->text() == QStringLiteral("sesame");
         }
