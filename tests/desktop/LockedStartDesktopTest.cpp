@@ -22,15 +22,12 @@ protected:
 
 TEST_F(LockedStartDesktopTest, ThePromptForALockedSavedSelectionTakesTheKeyboard)
 {
-    QDir().mkpath(SettingsDir);
-    const QString path = SettingsDir + QStringLiteral("sample.mdb");
-    {
-        TDM maker;
-        CreateDatabaseFile(maker.TempConnection, maker.TempCommand, path, QStringLiteral("Tandrel"));
-    }
+    // A first run, ended; the file then gets a locked folder saved as selected.
+    StartWith({});
+    Form.reset();
     {
         db::Connection writer;
-        writer.SetConnectionString(DatabaseConnectionString(path));
+        writer.SetConnectionString(DatabaseConnectionString(SettingsDir + QStringLiteral("sample.mdb")));
         writer.SetKey(QStringLiteral("Tandrel"));
         writer.Open();
         writer.Execute(QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, Password, State) "
@@ -49,8 +46,6 @@ TEST_F(LockedStartDesktopTest, ThePromptForALockedSavedSelectionTakesTheKeyboard
         prompt->accept();
     });
     Form = std::make_unique<TMainForm>();
-    new TContactsForm;
-    new TPhotoForm;
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     EXPECT_TRUE(typedInBox);
