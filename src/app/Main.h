@@ -413,6 +413,7 @@ private:
     void SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node);
     void LoadPage(const TTreeNodeInfo &info);
     bool PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info);
+    bool LockedOnPath(QTreeWidgetItem *node);
     void FillFolderList(QTreeWidgetItem *node);
     QTreeWidgetItem *NodeOfEntry(int32_t id);
 

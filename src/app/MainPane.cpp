@@ -195,9 +195,22 @@ bool TMainForm::UnlockItem(int32_t itemId)
 
 // An item still locked, by its own password or a folder's above it, asks
 // for them; a wrong or empty answer leaves it shut.
+// Whether the current Items row, the node's, or a folder above the node has
+// a password not yet given: most selections pass here without a read.
+bool TMainForm::LockedOnPath(QTreeWidgetItem *node)
+{
+    if (!DM->ItemsTable.FieldByName(QStringLiteral("Password"))->AsString().isEmpty() &&
+        !IsUnlocked(*TTreeView::Data(node)))
+        return true;
+    for (QTreeWidgetItem *above = node->parent(); above; above = above->parent())
+        if (const TTreeNodeInfo *info = TTreeView::Data(above); info && info->HasPassword && !IsUnlocked(*info))
+            return true;
+    return false;
+}
+
 bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
 {
-    if (UnlockItem(info.ID))
+    if (!LockedOnPath(node) || UnlockItem(info.ID))
         return true;
     {
         TTreeUpdate quiet(TreeView);
