@@ -113,15 +113,16 @@ private:
     bool ReadNotes = false;
 };
 
-// The stored note without a UTF-8 byte-order mark and leading blanks, as the
-// rich-text loader looks at it to tell its format.
+// The head of a stored note as the rich-text loader looks at it to tell its
+// format: its first 64 bytes without a UTF-8 byte-order mark and blanks.
 QByteArrayView NoteBeginning(QByteArrayView note)
 {
-    if (note.startsWith("\xEF\xBB\xBF"))
-        note = note.sliced(3);
-    while (!note.isEmpty() && (note.front() == ' ' || (note.front() >= '\t' && note.front() <= '\r')))
-        note = note.sliced(1);
-    return note.first(std::min<qsizetype>(note.size(), 61));
+    QByteArrayView head = note.first(std::min<qsizetype>(note.size(), 64));
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head = head.sliced(3);
+    while (!head.isEmpty() && (head.front() == ' ' || (head.front() >= '\t' && head.front() <= '\r')))
+        head = head.sliced(1);
+    return head;
 }
 
 bool StartsWithNoCase(QByteArrayView text, QByteArrayView prefix)

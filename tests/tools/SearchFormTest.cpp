@@ -268,6 +268,7 @@ TEST(NoteMayHoldTest, NeverRulesOutANeedleThatTheReadNoteHolds)
         QByteArray("{\\rtf1\\ansi Caf\\'e9 \\b bold\\b0  text}"),
         QByteArray("plain caf\xE9 in Windows-1252"),
         QByteArray("<p>not html, tags <b>shown</b></p>"),
+        QByteArray(70, ' ') + "<html><body>html too late, tags <b>shown</b></body></html>",  // read as plain text
     };
     const QString needles[] = {
         QStringLiteral("harbour"),
