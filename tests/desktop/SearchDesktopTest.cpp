@@ -7,6 +7,7 @@
 #include "store/Schema.h"
 #include "tools/Search.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTextDocument>
@@ -15,8 +16,41 @@
 
 namespace {
 
+// A file whose search runs long: many contacts whose notes hold the word,
+// each of which must be read to be listed.
+constexpr int ManyNotes = 20000;
+
 class SearchDesktopTest : public DesktopTest {
 protected:
+    void StartWithManyNotes()
+    {
+        new TSearchForm;
+        StartWith({{"Ann Lee", {{"FirstName", "Ann"}}}});
+        const QString path = SettingsDir + QStringLiteral("sample.mdb");
+        Form->CloseDatabase();
+        {
+            db::Connection writer;
+            writer.SetConnectionString(DatabaseConnectionString(path));
+            writer.SetKey(QStringLiteral("Tandrel"));
+            writer.Open();
+            db::Transaction transaction(writer);
+            QTextDocument document;
+            document.setHtml(QStringLiteral("<p>Moored in the <b>harbour</b> since spring; <i>call</i> first.</p>"));
+            const QByteArray note = RichText::SaveDocument(document);
+            for (int id = 2000; id < 2000 + ManyNotes; ++id) {
+                writer.Execute(
+                    QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID) VALUES (?, 0, ?, ?, ?)"),
+                    {id, int(ikContact), QStringLiteral("Skipper %1").arg(id), id});
+                writer.Execute(QStringLiteral("INSERT INTO Contacts (ID, OwnerID, Memo) VALUES (?, ?, ?)"),
+                               {id, id, note});
+            }
+            transaction.Commit();
+            writer.Close();
+        }
+        Form->OpenDatabase(path);
+        ASSERT_TRUE(Form->DatabaseOpen);
+    }
+
     void TearDown() override
     {
         delete SearchForm;
@@ -73,33 +107,7 @@ protected:
 
 TEST_F(SearchDesktopTest, ALongSearchKeepsPaintingAndEndsOnEsc)
 {
-    new TSearchForm;
-    StartWith({{"Ann Lee", {{"FirstName", "Ann"}}}});
-    // Many contacts whose notes hold the word: each must be read to be listed.
-    constexpr int Many = 20000;
-    const QString path = SettingsDir + QStringLiteral("sample.mdb");
-    Form->CloseDatabase();
-    {
-        db::Connection writer;
-        writer.SetConnectionString(DatabaseConnectionString(path));
-        writer.SetKey(QStringLiteral("Tandrel"));
-        writer.Open();
-        db::Transaction transaction(writer);
-        QTextDocument document;
-        document.setHtml(QStringLiteral("<p>Moored in the <b>harbour</b> since spring; <i>call</i> first.</p>"));
-        const QByteArray note = RichText::SaveDocument(document);
-        for (int id = 2000; id < 2000 + Many; ++id) {
-            writer.Execute(
-                QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID) VALUES (?, 0, ?, ?, ?)"),
-                {id, int(ikContact), QStringLiteral("Skipper %1").arg(id), id});
-            writer.Execute(QStringLiteral("INSERT INTO Contacts (ID, OwnerID, Memo) VALUES (?, ?, ?)"), {id, id, note});
-        }
-        transaction.Commit();
-        writer.Close();
-    }
-    Form->OpenDatabase(path);
-    ASSERT_TRUE(Form->DatabaseOpen);
-
+    StartWithManyNotes();
     Form->FindAction->trigger();
     ASSERT_TRUE(QTest::qWaitFor([] { return SearchForm->isActiveWindow(); }, 20000));
     QTest::keyClicks(SearchForm->TextToFindEdit, QStringLiteral("harbour"));
@@ -121,7 +129,7 @@ TEST_F(SearchDesktopTest, ALongSearchKeepsPaintingAndEndsOnEsc)
     EXPECT_GT(rowsAtEsc, 0);
     EXPECT_GT(paintsAtEsc, 0);
     EXPECT_FALSE(SearchForm->Searching);
-    EXPECT_LT(SearchForm->Results.size(), size_t(Many));
+    EXPECT_LT(SearchForm->Results.size(), size_t(ManyNotes));
     EXPECT_EQ(size_t(SearchForm->ListView->topLevelItemCount()), SearchForm->Results.size());
     EXPECT_TRUE(SearchForm->isVisible());  // Esc ended the search, not the window
     EXPECT_LT(SearchForm->ProgressBar->value(), SearchForm->ProgressBar->maximum());
@@ -156,6 +164,28 @@ TEST_F(SearchDesktopTest, EnterOpensTheSelectedResultAndCtrlFReturnsToTheText)
     ASSERT_TRUE(QTest::qWaitFor([] { return !SearchForm->isVisible(); }, 20000));
     EXPECT_EQ(Form->TreeView->Selected()->text(0), QStringLiteral("Bob Stone"));
     EXPECT_EQ(Card().LastNameDBEdit->selectedText(), QStringLiteral("Stone"));
+}
+
+TEST_F(SearchDesktopTest, TheEndOfTheSessionDuringALongSearchEndsItAndClosesTheFile)
+{
+    StartWithManyNotes();
+    Form->FindAction->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return SearchForm->isActiveWindow(); }, 20000));
+    QTest::keyClicks(SearchForm->TextToFindEdit, QStringLiteral("harbour"));
+    bool searching = false;
+    QElapsedTimer sinceEnd;
+    QTimer::singleShot(500, SearchForm, [&] {
+        searching = SearchForm->Searching;
+        sinceEnd.start();
+        Form->WMQueryEndSession();
+    });
+    QTest::keyClick(SearchForm->TextToFindEdit, Qt::Key_Return);
+    ASSERT_TRUE(searching) << "the search ended before the session; make it longer";
+    EXPECT_LT(sinceEnd.elapsed(), 2000);
+    EXPECT_FALSE(SearchForm->Searching);
+    EXPECT_FALSE(Form->DatabaseOpen);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(SearchForm->Results.empty());
 }
 
 }  // namespace
