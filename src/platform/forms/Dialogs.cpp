@@ -1,5 +1,6 @@
 #include "platform/forms/Dialogs.h"
 
+#include "platform/forms/CaptionWidth.h"
 #include "platform/forms/FileDialogFolder.h"
 
 #include <QDialog>
@@ -51,6 +52,7 @@ int MessageDlg(const QString &text, const QString &caption, TMsgDlgType type, in
     if (messageScript())
         return messageScript()(TMessageRecord{text, caption, type, buttons});
     QMessageBox box(iconOf(type), caption, text, QMessageBox::NoButton, parent);
+    FitCaption(box);
     for (const ButtonMap &map : Buttons)
         if (buttons & map.Flag)
             box.addButton(map.Button);
