@@ -6,6 +6,7 @@
 #include "platform/db/Table.h"
 #include "store/Datamodule.h"
 #include "store/ItemProperties.h"
+#include "tools/Wait.h"
 
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -268,4 +269,63 @@ TEST_F(PropertiesFormTest, AttachmentsComeOnlyFromRegularFilesThatTheDatabaseCan
     // What was attached before stays.
     EXPECT_EQ(Column("FileName"), "kept.txt");
     EXPECT_EQ(DM->ItemsTable.FieldByName("File")->AsBytes(), "xxxxx");
+}
+
+// Counts the showings of a window.
+class TShowCounter : public QObject {
+public:
+    explicit TShowCounter(QWidget *window) { window->installEventFilter(this); }
+    int Shown = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++Shown;
+        return false;
+    }
+};
+
+TEST_F(PropertiesFormTest, ALargeAttachmentGoesInAndOutWholeWithTheWaitWindowShown)
+{
+    // Larger than the wait window's threshold and than one piece of the
+    // transfer, and not a whole number of pieces.
+    const QString source = Home.filePath("large.bin");
+    const QString saved = Home.filePath("large-saved.bin");
+    QByteArray bytes(17 * (1 << 20) + 12345, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7 + i / 4096) & 0xFF);
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    auto wait = std::make_unique<TWaitForm>();
+    WaitForm = wait.get();
+    TShowCounter shows(WaitForm);
+    const auto user = [&] {
+        PropertiesForm->AddAttachmentAction->trigger();
+        EXPECT_EQ(shows.Shown, 1);
+        PropertiesForm->SaveAttachmentAction->trigger();
+        EXPECT_EQ(shows.Shown, 2);
+        EXPECT_FALSE(WaitForm->isVisible());
+        PropertiesForm->close();
+    };
+    SetModalScript([&](QDialog *dialog) {
+        if (dialog != PropertiesForm) {
+            auto *files = static_cast<QFileDialog *>(dialog);
+            files->selectFile(files == PropertiesForm->OpenDialog ? source : saved);
+            return int(QDialog::Accepted);
+        }
+        dialog->show();
+        user();
+        return dialog->result();
+    });
+    Form->PropertiesAction->trigger();
+    WaitForm = nullptr;
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Column("FileName"), "large.bin");
+    QFile copy(saved);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll() == bytes);
 }
