@@ -5,6 +5,7 @@
 #include "platform/richtext/RichText.h"
 #include "store/ItemKinds.h"
 #include "store/Schema.h"
+#include "support/EventCounter.h"
 #include "tools/Search.h"
 
 #include <QElapsedTimer>
@@ -90,21 +91,6 @@ TEST_F(SearchDesktopTest, CtrlFOpensTheSearchEnterFindsAndADoubleClickOpensTheMa
     Snap("search-opened");
 }
 
-// Counts the paints of a widget.
-class TPaintCounter : public QObject {
-public:
-    explicit TPaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int Paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
-        return false;
-    }
-};
-
 TEST_F(SearchDesktopTest, ALongSearchKeepsPaintingAndEndsOnEsc)
 {
     StartWithManyNotes();
@@ -112,14 +98,14 @@ TEST_F(SearchDesktopTest, ALongSearchKeepsPaintingAndEndsOnEsc)
     ASSERT_TRUE(QTest::qWaitFor([] { return SearchForm->isActiveWindow(); }, 20000));
     QTest::keyClicks(SearchForm->TextToFindEdit, QStringLiteral("harbour"));
 
-    TPaintCounter listPaints(SearchForm->ListView->viewport());
-    TPaintCounter barPaints(SearchForm->ProgressBar);
+    TEventCounter listPaints(SearchForm->ListView->viewport(), QEvent::Paint);
+    TEventCounter barPaints(SearchForm->ProgressBar, QEvent::Paint);
     bool searching = false;
     int rowsAtEsc = 0, paintsAtEsc = 0;
     QTimer::singleShot(500, SearchForm, [&] {
         searching = SearchForm->Searching;
         rowsAtEsc = SearchForm->ListView->topLevelItemCount();
-        paintsAtEsc = listPaints.Paints + barPaints.Paints;
+        paintsAtEsc = listPaints.Count + barPaints.Count;
         QTest::keyClick(SearchForm->TextToFindEdit, Qt::Key_Escape);
     });
     QTest::keyClick(SearchForm->TextToFindEdit, Qt::Key_Return);

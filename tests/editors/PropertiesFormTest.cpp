@@ -6,6 +6,7 @@
 #include "platform/db/Table.h"
 #include "store/Datamodule.h"
 #include "store/ItemProperties.h"
+#include "support/EventCounter.h"
 #include "tools/Wait.h"
 
 #include <QElapsedTimer>
@@ -271,21 +272,6 @@ TEST_F(PropertiesFormTest, AttachmentsComeOnlyFromRegularFilesThatTheDatabaseCan
     EXPECT_EQ(DM->ItemsTable.FieldByName("File")->AsBytes(), "xxxxx");
 }
 
-// Counts the showings of a window.
-class TShowCounter : public QObject {
-public:
-    explicit TShowCounter(QWidget *window) { window->installEventFilter(this); }
-    int Shown = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            ++Shown;
-        return false;
-    }
-};
-
 TEST_F(PropertiesFormTest, ALargeAttachmentGoesInAndOutWholeWithTheWaitWindowShown)
 {
     // Larger than the wait window's threshold and than one piece of the
@@ -302,12 +288,12 @@ TEST_F(PropertiesFormTest, ALargeAttachmentGoesInAndOutWholeWithTheWaitWindowSho
     }
     auto wait = std::make_unique<TWaitForm>();
     WaitForm = wait.get();
-    TShowCounter shows(WaitForm);
+    TEventCounter shows(WaitForm, QEvent::Show);
     const auto user = [&] {
         PropertiesForm->AddAttachmentAction->trigger();
-        EXPECT_EQ(shows.Shown, 1);
+        EXPECT_EQ(shows.Count, 1);
         PropertiesForm->SaveAttachmentAction->trigger();
-        EXPECT_EQ(shows.Shown, 2);
+        EXPECT_EQ(shows.Count, 2);
         EXPECT_FALSE(WaitForm->isVisible());
         PropertiesForm->close();
     };
