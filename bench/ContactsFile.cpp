@@ -1,6 +1,7 @@
 #include "ContactsFile.h"
 
 #include "platform/db/Statement.h"
+#include "platform/richtext/RichText.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
 
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 namespace {
 
@@ -35,7 +37,21 @@ QByteArray MakePhoto(QRandomGenerator &random)
     return {};
 }
 
-void Generate(db::Connection &c)
+// About 200 characters of formatted text, as the card stores a note: a
+// heading line in bold, a sentence with an italic word and a link colour.
+QByteArray MakeNote(int i)
+{
+    QTextDocument document;
+    document.setHtml(QStringLiteral("<p><b>Call notes %1</b></p><p>Met at the <i>spring fair</i> in the old "
+                                    "market hall; asked about the <span style=\"color:#0000ff\">quarterly "
+                                    "order</span> and the delivery dates. Follow up on %2 before the "
+                                    "end of the month.</p>")
+                         .arg(i)
+                         .arg(i % 2 ? QStringLiteral("Tuesday") : QStringLiteral("Friday")));
+    return RichText::SaveDocument(document);
+}
+
+void Generate(db::Connection &c, bool withNotes)
 {
     db::Statement item(
         c.Handle(),
@@ -46,7 +62,7 @@ void Generate(db::Connection &c)
         c.Handle(),
         QStringLiteral(
             "INSERT INTO Contacts(ID, FirstName, LastName, PersonalPhone, PersonalEmail, Birthday, BirthdayFlag, "
-            "PhotoType, Photo, OwnerID) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"));
+            "PhotoType, Photo, OwnerID, Memo) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"));
     QRandomGenerator random(42);
     const QByteArray photo = MakePhoto(random);
     for (int i = 1; i <= ContactCount; ++i) {
@@ -56,7 +72,7 @@ void Generate(db::Connection &c)
         item.Execute({i, first + u' ' + last, 45000.5, 45000.5, i, i});
         contact.Execute({i, first, last, QStringLiteral("+1 555 %1").arg(i), QStringLiteral("p%1@example.org").arg(i),
                          30000.0 + random.bounded(20000), withPhoto ? 2 : 0, withPhoto ? QVariant(photo) : QVariant(),
-                         i});
+                         i, withNotes ? QVariant(MakeNote(i)) : QVariant()});
     }
 }
 
@@ -80,7 +96,18 @@ const QString &ContactsFile100k()
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString file = dir.filePath(QStringLiteral("contacts.mdb"));
-        FillNewFile(file, Generate);
+        FillNewFile(file, [](db::Connection &c) { Generate(c, false); });
+        return file;
+    }();
+    return path;
+}
+
+const QString &ContactsWithNotesFile100k()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("contacts-notes.mdb"));
+        FillNewFile(file, [](db::Connection &c) { Generate(c, true); });
         return file;
     }();
     return path;

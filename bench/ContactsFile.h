@@ -16,3 +16,7 @@ void FillNewFile(const QString &path, const std::function<void(db::Connection &)
 // A database file of 100,000 contacts (Items and Contacts rows; one contact
 // in ten with a 50 KB photo), generated once per run in a temporary folder.
 const QString &ContactsFile100k();
+
+// The same contacts, each with a note of about 200 characters of formatted
+// text.
+const QString &ContactsWithNotesFile100k();

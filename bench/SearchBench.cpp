@@ -1,11 +1,13 @@
-// Searching 100,000 contacts for a word every contact holds: the search's
-// scan, results and all, against one SQLite LIKE scan of the same columns.
+// Searching 100,000 contacts, each with a formatted note, for a word every
+// contact holds: the search's scan, notes read as the window reads them,
+// results and all, against one SQLite LIKE scan of the same columns.
 #include "Bench.h"
 #include "ContactsFile.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 #include "store/Schema.h"
 #include "store/Search.h"
+#include "tools/Search.h"
 
 #include <QElapsedTimer>
 
@@ -42,7 +44,7 @@ qint64 SearchNs(db::Connection &connection, int64_t &hits)
     hits = 0;
     TSearchScan scan;
     scan.Text = CommonWord;
-    scan.NoteText = [](const QByteArray &stored) { return QString::fromUtf8(stored); };
+    scan.NoteText = NotePlainText;
     scan.Found = [&hits](const TSearchHit &) { ++hits; };
     SearchDatabase(connection, scan);
     return timer.nsecsElapsed();
@@ -51,7 +53,7 @@ qint64 SearchNs(db::Connection &connection, int64_t &hits)
 double SearchRatio()
 {
     db::Connection connection;
-    connection.SetConnectionString(DatabaseConnectionString(ContactsFile100k()));
+    connection.SetConnectionString(DatabaseConnectionString(ContactsWithNotesFile100k()));
     connection.SetKey(BenchKey);
     connection.Open();
     int64_t rows = 0, hits = 0;

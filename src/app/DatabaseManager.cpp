@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/FileDialogFolder.h"
 #include "platform/ini/IniFile.h"
 #include "platform/theme/ImageList.h"
 #include "store/Database.h"
@@ -158,6 +159,7 @@ QString TDatabaseManagerForm::ChooseFile(QFileDialog *dialog) const
     // Database files live in the settings folder unless the user goes
     // elsewhere.
     dialog->setDirectory(MainForm->SettingsDir);
+    KeepOwnFolder(dialog);
     const QString chosen = ::ChosenFile(dialog);
     return chosen.isEmpty() ? chosen : StoredDatabaseName(MainForm->SettingsDir, chosen);
 }

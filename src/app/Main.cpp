@@ -39,6 +39,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
@@ -621,7 +622,7 @@ void TMainForm::FormShow()
     // so it stands over the program rather than before it. The call is bound
     // to the tip window, so it is dropped when that window goes first (a
     // start ended by the session before the loop ran).
-    if (ShowTipsOnStartup && TipForm)
+    if (ShowTipsOnStartup && TipForm && TTipForm::HasTips())
         QMetaObject::invokeMethod(TipForm, Guarded([] {
                                       if (!TApplication::Terminated())
                                           ShowModal(TipForm);
@@ -987,6 +988,9 @@ void TMainForm::FindActionExecute(QObject *)
     SearchForm->show();
     SearchForm->raise();
     SearchForm->activateWindow();
+    // Ready for the next text, wherever the focus was left in the window.
+    SearchForm->TextToFindEdit->setFocus();
+    SearchForm->TextToFindEdit->selectAll();
 }
 
 void TMainForm::HomepageMenuItem2Click(QObject *)

@@ -174,6 +174,12 @@ public:
     void BuildTree();
     void SaveTreeState();
     bool IsUnlocked(const TTreeNodeInfo &info);
+    // Whether the item's own password was given in this run.
+    bool IsUnlocked(int32_t id, int32_t mode);
+    // Asks for the item's password and for those of the folders above it
+    // that are not yet unlocked in this run, the top-most first: true when
+    // every one was given. A wrong password is refused with a warning.
+    bool UnlockItem(int32_t itemId);
     void AutosortActionExecute(QObject *sender);
     void CollapseActionExecute(QObject *sender);
     void ExpandActionExecute(QObject *sender);
@@ -420,6 +426,7 @@ private:
     void SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node);
     void LoadPage(const TTreeNodeInfo &info);
     bool PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info);
+    bool LockedOnPath(QTreeWidgetItem *node);
     void FillFolderList(QTreeWidgetItem *node);
     QTreeWidgetItem *NodeOfEntry(int32_t id);
 

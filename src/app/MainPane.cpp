@@ -13,6 +13,7 @@
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/Favorites.h"
+#include "store/ItemLocks.h"
 #include "store/Items.h"
 
 #include <QTreeWidget>
@@ -175,24 +176,44 @@ void TMainForm::LoadPage(const TTreeNodeInfo &info)
         NotesForm->FileName = SafeFileName(info.Title) + QStringLiteral(".rtf");
 }
 
-// The current Items row is the item's. An item still locked asks for its
-// password; a wrong or empty answer leaves it shut.
+bool TMainForm::UnlockItem(int32_t itemId)
+{
+    for (const TItemLock &lock : LocksOnPath(DM->Connection, itemId)) {
+        if (IsUnlocked(lock.ID, lock.Mode))
+            continue;
+        const TTypedPassword typed = AskPassword();
+        // The end of the session under the prompt closed the file: the node
+        // and its entry are gone with the tree.
+        if (typed.isEmpty() || !DatabaseOpen)
+            return false;
+        if (!CheckPassword(lock.Password, typed)) {
+            MessageDlg(AccessDeniedString, WarningString, TMsgDlgType::mtWarning, mbOK);
+            return false;
+        }
+        ActivePasswords.Add(TActivePassword{PaneKindOfMode(lock.Mode), lock.ID, lock.LinkID});
+    }
+    return true;
+}
+
+// Whether the current Items row, the node's, or a folder above the node has
+// a password not yet given: most selections pass here without a read.
+bool TMainForm::LockedOnPath(QTreeWidgetItem *node)
+{
+    if (!DM->ItemsTable.FieldByName(QStringLiteral("Password"))->AsString().isEmpty() &&
+        !IsUnlocked(*TTreeView::Data(node)))
+        return true;
+    for (QTreeWidgetItem *above = node->parent(); above; above = above->parent())
+        if (const TTreeNodeInfo *info = TTreeView::Data(above); info && info->HasPassword && !IsUnlocked(*info))
+            return true;
+    return false;
+}
+
+// An item still locked, by its own password or a folder's above it, asks
+// for them; a wrong or empty answer leaves it shut.
 bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
 {
-    const QString stored = DM->ItemsTable.FieldByName(QStringLiteral("Password"))->AsString();
-    if (stored.isEmpty() || IsUnlocked(info))
+    if (!LockedOnPath(node) || UnlockItem(info.ID))
         return true;
-    const TTypedPassword typed = AskPassword();
-    // The end of the session under the prompt closed the file: the node and
-    // its entry are gone with the tree.
-    if (!DatabaseOpen)
-        return false;
-    if (!typed.isEmpty() && CheckPassword(stored, typed)) {
-        ActivePasswords.Add(TActivePassword{PaneKind, info.ID, info.LinkID});
-        return true;
-    }
-    if (!typed.isEmpty())
-        MessageDlg(AccessDeniedString, WarningString, TMsgDlgType::mtWarning, mbOK);
     {
         TTreeUpdate quiet(TreeView);
         TreeView->Select(node);

@@ -94,9 +94,17 @@ void fillSpecialEntry(TTreeNodeInfo &info, int32_t id, int32_t flags, const QStr
 
 bool TMainForm::IsUnlocked(const TTreeNodeInfo &info)
 {
+    return IsUnlocked(info.ID, info.Mode);
+}
+
+// Unlocks are kept under the pane the item shows in, so a folder unlocked
+// while it was selected stays unlocked whatever pane shows later.
+bool TMainForm::IsUnlocked(int32_t id, int32_t mode)
+{
+    const int32_t kind = PaneKindOfMode(mode);
     for (uint32_t i = 0; i < ActivePasswords.Count(); ++i) {
         const TActivePassword &entry = ActivePasswords.Get(i);
-        if (entry.Kind == PaneKind && entry.ItemID == info.ID)
+        if (entry.Kind == kind && entry.ItemID == id)
             return true;
     }
     return false;

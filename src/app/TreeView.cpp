@@ -471,9 +471,26 @@ bool TTreeView::Select(QTreeWidgetItem *node, Qt::KeyboardModifiers modifiers)
             return false;
     } else {
         SelectAlone(node);
+        Reveal(node);
     }
     MakeCurrent(node);
     return true;
+}
+
+// A node selected from elsewhere (a search, an import, the start) must be
+// seen before a key acts on it. A folder that refuses to open keeps it hidden.
+void TTreeView::Reveal(QTreeWidgetItem *node)
+{
+    QList<QTreeWidgetItem *> above;
+    for (QTreeWidgetItem *parent = node->parent(); parent; parent = parent->parent())
+        if (!parent->isExpanded())
+            above.prepend(parent);
+    for (QTreeWidgetItem *parent : above) {
+        parent->setExpanded(true);
+        if (!parent->isExpanded())
+            return;
+    }
+    scrollToItem(node);
 }
 
 void TTreeView::SetNodeSelected(QTreeWidgetItem *node, bool selected)

@@ -83,7 +83,11 @@ public:
     // anchor to it. Multiple selection holds only siblings of the first
     // selected node that are visible; anything else is refused (false).
     // The node becomes the focused node; Change is raised unless updating.
+    // Selected alone, a node is also shown: its folders open (Reveal).
     bool Select(QTreeWidgetItem *node, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Opens the folders above the node and scrolls it into view; a folder
+    // that refuses to open keeps it hidden.
+    void Reveal(QTreeWidgetItem *node);
     int SelectionCount() const;
     QTreeWidgetItem *Selections(int index) const;  // in the order selected
     QList<QTreeWidgetItem *> SelectionList() const;

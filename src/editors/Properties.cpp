@@ -8,8 +8,10 @@
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/ItemProperties.h"
+#include "tools/Wait.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,12 +21,16 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <optional>
 
 TPropertiesForm *PropertiesForm = nullptr;
 
 namespace {
 
 constexpr int SaveAttachmentImage = 2;
+// Files from this size on take long enough to read or write that the wait
+// window shows meanwhile.
+constexpr qint64 LargeAttachment = qint64(16) << 20;
 
 // Stands in the password boxes for a password that is stored only as a hash.
 const QString PasswordPlaceholder(8, QChar(0x2022));
@@ -171,6 +177,11 @@ void TPropertiesForm::ShowFor(QTreeWidgetItem *node)
     Node = node;
     ItemID = TTreeView::Data(node)->ID;
     FormShow();
+    // Set Password opens on the Password page to type in it at once.
+    if (PageControl->currentWidget() == SecurityTabSheet) {
+        PasswordEdit->setFocus();
+        PasswordEdit->selectAll();
+    }
     ShowModal(this);
 }
 
@@ -238,6 +249,9 @@ void TPropertiesForm::AddAttachmentActionExecute()
     const QString path = ChooseFile(OpenDialog);
     if (path.isEmpty())
         return;
+    std::optional<WaitWindowScope> wait;
+    if (QFileInfo(path).size() > LargeAttachment)
+        wait.emplace();
     AttachFile(DM->ItemsTable, ItemID, path);
     FileDBEdit->setText(ReadItemProperties(DM->ItemsTable, ItemID).FileName);
 }
@@ -251,6 +265,10 @@ void TPropertiesForm::DeleteAttachmentActionExecute()
 void TPropertiesForm::SaveAttachmentActionExecute()
 {
     const QString path = ChooseFile(SaveDialog);
-    if (!path.isEmpty())
-        SaveAttachment(DM->ItemsTable, ItemID, path);
+    if (path.isEmpty())
+        return;
+    std::optional<WaitWindowScope> wait;
+    if (AttachmentSize(DM->ItemsTable, ItemID) > LargeAttachment)
+        wait.emplace();
+    SaveAttachment(DM->ItemsTable, ItemID, path);
 }

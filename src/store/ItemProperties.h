@@ -28,8 +28,13 @@ void WriteItemPassword(db::Table &items, int32_t id, const QString &password);
 
 // The file is read whole before anything is written, then its name (without
 // folder) and bytes are stored in one post: a file that cannot be read
-// changes nothing.
+// changes nothing. Only regular files no larger than LargestAttachment are
+// read; anything else is refused with a message that says why.
 void AttachFile(db::Table &items, int32_t id, const QString &path);
+// The largest file the database can hold as an attachment, in bytes.
+qint64 LargestAttachment(db::Table &items);
+// The attachment's size in bytes, read without its bytes.
+qint64 AttachmentSize(db::Table &items, int32_t id);
 void DeleteAttachment(db::Table &items, int32_t id);
 // Writes the attachment's bytes to path (an item without one gives an empty
 // file).

@@ -3,34 +3,28 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 
+#include <QString>
 #include <array>
+#include <cstring>
+#include <optional>
 
 namespace {
 
-constexpr char16_t FoldLetter(char16_t c)
+constexpr char FoldAscii(char c)
 {
-    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
 }
 
-constexpr char FoldByte(char c)
+bool IsAscii(QByteArrayView bytes)
 {
-    return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
 }
 
-QString Folded(QStringView text)
-{
-    QString folded(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        folded[i] = QChar(FoldLetter(text[i].unicode()));
-    return folded;
-}
-
-// Whether the stored UTF-8 bytes hold the folded UTF-8 needle, folding a to
-// z as FindMatches does. UTF-8 keeps every byte of a letter outside a to z
-// away from them, so this agrees with FindMatches on the decoded text, and
-// it lets the scan pass over the many columns that do not match without
-// decoding them.
-bool HoldsFolded(QByteArrayView bytes, QByteArrayView needle)
+// Whether ASCII bytes hold the needle, already folded to lower case.
+bool HoldsAscii(QByteArrayView bytes, QByteArrayView needle)
 {
     const qsizetype length = needle.size();
     if (length == 0 || bytes.size() < length)
@@ -38,15 +32,192 @@ bool HoldsFolded(QByteArrayView bytes, QByteArrayView needle)
     const char *text = bytes.data();
     const char first = needle[0];
     for (qsizetype i = 0, last = bytes.size() - length; i <= last; ++i) {
-        if (FoldByte(text[i]) != first)
+        if (FoldAscii(text[i]) != first)
             continue;
         qsizetype j = 1;
-        while (j < length && FoldByte(text[i + j]) == needle[j])
+        while (j < length && FoldAscii(text[i + j]) == needle[j])
             ++j;
         if (j == length)
             return true;
     }
     return false;
+}
+
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == 0xA0;
+}
+
+// Runs of blanks as one space: how notes are compared before they are read.
+QString CollapseBlanks(QStringView text)
+{
+    QString collapsed;
+    collapsed.reserve(text.size());
+    for (const QChar c : text) {
+        if (!IsBlank(c.unicode()))
+            collapsed.append(c);
+        else if (!collapsed.endsWith(u' '))
+            collapsed.append(u' ');
+    }
+    return collapsed;
+}
+
+// The searched text in the forms the byte tests need. Case folding maps
+// ASCII only onto ASCII, so ASCII bytes can hold the needle only when its
+// folded form is ASCII too; then a byte comparison that folds A to Z agrees
+// with the folded comparison of the decoded text.
+class TNeedle {
+public:
+    explicit TNeedle(QStringView text)
+        : Text(text.toString())
+        , Ascii(AsciiFolded(Text))
+        , NoteText(CollapseBlanks(Text))
+        , NoteAscii(AsciiFolded(NoteText))
+    {
+        // A note's reader turns line breaks, pictures and paragraph ends into
+        // characters its markup does not hold: such a needle is looked for
+        // in the read note only.
+        for (const QChar c : Text)
+            if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+                c == QChar::ObjectReplacementCharacter)
+                ReadNotes = true;
+    }
+
+    // Whether plain stored text can hold the needle.
+    bool MayBeIn(QByteArrayView bytes) const { return MayBeIn(bytes, Text, Ascii); }
+
+    // Whether a stored note can hold the needle in what a reader sees.
+    bool MayBeInNote(QByteArrayView note, QByteArray &buffer) const;
+
+private:
+    static std::optional<QByteArray> AsciiFolded(const QString &text)
+    {
+        const QString folded = text.toCaseFolded();
+        for (const QChar c : folded)
+            if (c.unicode() >= 0x80)
+                return std::nullopt;
+        return folded.toLatin1();
+    }
+
+    static bool MayBeIn(QByteArrayView bytes, const QString &text, const std::optional<QByteArray> &ascii)
+    {
+        if (IsAscii(bytes))
+            return ascii && HoldsAscii(bytes, *ascii);
+        return QString::fromUtf8(bytes).contains(text, Qt::CaseInsensitive);
+    }
+
+    QString Text;
+    std::optional<QByteArray> Ascii;
+    QString NoteText;
+    std::optional<QByteArray> NoteAscii;
+    bool ReadNotes = false;
+};
+
+// The head of a stored note as the rich-text loader looks at it to tell its
+// format: its first 64 bytes without a UTF-8 byte-order mark and blanks.
+QByteArrayView NoteBeginning(QByteArrayView note)
+{
+    QByteArrayView head = note.first(std::min<qsizetype>(note.size(), 64));
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head = head.sliced(3);
+    while (!head.isEmpty() && (head.front() == ' ' || (head.front() >= '\t' && head.front() <= '\r')))
+        head = head.sliced(1);
+    return head;
+}
+
+bool StartsWithNoCase(QByteArrayView text, QByteArrayView prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        if (FoldAscii(text[i]) != prefix[i])
+            return false;
+    return true;
+}
+
+void AppendUtf8(QByteArray &out, char32_t code)
+{
+    out.append(QString::fromUcs4(&code, 1).toUtf8());
+}
+
+// The text of an HTML note outside its tags, entities decoded and runs of
+// blanks as one space. It holds everything a reader of the note shows, in
+// order, and more (the style sheet, words that tags keep apart), so it can
+// rule a needle out, never in. False for an entity it does not know.
+bool HtmlText(QByteArrayView html, QByteArray &out)
+{
+    out.clear();
+    out.reserve(html.size());
+    const char *p = html.data();
+    const char *const end = p + html.size();
+    const auto blank = [&out] {
+        if (!out.endsWith(' '))
+            out.append(' ');
+    };
+    while (p < end) {
+        const char c = *p;
+        if (c == '<') {
+            const void *close = memchr(p, '>', size_t(end - p));
+            p = close ? static_cast<const char *>(close) + 1 : end;
+        } else if (c == '&') {
+            const char *stop = p + 1;
+            while (stop < end && stop - p < 12 && *stop != ';')
+                ++stop;
+            if (stop >= end || *stop != ';')
+                return false;
+            const QByteArrayView name(p + 1, stop - p - 1);
+            if (name == "lt")
+                out.append('<');
+            else if (name == "gt")
+                out.append('>');
+            else if (name == "amp")
+                out.append('&');
+            else if (name == "quot")
+                out.append('"');
+            else if (name == "apos")
+                out.append('\'');
+            else if (name == "nbsp")
+                blank();
+            else if (name.startsWith('#')) {
+                bool ok = false;
+                const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+                const uint code = name.sliced(hex ? 2 : 1).toByteArray().toUInt(&ok, hex ? 16 : 10);
+                if (!ok || code == 0 || code > 0x10FFFF)
+                    return false;
+                if (IsBlank(char16_t(code)) && code < 0x100)
+                    blank();
+                else
+                    AppendUtf8(out, char32_t(code));
+            } else {
+                return false;
+            }
+            p = stop + 1;
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+            blank();
+            ++p;
+        } else if (c == '\xC2' && p + 1 < end && p[1] == '\xA0') {
+            blank();
+            p += 2;
+        } else {
+            out.append(c);
+            ++p;
+        }
+    }
+    return true;
+}
+
+bool TNeedle::MayBeInNote(QByteArrayView note, QByteArray &buffer) const
+{
+    if (ReadNotes)
+        return true;
+    const QByteArrayView head = NoteBeginning(note);
+    if (StartsWithNoCase(head, "<!doctype html") || StartsWithNoCase(head, "<html"))
+        return !HtmlText(note, buffer) || MayBeIn(buffer, NoteText, NoteAscii);
+    // Plain text that is not ASCII may be read as Windows-1252, and RTF
+    // spells letters as escapes: both are read whole.
+    if (StartsWithNoCase(head, "{\\rtf") || !IsAscii(note))
+        return true;
+    return HoldsAscii(note, Ascii ? *Ascii : QByteArray());
 }
 
 // The columns of each table, and which of them hold rich text.
@@ -133,11 +304,18 @@ std::vector<TSelection> FindMatches(QStringView text, QStringView searchText)
     std::vector<TSelection> matches;
     if (searchText.isEmpty())
         return matches;
-    const QString haystack = Folded(text);
-    const QString needle = Folded(searchText);
-    for (qsizetype at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + needle.size()))
-        matches.push_back({int32_t(at), int32_t(needle.size())});
+    // Simple case folding keeps the length of every character, so a match is
+    // as long as the text searched for.
+    for (qsizetype at = text.indexOf(searchText, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(searchText, at + searchText.size(), Qt::CaseInsensitive))
+        matches.push_back({int32_t(at), int32_t(searchText.size())});
     return matches;
+}
+
+bool NoteMayHold(QByteArrayView noteBytes, QStringView searchText)
+{
+    QByteArray buffer;
+    return !searchText.isEmpty() && TNeedle(searchText).MayBeInNote(noteBytes, buffer);
 }
 
 const QStringList &SearchColumns(int32_t table)
@@ -153,11 +331,12 @@ int64_t SearchRowCount(db::Connection &connection)
     return count.Step() ? count.ColumnInt64(0) : 0;
 }
 
-void SearchDatabase(db::Connection &connection, const TSearchScan &scan)
+bool SearchDatabase(db::Connection &connection, const TSearchScan &scan)
 {
     if (scan.Text.isEmpty())
-        return;
-    const QByteArray needle = Folded(scan.Text).toUtf8();
+        return true;
+    const TNeedle needle(scan.Text);
+    QByteArray noteBuffer;
     TOwnerLookup owners(connection);
     int64_t rowsDone = 0;
     TSearchHit hit;
@@ -165,11 +344,15 @@ void SearchDatabase(db::Connection &connection, const TSearchScan &scan)
         const TSearchTableInfo &info = TablesInfo()[table];
         db::Statement rows(connection.Handle(), ScanQuery(table));
         while (rows.Step()) {
-            for (int32_t field = 0; field < info.Columns.size(); ++field) {
+            const int32_t owner = int32_t(rows.ColumnInt64(table == stItems ? 0 : 1));
+            // A shut item keeps only its title searchable, as the tree shows it.
+            const int32_t fields = !scan.Shut.contains(owner) ? int32_t(info.Columns.size()) : table == stItems ? 1 : 0;
+            for (int32_t field = 0; field < fields; ++field) {
                 const int column = FirstSearchedColumn + field;
                 const bool rich = field == info.RichColumn;
                 const QByteArrayView bytes = rows.ColumnBytes(column);
-                if (bytes.isEmpty() || (rich ? !scan.NoteText : !HoldsFolded(bytes, needle)))
+                if (bytes.isEmpty() ||
+                    (rich ? !scan.NoteText || !needle.MayBeInNote(bytes, noteBuffer) : !needle.MayBeIn(bytes)))
                     continue;
                 const QString text = rich ? scan.NoteText(bytes.toByteArray()) : QString::fromUtf8(bytes);
                 hit.Selections = FindMatches(text, scan.Text);
@@ -185,7 +368,7 @@ void SearchDatabase(db::Connection &connection, const TSearchScan &scan)
                     hit.Title = rows.ColumnText(FirstSearchedColumn);
                     hit.OwnerMode = mode;
                 } else {
-                    hit.OwnerID = int32_t(rows.ColumnInt64(1));
+                    hit.OwnerID = owner;
                     hit.Kind = table;
                     if (!owners.Find(hit.OwnerID, hit))
                         continue;
@@ -196,6 +379,11 @@ void SearchDatabase(db::Connection &connection, const TSearchScan &scan)
             ++rowsDone;
             if (scan.RowDone)
                 scan.RowDone(rowsDone);
+            // Whatever the callbacks did, nothing is read past a stop: the
+            // file may be closed by now.
+            if (scan.Stopped && scan.Stopped())
+                return false;
         }
     }
+    return true;
 }

@@ -3,6 +3,7 @@
 // Finding a text in the open database: the columns searched, the matcher and
 // the scan. The search window shows what the scan finds.
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -24,9 +25,9 @@ struct TSelection {
     int32_t Length = 0;
 };
 
-// Every non-overlapping occurrence of searchText in text, left to right. Case
-// is ignored for the letters a to z only: accented letters match only their
-// own case. An empty searchText matches nothing.
+// Every non-overlapping occurrence of searchText in text, left to right,
+// ignoring case in every script (Qt's case folding). An empty searchText
+// matches nothing.
 std::vector<TSelection> FindMatches(QStringView text, QStringView searchText);
 
 // The columns searched in a table, in the order they are searched; a result
@@ -55,6 +56,11 @@ struct TSearchScan {
     std::function<void(const TSearchHit &)> Found;
     // After each row, with the number of rows done so far.
     std::function<void(int64_t rowsDone)> RowDone;
+    // Asked after each row: true ends the scan there.
+    std::function<bool()> Stopped;
+    // Items a folder's password keeps shut (ShutItems): only their titles
+    // are searched, nothing that belongs to them.
+    QSet<int32_t> Shut;
 };
 
 // The rows a search goes through: those of Items, Notes, Contacts and Links.
@@ -63,5 +69,10 @@ int64_t SearchRowCount(db::Connection &connection);
 // Scans Items, Notes, Contacts and Links in this order, each by ID, reading
 // the rows through statements of its own: the data module's tables do not
 // move. Rows whose owning item is gone are passed over, as they cannot be
-// opened.
-void SearchDatabase(db::Connection &connection, const TSearchScan &scan);
+// opened. Answers false when Stopped ended the scan before its end.
+bool SearchDatabase(db::Connection &connection, const TSearchScan &scan);
+
+// Whether a note stored as noteBytes can hold searchText in the text a
+// reader sees, judged on the stored bytes without building the document:
+// false only when it cannot.
+bool NoteMayHold(QByteArrayView noteBytes, QStringView searchText);

@@ -5,21 +5,23 @@
 #include "editors/Contacts.h"
 #include "editors/Password.h"
 #include "editors/ui_Contacts.h"
-#include "platform/core/PasswordHash.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/RichText.h"
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/ItemKinds.h"
+#include "store/ItemLocks.h"
 
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -209,6 +211,7 @@ void TSearchForm::TextToFindEditChange()
 
 void TSearchForm::ClearResults()
 {
+    StopSearch();
     qDeleteAll(PendingRows);
     PendingRows.clear();
     ListView->clear();
@@ -218,6 +221,11 @@ void TSearchForm::ClearResults()
 
 void TSearchForm::FindButtonClick()
 {
+    // The Find button stops a search that runs.
+    if (Searching) {
+        StopSearch();
+        return;
+    }
     if (!MainForm->DatabaseOpen || !DM->ItemsTable.Active() || DM->ItemsTable.RecordCount() == 0)
         return;
     if (TextToFindEdit->text().isEmpty())
@@ -236,26 +244,63 @@ void TSearchForm::FindButtonClick()
     TSearchScan scan;
     scan.Text = SearchText;
     scan.NoteText = NotePlainText;
-    scan.Found = [this, &sincePaint](const TSearchHit &hit) {
-        AddResult(hit);
-        if (sincePaint.elapsed() >= PaintIntervalMs) {
-            FlushResults();
-            ListView->repaint();
-            sincePaint.restart();
+    scan.Shut = ShutItems(DM->Connection, [](int32_t id, int32_t mode) { return MainForm->IsUnlocked(id, mode); });
+    scan.Found = [this](const TSearchHit &hit) { AddResult(hit); };
+    // The bar and the list are brought up to date, and the window answers
+    // its keys, at each repaint: doing it for every row of a large file
+    // would cost more than the scan itself.
+    const QPointer<TSearchForm> alive(this);
+    scan.RowDone = [this, &sincePaint, rowCount](int64_t done) {
+        if (done != rowCount && (done % 256 != 0 || sincePaint.elapsed() < PaintIntervalMs))
+            return;
+        ProgressBar->setValue(int(std::min<int64_t>(done, INT_MAX)));
+        FlushResults();
+        if (done != rowCount)
+            QCoreApplication::processEvents();
+        sincePaint.restart();
+    };
+    scan.Stopped = [this, &alive] { return !alive || StopRequested; };
+    Searching = true;
+    StopRequested = false;
+    // Errors included: the list shows what was found and the next Find runs.
+    struct TSearchEnd {
+        const QPointer<TSearchForm> &Form;
+        ~TSearchEnd()
+        {
+            if (!Form)
+                return;
+            Form->Searching = false;
+            Form->FlushResults();
         }
-    };
-    // A step of the bar is a thousandth of the rows: setting it for every row
-    // of a large file would cost more than the scan itself.
-    const int64_t step = std::max<int64_t>(1, rowCount / 1000);
-    scan.RowDone = [this, step, rowCount](int64_t done) {
-        if (done % step == 0 || done == rowCount)
-            ProgressBar->setValue(int(std::min<int64_t>(done, INT_MAX)));
-    };
-    struct TFlushAtEnd {
-        TSearchForm *Form;
-        ~TFlushAtEnd() { Form->FlushResults(); }
-    } flushAtEnd{this};
+    } searchEnd{alive};
     SearchDatabase(DM->Connection, scan);
+}
+
+void TSearchForm::StopSearch()
+{
+    if (Searching)
+        StopRequested = true;
+}
+
+void TSearchForm::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape && Searching) {
+        StopSearch();
+        return;
+    }
+    // Enter on a result opens it; elsewhere it runs the search.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ListView->hasFocus() && ListView->currentItem()) {
+        ListViewDblClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TSearchForm::hideEvent(QHideEvent *event)
+{
+    StopSearch();
+    QDialog::hideEvent(event);
 }
 
 void TSearchForm::AddResult(const TSearchHit &hit)
@@ -279,6 +324,8 @@ void TSearchForm::FlushResults()
 
 void TSearchForm::ListViewDblClick()
 {
+    if (Searching)
+        return;
     QTreeWidgetItem *row = ListView->currentItem();
     const int index = row ? ListView->indexOfTopLevelItem(row) : -1;
     if (index < 0 || size_t(index) >= Results.size())
@@ -313,30 +360,12 @@ QTreeWidgetItem *TSearchForm::NodeOfResult(const TSearchHit &entry) const
     return nullptr;
 }
 
-// The item's password, when it has one, unless it was given before. The
-// unlock is kept under the kind of pane the item shows in, as the tree keeps
-// its own, so that neither asks again for what the other unlocked.
+// The item's password and those of the folders above it, unless they were
+// given before, as the tree asks for them.
 bool TSearchForm::PasswordAccepted(const TSearchHit &entry)
 {
-    db::Table &items = DM->ItemsTable;
-    if (!items.Locate(QStringLiteral("ID"), entry.OwnerID, MainForm->LocateOptions))
-        return false;
-    const QString stored = items.FieldByName(QStringLiteral("Password"))->AsString();
-    if (stored.isEmpty())
-        return true;
-    const int32_t kind = PaneKindOfMode(items.FieldByName(QStringLiteral("Mode"))->AsInteger());
-    SGLList<TActivePassword> &unlocked = MainForm->ActivePasswords;
-    for (uint32_t i = 0; i < unlocked.Count(); ++i)
-        if (unlocked.Get(i).Kind == kind && unlocked.Get(i).ItemID == entry.OwnerID)
-            return true;
-    const TTypedPassword typed = AskPassword();
-    if (!typed.isEmpty() && CheckPassword(stored, typed)) {
-        unlocked.Add(TActivePassword{kind, entry.OwnerID, items.FieldByName(QStringLiteral("LinkID"))->AsInteger()});
-        return true;
-    }
-    if (!typed.isEmpty())
-        MessageDlg(MainForm->AccessDeniedString, MainForm->WarningString, TMsgDlgType::mtWarning, mbOK);
-    return false;
+    return DM->ItemsTable.Locate(QStringLiteral("ID"), entry.OwnerID, MainForm->LocateOptions) &&
+           MainForm->UnlockItem(entry.OwnerID);
 }
 
 void TSearchForm::PutItemsOnSelectedRow()

@@ -35,8 +35,13 @@ public:
     void CloseButtonClick();
     void FormResize();
 
-    // Empties the result list and sets the progress bar back.
+    // Empties the result list and sets the progress bar back; a search that
+    // runs stops.
     void ClearResults();
+    // Ends a search that runs after the row it is on.
+    void StopSearch();
+    // A search runs: the window answers its keys meanwhile.
+    bool Searching = false;
 
     QString SearchText;
     // One entry per row of the result list, in the same order.
@@ -44,6 +49,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void AddResult(const TSearchHit &hit);
@@ -56,6 +63,7 @@ private:
 
     // Rows found but not yet in the list: they go in at each repaint.
     QList<QTreeWidgetItem *> PendingRows;
+    bool StopRequested = false;
     TComponents Components;
 };
 

@@ -134,6 +134,18 @@ void TTipForm::OKButtonClick()
     accept();
 }
 
+bool TTipForm::HasTips()
+{
+    const TIniFile tips(MainForm->ExeDir + QStringLiteral("Tips.txt"));
+    const int count = tips.ReadInteger(QStringLiteral("General"), QStringLiteral("TipsCount"), 0);
+    for (int number = 0; number < count; ++number)
+        if (!tips.ReadString(QStringLiteral("Tips"), QStringLiteral("Tip%1").arg(number), QString())
+                 .trimmed()
+                 .isEmpty())
+            return true;
+    return false;
+}
+
 void TTipForm::ShowNextTip()
 {
     const TIniFile tips(MainForm->ExeDir + QStringLiteral("Tips.txt"));

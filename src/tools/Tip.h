@@ -31,6 +31,8 @@ public:
     void NextTipButtonClick();
     void OKButtonClick();
     void ShowNextTip();
+    // Whether the tips file holds a tip to show.
+    static bool HasTips();
 
 protected:
     void showEvent(QShowEvent *event) override;

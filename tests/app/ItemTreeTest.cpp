@@ -567,3 +567,28 @@ TEST_F(ItemTreeTest, DropsAreAcceptedOnlyWhereNothingBreaks)
 }
 
 }  // namespace
+
+// Whatever selects a node, the user sees it: every folder above it opens.
+TEST_F(ItemTreeTest, ANodeSelectedInsideFoldedFoldersIsShown)
+{
+    StartWith(false);
+    Folder(1, 0, "Outer", 0, 0);
+    Folder(2, 1, "Inner", 0, 0);
+    Contact(3, 2, "Hidden Hal", 0, 2);  // stored as selected
+    Contact(4, -1, "Binned Bea", 0);
+    Open();
+    const auto shown = [this](QTreeWidgetItem *node) {
+        for (QTreeWidgetItem *parent = node->parent(); parent; parent = parent->parent())
+            if (!parent->isExpanded())
+                return false;
+        return !Form->TreeView->visualItemRect(node).isEmpty();
+    };
+    ASSERT_EQ(Form->TreeView->Selected(), Node("Hidden Hal"));
+    EXPECT_TRUE(shown(Node("Hidden Hal")));
+
+    QTreeWidgetItem *bin = Form->RecycleBinInfo.Node;
+    bin->setExpanded(false);
+    Form->TreeView->Select(Node("Binned Bea"));
+    EXPECT_TRUE(bin->isExpanded());
+    EXPECT_TRUE(shown(Node("Binned Bea")));
+}

@@ -1,14 +1,28 @@
 #include "app/MainFormFixture.h"
 #include "editors/Properties.h"
+#include "platform/core/Exception.h"
 #include "platform/core/PasswordHash.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Table.h"
+#include "store/Datamodule.h"
+#include "store/ItemProperties.h"
+#include "support/EventCounter.h"
+#include "tools/Wait.h"
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <fcntl.h>
+#include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -171,4 +185,133 @@ TEST_F(PropertiesFormTest, AttachmentAddedSavedAndDeleted)
     });
     EXPECT_EQ(Column("FileName"), "");
     EXPECT_TRUE(DM->ItemsTable.FieldByName("File")->IsNull());
+}
+
+// Unblocks a reader stuck opening a named pipe by opening its other end,
+// until stopped or a few seconds pass: a test of the pipe never hangs.
+class TPipeUnblocker {
+public:
+    explicit TPipeUnblocker(const QString &path)
+        : Thread([this, name = QFile::encodeName(path)] {
+            QElapsedTimer waited;
+            waited.start();
+            while (!Done && waited.elapsed() < 5000) {
+                const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                    return;
+                }
+                QThread::msleep(20);
+            }
+        })
+    {
+    }
+    ~TPipeUnblocker()
+    {
+        Done = true;
+        Thread.join();
+    }
+
+private:
+    std::atomic<bool> Done{false};
+    std::thread Thread;
+};
+
+TEST_F(PropertiesFormTest, AttachmentsComeOnlyFromRegularFilesThatTheDatabaseCanHold)
+{
+    const QString kept = Home.filePath("kept.txt");
+    const QString pipe = Home.filePath("pipe");
+    const QString large = Home.filePath("large.bin");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const auto &[path, size] : {std::pair{kept, 5}, std::pair{large, 700 << 10}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(size, 'x'));
+    }
+    // A small limit stands in for the real one of about a gigabyte.
+    sqlite3_limit(DM->Connection.Handle(), SQLITE_LIMIT_LENGTH, 1536 << 10);
+    EXPECT_EQ(LargestAttachment(DM->ItemsTable), 512 << 10);
+
+    const struct {
+        QString Path;
+        const char *Says;
+    } refused[] = {
+        {pipe, "not a regular file"},
+        {QStringLiteral("/dev/null"), "not a regular file"},  // a device; /dev/zero would never end
+        {Home.filePath("."), "not a regular file"},
+        {large, "too large to attach"},
+    };
+    QString chosen = kept;
+    const auto user = [&] {
+        PropertiesForm->AddAttachmentActionExecute();
+        for (const auto &c : refused) {
+            SCOPED_TRACE(c.Path.toStdString());
+            chosen = c.Path;
+            TPipeUnblocker unblocker(pipe);
+            try {
+                PropertiesForm->AddAttachmentActionExecute();
+                ADD_FAILURE() << "attached";
+            } catch (const Exception &error) {
+                EXPECT_TRUE(error.message().contains(QLatin1String(c.Says))) << error.message().toStdString();
+            }
+        }
+        PropertiesForm->close();
+    };
+    SetModalScript([&](QDialog *dialog) {
+        if (dialog != PropertiesForm) {
+            static_cast<QFileDialog *>(dialog)->selectFile(chosen);
+            return int(QDialog::Accepted);
+        }
+        dialog->show();
+        user();
+        return dialog->result();
+    });
+    Form->PropertiesAction->trigger();
+    // What was attached before stays.
+    EXPECT_EQ(Column("FileName"), "kept.txt");
+    EXPECT_EQ(DM->ItemsTable.FieldByName("File")->AsBytes(), "xxxxx");
+}
+
+TEST_F(PropertiesFormTest, ALargeAttachmentGoesInAndOutWholeWithTheWaitWindowShown)
+{
+    // Larger than the wait window's threshold and than one piece of the
+    // transfer, and not a whole number of pieces.
+    const QString source = Home.filePath("large.bin");
+    const QString saved = Home.filePath("large-saved.bin");
+    QByteArray bytes(17 * (1 << 20) + 12345, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7 + i / 4096) & 0xFF);
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    auto wait = std::make_unique<TWaitForm>();
+    WaitForm = wait.get();
+    TEventCounter shows(WaitForm, QEvent::Show);
+    const auto user = [&] {
+        PropertiesForm->AddAttachmentAction->trigger();
+        EXPECT_EQ(shows.Count, 1);
+        PropertiesForm->SaveAttachmentAction->trigger();
+        EXPECT_EQ(shows.Count, 2);
+        EXPECT_FALSE(WaitForm->isVisible());
+        PropertiesForm->close();
+    };
+    SetModalScript([&](QDialog *dialog) {
+        if (dialog != PropertiesForm) {
+            auto *files = static_cast<QFileDialog *>(dialog);
+            files->selectFile(files == PropertiesForm->OpenDialog ? source : saved);
+            return int(QDialog::Accepted);
+        }
+        dialog->show();
+        user();
+        return dialog->result();
+    });
+    Form->PropertiesAction->trigger();
+    WaitForm = nullptr;
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Column("FileName"), "large.bin");
+    QFile copy(saved);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll() == bytes);
 }

@@ -1,6 +1,7 @@
 #include "store/Search.h"
 #include "store/Datamodule.h"
 #include "store/ItemKinds.h"
+#include "store/ItemLocks.h"
 #include "support/NewDatabase.h"
 
 #include <QRegularExpression>
@@ -15,7 +16,7 @@ struct MatchCase {
     std::vector<std::pair<int, int>> Expected;  // start, length
 };
 
-TEST(FindMatchesTest, FindsEveryNonOverlappingMatchFoldingOnlyAToZ)
+TEST(FindMatchesTest, FindsEveryNonOverlappingMatchIgnoringCaseInEveryScript)
 {
     const MatchCase cases[] = {
         {u"Smith", u"smith", {{0, 5}}},
@@ -24,8 +25,16 @@ TEST(FindMatchesTest, FindsEveryNonOverlappingMatchFoldingOnlyAToZ)
         {u"aaaa", u"aa", {{0, 2}, {2, 2}}},
         {u"aaa", u"aa", {{0, 2}}},
         {u"one, One, ONE", u"one", {{0, 3}, {5, 3}, {10, 3}}},
-        {u"\u00c9mile", u"\u00e9mile", {}},  // an accented letter keeps its case
+        {u"\u00c9mile", u"\u00e9mile", {{0, 5}}},
         {u"\u00e9mile", u"\u00e9MILE", {{0, 5}}},
+        {u"\u0418\u0432\u0430\u043d \u041f\u0415\u0422\u0420\u041e\u0412",
+         u"\u0438\u0432\u0430\u043d",
+         {{0, 4}}},  // Cyrillic
+        {u"\u0418\u0432\u0430\u043d \u041f\u0415\u0422\u0420\u041e\u0412",
+         u"\u043f\u0435\u0442\u0440\u043e\u0432",
+         {{5, 6}}},
+        {u"\u039f\u0394\u039f\u03a3", u"\u03bf\u03b4\u03bf\u03c2", {{0, 4}}},  // Greek, final sigma
+        {u"Kelvin", u"\u212aelvin", {{0, 6}}},                                 // the Kelvin sign folds to k
         {u"Smith", u"", {}},
         {u"", u"smith", {}},
         {u"Smit", u"smith", {}},
@@ -54,11 +63,12 @@ protected:
             {id, owner, mode, title, comment, link});
     }
 
-    std::vector<TSearchHit> Search(const QString &text)
+    std::vector<TSearchHit> Search(const QString &text, const QSet<int32_t> &shut = {})
     {
         std::vector<TSearchHit> hits;
         TSearchScan scan;
         scan.Text = text;
+        scan.Shut = shut;
         // Enough of a reader for these notes: the text between the tags.
         scan.NoteText = [](const QByteArray &stored) {
             return QString::fromUtf8(stored).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
@@ -146,6 +156,107 @@ TEST_F(SearchTest, NotesMatchOnTheirTextNeverOnTheirMarkup)
         {QByteArray("<span style=\"font-family:Verdana\">other words</span>")});
     EXPECT_TRUE(Search(QStringLiteral("verdana")).empty());
     EXPECT_EQ(Search(QStringLiteral("words")).size(), 2u);
+}
+
+// Titles of the hits, each with its table and field.
+QStringList Described(const std::vector<TSearchHit> &hits)
+{
+    QStringList described;
+    for (const TSearchHit &hit : hits)
+        described.append(QStringLiteral("%1 %2.%3").arg(hit.Title).arg(hit.Table).arg(hit.Field));
+    return described;
+}
+
+TEST_F(SearchTest, FindsCyrillicAndAccentedTextInAnyCaseInColumnsAndNotes)
+{
+    Item(1, 0, ikContact, QStringLiteral("\u0418\u0432\u0430\u043d"), {}, 10);
+    Item(2, 0, ikNote, QStringLiteral("Note"), {}, 20);
+    Run(QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName, LastName, Company, Department) "
+                       "VALUES (10, 1, ?, ?, 'Kelvin', ?)"),
+        {QStringLiteral("\u0418\u0432\u0430\u043d"), QStringLiteral("\u041f\u0415\u0422\u0420\u041e\u0412"),
+         QStringLiteral("\u00c9lectrique")});
+    Run(QStringLiteral("INSERT INTO Notes (ID, OwnerID, Memo) VALUES (20, 2, ?)"),
+        {QStringLiteral("<p>\u0412\u0441\u0442\u0440\u0435\u0447\u0430 \u0441 <b>\u041f\u0435\u0442</b>"
+                        "\u0440\u043e\u0432\u044b\u043c</p>")
+             .toUtf8()});
+    EXPECT_EQ(
+        Described(Search(QStringLiteral("\u0438\u0432\u0430\u043d"))),
+        (QStringList{QStringLiteral("\u0418\u0432\u0430\u043d 0.0"), QStringLiteral("\u0418\u0432\u0430\u043d 2.0")}));
+    EXPECT_EQ(Described(Search(QStringLiteral("\u043f\u0435\u0442\u0440\u043e\u0432"))),
+              (QStringList{QStringLiteral("Note 1.0"), QStringLiteral("\u0418\u0432\u0430\u043d 2.2")}));
+    EXPECT_EQ(Described(Search(QStringLiteral("\u00e9LECTRIQUE"))),
+              (QStringList{QStringLiteral("\u0418\u0432\u0430\u043d 2.9")}));
+    EXPECT_EQ(Described(Search(QStringLiteral("\u212aELVIN"))),
+              (QStringList{QStringLiteral("\u0418\u0432\u0430\u043d 2.8")}));
+}
+
+// A folder with a password two levels above a contact, a note and a bookmark.
+class LockedFolderSearchTest : public SearchTest {
+protected:
+    void SetUp() override
+    {
+        SearchTest::SetUp();
+        Run(QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, Password) VALUES (1, 0, ?, 'Vault', 'hash')"),
+            {FolderMode(ikContact)});
+        Item(2, 1, FolderMode(ikContact), QStringLiteral("Inner"), QByteArray("harbour plans"));
+        Item(3, 2, ikContact, QStringLiteral("Harbour Dora"), QByteArray("harbour comment"), 30);
+        Item(4, 2, ikNote, QStringLiteral("Dock note"), {}, 40);
+        Item(5, 0, ikContact, QStringLiteral("Open Olga"), {}, 50);
+        Run(QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (30, 3, 'Harbourmaster')"), {});
+        Run(QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (50, 5, 'Harbour guide')"), {});
+        Run(QStringLiteral("INSERT INTO Notes (ID, OwnerID, Memo) VALUES (40, 4, ?)"),
+            {QByteArray("<html><body>by the harbour</body></html>")});
+    }
+};
+
+TEST_F(LockedFolderSearchTest, WhatAShutFolderHoldsIsFoundByTitleOnlyUntilItIsUnlocked)
+{
+    const auto unlockedNone = [](int32_t, int32_t) { return false; };
+    const QSet<int32_t> shut = ShutItems(Module.Connection, unlockedNone);
+    EXPECT_EQ(shut, (QSet<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(Described(Search(QStringLiteral("harbour"), shut)),
+              (QStringList{QStringLiteral("Harbour Dora 0.0"), QStringLiteral("Open Olga 2.0")}));
+
+    const QSet<int32_t> open = ShutItems(Module.Connection, [](int32_t id, int32_t) { return id == 1; });
+    EXPECT_TRUE(open.isEmpty());
+    EXPECT_EQ(Described(Search(QStringLiteral("harbour"), open)),
+              (QStringList{QStringLiteral("Inner 0.1"), QStringLiteral("Harbour Dora 0.0"),
+                           QStringLiteral("Harbour Dora 0.1"), QStringLiteral("Dock note 1.0"),
+                           QStringLiteral("Harbour Dora 2.0"), QStringLiteral("Open Olga 2.0")}));
+}
+
+TEST_F(LockedFolderSearchTest, TheLocksOnAnItemsPathAreItsOwnAndItsFoldersTopMostFirst)
+{
+    Run(QStringLiteral("UPDATE Items SET Password = 'own' WHERE ID = 3"), {});
+    const auto ids = [this](int32_t item) {
+        std::vector<int32_t> found;
+        for (const TItemLock &lock : LocksOnPath(Module.Connection, item))
+            found.push_back(lock.ID);
+        return found;
+    };
+    EXPECT_EQ(ids(3), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(ids(4), (std::vector<int32_t>{1}));
+    EXPECT_EQ(ids(5), (std::vector<int32_t>{}));
+    EXPECT_EQ(LocksOnPath(Module.Connection, 3).back().LinkID, 30);
+    // A loop in the owners ends the walk.
+    Run(QStringLiteral("UPDATE Items SET OwnerID = 2 WHERE ID = 1"), {});
+    EXPECT_EQ(ids(3), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(ShutItems(Module.Connection, [](int32_t, int32_t) { return false; }), (QSet<int32_t>{1, 2, 3, 4}));
+}
+
+TEST_F(SearchTest, AStopEndsTheScanAfterTheRowItIsOn)
+{
+    for (int id = 1; id <= 5; ++id)
+        Item(id, 0, ikContact, QStringLiteral("Harbour %1").arg(id));
+    std::vector<TSearchHit> hits;
+    TSearchScan scan;
+    scan.Text = QStringLiteral("harbour");
+    scan.Found = [&hits](const TSearchHit &hit) { hits.push_back(hit); };
+    scan.Stopped = [&hits] { return hits.size() >= 2; };
+    EXPECT_FALSE(SearchDatabase(Module.Connection, scan));
+    EXPECT_EQ(hits.size(), 2u);
+    scan.Stopped = [] { return false; };
+    EXPECT_TRUE(SearchDatabase(Module.Connection, scan));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "platform/core/PasswordHash.h"
 #include "platform/richtext/RichText.h"
 #include "platform/theme/ImageList.h"
+#include "store/ItemKinds.h"
 #include "store/Schema.h"
+#include "store/Search.h"
 #include "tools/Search.h"
 
 #include <QLineEdit>
@@ -243,6 +245,140 @@ TEST_F(SearchFormTest, ALockedResultOpensOnlyWithItsPasswordAndStaysUnlocked)
     Open(LockedFirstName);
     EXPECT_EQ(Prompts, 3);
     EXPECT_EQ(SelectedCaption(), QStringLiteral("Locked Carl"));
+}
+
+// Notes stored as the program and imports store them, formatted in ways that
+// put markup, entities and line breaks inside the words.
+QByteArray FormattedNote(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return RichText::SaveDocument(document);
+}
+
+TEST(NoteMayHoldTest, NeverRulesOutANeedleThatTheReadNoteHolds)
+{
+    const QByteArray notes[] = {
+        FormattedNote(QStringLiteral("<p>Walk to the <b>harb</b>our, <i>tw</i>ice</p><p>R&amp;D &lt;lab&gt;</p>")),
+        FormattedNote(QStringLiteral("<p>a&nbsp;&nbsp;b  c\td</p><ul><li>one</li><li>two</li></ul>")),
+        FormattedNote(QStringLiteral("<p>\u0412\u0441\u0442\u0440\u0435\u0447\u0430 \u0441 <b>\u041f\u0435\u0442</b>"
+                                     "\u0440\u043e\u0432\u044b\u043c</p><p>line<br />break &#233;t&#xE9;</p>")),
+        FormattedNote(QStringLiteral("<table><tr><td>cell one</td><td>cell two</td></tr></table>")),
+        QByteArray("\xEF\xBB\xBF  <HTML><body>Caf&eacute; &amp; bar&#8217;s</body></HTML>"),
+        QByteArray("{\\rtf1\\ansi Caf\\'e9 \\b bold\\b0  text}"),
+        QByteArray("plain caf\xE9 in Windows-1252"),
+        QByteArray("<p>not html, tags <b>shown</b></p>"),
+        QByteArray(70, ' ') + "<html><body>html too late, tags <b>shown</b></body></html>",  // read as plain text
+    };
+    const QString needles[] = {
+        QStringLiteral("harbour"),
+        QStringLiteral("our, tw"),
+        QStringLiteral("twice"),
+        QStringLiteral("r&d <lab>"),
+        QStringLiteral("a b"),
+        QStringLiteral("a  b c"),
+        QStringLiteral("b c d"),
+        QStringLiteral("one"),
+        QStringLiteral("\u043f\u0435\u0442\u0440\u043e\u0432"),
+        QStringLiteral("\u00c9T\u00c9"),
+        QStringLiteral("line"),
+        QStringLiteral("cell two"),
+        QStringLiteral("caf\u00e9"),
+        QStringLiteral("bar\u2019s"),
+        QStringLiteral("bold"),
+        QStringLiteral("<b>shown"),
+        QStringLiteral("Windows"),
+        QStringLiteral("e t"),
+    };
+    int held = 0;
+    for (const QByteArray &note : notes) {
+        const QString text = NotePlainText(note);
+        for (const QString &needle : needles) {
+            if (FindMatches(text, needle).empty())
+                continue;
+            ++held;
+            EXPECT_TRUE(NoteMayHold(note, needle)) << note.toStdString() << " / " << needle.toStdString();
+        }
+    }
+    EXPECT_GE(held, 15);  // the table exercises the test, not only its misses
+    // What the test is for: a note that does not hold the word is passed
+    // over without being read, markup that names it included.
+    EXPECT_FALSE(NoteMayHold(notes[0], QStringLiteral("verdana")));
+    EXPECT_FALSE(NoteMayHold(FormattedNote(QStringLiteral("<p style=\"font-family:Verdana\">x</p>")),
+                             QStringLiteral("verdana")));
+    EXPECT_FALSE(NoteMayHold(notes[2], QStringLiteral("\u0438\u0432\u0430\u043d")));
+}
+
+class LockedFolderSearchFormTest : public SearchFormTest {
+protected:
+    // Vault (password "sesame") > Inner > Dora, whose card names the harbour,
+    // all folded shut as the last run left them.
+    void AddLockedFolder()
+    {
+        Form->CloseDatabase();
+        db::Connection writer;
+        writer.SetConnectionString(DatabaseConnectionString(Path));
+        writer.SetKey(Form->DatabaseKey);
+        writer.Open();
+        const auto item = [&writer](int id, int owner, int mode, const char *title, const QString &password, int link) {
+            writer.Execute(QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, Password, LinkID, Flags, "
+                                          "State) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
+                           {id, owner, mode, QString::fromUtf8(title), password, link, id});
+        };
+        item(10, 0, FolderMode(ikContact), "Vault", HashPassword(QStringLiteral("sesame")), 0);
+        item(11, 10, FolderMode(ikContact), "Inner", {}, 0);
+        item(12, 11, ikContact, "Harbour Dora", {}, 60);
+        writer.Execute(QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName, Memo) VALUES (60, 12, "
+                                      "'Harbourmistress', ?)"),
+                       {StoredNote(QStringLiteral("Keeps the harbour keys"))});
+        writer.Close();
+        Form->OpenDatabase(Path);
+        ASSERT_TRUE(Form->DatabaseOpen);
+    }
+
+    int RowOf(const QString &title) const { return int(Titles().indexOf(title)); }
+};
+
+TEST_F(LockedFolderSearchFormTest, AResultUnderALockedFolderIsListedByTitleAndOpensOnlyWithItsPassword)
+{
+    AddLockedFolder();
+    Search(QStringLiteral("harbour"));
+    // Only Dora's title: her card and note stay unread while the folder is shut.
+    EXPECT_EQ(Titles().count(QStringLiteral("Harbour Dora")), 1);
+    const int dora = RowOf(QStringLiteral("Harbour Dora"));
+    ASSERT_GE(dora, 0);
+    EXPECT_EQ(SearchForm->Results[size_t(dora)].Table, stItems);
+    const QString before = SelectedCaption();
+
+    Typed.clear();
+    Open(dora);
+    EXPECT_EQ(Prompts, 1);
+    EXPECT_EQ(SelectedCaption(), before);
+    EXPECT_FALSE(ContactsForm->isVisible() && Card().FirstNameDBEdit->text() == QStringLiteral("Harbourmistress"));
+
+    Typed = QStringLiteral("wrong");
+    Open(dora);
+    EXPECT_EQ(Prompts, 2);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Text, QStringLiteral("Access denied"));
+    EXPECT_EQ(SelectedCaption(), before);
+
+    Typed = QStringLiteral("sesame");
+    Open(dora);
+    EXPECT_EQ(Prompts, 3);
+    ASSERT_EQ(SelectedCaption(), QStringLiteral("Harbour Dora"));
+    EXPECT_EQ(Card().FirstNameDBEdit->text(), QStringLiteral("Harbourmistress"));
+    // Selected where it can be seen: every folder above it is open.
+    QTreeWidgetItem *node = Form->TreeView->Selected();
+    for (QTreeWidgetItem *parent = node->parent(); parent; parent = parent->parent())
+        EXPECT_TRUE(parent->isExpanded()) << parent->text(0).toStdString();
+    EXPECT_FALSE(Form->TreeView->visualItemRect(node).isEmpty());
+
+    // Unlocked for the rest of the run: the card and the note are searched.
+    Search(QStringLiteral("harbour"));
+    EXPECT_EQ(Titles().count(QStringLiteral("Harbour Dora")), 3);
+    Open(RowOf(QStringLiteral("Harbour Dora")));
+    EXPECT_EQ(Prompts, 3);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "app/MainFormFixture.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTextBrowser>
 
@@ -81,4 +82,42 @@ TEST(ShippedTipsTest, EveryCountedTipIsThere)
     for (int i = 0; i < count; ++i)
         EXPECT_FALSE(tips.ReadString("Tips", QStringLiteral("Tip%1").arg(i), {}).isEmpty()) << i;
     EXPECT_FALSE(tips.ValueExists("Tips", QStringLiteral("Tip%1").arg(count)));
+}
+
+// Without a tip to show, the start shows no tip window, whatever the setting.
+TEST_F(MainFormTest, TheStartShowsTheTipWindowOnlyWhenTheTipsFileHoldsATip)
+{
+    const struct {
+        const char *File;  // null: no file
+        bool Shown;
+    } cases[] = {
+        {nullptr, false},
+        {"", false},
+        {"[General]\nTipsCount=2\n[Tips]\nTip0=\nTip1=  \n", false},
+        {"[General]\nTipsCount=1\n[Tips]\nTip0=A tip\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File ? c.File : "no file");
+        QFile::remove(ExeDir + "Tips.txt");
+        if (c.File) {
+            QFile tips(ExeDir + "Tips.txt");
+            ASSERT_TRUE(tips.open(QIODevice::WriteOnly));
+            tips.write(c.File);
+        }
+        WriteSettings("[Options]\nShowTipsOnStartup=1\n");
+        bool tipShown = false;
+        SetModalScript([&tipShown](QDialog *dialog) {
+            tipShown = tipShown || dialog == TipForm;
+            return int(QDialog::Accepted);
+        });
+        auto tip = std::make_unique<TTipForm>();
+        TipForm = tip.get();
+        Start();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tipShown, c.Shown);
+        Form.reset();
+        TipForm = nullptr;
+        tip.reset();
+    }
 }

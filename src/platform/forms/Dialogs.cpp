@@ -1,10 +1,14 @@
 #include "platform/forms/Dialogs.h"
 
+#include "platform/forms/CaptionWidth.h"
+#include "platform/forms/FileDialogFolder.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 MessageScript &messageScript()
@@ -53,6 +57,7 @@ int MessageDlg(const QString &text, const QString &caption, TMsgDlgType type, in
     if (QWidget *modal = QApplication::activeModalWidget())
         parent = modal;
     QMessageBox box(iconOf(type), caption, text, QMessageBox::NoButton, parent);
+    FitCaption(box);
     for (const ButtonMap &map : Buttons)
         if (buttons & map.Flag)
             box.addButton(map.Button);
@@ -66,9 +71,12 @@ int MessageDlg(const QString &text, const QString &caption, TMsgDlgType type, in
 
 int ShowModal(QDialog *dialog)
 {
-    if (modalScript())
-        return modalScript()(dialog);
-    return dialog->exec();
+    StartInLastFolder(dialog);
+    const QPointer<QDialog> alive(dialog);
+    const int result = modalScript() ? modalScript()(dialog) : dialog->exec();
+    if (alive)
+        RememberFolder(dialog, result);
+    return result;
 }
 
 QString ChosenFile(QFileDialog *dialog)

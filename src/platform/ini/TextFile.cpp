@@ -27,12 +27,17 @@ QString DecodeText(const QByteArray &bytes, TextFallback fallback)
     return utf8.hasError() ? DecodeCodePage(bytes, fallback) : text;
 }
 
-bool WriteAndCommit(QSaveFile &file, const QByteArray &bytes)
+bool FlushAndCommit(QSaveFile &file)
 {
     // The explicit flush matters: a short write while flushing (disk full,
     // size limit) is not reported by commit(), which would then put a
-    // truncated file in place.
-    // On failure the temporary file goes with the save file, keeping its error.
+    // truncated file in place. On failure the temporary file goes with the
+    // save file, keeping its error.
+    return file.flush() && file.commit();
+}
+
+bool WriteAndCommit(QSaveFile &file, const QByteArray &bytes)
+{
     return file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size() && file.commit();
 }
 

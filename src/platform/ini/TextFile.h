@@ -16,6 +16,10 @@ QString DecodeText(const QByteArray &bytes, TextFallback fallback);
 // the target as it was, when any part failed.
 bool WriteAndCommit(QSaveFile &file, const QByteArray &bytes);
 
+// Puts a save file whose writes all succeeded in place, once what it still
+// buffers is written; false, with the target as it was, when that fails.
+bool FlushAndCommit(QSaveFile &file);
+
 // Replaces the file through a temporary file in its own folder, so a crash
 // never leaves it half written. A read-only file is left alone. Throws
 // Exception("Unable to write to <path>") and leaves the file as it was. The
