@@ -46,12 +46,7 @@ TBirthdayForm::TBirthdayForm(QWidget *parent)
     RegisterTranslatableWindow(objectName(), this, &Components);
 }
 
-TBirthdayForm::~TBirthdayForm()
-{
-    UnregisterTranslatableWindow(this);
-    if (BirthdayForm == this)
-        BirthdayForm = nullptr;
-}
+TBirthdayForm::~TBirthdayForm() = default;
 
 void TBirthdayForm::Bind(bool bound)
 {

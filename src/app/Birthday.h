@@ -16,6 +16,9 @@ namespace Ui {
 class TBirthdayForm;
 }
 
+class TBirthdayForm;
+extern TBirthdayForm *BirthdayForm;
+
 // The birthday window: the current contact's photo, name, note and birthday,
 // shown modally by the birthday check when a database opens. The name and
 // note are bound to the contact's row while the window is up.
@@ -53,6 +56,5 @@ private:
     std::unique_ptr<Ui::TBirthdayForm> m_ui;
     bool Locked = false;
     TComponents Components;
+    TWindowRegistration Registration{this, BirthdayForm};
 };
-
-extern TBirthdayForm *BirthdayForm;

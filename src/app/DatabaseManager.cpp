@@ -84,10 +84,7 @@ TDatabaseManagerForm::TDatabaseManagerForm(QWidget *parent)
     RegisterTranslatableWindow(objectName(), this, &Components);
 }
 
-TDatabaseManagerForm::~TDatabaseManagerForm()
-{
-    UnregisterTranslatableWindow(this);
-}
+TDatabaseManagerForm::~TDatabaseManagerForm() = default;
 
 void TDatabaseManagerForm::showEvent(QShowEvent *event)
 {

@@ -61,6 +61,7 @@ private:
     TComponents Components;
     // Full paths of the files New made since the window was shown.
     QStringList CreatedFiles;
+    TWindowRegistration Registration{this};
 };
 
 extern TDatabaseManagerForm *DatabaseManagerForm;

@@ -60,12 +60,7 @@ TAlarmsForm::TAlarmsForm(QWidget *parent) : QWidget(parent, Qt::Window), m_ui(st
     Guarded([this] { FormCreate(this); })();
 }
 
-TAlarmsForm::~TAlarmsForm()
-{
-    UnregisterTranslatableWindow(this);
-    if (AlarmsForm == this)
-        AlarmsForm = nullptr;
-}
+TAlarmsForm::~TAlarmsForm() = default;
 
 void TAlarmsForm::CreateComponents()
 {

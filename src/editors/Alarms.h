@@ -22,6 +22,9 @@ namespace Ui {
 class TAlarmsForm;
 }
 
+class TAlarmsForm;
+extern TAlarmsForm *AlarmsForm;
+
 // The calendar window: a month calendar and a day planner over the Plans
 // table, with the selected appointment's reminder, recurrence and text
 // beside them. A window of its own, with its own taskbar entry.
@@ -80,6 +83,5 @@ private:
     std::unique_ptr<Ui::TAlarmsForm> m_ui;
     bool FillingControls = false;
     TComponents Components;
+    TWindowRegistration Registration{this, AlarmsForm};
 };
-
-extern TAlarmsForm *AlarmsForm;

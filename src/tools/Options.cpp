@@ -93,10 +93,7 @@ TOptionsForm::TOptionsForm(QWidget *parent)
     FormCreate();
 }
 
-TOptionsForm::~TOptionsForm()
-{
-    UnregisterTranslatableWindow(this);
-}
+TOptionsForm::~TOptionsForm() = default;
 
 void TOptionsForm::FormCreate()
 {

@@ -57,6 +57,7 @@ private:
 
     std::unique_ptr<Ui::TOptionsForm> m_ui;
     TComponents Components;
+    TWindowRegistration Registration{this};
 };
 
 extern TOptionsForm *OptionsForm;
