@@ -1,4 +1,5 @@
 #include "app/Birthday.h"
+#include "app/ui_Birthday.h"
 
 #include "editors/Photo.h"
 #include "platform/core/DateTime.h"
@@ -11,87 +12,32 @@
 
 #include <QDateEdit>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 
 TBirthdayForm *BirthdayForm = nullptr;
 
-namespace {
-constexpr int ClientWidth = 436;
-constexpr int ClientHeight = 223;
-constexpr int Margin = 8;
-const QSize PhotoPanelSize(138, 170);
-constexpr int GeneralLeft = Margin + 138 + Margin;
-constexpr int GeneralWidth = ClientWidth - GeneralLeft - Margin;
-}  // namespace
-
 TBirthdayForm::TBirthdayForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
-    , PhotoPanel(new QFrame(this))
-    , PhotoImage(new QLabel(PhotoPanel))
-    , GeneralPanel(new QWidget(this))
-    , FirstNameLabel(new QLabel(QStringLiteral("First Name"), GeneralPanel))
-    , LastNameLabel(new QLabel(QStringLiteral("Last Name"), GeneralPanel))
-    , FirstNameDBEdit(new TDBEdit(GeneralPanel))
-    , LastNameDBEdit(new TDBEdit(GeneralPanel))
-    , GeneralDBRichViewEdit(new TDBRichEdit(this))
-    , BirthdayDateTimePicker(new QDateEdit(this))
-    , OKButton(new QPushButton(QStringLiteral("OK"), this))
+    , m_ui(std::make_unique<Ui::TBirthdayForm>())
 {
     BirthdayForm = this;
-    setObjectName(QStringLiteral("BirthdayForm"));
-    setWindowTitle(QStringLiteral("Happy Birthday!"));
-    setFixedSize(ClientWidth, ClientHeight);
+    m_ui->setupUi(this);
+    PhotoPanel = m_ui->PhotoPanel;
+    PhotoImage = m_ui->PhotoImage;
+    GeneralPanel = m_ui->GeneralPanel;
+    FirstNameLabel = m_ui->FirstNameLabel;
+    LastNameLabel = m_ui->LastNameLabel;
+    FirstNameDBEdit = m_ui->FirstNameDBEdit;
+    LastNameDBEdit = m_ui->LastNameDBEdit;
+    GeneralDBRichViewEdit = m_ui->GeneralDBRichViewEdit;
+    BirthdayDateTimePicker = m_ui->BirthdayDateTimePicker;
+    OKButton = m_ui->OKButton;
 
-    PhotoPanel->setObjectName(QStringLiteral("PhotoPanel"));
-    PhotoPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    PhotoPanel->setLineWidth(2);
-    PhotoPanel->setAutoFillBackground(true);
-    QPalette white = PhotoPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    PhotoPanel->setPalette(white);
-    PhotoPanel->setGeometry(QRect(QPoint(Margin, Margin), PhotoPanelSize));
-    PhotoImage->setObjectName(QStringLiteral("PhotoImage"));
-    PhotoImage->setScaledContents(true);
-    PhotoImage->setAccessibleName(QStringLiteral("Photo"));
-
-    BirthdayDateTimePicker->setObjectName(QStringLiteral("BirthdayDateTimePicker"));
-    BirthdayDateTimePicker->setCalendarPopup(true);
-    BirthdayDateTimePicker->setAccessibleName(QStringLiteral("Birthday"));
-    BirthdayDateTimePicker->setGeometry(Margin, Margin + PhotoPanelSize.height() + 6, PhotoPanelSize.width(), 26);
-
-    GeneralPanel->setObjectName(QStringLiteral("GeneralPanel"));
-    GeneralPanel->setGeometry(GeneralLeft, Margin, GeneralWidth, 61);
-    auto *names = new QGridLayout(GeneralPanel);
-    names->setContentsMargins(0, 0, 0, 0);
-    names->setVerticalSpacing(4);
-    const std::pair<QLabel *, TDBEdit *> rows[] = {{FirstNameLabel, FirstNameDBEdit}, {LastNameLabel, LastNameDBEdit}};
-    int row = 0;
-    for (const auto &[label, edit] : rows) {
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setBuddy(edit);
-        edit->setAccessibleName(label->text());
-        names->addWidget(label, row, 0);
-        names->addWidget(edit, row++, 1);
-    }
-    FirstNameLabel->setObjectName(QStringLiteral("FirstNameLabel"));
-    LastNameLabel->setObjectName(QStringLiteral("LastNameLabel"));
-    FirstNameDBEdit->setObjectName(QStringLiteral("FirstNameDBEdit"));
-    LastNameDBEdit->setObjectName(QStringLiteral("LastNameDBEdit"));
     FirstNameDBEdit->SetDataField(QStringLiteral("FirstName"));
     LastNameDBEdit->SetDataField(QStringLiteral("LastName"));
-
-    GeneralDBRichViewEdit->setObjectName(QStringLiteral("GeneralDBRichViewEdit"));
-    GeneralDBRichViewEdit->setAccessibleName(QStringLiteral("Note"));
     GeneralDBRichViewEdit->SetDataField(QStringLiteral("Memo"));
-    GeneralDBRichViewEdit->setGeometry(GeneralLeft, Margin + 61 + 6, GeneralWidth, 97);
-
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    OKButton->resize(75, 27);
-    OKButton->move(ClientWidth - Margin - OKButton->width(), ClientHeight - Margin - OKButton->height());
     connect(OKButton, &QPushButton::clicked, this, Guarded([this] { OKButtonClick(OKButton); }));
 
     Components.RegisterWidget(FirstNameLabel, QStringLiteral("TLabel"));
@@ -100,12 +46,7 @@ TBirthdayForm::TBirthdayForm(QWidget *parent)
     RegisterTranslatableWindow(objectName(), this, &Components);
 }
 
-TBirthdayForm::~TBirthdayForm()
-{
-    UnregisterTranslatableWindow(this);
-    if (BirthdayForm == this)
-        BirthdayForm = nullptr;
-}
+TBirthdayForm::~TBirthdayForm() = default;
 
 void TBirthdayForm::Bind(bool bound)
 {

@@ -3,6 +3,7 @@
 #include "platform/forms/Components.h"
 
 #include <QDialog>
+#include <memory>
 
 class QDateEdit;
 class QFrame;
@@ -10,6 +11,13 @@ class QLabel;
 class QPushButton;
 class TDBEdit;
 class TDBRichEdit;
+
+namespace Ui {
+class TBirthdayForm;
+}
+
+class TBirthdayForm;
+extern TBirthdayForm *BirthdayForm;
 
 // The birthday window: the current contact's photo, name, note and birthday,
 // shown modally by the birthday check when a database opens. The name and
@@ -20,6 +28,7 @@ public:
     explicit TBirthdayForm(QWidget *parent = nullptr);
     ~TBirthdayForm() override;
 
+    // The form's controls (laid out in Birthday.ui), under their component names.
     QFrame *PhotoPanel;
     QLabel *PhotoImage;
     QWidget *GeneralPanel;
@@ -44,8 +53,8 @@ public:
 private:
     void Bind(bool bound);
 
+    std::unique_ptr<Ui::TBirthdayForm> m_ui;
     bool Locked = false;
     TComponents Components;
+    TWindowRegistration Registration{this, BirthdayForm};
 };
-
-extern TBirthdayForm *BirthdayForm;

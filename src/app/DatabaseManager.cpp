@@ -1,4 +1,5 @@
 #include "app/DatabaseManager.h"
+#include "app/ui_DatabaseManager.h"
 
 #include "app/Main.h"
 #include "platform/forms/Dialogs.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 TDatabaseManagerForm *DatabaseManagerForm = nullptr;
 
@@ -40,21 +40,18 @@ QFileDialog *DatabaseFileDialog(QWidget *parent, QFileDialog::AcceptMode mode)
 
 TDatabaseManagerForm::TDatabaseManagerForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , Toolbar(new QToolBar(this))
-    , ListView(new QTreeWidget(this))
-    , OKButton(new QPushButton(QStringLiteral("OK"), this))
-    , CancelButton(new QPushButton(QStringLiteral("Cancel"), this))
-    , OpenDialog(DatabaseFileDialog(this, QFileDialog::AcceptOpen))
-    , SaveDialog(DatabaseFileDialog(this, QFileDialog::AcceptSave))
+    , m_ui(std::make_unique<Ui::TDatabaseManagerForm>())
 {
-    setObjectName(QStringLiteral("DatabaseManagerForm"));
-    setWindowTitle(QStringLiteral("Database Manager"));
-    resize(392, 246);
+    m_ui->setupUi(this);
+    Toolbar = m_ui->Toolbar;
+    ListView = m_ui->ListView;
+    OKButton = m_ui->OKButton;
+    CancelButton = m_ui->CancelButton;
+    OpenDialog = DatabaseFileDialog(this, QFileDialog::AcceptOpen);
+    SaveDialog = DatabaseFileDialog(this, QFileDialog::AcceptSave);
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
 
-    Toolbar->setObjectName(QStringLiteral("Toolbar"));
-    Toolbar->setMovable(false);
-    Toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Toolbar->setIconSize(QSize(16, 16));
     if (MainForm) {
         Toolbar->addAction(MainForm->NewDatabaseAction);
         Toolbar->addSeparator();
@@ -62,32 +59,10 @@ TDatabaseManagerForm::TDatabaseManagerForm(QWidget *parent)
         Toolbar->addAction(MainForm->DeleteDatabaseAction);
     }
 
-    ListView->setObjectName(QStringLiteral("ListView"));
-    ListView->setAccessibleName(QStringLiteral("Databases"));
     ListView->setColumnCount(2);
-    ListView->setHeaderHidden(true);
-    ListView->setRootIsDecorated(false);
-    ListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView->header()->setStretchLastSection(false);
     ListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     ListView->header()->setSectionResizeMode(1, QHeaderView::Fixed);
     ListView->header()->resizeSection(1, 68);
-
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-
-    auto *buttons = ButtonRow({OKButton, CancelButton});
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->addWidget(Toolbar);
-    layout->addWidget(ListView, 1);
-    buttons->setContentsMargins(8, 0, 8, 0);
-    layout->addLayout(buttons);
 
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
@@ -110,10 +85,7 @@ TDatabaseManagerForm::TDatabaseManagerForm(QWidget *parent)
     RegisterTranslatableWindow(objectName(), this, &Components);
 }
 
-TDatabaseManagerForm::~TDatabaseManagerForm()
-{
-    UnregisterTranslatableWindow(this);
-}
+TDatabaseManagerForm::~TDatabaseManagerForm() = default;
 
 void TDatabaseManagerForm::showEvent(QShowEvent *event)
 {

@@ -3,11 +3,16 @@
 #include "platform/forms/Components.h"
 
 #include <QDialog>
+#include <memory>
 
 class QFileDialog;
 class QPushButton;
 class QToolBar;
 class QTreeWidget;
+
+namespace Ui {
+class TDatabaseManagerForm;
+}
 
 // Edits the list of database files: New, Add and Delete work on the rows,
 // OK stores them and makes the selected row the active database, Cancel
@@ -18,6 +23,8 @@ public:
     explicit TDatabaseManagerForm(QWidget *parent = nullptr);
     ~TDatabaseManagerForm() override;
 
+    // The form's controls (laid out in DatabaseManager.ui), under their
+    // component names; the file dialogs are made by the window itself.
     QToolBar *Toolbar;
     QTreeWidget *ListView;
     QPushButton *OKButton;
@@ -50,9 +57,11 @@ private:
     void ShowRow(const QString &name);
     void AddRow(const QString &name);
 
+    std::unique_ptr<Ui::TDatabaseManagerForm> m_ui;
     TComponents Components;
     // Full paths of the files New made since the window was shown.
     QStringList CreatedFiles;
+    TWindowRegistration Registration{this};
 };
 
 extern TDatabaseManagerForm *DatabaseManagerForm;

@@ -87,13 +87,6 @@ TShowAlarmsForm::TShowAlarmsForm(QWidget *parent)
     RegisterTranslatableWindow(objectName(), this, &Components);
 }
 
-TShowAlarmsForm::~TShowAlarmsForm()
-{
-    UnregisterTranslatableWindow(this);
-    if (ShowAlarmsForm == this)
-        ShowAlarmsForm = nullptr;
-}
-
 void TShowAlarmsForm::OKButtonClick(QObject *)
 {
     close();

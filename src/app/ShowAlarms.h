@@ -8,6 +8,10 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
+class TShowAlarmsForm;
+// The newest reminder window, or null once it has gone.
+extern TShowAlarmsForm *ShowAlarmsForm;
+
 // The reminder window: one per reminder, the appointment's time, date and
 // text above an OK button. Each is modeless, stays on top of other windows
 // and goes when it is closed.
@@ -15,7 +19,6 @@ class TShowAlarmsForm : public QWidget {
     Q_OBJECT
 public:
     explicit TShowAlarmsForm(QWidget *parent = nullptr);
-    ~TShowAlarmsForm() override;
 
     QPushButton *OKButton;
     QWidget *LeftPanel;
@@ -36,7 +39,5 @@ public:
 
 private:
     TComponents Components;
+    TWindowRegistration Registration{this, ShowAlarmsForm};
 };
-
-// The newest reminder window, or null once it has gone.
-extern TShowAlarmsForm *ShowAlarmsForm;

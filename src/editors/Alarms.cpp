@@ -1,4 +1,5 @@
 #include "editors/Alarms.h"
+#include "editors/ui_Alarms.h"
 
 #include "app/ListTexts.h"
 #include "app/Main.h"
@@ -14,15 +15,10 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
-#include <QFrame>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 #include <algorithm>
 
 using planner::Frequency;
@@ -55,116 +51,60 @@ QString MemoText(QString text)
 }
 }  // namespace
 
-TAlarmsForm::TAlarmsForm(QWidget *parent) : QWidget(parent, Qt::Window)
+TAlarmsForm::TAlarmsForm(QWidget *parent) : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::TAlarmsForm>())
 {
     AlarmsForm = this;
-    setObjectName(QStringLiteral("AlarmsForm"));
-    setWindowTitle(QStringLiteral("Calendar"));
     CreateComponents();
     ConnectHandlers();
     RegisterTranslatableWindow(objectName(), this, &Components);
     Guarded([this] { FormCreate(this); })();
 }
 
-TAlarmsForm::~TAlarmsForm()
-{
-    UnregisterTranslatableWindow(this);
-    if (AlarmsForm == this)
-        AlarmsForm = nullptr;
-}
+TAlarmsForm::~TAlarmsForm() = default;
 
 void TAlarmsForm::CreateComponents()
 {
-    resize(ClientWidth, ClientHeight);
+    // Made before the form's controls: children go in the order they were
+    // made, and the day source goes before the planner bound to it.
+    DBDaySource = new TDBDaySource(this);
+    DBDaySource->setObjectName(QStringLiteral("DBDaySource"));
+    DBDaySource->SetNumberOfDays(1);
+
+    m_ui->setupUi(this);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    Bevel = m_ui->Bevel;
+    CalendarPanel = m_ui->CalendarPanel;
+    MonthCalendar = m_ui->MonthCalendar;
+    NotifyGroupBox = m_ui->NotifyGroupBox;
+    TimeBeforeComboBox = m_ui->TimeBeforeComboBox;
+    RecurrenceRadioGroup = m_ui->RecurrenceRadioGroup;
+    NoRecurrencyRadioButton = m_ui->NoRecurrencyRadioButton;
+    DailyRecurrencyRadioButton = m_ui->DailyRecurrencyRadioButton;
+    WeeklyRecurrencyRadioButton = m_ui->WeeklyRecurrencyRadioButton;
+    MonthlyRecurrencyRadioButton = m_ui->MonthlyRecurrencyRadioButton;
+    YearlyRecurrencyRadioButton = m_ui->YearlyRecurrencyRadioButton;
+    AlarmMemo = m_ui->AlarmMemo;
+    DBPlanner = m_ui->DBPlanner;
 
-    Bevel = new QFrame(this);
-    Bevel->setObjectName(QStringLiteral("Bevel"));
-    Bevel->setFixedWidth(ColumnWidth);
-    auto *column = new QVBoxLayout(Bevel);
-    column->setContentsMargins(2, 2, 2, 2);
-
-    CalendarPanel = new QWidget(Bevel);
-    CalendarPanel->setObjectName(QStringLiteral("CalendarPanel"));
-    MonthCalendar = new QCalendarWidget(CalendarPanel);
-    MonthCalendar->setObjectName(QStringLiteral("MonthCalendar"));
-    MonthCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    MonthCalendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
-    MonthCalendar->setFirstDayOfWeek(Qt::Sunday);
-    MonthCalendar->setAccessibleName(QStringLiteral("Month"));
-    auto *calendarLayout = new QVBoxLayout(CalendarPanel);
-    calendarLayout->setContentsMargins(0, 0, 0, 0);
-    calendarLayout->addWidget(MonthCalendar);
-    CalendarPanel->setMinimumHeight(166);
-    column->addWidget(CalendarPanel);
-
-    NotifyGroupBox = new QGroupBox(QStringLiteral(" Reminder "), Bevel);
-    NotifyGroupBox->setObjectName(QStringLiteral("NotifyGroupBox"));
-    TimeBeforeComboBox = new QComboBox(NotifyGroupBox);
-    TimeBeforeComboBox->setObjectName(QStringLiteral("TimeBeforeComboBox"));
     // Only the listed lead times can be chosen, so Color always indexes one.
     TimeBeforeComboBox->setEditable(false);
     // An entry's index is what Plans.Color stores and what indexes the lead times.
     TimeBeforeComboBox->addItems(LeadTimeTexts(false));
     TimeBeforeComboBox->setMaxVisibleItems(LeadTimeIndexCount);
-    TimeBeforeComboBox->setAccessibleName(QStringLiteral("Reminder"));
-    auto *notifyLayout = new QVBoxLayout(NotifyGroupBox);
-    notifyLayout->addWidget(TimeBeforeComboBox);
-    column->addWidget(NotifyGroupBox);
-
-    RecurrenceRadioGroup = new QGroupBox(QStringLiteral(" Recurrence "), Bevel);
-    RecurrenceRadioGroup->setObjectName(QStringLiteral("RecurrenceRadioGroup"));
-    auto *recurrenceLayout = new QGridLayout(RecurrenceRadioGroup);
-    const std::pair<QRadioButton **, const char *> buttons[] = {
-        {&NoRecurrencyRadioButton, "None"},       {&DailyRecurrencyRadioButton, "Daily"},
-        {&WeeklyRecurrencyRadioButton, "Weekly"}, {&MonthlyRecurrencyRadioButton, "Monthly"},
-        {&YearlyRecurrencyRadioButton, "Yearly"},
-    };
-    int index = 0;
-    for (const auto &[button, caption] : buttons) {
-        *button = new QRadioButton(QString::fromLatin1(caption), RecurrenceRadioGroup);
-        recurrenceLayout->addWidget(*button, index % 3, index / 3);
-        ++index;
-    }
-    NoRecurrencyRadioButton->setObjectName(QStringLiteral("NoRecurrencyRadioButton"));
-    DailyRecurrencyRadioButton->setObjectName(QStringLiteral("DailyRecurrencyRadioButton"));
-    WeeklyRecurrencyRadioButton->setObjectName(QStringLiteral("WeeklyRecurrencyRadioButton"));
-    MonthlyRecurrencyRadioButton->setObjectName(QStringLiteral("MonthlyRecurrencyRadioButton"));
-    YearlyRecurrencyRadioButton->setObjectName(QStringLiteral("YearlyRecurrencyRadioButton"));
-    NoRecurrencyRadioButton->setChecked(true);
-    column->addWidget(RecurrenceRadioGroup);
-
-    AlarmMemo = new QPlainTextEdit(Bevel);
-    AlarmMemo->setObjectName(QStringLiteral("AlarmMemo"));
-    AlarmMemo->setReadOnly(true);
-    AlarmMemo->setMinimumHeight(90);
-    AlarmMemo->setAccessibleName(QStringLiteral("Appointment text"));
-    column->addWidget(AlarmMemo, 1);
     // The month's day names need their room in the fonts of this desktop.
     Bevel->setFixedWidth(std::max(ColumnWidth, MonthCalendar->sizeHint().width() + 8));
     resize(std::max(ClientWidth, Bevel->width() + 333), ClientHeight);
 
     PlannerImageList.Add(ReminderImage,
                          QIcon((MainForm ? MainForm->ExeDir : QString()) + QStringLiteral("icons/16/reminder.png")));
-    DBDaySource = new TDBDaySource(this);
-    DBDaySource->setObjectName(QStringLiteral("DBDaySource"));
-    DBDaySource->SetNumberOfDays(1);
-    DBPlanner = new TDBPlanner(this);
-    DBPlanner->setObjectName(QStringLiteral("DBPlanner"));
-    DBPlanner->setAccessibleName(QStringLiteral("Appointments"));
     DBPlanner->SetImages(&PlannerImageList);
-
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
-    layout->addWidget(Bevel);
-    layout->addWidget(DBPlanner, 1);
 
     Components.RegisterWidget(NotifyGroupBox, QStringLiteral("TGroupBox"));
     Components.RegisterWidget(RecurrenceRadioGroup, QStringLiteral("TGroupBox"));
-    for (const auto &[button, caption] : buttons)
-        Components.RegisterWidget(*button, QStringLiteral("TRadioButton"));
+    for (QRadioButton *button : {NoRecurrencyRadioButton, DailyRecurrencyRadioButton, WeeklyRecurrencyRadioButton,
+                                 MonthlyRecurrencyRadioButton, YearlyRecurrencyRadioButton})
+        Components.RegisterWidget(button, QStringLiteral("TRadioButton"));
 }
 
 void TAlarmsForm::ConnectHandlers()

@@ -4,6 +4,7 @@
 #include "platform/theme/ImageList.h"
 
 #include <QWidget>
+#include <memory>
 
 class QCalendarWidget;
 class QComboBox;
@@ -17,6 +18,12 @@ class TPlannerItem;
 namespace db {
 class DataSet;
 }
+namespace Ui {
+class TAlarmsForm;
+}
+
+class TAlarmsForm;
+extern TAlarmsForm *AlarmsForm;
 
 // The calendar window: a month calendar and a day planner over the Plans
 // table, with the selected appointment's reminder, recurrence and text
@@ -27,6 +34,8 @@ public:
     explicit TAlarmsForm(QWidget *parent = nullptr);
     ~TAlarmsForm() override;
 
+    // The form's controls (laid out in Alarms.ui), under their component
+    // names; the day source and the planner's pictures are the window's own.
     QFrame *Bevel;
     QWidget *CalendarPanel;
     QCalendarWidget *MonthCalendar;
@@ -71,8 +80,8 @@ private:
     void ResetSideControls();
     void EnableSideControls(bool enabled);
 
+    std::unique_ptr<Ui::TAlarmsForm> m_ui;
     bool FillingControls = false;
     TComponents Components;
+    TWindowRegistration Registration{this, AlarmsForm};
 };
-
-extern TAlarmsForm *AlarmsForm;

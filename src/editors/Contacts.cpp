@@ -204,9 +204,6 @@ TContactsForm::~TContactsForm()
     // to post anything then.
     disconnect(qApp, nullptr, this, nullptr);
     Guarded([this] { FormDestroy(); })();
-    UnregisterTranslatableWindow(this);
-    if (ContactsForm == this)
-        ContactsForm = nullptr;
 }
 
 void TContactsForm::CreateActions()

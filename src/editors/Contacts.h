@@ -21,6 +21,9 @@ namespace Ui {
 class TContactsForm;
 }
 
+class TContactsForm;
+extern TContactsForm *ContactsForm;
+
 // The contact card: the editor page of contacts. Its bound controls edit the
 // data module's current Contacts row directly; its unbound lists and the
 // birthday date write through at once. The main window fills the unbound
@@ -114,9 +117,9 @@ private:
     void WriteDisplayName(const QString &title);
     void StoreBirthday();
     void FocusChanged(QWidget *old, QWidget *now);
-};
 
-extern TContactsForm *ContactsForm;
+    TWindowRegistration Registration{this, ContactsForm};
+};
 
 // The quick commands of a contact, shared with the main window's. An empty
 // text does nothing; each returns whether a request was made.

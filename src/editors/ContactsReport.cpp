@@ -192,11 +192,6 @@ TContactsReportForm::TContactsReportForm(QWidget *parent) : QWidget(parent)
     RegisterTranslatableWindow(objectName(), this, &Components);
 }
 
-TContactsReportForm::~TContactsReportForm()
-{
-    UnregisterTranslatableWindow(this);
-}
-
 QString TContactsReportForm::Caption(const QString &component) const
 {
     return Captions.value(component);

@@ -38,7 +38,6 @@ class TContactsReportForm : public QWidget {
     Q_OBJECT
 public:
     explicit TContactsReportForm(QWidget *parent = nullptr);
-    ~TContactsReportForm() override;
 
     // Draws the report on the printer's first page; false when the printer
     // took no page or failed the job.
@@ -57,6 +56,7 @@ public:
 private:
     QHash<QString, QString> Captions;
     TComponents Components;
+    TWindowRegistration Registration{this};
 };
 
 extern TContactsReportForm *ContactsReportForm;

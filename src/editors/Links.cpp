@@ -35,9 +35,6 @@ TLinksForm::~TLinksForm()
 {
     // Focus moves while the page's widgets go; this page is gone by then.
     disconnect(qApp, nullptr, this, nullptr);
-    UnregisterTranslatableWindow(this);
-    if (LinksForm == this)
-        LinksForm = nullptr;
 }
 
 void TLinksForm::CreateToolbar()

@@ -15,6 +15,9 @@ class TDBMemo;
 class TMenuItem;
 class TWebView;
 
+class TLinksForm;
+extern TLinksForm *LinksForm;
+
 // The bookmark page: the bookmark's address and comment, bound to the data
 // module's Links row, and a web view that shows the page. The main window
 // loads the address into the view on a selection, and its web commands
@@ -55,6 +58,6 @@ private:
     void CreateControls();
     void ConnectHandlers();
     void FocusChanged(QWidget *old, QWidget *now);
-};
 
-extern TLinksForm *LinksForm;
+    TWindowRegistration Registration{this, LinksForm};
+};

@@ -118,13 +118,6 @@ TNotesForm::TNotesForm(QWidget *parent) : QWidget(parent)
     hide();
 }
 
-TNotesForm::~TNotesForm()
-{
-    UnregisterTranslatableWindow(this);
-    if (NotesForm == this)
-        NotesForm = nullptr;
-}
-
 void TNotesForm::CreateActions()
 {
     OpenAction = new TAction(QStringLiteral("OpenAction"), tr("&Open..."), this);

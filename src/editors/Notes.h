@@ -13,6 +13,9 @@ class TAction;
 class TDBRichEdit;
 class TRichEditActions;
 
+class TNotesForm;
+extern TNotesForm *NotesForm;
+
 // The note page: the rich-text editor of the selected note item, bound to the
 // Memo of the current Notes row, with its command bars, the caret's line and
 // column, and commands that fill the note from a file or write it to one.
@@ -20,7 +23,6 @@ class TNotesForm : public QWidget {
     Q_OBJECT
 public:
     explicit TNotesForm(QWidget *parent = nullptr);
-    ~TNotesForm() override;
 
     QWidget *MainDock;
     QToolBar *MainToolbar, *SecondToolbar;
@@ -55,9 +57,8 @@ private:
     void TypeChange(QFileDialog *dialog, int filterIndex);
 
     TComponents Components;
+    TWindowRegistration Registration{this, NotesForm};
 };
-
-extern TNotesForm *NotesForm;
 
 // The file name Save writes for the name typed and the file type chosen
 // (1 RTF, 2 text, 3 web page, 4 any file).

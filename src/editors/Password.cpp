@@ -44,13 +44,6 @@ TPasswordForm::TPasswordForm(QWidget *parent)
     RegisterTranslatableWindow(objectName(), this, &Components);
 }
 
-TPasswordForm::~TPasswordForm()
-{
-    UnregisterTranslatableWindow(this);
-    if (PasswordForm == this)
-        PasswordForm = nullptr;
-}
-
 void TPasswordForm::FormShow()
 {
     TakeText();

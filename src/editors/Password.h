@@ -8,13 +8,15 @@
 class QLineEdit;
 class QPushButton;
 
+class TPasswordForm;
+extern TPasswordForm *PasswordForm;
+
 // The small modal prompt for an item's password. It decides nothing: its
 // caller compares what was typed (see AskPassword).
 class TPasswordForm : public QDialog {
     Q_OBJECT
 public:
     explicit TPasswordForm(QWidget *parent = nullptr);
-    ~TPasswordForm() override;
 
     QLineEdit *PasswordEdit;
     QPushButton *OKButton;
@@ -29,9 +31,8 @@ protected:
 
 private:
     TComponents Components;
+    TWindowRegistration Registration{this, PasswordForm};
 };
-
-extern TPasswordForm *PasswordForm;
 
 // Shows PasswordForm modally and returns what was typed when the user
 // confirmed it (OK or Enter); Cancel, Esc and the close box give an empty

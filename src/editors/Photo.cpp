@@ -282,13 +282,6 @@ TPhotoForm::TPhotoForm(QWidget *parent)
     FitToPicture(QSize(0, 0));
 }
 
-TPhotoForm::~TPhotoForm()
-{
-    UnregisterTranslatableWindow(this);
-    if (PhotoForm == this)
-        PhotoForm = nullptr;
-}
-
 void TPhotoForm::FormCreate()
 {
     // Qt paints every widget double-buffered already; nothing to switch on.

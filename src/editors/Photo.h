@@ -54,13 +54,15 @@ void SetUpPhotoOpenDialog(QFileDialog *dialog);
 // file was refused; a refusal is shown in an error box.
 bool AddPhotoWithDialog(QFileDialog *dialog, db::DataSet &contacts);
 
+class TPhotoForm;
+extern TPhotoForm *PhotoForm;
+
 // The photo viewer: a small modal window sized to the current contact's
 // photo, scaled down only when the photo does not fit the screen.
 class TPhotoForm : public QDialog {
     Q_OBJECT
 public:
     explicit TPhotoForm(QWidget *parent = nullptr);
-    ~TPhotoForm() override;
 
     QWidget *TBXDock1;
     QToolBar *TBXToolbar1;
@@ -114,9 +116,8 @@ private:
     QImage ShownPicture;
     bool PhotoCleared = false;
     TComponents Components;
+    TWindowRegistration Registration{this, PhotoForm};
 };
-
-extern TPhotoForm *PhotoForm;
 
 // View Photo: shows the viewer modally for the current contact, creating it
 // at first use. openDialog, when given, is the card's photo dialog, which

@@ -78,11 +78,6 @@ TYetAnotherAboutForm::TYetAnotherAboutForm(QWidget *parent)
     RegisterTranslatableWindow(objectName(), this, &Components);
 }
 
-TYetAnotherAboutForm::~TYetAnotherAboutForm()
-{
-    UnregisterTranslatableWindow(this);
-}
-
 void TYetAnotherAboutForm::FormShow()
 {
     VersionLabel->setText(MainForm->VersionString + u' ' + MainForm->VersionText + QStringLiteral(" (") +
@@ -107,9 +102,4 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About"));
     RegisterTranslatableWindow(objectName(), this, &Components);
-}
-
-TAboutForm::~TAboutForm()
-{
-    UnregisterTranslatableWindow(this);
 }

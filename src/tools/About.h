@@ -14,7 +14,6 @@ class TYetAnotherAboutForm : public QDialog {
     Q_OBJECT
 public:
     explicit TYetAnotherAboutForm(QWidget *parent = nullptr);
-    ~TYetAnotherAboutForm() override;
 
     QWidget *WhitePanel;
     QLabel *TitleLabel;
@@ -32,6 +31,7 @@ protected:
 
 private:
     TComponents Components;
+    TWindowRegistration Registration{this};
 };
 
 // An older About window: created and translated with the others, shown by
@@ -40,10 +40,10 @@ class TAboutForm : public QDialog {
     Q_OBJECT
 public:
     explicit TAboutForm(QWidget *parent = nullptr);
-    ~TAboutForm() override;
 
 private:
     TComponents Components;
+    TWindowRegistration Registration{this};
 };
 
 extern TYetAnotherAboutForm *YetAnotherAboutForm;

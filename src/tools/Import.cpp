@@ -33,11 +33,6 @@ TImportForm::TImportForm(QWidget *parent)
     RegisterTranslatableWindow(objectName(), this, &Components);
 }
 
-TImportForm::~TImportForm()
-{
-    UnregisterTranslatableWindow(this);
-}
-
 int ProgressPercent(qint64 position, qint64 size)
 {
     if (size <= 0)

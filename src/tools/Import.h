@@ -14,7 +14,6 @@ class TImportForm : public QDialog {
     Q_OBJECT
 public:
     explicit TImportForm(QWidget *parent = nullptr);
-    ~TImportForm() override;
 
     QLabel *ImportLabel;
     QProgressBar *ImportProgressBar;
@@ -26,6 +25,7 @@ public:
 
 private:
     TComponents Components;
+    TWindowRegistration Registration{this};
 };
 
 // The share of size that position is, in whole percents truncated toward

@@ -1,4 +1,5 @@
 #include "tools/Options.h"
+#include "tools/ui_Options.h"
 
 #include "app/Main.h"
 #include "app/TrayComp.h"
@@ -16,12 +17,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontDialog>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 TOptionsForm *OptionsForm = nullptr;
 
@@ -30,13 +28,6 @@ namespace {
 const QString Options = QStringLiteral("Options");
 const QString RunKey = QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
 const QString RunValue = QStringLiteral("Quillmate");
-
-QCheckBox *OptionBox(QWidget *page, const char *name, const char *caption)
-{
-    auto *box = new QCheckBox(QString::fromLatin1(caption), page);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
 
 // Stores a changed check box in its member and its key; true when it changed.
 bool StoreChanged(const QCheckBox *box, bool &member, const char *key)
@@ -54,77 +45,30 @@ TOptionsForm::TOptionsForm(QWidget *parent)
     // No minimise button: a modal window minimised on its own would leave the
     // main window blocked with nothing on the screen to bring it back.
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
-    , PageControl(new QTabWidget(this))
-    , GeneralTabSheet(new QWidget)
-    , LayoutTabSheet(new QWidget)
-    , StartupWithWindowsCheckBox(OptionBox(GeneralTabSheet, "StartupWithWindowsCheckBox", "Startup with Windows"))
-    , RunMinimizedCheckBox(OptionBox(GeneralTabSheet, "RunMinimizedCheckBox", "Run minimized"))
-    , MinimizeToTrayCheckBox(OptionBox(GeneralTabSheet, "MinimizeToTrayCheckBox", "Minimize to tray"))
-    , XMinimizeCheckBox(OptionBox(GeneralTabSheet, "XMinimizeCheckBox", "Minimize instead of close when X is pressed"))
-    , ShowTipsOnStartupCheckBox(OptionBox(GeneralTabSheet, "ShowTipsOnStartupCheckBox", "Show Tips on Start-up"))
-    , RemindBirthdayLabel(new QLabel(QStringLiteral("Remind about Contact Birthday before [days]:"), GeneralTabSheet))
-    , RemindBirthdayEdit(new QLineEdit(QStringLiteral("2"), GeneralTabSheet))
-    , TreeFontButton(new QPushButton(QStringLiteral("Set Tree Font"), LayoutTabSheet))
-    , TreeBackgroundButton(new QPushButton(QStringLiteral("Set Tree Background Color"), LayoutTabSheet))
-    , ThemeLabel(new QLabel(QStringLiteral("Application Theme"), LayoutTabSheet))
-    , ThemeComboBox(new QComboBox(LayoutTabSheet))
-    , OKButton(new QPushButton(QStringLiteral("OK"), this))
-    , CancelButton(new QPushButton(QStringLiteral("Cancel"), this))
-    , FontDialog(new QFontDialog(this))
-    , ColorDialog(new QColorDialog(this))
+    , m_ui(std::make_unique<Ui::TOptionsForm>())
 {
-    setObjectName(QStringLiteral("OptionsForm"));
-    setWindowTitle(QStringLiteral("Options"));
+    m_ui->setupUi(this);
+    PageControl = m_ui->PageControl;
+    GeneralTabSheet = m_ui->GeneralTabSheet;
+    LayoutTabSheet = m_ui->LayoutTabSheet;
+    StartupWithWindowsCheckBox = m_ui->StartupWithWindowsCheckBox;
+    RunMinimizedCheckBox = m_ui->RunMinimizedCheckBox;
+    MinimizeToTrayCheckBox = m_ui->MinimizeToTrayCheckBox;
+    XMinimizeCheckBox = m_ui->XMinimizeCheckBox;
+    ShowTipsOnStartupCheckBox = m_ui->ShowTipsOnStartupCheckBox;
+    RemindBirthdayLabel = m_ui->RemindBirthdayLabel;
+    RemindBirthdayEdit = m_ui->RemindBirthdayEdit;
+    TreeFontButton = m_ui->TreeFontButton;
+    TreeBackgroundButton = m_ui->TreeBackgroundButton;
+    ThemeLabel = m_ui->ThemeLabel;
+    ThemeComboBox = m_ui->ThemeComboBox;
+    OKButton = m_ui->OKButton;
+    CancelButton = m_ui->CancelButton;
 
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->addTab(GeneralTabSheet, QStringLiteral("General"));
-    PageControl->addTab(LayoutTabSheet, QStringLiteral("View"));
-    GeneralTabSheet->setObjectName(QStringLiteral("GeneralTabSheet"));
-    LayoutTabSheet->setObjectName(QStringLiteral("LayoutTabSheet"));
-
-    RemindBirthdayLabel->setObjectName(QStringLiteral("RemindBirthdayLabel"));
-    QFont bold = RemindBirthdayLabel->font();
-    bold.setBold(true);
-    RemindBirthdayLabel->setFont(bold);
-    QPalette red = RemindBirthdayLabel->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    RemindBirthdayLabel->setPalette(red);
-    RemindBirthdayLabel->setBuddy(RemindBirthdayEdit);
-    RemindBirthdayEdit->setObjectName(QStringLiteral("RemindBirthdayEdit"));
-    RemindBirthdayEdit->setMaximumWidth(80);
-    auto *general = new QVBoxLayout(GeneralTabSheet);
-    for (QCheckBox *box : {StartupWithWindowsCheckBox, RunMinimizedCheckBox, MinimizeToTrayCheckBox, XMinimizeCheckBox,
-                           ShowTipsOnStartupCheckBox})
-        general->addWidget(box);
-    general->addSpacing(8);
-    general->addWidget(RemindBirthdayLabel);
-    general->addWidget(RemindBirthdayEdit);
-    general->addStretch();
-
-    TreeFontButton->setObjectName(QStringLiteral("TreeFontButton"));
-    TreeBackgroundButton->setObjectName(QStringLiteral("TreeBackgroundButton"));
-    ThemeLabel->setObjectName(QStringLiteral("ThemeLabel"));
-    ThemeLabel->setBuddy(ThemeComboBox);
-    ThemeComboBox->setObjectName(QStringLiteral("ThemeComboBox"));
-    ThemeComboBox->setEditable(true);
-    ThemeComboBox->setInsertPolicy(QComboBox::NoInsert);
-    auto *layout = new QVBoxLayout(LayoutTabSheet);
-    layout->addWidget(TreeFontButton);
-    layout->addWidget(TreeBackgroundButton);
-    layout->addSpacing(8);
-    layout->addWidget(ThemeLabel);
-    layout->addWidget(ThemeComboBox);
-    layout->addStretch();
-
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    FontDialog = new QFontDialog(this);
     FontDialog->setObjectName(QStringLiteral("FontDialog"));
+    ColorDialog = new QColorDialog(this);
     ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
-    auto *buttons = ButtonRow({OKButton, CancelButton});
-    auto *main = new QVBoxLayout(this);
-    main->addWidget(PageControl, 1);
-    main->addLayout(buttons);
 
     connect(OKButton, &QPushButton::clicked, this, Guarded([this] { OKButtonClick(); }));
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
@@ -149,10 +93,7 @@ TOptionsForm::TOptionsForm(QWidget *parent)
     FormCreate();
 }
 
-TOptionsForm::~TOptionsForm()
-{
-    UnregisterTranslatableWindow(this);
-}
+TOptionsForm::~TOptionsForm() = default;
 
 void TOptionsForm::FormCreate()
 {

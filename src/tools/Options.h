@@ -3,6 +3,7 @@
 #include "platform/forms/Components.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QColorDialog;
@@ -13,6 +14,10 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace Ui {
+class TOptionsForm;
+}
+
 // The program's options. OK applies and stores only what changed, after the
 // birthday days have been checked; the tree font and colour apply at once.
 class TOptionsForm : public QDialog {
@@ -21,6 +26,7 @@ public:
     explicit TOptionsForm(QWidget *parent = nullptr);
     ~TOptionsForm() override;
 
+    // The form's controls (laid out in Options.ui), under their component names.
     QTabWidget *PageControl;
     QWidget *GeneralTabSheet, *LayoutTabSheet;
     QCheckBox *StartupWithWindowsCheckBox, *RunMinimizedCheckBox, *MinimizeToTrayCheckBox, *XMinimizeCheckBox,
@@ -49,7 +55,9 @@ private:
     // when that failed, so the option stays as it was.
     bool SetStartupWithWindows(bool on);
 
+    std::unique_ptr<Ui::TOptionsForm> m_ui;
     TComponents Components;
+    TWindowRegistration Registration{this};
 };
 
 extern TOptionsForm *OptionsForm;

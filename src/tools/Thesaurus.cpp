@@ -59,11 +59,6 @@ TThesaurusForm::TThesaurusForm(QWidget *parent)
     RegisterTranslatableWindow(objectName(), this, &Components);
 }
 
-TThesaurusForm::~TThesaurusForm()
-{
-    UnregisterTranslatableWindow(this);
-}
-
 void TThesaurusForm::Fill(const QString &word, const QList<TThesaurus::Meaning> &meanings)
 {
     WordLabel->setText(word);

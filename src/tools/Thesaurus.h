@@ -15,7 +15,6 @@ class TThesaurusForm : public QDialog {
     Q_OBJECT
 public:
     explicit TThesaurusForm(QWidget *parent = nullptr);
-    ~TThesaurusForm() override;
 
     QLabel *WordLabel;
     QListWidget *SynonymsListBox;
@@ -27,6 +26,7 @@ public:
 
 private:
     TComponents Components;
+    TWindowRegistration Registration{this};
 };
 
 // Selects the word at the editor's caret, shows its synonyms in form and puts

@@ -84,11 +84,6 @@ TTipForm::TTipForm(QWidget *parent)
     FormCreate();
 }
 
-TTipForm::~TTipForm()
-{
-    UnregisterTranslatableWindow(this);
-}
-
 void TTipForm::FormCreate()
 {
     if (MainForm)

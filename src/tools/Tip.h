@@ -16,7 +16,6 @@ class TTipForm : public QDialog {
     Q_OBJECT
 public:
     explicit TTipForm(QWidget *parent = nullptr);
-    ~TTipForm() override;
 
     QWidget *WhitePanel;
     QTextBrowser *WebBrowser;
@@ -40,6 +39,7 @@ protected:
 
 private:
     TComponents Components;
+    TWindowRegistration Registration{this};
 };
 
 // The tip to show for the stored counter: a counter that is negative or past

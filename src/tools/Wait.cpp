@@ -55,11 +55,6 @@ TWaitForm::TWaitForm(QWidget *parent)
     RegisterTranslatableWindow(objectName(), this, &Components);
 }
 
-TWaitForm::~TWaitForm()
-{
-    UnregisterTranslatableWindow(this);
-}
-
 WaitWindowScope::WaitWindowScope()
 {
     if (!WaitForm)

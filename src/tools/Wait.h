@@ -13,7 +13,6 @@ class TWaitForm : public QWidget {
     Q_OBJECT
 public:
     explicit TWaitForm(QWidget *parent = nullptr);
-    ~TWaitForm() override;
 
     QWidget *WhitePanel;
     QFrame *WaitBevel;
@@ -22,6 +21,7 @@ public:
 
 private:
     TComponents Components;
+    TWindowRegistration Registration{this};
 };
 
 extern TWaitForm *WaitForm;

@@ -41,3 +41,30 @@ struct TTranslatableWindow {
 std::vector<TTranslatableWindow> &TranslatableWindows();
 void RegisterTranslatableWindow(const QString &name, QWidget *window, TComponents *components);
 void UnregisterTranslatableWindow(QWidget *window);
+
+// A window's last member: when the window goes, it leaves the list above
+// and, given its global pointer, resets that pointer if it still names it.
+class TWindowRegistration {
+public:
+    explicit TWindowRegistration(QWidget *window) : Window(window) {}
+    template <class Form>
+    TWindowRegistration(Form *window, Form *&global)
+        : Window(window), Forget([window, &global] {
+            if (global == window)
+                global = nullptr;
+        })
+    {
+    }
+    ~TWindowRegistration()
+    {
+        UnregisterTranslatableWindow(Window);
+        if (Forget)
+            Forget();
+    }
+    TWindowRegistration(const TWindowRegistration &) = delete;
+    TWindowRegistration &operator=(const TWindowRegistration &) = delete;
+
+private:
+    QWidget *Window;
+    std::function<void()> Forget;
+};
