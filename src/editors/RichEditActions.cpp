@@ -3,6 +3,7 @@
 #include "editors/RichEditDialogs.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/richtext/RichText.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/shell/Shell.h"
 
@@ -12,6 +13,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -71,6 +73,74 @@ QString Extension(const QString &path)
     return QFileInfo(path).suffix().toLower();
 }
 
+// A picture file beside a web page is read only when it is a regular file
+// of a size a note can hold.
+constexpr qint64 MaxPictureFileSize = 64 * 1024 * 1024;
+
+QString PictureDataUrl(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+// The local file a picture name of a page in folder points to; empty for a
+// picture elsewhere (on the web) or one already carrying its data.
+QString LocalPicturePath(const QString &name, const QString &folder)
+{
+    const QUrl url(name);
+    if (name.isEmpty() || url.scheme() == QLatin1String("data"))
+        return {};
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    if (!url.scheme().isEmpty() && url.scheme().size() > 1)  // one letter: a drive, not a scheme
+        return {};
+    const QString path = url.scheme().isEmpty() ? url.path(QUrl::FullyDecoded) : name;
+    return QFileInfo(path).isAbsolute() ? path : QDir(folder).filePath(path);
+}
+
+// Pictures named by file go into the note with their data, so the note
+// shows them wherever the program starts and after the files move.
+void EmbedPictures(QTextDocument &document, const QString &folder)
+{
+    struct Picture {
+        int Position, Length;
+        QTextImageFormat Format;
+    };
+    std::vector<Picture> pictures;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (const QTextImageFormat format = it.fragment().charFormat().toImageFormat(); format.isValid())
+                pictures.push_back({it.fragment().position(), it.fragment().length(), format});
+    QHash<QString, QString> embedded;  // name in the page -> data URL, empty when unreadable
+    for (Picture &picture : pictures) {
+        const QString name = picture.Format.name();
+        if (!embedded.contains(name)) {
+            QString dataUrl;
+            const QFileInfo file(LocalPicturePath(name, folder));
+            if (file.isFile() && file.size() <= MaxPictureFileSize) {
+                const QImage image(file.filePath());
+                if (!image.isNull())
+                    dataUrl = PictureDataUrl(image);
+                if (!dataUrl.isEmpty())
+                    document.addResource(QTextDocument::ImageResource, QUrl(dataUrl), image);
+            }
+            embedded.insert(name, dataUrl);
+        }
+        const QString dataUrl = embedded.value(name);
+        if (dataUrl.isEmpty())
+            continue;
+        picture.Format.setName(dataUrl);
+        QTextCursor cursor(&document);
+        cursor.setPosition(picture.Position);
+        cursor.setPosition(picture.Position + picture.Length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture.Format);
+    }
+}
+
 QString DecodeText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -110,8 +180,11 @@ bool LoadNoteFile(QTextDocument &document, const QString &path, QString &error)
     if (extension == QLatin1String("rtf")) {
         Rtf::Read(document, bytes);
     } else if (extension == QLatin1String("htm") || extension == QLatin1String("html")) {
-        document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
+        const QString folder = QFileInfo(path).absolutePath();
+        document.setBaseUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
         document.setHtml(DecodeText(bytes));
+        EmbedPictures(document, folder);
+        document.setBaseUrl(QUrl());
     } else {
         document.setPlainText(DecodeText(bytes));
     }
@@ -803,17 +876,13 @@ void TRichEditActions::InsertPicture()
         return;
     const QString path = dialog.selectedFiles().constFirst();
     const QImage image(path);
-    if (image.isNull()) {
+    // The picture travels inside its name, so the stored note keeps it.
+    const QString name = image.isNull() ? QString() : PictureDataUrl(image);
+    if (name.isEmpty()) {
         MessageDlg(tr("Cannot read the picture \"%1\".").arg(QFileInfo(path).fileName()), tr("Insert Picture"),
                    TMsgDlgType::mtError, mbOK);
         return;
     }
-    // The picture travels inside its name, so the stored note keeps it.
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    const QString name = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
     Editor->document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat format;
     format.setName(name);
@@ -1104,7 +1173,8 @@ void TRichEditActions::Open()
                    TMsgDlgType::mtError, mbOK);
         return;
     }
-    Editor->setHtml(loaded.toHtml());
+    // Through the stored form, so pictures carried as data come along.
+    RichText::LoadDocument(*Editor->document(), RichText::SaveDocument(loaded));
 }
 
 void TRichEditActions::SaveAs()

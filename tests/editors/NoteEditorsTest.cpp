@@ -17,12 +17,15 @@
 #include "support/RecordedDesktop.h"
 #include "tools/Thesaurus.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QImage>
@@ -163,16 +166,114 @@ TEST_F(NoteEditorsTest, CaretFontShowsInTheBoxesWithoutFormatting)
 TEST_F(NoteEditorsTest, NoteTypedOnTheGeneralPageShowsOnTheNotePageAndIsStoredOnce)
 {
     Ui::TContactsForm &c = Card->ui();
+    Card->show();
     c.GeneralDBRichViewEdit->setFocus();
     QTest::keyClicks(c.GeneralDBRichViewEdit, QStringLiteral("call back"));
-    EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QStringLiteral("call back"));
     DM->ContactsTable.Post();
     QTextDocument stored;
     RichText::LoadDocument(stored, DM->ContactsTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
     EXPECT_EQ(stored.toPlainText(), QStringLiteral("call back"));
+    c.PageControl->setCurrentWidget(c.CommentTabSheet);
+    EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QStringLiteral("call back"));
     // Typing on the Note page goes back to the General page the same way.
     QTest::keyClicks(c.DBRichViewEdit, QStringLiteral("!"));
+    DM->ContactsTable.Post();
+    c.PageControl->setCurrentWidget(c.GeneralTabSheet);
     EXPECT_EQ(c.GeneralDBRichViewEdit->toPlainText(), c.DBRichViewEdit->toPlainText());
+}
+
+// A keystroke leaves the stored note alone: what was typed reaches the field
+// when typing pauses, when the editor is left, and whenever the row is posted
+// first, and the editor on the hidden page takes it when its page is shown.
+TEST_F(NoteEditorsTest, TypedNoteReachesTheFieldOnPauseLeaveOrPostAndTheHiddenPageOnShow)
+{
+    Ui::TContactsForm &c = Card->ui();
+    Card->show();
+    db::Field *memo = DM->ContactsTable.FieldByName(QStringLiteral("Memo"));
+    auto stored = [memo] {
+        QTextDocument document;
+        RichText::LoadDocument(document, memo->AsBytes());
+        return document.toPlainText();
+    };
+    const QByteArray before = memo->AsBytes();
+
+    QTest::keyClicks(c.GeneralDBRichViewEdit, QStringLiteral("pause"));
+    EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Edit);
+    EXPECT_EQ(memo->AsBytes(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored() == QStringLiteral("pause"); }, 3000));
+    EXPECT_TRUE(c.DBRichViewEdit->toPlainText().isEmpty());  // its page is hidden
+    c.PageControl->setCurrentWidget(c.CommentTabSheet);
+    EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QStringLiteral("pause"));
+
+    // Posted at once, without a pause: nothing typed is lost.
+    QTest::keyClicks(c.DBRichViewEdit, QStringLiteral(" post"));
+    DM->ContactsTable.Post();
+    EXPECT_EQ(stored(), QStringLiteral("pause post"));
+
+    // Moving to another row posts the typing on the row it was typed on.
+    QTest::keyClicks(c.DBRichViewEdit, QStringLiteral(" move"));
+    DM->ContactsTable.Append();
+    DM->ContactsTable.Cancel();
+    DM->ContactsTable.First();
+    EXPECT_EQ(stored(), QStringLiteral("pause post move"));
+
+    // Leaving the editor writes it, and a cancel takes the typing back.
+    QTest::keyClicks(c.DBRichViewEdit, QStringLiteral(" leave"));
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(c.DBRichViewEdit, &leave);
+    EXPECT_EQ(stored(), QStringLiteral("pause post move leave"));
+    DM->ContactsTable.Cancel();
+    EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QStringLiteral("pause post move"));
+}
+
+// Replacing the note from a file while typing is held back keeps the file:
+// the held-back typing must not be written over it by the post.
+TEST_F(NoteEditorsTest, OpenWhileTypingIsHeldBackKeepsTheFile)
+{
+    QTest::keyClicks(Notes->DBRichViewEdit, QStringLiteral("typed"));
+    ASSERT_TRUE(Notes->OpenFile(WriteFile(QStringLiteral("file.txt"), "from the file")));
+    EXPECT_EQ(StoredNote(), QStringLiteral("from the file"));
+    EXPECT_EQ(Notes->DBRichViewEdit->toPlainText(), QStringLiteral("from the file"));
+}
+
+// The pictures of a web page go into the note with their data, so the note
+// still shows them once the files are gone.
+TEST_F(NoteEditorsTest, PicturesOfAnOpenedWebPageAreStoredWithTheNote)
+{
+    ASSERT_TRUE(QDir(Home.path()).mkpath(QStringLiteral("page_files")));
+    ASSERT_TRUE(QDir(Home.path()).mkpath(QStringLiteral("page files")));
+    QImage red(6, 3, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage green(2, 5, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(red.save(Home.filePath(QStringLiteral("page_files/image001.png"))));
+    ASSERT_TRUE(green.save(Home.filePath(QStringLiteral("page files/green dot.png"))));
+    // As a word processor saves a page: upper-case tags, unquoted attributes,
+    // names relative to the page and percent-encoded.
+    const QByteArray page = "<HTML>\n<BODY>\n<P>Before <IMG SRC=page_files/image001.png WIDTH=6 HEIGHT=3>"
+                            " and <IMG SRC=\"page%20files/green%20dot.png\"> after</P>\n"
+                            "<P><IMG SRC=page_files/missing.png></P>\n</BODY>\n</HTML>\n";
+    ASSERT_TRUE(Notes->OpenFile(WriteFile(QStringLiteral("page.html"), page)));
+    ASSERT_TRUE(QDir(Home.filePath(QStringLiteral("page_files"))).removeRecursively());
+    ASSERT_TRUE(QDir(Home.filePath(QStringLiteral("page files"))).removeRecursively());
+
+    QTextDocument stored;
+    RichText::LoadDocument(stored, DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
+    std::vector<QImage> shown;
+    for (QTextBlock block = stored.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                shown.push_back(
+                    stored
+                        .resource(QTextDocument::ImageResource, QUrl(it.fragment().charFormat().toImageFormat().name()))
+                        .value<QImage>());
+    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shown[0].size(), QSize(6, 3));
+    EXPECT_EQ(shown[0].pixelColor(1, 1), QColor(Qt::red));
+    ASSERT_EQ(shown[1].size(), QSize(2, 5));
+    EXPECT_EQ(shown[1].pixelColor(1, 1), QColor(Qt::green));
+    EXPECT_TRUE(shown[2].isNull());  // a missing file stays a placeholder
+    EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(NoteEditorsTest, OpenReadsByExtensionWithoutCaseAndKeepsTheNoteWhenTheFileFails)
