@@ -32,6 +32,9 @@ void TFieldDataLink::SetDataSource(db::DataSource *source)
 {
     if (Source == source)
         return;
+    // What the control held back belongs to the row it was typed on.
+    if (Source && OnUpdateData)
+        OnUpdateData();
     if (Source)
         Source->disconnect(this);
     Source = source;
@@ -197,7 +200,7 @@ void TDBRichEdit::Fill()
     // field: what this editor held back gives way to it.
     Pending = false;
     WriteTimer->stop();
-    if (!isVisibleTo(window())) {
+    if (!isWindow() && !isVisibleTo(window())) {
         Stale = true;
         return;
     }
