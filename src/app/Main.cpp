@@ -570,6 +570,7 @@ void TMainForm::FormShow()
         LoadLanguage(Language);
 
     DockPages();
+    FillRichTextMenus();
     DM->AlarmInfos = &AlarmInfos;
     DM->LeadTimes = LeadTimes;
     DM->DatabaseKey = DatabaseKey;

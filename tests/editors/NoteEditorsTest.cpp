@@ -843,3 +843,61 @@ TEST_F(NoteEditorsTest, HorizontalLineIsAParagraphOfItsOwnWithProperties)
 }
 
 }  // namespace
+
+namespace {
+
+QAction *MenuItemFor(QMenu *menu, const QString &command)
+{
+    for (QAction *item : menu->actions())
+        if (auto *menuItem = qobject_cast<TMenuItem *>(item);
+            menuItem && menuItem->Command() && menuItem->Command()->objectName() == command)
+            return item;
+    return nullptr;
+}
+
+// The main window's six note menus carry the note page's commands, and the
+// Format menu's Background colours the note and stores it.
+TEST_F(NoteEditorsTest, MainMenusCarryTheNotePageCommands)
+{
+    Main->FillRichTextMenus();
+    const std::pair<QMenu *, QStringList> menus[] = {
+        {Main->EditMenuItem2, {"rvActionUndo", "rvActionPaste", "rvActionFind", "WordWebAction"}},
+        {Main->FontMenuItem2, {"rvActionFontEx", "rvActionFontBold", "rvActionFontColor"}},
+        {Main->ParagraphMenuItem, {"rvActionAlignCenter", "rvActionParaBullets", "rvActionParagraph"}},
+        {Main->FormatMenuItem, {"rvActionBackground", "rvActionItemProperties"}},
+        {Main->Insert1, {"rvActionInsertPicture", "rvActionInsertTable", "InsertDateAction", "InsertTimeAction"}},
+        {Main->Table1, {"rvActionTableInsertRowsBelow", "rvActionTableMergeCells", "rvActionTableProperties"}},
+    };
+    for (const auto &[menu, commands] : menus) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        for (const QString &command : commands)
+            EXPECT_NE(MenuItemFor(menu, command), nullptr) << command.toStdString();
+        // No separator at either end or twice in a row.
+        const QList<QAction *> items = menu->actions();
+        ASSERT_FALSE(items.isEmpty());
+        EXPECT_FALSE(items.constFirst()->isSeparator());
+        EXPECT_FALSE(items.constLast()->isSeparator());
+        for (qsizetype i = 1; i < items.size(); ++i)
+            EXPECT_FALSE(items[i - 1]->isSeparator() && items[i]->isSeparator());
+    }
+    const qsizetype fontItems = Main->FontMenuItem2->actions().size();
+    Main->FillRichTextMenus();  // a second call adds nothing
+    EXPECT_EQ(Main->FontMenuItem2->actions().size(), fontItems);
+
+    SetModalScript([](QDialog *dialog) {
+        auto *colors = qobject_cast<QColorDialog *>(dialog);
+        if (!colors)
+            return int(QDialog::Rejected);
+        colors->setCurrentColor(QColor(0xFF, 0xFF, 0xCC));
+        return int(QDialog::Accepted);
+    });
+    QAction *background = MenuItemFor(Main->FormatMenuItem, QStringLiteral("rvActionBackground"));
+    ASSERT_NE(background, nullptr);
+    background->trigger();
+    EXPECT_EQ(DM->NotesTable.State(), db::DataSetState::Browse);
+    QTextDocument stored;
+    RichText::LoadDocument(stored, DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
+    EXPECT_EQ(stored.rootFrame()->frameFormat().background().color(), QColor(0xFF, 0xFF, 0xCC));
+}
+
+}  // namespace
