@@ -114,6 +114,9 @@ TNotesForm::TNotesForm(QWidget *parent) : QWidget(parent)
         DBRichViewEdit->SetDataField(QStringLiteral("Memo"));
     }
     connect(DBRichViewEdit, &QTextEdit::cursorPositionChanged, this, Guarded([this] { DBRichViewEditCaretMove(); }));
+    // Filling in another note moves the caret without a word.
+    connect(DBRichViewEdit->document(), &QTextDocument::contentsChanged, this,
+            Guarded([this] { DBRichViewEditCaretMove(); }));
     DBRichViewEditCaretMove();
     hide();
 }

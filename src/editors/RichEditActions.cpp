@@ -7,6 +7,7 @@
 #include "platform/richtext/Rtf.h"
 #include "platform/shell/Shell.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -27,6 +28,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpinBox>
@@ -38,6 +40,7 @@
 #include <QTextTable>
 #include <QToolBar>
 #include <QUrl>
+#include <memory>
 
 namespace {
 
@@ -864,7 +867,9 @@ void TRichEditActions::InsertTable()
     format.setCellPadding(2);
     format.setCellSpacing(0);
     format.setBorderCollapse(true);
-    Editor->textCursor().insertTable(rows->value(), columns->value(), format);
+    QTextTable *table = Editor->textCursor().insertTable(rows->value(), columns->value(), format);
+    // Typing goes on in the new table's first cell.
+    Editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
 }
 
 void TRichEditActions::InsertPicture()
@@ -1198,20 +1203,37 @@ void SetNoteMargins(QPrinter &printer)
 
 }  // namespace
 
+void PrintNoteDocument(const QTextDocument &document, QPrinter *printer)
+{
+    // A document laid out in pages of its own prints without the page
+    // numbers Qt adds to one that is not; notes are printed without a header
+    // or footer.
+    std::unique_ptr<QTextDocument> pages(document.clone());
+    pages->documentLayout()->setPaintDevice(printer);
+    pages->setPageSize(printer->pageLayout().paintRectPixels(printer->resolution()).size());
+    pages->print(printer);
+}
+
 void TRichEditActions::Print()
 {
     QPrinter printer;
     SetNoteMargins(printer);
     QPrintDialog dialog(&printer, Editor);
     if (ShowModal(&dialog) == QDialog::Accepted)
-        Editor->print(&printer);
+        PrintNoteDocument(*Editor->document(), &printer);
 }
 
 void TRichEditActions::QuickPrint()
 {
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        MessageDlg(tr("No printer is set up on this computer, so the note cannot be printed at once. Use Print... "
+                      "to print it into a file."),
+                   tr("Print"), TMsgDlgType::mtError, mbOK);
+        return;
+    }
     QPrinter printer;
     SetNoteMargins(printer);
-    Editor->print(&printer);
+    PrintNoteDocument(*Editor->document(), &printer);
 }
 
 void TRichEditActions::PrintPreview()
@@ -1219,6 +1241,7 @@ void TRichEditActions::PrintPreview()
     QPrinter printer;
     SetNoteMargins(printer);
     QPrintPreviewDialog dialog(&printer, Editor);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, Editor, [this](QPrinter *target) { Editor->print(target); });
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, Editor,
+            [this](QPrinter *target) { PrintNoteDocument(*Editor->document(), target); });
     ShowModal(&dialog);
 }

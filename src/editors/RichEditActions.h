@@ -2,8 +2,8 @@
 
 #include <QHash>
 #include <QObject>
-#include <QTextFormat>
 #include <QString>
+#include <QTextFormat>
 
 class QAction;
 class QComboBox;
@@ -122,6 +122,9 @@ private:
 // Opens a note's link: http, https, ftp and mailto addresses only; a local
 // file, a program or any other scheme is refused. True when opened.
 bool FollowNoteLink(const QString &target);
+
+// Prints a note as it is, with no header or footer of page numbers.
+void PrintNoteDocument(const QTextDocument &document, class QPrinter *printer);
 
 // Note files: RTF, HTML (.htm, .html) and plain text, chosen by the name's
 // extension without regard to case; any other extension reads as text.

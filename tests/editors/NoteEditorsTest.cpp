@@ -32,6 +32,8 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -206,11 +208,13 @@ TEST_F(NoteEditorsTest, TypedNoteReachesTheFieldOnPauseLeaveOrPostAndTheHiddenPa
     EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QStringLiteral("pause"));
 
     // Posted at once, without a pause: nothing typed is lost.
+    c.DBRichViewEdit->moveCursor(QTextCursor::End);
     QTest::keyClicks(c.DBRichViewEdit, QStringLiteral(" post"));
     DM->ContactsTable.Post();
     EXPECT_EQ(stored(), QStringLiteral("pause post"));
 
     // Moving to another row posts the typing on the row it was typed on.
+    c.DBRichViewEdit->moveCursor(QTextCursor::End);
     QTest::keyClicks(c.DBRichViewEdit, QStringLiteral(" move"));
     DM->ContactsTable.Append();
     DM->ContactsTable.Cancel();
@@ -218,6 +222,7 @@ TEST_F(NoteEditorsTest, TypedNoteReachesTheFieldOnPauseLeaveOrPostAndTheHiddenPa
     EXPECT_EQ(stored(), QStringLiteral("pause post move"));
 
     // Leaving the editor writes it, and a cancel takes the typing back.
+    c.DBRichViewEdit->moveCursor(QTextCursor::End);
     QTest::keyClicks(c.DBRichViewEdit, QStringLiteral(" leave"));
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(c.DBRichViewEdit, &leave);
@@ -898,6 +903,56 @@ TEST_F(NoteEditorsTest, MainMenusCarryTheNotePageCommands)
     QTextDocument stored;
     RichText::LoadDocument(stored, DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
     EXPECT_EQ(stored.rootFrame()->frameFormat().background().color(), QColor(0xFF, 0xFF, 0xCC));
+}
+
+}  // namespace
+
+namespace {
+
+// The status bar follows the caret into the next note shown, a new table
+// takes the caret into its first cell, Quick Print without a printer says
+// why it prints nothing, and a printed note carries no page number.
+TEST_F(NoteEditorsTest, SmallNotePageFaults)
+{
+    ASSERT_TRUE(Notes->OpenFile(WriteFile(QStringLiteral("lines.txt"), "one\ntwo\nthree")));
+    QTextCursor caret(Notes->DBRichViewEdit->document());
+    caret.movePosition(QTextCursor::End);
+    Notes->DBRichViewEdit->setTextCursor(caret);
+    EXPECT_EQ(Notes->LinePanel->text(), QStringLiteral("3"));
+    EXPECT_EQ(Notes->ColumnPanel->text(), QStringLiteral("6"));
+    DM->NotesTable.Append();  // another note, one short line
+    DM->NotesTable.FieldByName(QStringLiteral("Memo"))->SetAsBytes("other note");
+    DM->NotesTable.Post();
+    EXPECT_EQ(Notes->DBRichViewEdit->toPlainText(), QStringLiteral("other note"));
+    EXPECT_EQ(Notes->LinePanel->text(), QStringLiteral("1"));
+    EXPECT_EQ(Notes->ColumnPanel->text(), QStringLiteral("1"));
+
+    SetModalScript([](QDialog *) { return int(QDialog::Accepted); });
+    Notes->RichViewActions->Action(QStringLiteral("rvActionInsertTable"))->trigger();
+    const QTextCursor inTable = Notes->DBRichViewEdit->textCursor();
+    ASSERT_NE(inTable.currentTable(), nullptr);
+    EXPECT_EQ(inTable.currentTable()->cellAt(inTable).row(), 0);
+    EXPECT_EQ(inTable.currentTable()->cellAt(inTable).column(), 0);
+    SetModalScript({});
+
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        Notes->RichViewActions->Action(QStringLiteral("rvActionQuickPrint"))->trigger();
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("printer")));
+    }
+
+    // An empty note draws no text, so a font embedded in the file is a page
+    // number's.
+    QTextDocument blank;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Home.filePath(QStringLiteral("note.pdf")));
+    PrintNoteDocument(blank, &printer);
+    QFile pdf(printer.outputFileName());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_FALSE(bytes.contains("/FontFile"));
 }
 
 }  // namespace

@@ -224,6 +224,8 @@ void TDBRichEdit::FillNow()
     RichText::LoadDocument(*document(), value);
     Shown = value;
     ShownValid = true;
+    // Another note starts at its top, and the caret's watchers hear of it.
+    setTextCursor(QTextCursor(document()));
 }
 
 void TDBRichEdit::showEvent(QShowEvent *event)
