@@ -18,6 +18,7 @@
 #include "tools/Thesaurus.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDate>
@@ -29,9 +30,11 @@
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QImage>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QMimeData>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -953,6 +956,151 @@ TEST_F(NoteEditorsTest, SmallNotePageFaults)
     const QByteArray bytes = pdf.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_FALSE(bytes.contains("/FontFile"));
+}
+
+}  // namespace
+
+namespace {
+
+// The further commands of the note page: capitals, overline, ten per cent
+// steps, word wrap, table selections and cell alignment and fill, page break
+// removal, inserting a file, pasting without formatting, the pop-up's Table
+// submenu and the shortcuts of the line and symbol commands.
+TEST_F(NoteEditorsTest, FurtherNoteCommandsDoWhatTheySay)
+{
+    TRichEditActions *actions = Notes->RichViewActions;
+    QTextEdit *editor = Notes->DBRichViewEdit;
+    auto run = [actions](const char *name) {
+        QAction *command = actions->Action(QString::fromLatin1(name));
+        ASSERT_NE(command, nullptr) << name;
+        command->trigger();
+    };
+    editor->setPlainText(QStringLiteral("word"));
+    editor->selectAll();
+    QTextCharFormat size;
+    size.setFontPointSize(20);
+    editor->mergeCurrentCharFormat(size);
+    run("rvActionFontAllCaps");
+    run("rvActionFontOverline");
+    run("rvActionFontGrow");
+    EXPECT_EQ(editor->currentCharFormat().fontCapitalization(), QFont::AllUppercase);
+    EXPECT_TRUE(editor->currentCharFormat().fontOverline());
+    EXPECT_EQ(editor->currentFont().pointSize(), 22);
+    run("rvActionFontShrink");
+    EXPECT_EQ(editor->currentFont().pointSize(), 20);
+    run("rvActionWordWrap");
+    EXPECT_EQ(editor->lineWrapMode(), QTextEdit::NoWrap);
+    run("rvActionWordWrap");
+    EXPECT_EQ(editor->lineWrapMode(), QTextEdit::WidgetWidth);
+
+    // Selections in a 3 x 3 table from its middle cell.
+    QTextCursor end(editor->document());
+    end.movePosition(QTextCursor::End);
+    QTextTable *table = end.insertTable(3, 3);
+    auto fromMiddle = [&] { editor->setTextCursor(table->cellAt(1, 1).firstCursorPosition()); };
+    struct Selection {
+        const char *Command;
+        int Row, Rows, Column, Columns;
+    };
+    for (const Selection &s :
+         {Selection{"rvActionTableSelectRows", 1, 1, 0, 3}, Selection{"rvActionTableSelectCols", 0, 3, 1, 1},
+          Selection{"rvActionTableSelectTable", 0, 3, 0, 3}}) {
+        SCOPED_TRACE(s.Command);
+        fromMiddle();
+        run(s.Command);
+        int row = -1, rows = -1, column = -1, columns = -1;
+        editor->textCursor().selectedTableCells(&row, &rows, &column, &columns);
+        EXPECT_EQ(std::tie(row, rows, column, columns), std::tie(s.Row, s.Rows, s.Column, s.Columns));
+    }
+    fromMiddle();
+    editor->insertPlainText(QStringLiteral("mid"));
+    run("rvActionTableSelectCell");
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("mid"));
+    run("rvActionTableCellVAlignMiddle");
+    EXPECT_EQ(table->cellAt(1, 1).format().verticalAlignment(), QTextCharFormat::AlignMiddle);
+    EXPECT_EQ(table->cellAt(0, 0).format().verticalAlignment(), QTextCharFormat::AlignNormal);
+    SetModalScript([](QDialog *dialog) {
+        if (auto *colors = qobject_cast<QColorDialog *>(dialog))
+            colors->setCurrentColor(QColor(Qt::yellow));
+        return int(QDialog::Accepted);
+    });
+    run("rvActionTableSelectRows");
+    run("rvActionFillColor");
+    EXPECT_EQ(table->cellAt(1, 2).format().background().color(), QColor(Qt::yellow));
+    EXPECT_EQ(table->cellAt(0, 2).format().background().style(), Qt::NoBrush);
+
+    // A page break comes off the caret's paragraph.
+    QTextCursor last(editor->document());
+    last.movePosition(QTextCursor::End);
+    editor->setTextCursor(last);
+    run("rvActionInsertPageBreak");
+    ASSERT_EQ(editor->textCursor().blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
+    run("rvActionRemovePageBreak");
+    EXPECT_EQ(editor->textCursor().blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
+
+    // A file's text goes in at the caret.
+    const QString part = WriteFile(QStringLiteral("part.txt"), "inserted\nlines");
+    SetModalScript([part](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        files->selectFile(part);
+        return int(QDialog::Accepted);
+    });
+    run("rvActionInsertFile");
+    EXPECT_TRUE(editor->toPlainText().endsWith(QStringLiteral("inserted\nlines")));
+
+    // Unformatted paste drops the bold of the copied text.
+    auto *copied = new QMimeData;
+    copied->setHtml(QStringLiteral("<b>bold</b>"));
+    copied->setText(QStringLiteral("bold"));
+    QApplication::clipboard()->setMimeData(copied);
+    SetModalScript([](QDialog *dialog) {
+        auto *ask = qobject_cast<QInputDialog *>(dialog);
+        if (!ask)
+            return int(QDialog::Rejected);
+        ask->setTextValue(ask->comboBoxItems().constLast());
+        return int(QDialog::Accepted);
+    });
+    editor->moveCursor(QTextCursor::End);
+    run("rvActionPasteSpecial");
+    QTextCursor pasted = editor->textCursor();
+    pasted.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 4);
+    EXPECT_EQ(pasted.selectedText(), QStringLiteral("bold"));
+    EXPECT_NE(pasted.charFormat().fontWeight(), QFont::Bold);
+
+    QMenu *tableMenu = actions->PopupMenu->findChild<QMenu *>(QStringLiteral("TableSubmenu"));
+    ASSERT_NE(tableMenu, nullptr);
+    EXPECT_TRUE(tableMenu->actions().contains(actions->Action(QStringLiteral("rvActionTableMergeCells"))));
+    EXPECT_TRUE(tableMenu->actions().contains(actions->Action(QStringLiteral("rvActionTableProperties"))));
+    EXPECT_EQ(actions->Action(QStringLiteral("rvActionInsertHLine"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    EXPECT_EQ(actions->Action(QStringLiteral("rvActionInsertSymbol"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+}
+
+// A new note is written in the normal text style's Verdana, and a copy
+// carries RTF for word processors besides HTML and text.
+TEST_F(NoteEditorsTest, NewNotesUseVerdanaAndCopiesCarryRtf)
+{
+    QTest::keyClicks(Card->ui().GeneralDBRichViewEdit, QStringLiteral("x"));
+    EXPECT_EQ(Card->ui().GeneralDBRichViewEdit->currentFont().family(), QStringLiteral("Verdana"));
+    DM->ContactsTable.Post();
+    EXPECT_TRUE(DM->ContactsTable.FieldByName(QStringLiteral("Memo"))->AsBytes().contains("Verdana"));
+
+    TDBRichEdit *editor = Notes->DBRichViewEdit;
+    editor->setHtml(QStringLiteral("<p>plain <b>bold</b></p>"));
+    editor->selectAll();
+    editor->copy();
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->hasHtml());
+    EXPECT_EQ(copied->text(), QStringLiteral("plain bold"));
+    const QByteArray rtf = copied->data(QStringLiteral("text/rtf"));
+    ASSERT_TRUE(rtf.startsWith("{\\rtf"));
+    QTextDocument back;
+    Rtf::Read(back, rtf);
+    EXPECT_EQ(back.toPlainText(), QStringLiteral("plain bold"));
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include "platform/db/DataSource.h"
 #include "platform/forms/Application.h"
 #include "platform/richtext/RichText.h"
+#include "platform/richtext/Rtf.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 namespace {
@@ -239,6 +242,21 @@ void TDBRichEdit::focusOutEvent(QFocusEvent *event)
 {
     Guarded([this] { UpdateRecord(); })();
     TDataAware<QTextEdit>::focusOutEvent(event);
+}
+
+QMimeData *TDBRichEdit::createMimeDataFromSelection() const
+{
+    QMimeData *data = TDataAware<QTextEdit>::createMimeDataFromSelection();
+    const QTextCursor selection = textCursor();
+    if (!data || !selection.hasSelection())
+        return data;
+    QTextDocument copy;
+    copy.setDefaultFont(document()->defaultFont());
+    QTextCursor(&copy).insertFragment(selection.selection());
+    const QByteArray rtf = Rtf::Write(copy);
+    data->setData(QStringLiteral("text/rtf"), rtf);
+    data->setData(QStringLiteral("application/rtf"), rtf);
+    return data;
 }
 
 void TDBRichEdit::ContentsChanged()

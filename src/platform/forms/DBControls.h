@@ -128,6 +128,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // Copies carry RTF besides HTML and text, for word processors.
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     void Fill();
