@@ -1,6 +1,8 @@
 // One key typed into the contact card's note while the card shows a 10 MB
 // note of formatted paragraphs, lists and tables, as a ratio against one key
-// typed into an empty note in the same process.
+// typed into an empty note in the same process. The keys go where the caret
+// stands when a note is shown: at its top, below which the whole note is
+// laid out again.
 #include "Bench.h"
 #include "ContactsFile.h"
 #include "editors/Contacts.h"
