@@ -605,6 +605,7 @@ void TMainForm::FormShow()
     ReportUnsavedSettings();
 
     DockPages();
+    FillRichTextMenus();
     DM->AlarmInfos = &AlarmInfos;
     DM->LeadTimes = LeadTimes;
     DM->DatabaseKey = DatabaseKey;

@@ -373,6 +373,10 @@ public:
     // The docked page of each pane kind (notes, contacts, bookmarks).
     QWidget *KindPages[5] = {};
 
+    // The note page's commands on the Edit, Font, Paragraph, Format, Insert
+    // and Table menus; once, when the note page is there.
+    void FillRichTextMenus();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -2,6 +2,8 @@
 // that show them.
 #include "app/Main.h"
 
+#include "editors/Notes.h"
+#include "editors/RichEditActions.h"
 #include "platform/theme/ImageList.h"
 #include "platform/thesaurus/Thesaurus.h"
 
@@ -317,6 +319,160 @@ void TMainForm::CreateMenus()
     TrayDatabaseManagerItem->setVisible(false);
     TraySeparator->setVisible(false);
     item(QStringLiteral("TrayExitItem"), ExitAction, TrayPopupMenu);
+}
+
+namespace {
+
+// The note page's commands on the main window's menus, by menu; an empty
+// name is a separator.
+const char *const EditCommands[] = {"rvActionUndo",
+                                    "rvActionRedo",
+                                    "",
+                                    "rvActionCut",
+                                    "rvActionCopy",
+                                    "rvActionPaste",
+                                    "rvActionPasteSpecial",
+                                    "",
+                                    "rvActionSelectAll",
+                                    "",
+                                    "rvActionFind",
+                                    "rvActionFindNext",
+                                    "rvActionReplace",
+                                    ""};
+const char *const FontCommands[] = {"rvActionFontEx",
+                                    "rvActionFonts",
+                                    "",
+                                    "rvActionFontBold",
+                                    "rvActionFontItalic",
+                                    "rvActionFontUnderline",
+                                    "rvActionFontStrikeout",
+                                    "rvActionFontOverline",
+                                    "rvActionFontAllCaps",
+                                    "",
+                                    "rvActionFontGrow",
+                                    "rvActionFontShrink",
+                                    "rvActionFontGrowOnePoint",
+                                    "rvActionFontShrinkOnePoint",
+                                    "",
+                                    "rvActionFontColor",
+                                    "rvActionFontBackColor"};
+const char *const ParagraphCommands[] = {"rvActionAlignLeft",
+                                         "rvActionAlignCenter",
+                                         "rvActionAlignRight",
+                                         "rvActionAlignJustify",
+                                         "",
+                                         "rvActionLineSpacing1001",
+                                         "rvActionLineSpacing1501",
+                                         "rvActionLineSpacing2001",
+                                         "",
+                                         "rvActionIndentInc",
+                                         "rvActionIndentDec",
+                                         "",
+                                         "rvActionParaBullets",
+                                         "rvActionParaNumbering",
+                                         "rvActionParaList",
+                                         "",
+                                         "rvActionParagraph",
+                                         "rvActionParaBorder",
+                                         "rvActionParaColor"};
+const char *const FormatCommands[] = {
+    "rvActionBackground", "rvActionColor", "rvActionFillColor", "", "rvActionWordWrap", "", "rvActionItemProperties"};
+const char *const InsertCommands[] = {"rvActionInsertPicture",
+                                      "rvActionInsertTable",
+                                      "rvActionInsertHyperlink",
+                                      "rvActionInsertSymbol",
+                                      "rvActionInsertHLine",
+                                      "rvActionInsertFile",
+                                      "",
+                                      "rvActionInsertPageBreak",
+                                      "rvActionRemovePageBreak",
+                                      ""};
+const char *const TableCommands[] = {"rvActionInsertTable",
+                                     "",
+                                     "rvActionTableInsertRowsAbove",
+                                     "rvActionTableInsertRowsBelow",
+                                     "rvActionTableInsertColLeft",
+                                     "rvActionTableInsertColRight",
+                                     "",
+                                     "rvActionTableDeleteRows",
+                                     "rvActionTableDeleteCols",
+                                     "rvActionTableDeleteTable",
+                                     "",
+                                     "rvActionTableSelectTable",
+                                     "rvActionTableSelectRows",
+                                     "rvActionTableSelectCols",
+                                     "rvActionTableSelectCell",
+                                     "",
+                                     "rvActionTableMergeCells",
+                                     "rvActionTableSplitCells",
+                                     "",
+                                     "rvActionTableCellVAlignTop",
+                                     "rvActionTableCellVAlignMiddle",
+                                     "rvActionTableCellVAlignBottom",
+                                     "rvActionTableCellVAlignDefault",
+                                     "",
+                                     "rvActionTableCellLeftBorder",
+                                     "rvActionTableCellRightBorder",
+                                     "rvActionTableCellTopBorder",
+                                     "rvActionTableCellBottomBorder",
+                                     "rvActionTableCellAllBorders",
+                                     "rvActionTableCellNoBorders",
+                                     "",
+                                     "rvActionTableGrid",
+                                     "rvActionTableProperties"};
+
+template <size_t N> void FillMenu(QMenu *menu, const char *const (&names)[N])
+{
+    auto command = [](const QString &name) -> QAction * {
+        if (name == QLatin1String("rvActionBackground"))
+            return NotesForm->rvActionBackground;
+        return NotesForm->RichViewActions->Action(name);
+    };
+    // The note's commands go before what the menu already holds (WordWeb,
+    // date and time), a separator between groups.
+    QAction *before = menu->actions().isEmpty() ? nullptr : menu->actions().constFirst();
+    QAction *separator = nullptr;
+    bool group = false;
+    for (const char *name : names) {
+        const QString text = QString::fromLatin1(name);
+        if (text.isEmpty()) {
+            if (group) {
+                separator = new QAction(menu);
+                separator->setSeparator(true);
+                menu->insertAction(before, separator);
+            }
+            group = false;
+            continue;
+        }
+        if (QAction *target = command(text)) {
+            menu->insertAction(before, new TMenuItem(text + QStringLiteral("MenuItem"), target, menu));
+            group = true;
+            separator = nullptr;
+        }
+    }
+    if (separator && !before)
+        menu->removeAction(separator);
+}
+
+}  // namespace
+
+void TMainForm::FillRichTextMenus()
+{
+    // Once, when the note page is there to lend its commands.
+    if (!NotesForm || !FontMenuItem2->actions().isEmpty())
+        return;
+    FillMenu(EditMenuItem2, EditCommands);
+    FillMenu(FontMenuItem2, FontCommands);
+    FillMenu(ParagraphMenuItem, ParagraphCommands);
+    FillMenu(FormatMenuItem, FormatCommands);
+    FillMenu(Insert1, InsertCommands);
+    FillMenu(Table1, TableCommands);
+    // The File menu's export item stays hidden, as the menus have it, but
+    // runs the note's export wherever it is shown.
+    if (QAction *exportCommand = NotesForm->RichViewActions->Action(QStringLiteral("rvActionExport"))) {
+        RichTextExportMenuItem->setEnabled(true);
+        connect(RichTextExportMenuItem, &QAction::triggered, exportCommand, &QAction::trigger);
+    }
 }
 
 void TMainForm::RegisterComponents()

@@ -483,6 +483,7 @@ void TContactsForm::SetUpLooks()
     m_ui->RichViewDockLayout->setDirection(QBoxLayout::TopToBottom);
     RichViewActions =
         new TRichEditActions(m_ui->DBRichViewEdit, m_ui->CommentTabSheet, m_ui->MainToolbar, m_ui->SecondToolbar);
+    m_ui->GeneralDBRichViewEdit->document()->setDefaultFont(NormalTextFont());
 }
 
 // Accessible names are what the user reads beside each control.

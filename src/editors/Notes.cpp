@@ -114,6 +114,9 @@ TNotesForm::TNotesForm(QWidget *parent) : QWidget(parent)
         DBRichViewEdit->SetDataField(QStringLiteral("Memo"));
     }
     connect(DBRichViewEdit, &QTextEdit::cursorPositionChanged, this, Guarded([this] { DBRichViewEditCaretMove(); }));
+    // Filling in another note moves the caret without a word.
+    connect(DBRichViewEdit->document(), &QTextDocument::contentsChanged, this,
+            Guarded([this] { DBRichViewEditCaretMove(); }));
     DBRichViewEditCaretMove();
     hide();
 }
@@ -126,6 +129,9 @@ void TNotesForm::CreateActions()
     connect(OpenAction, &QAction::triggered, this, Guarded([this] { OpenActionExecute(); }));
     connect(SaveAction, &QAction::triggered, this, Guarded([this] { SaveActionExecute(); }));
     connect(rvActionBackground, &QAction::triggered, this, Guarded([this] { rvActionBackgroundExecute(); }));
+    for (TAction *action : {OpenAction, SaveAction, rvActionBackground})
+        Components.Register(action->objectName(), QStringLiteral("TAction"),
+                            [action](const QString &text) { action->setText(text); });
     RichViewActions = new TRichEditActions(DBRichViewEdit, this, MainToolbar, SecondToolbar);
     // The page's own Open and Save stand where the card has the pack's.
     QAction *packOpen = RichViewActions->Action(QStringLiteral("rvActionOpen"));

@@ -8,12 +8,15 @@
 #include "platform/richtext/Rtf.h"
 #include "platform/shell/Shell.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,20 +26,24 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTextDocumentWriter>
 #include <QTextEdit>
 #include <QTextList>
 #include <QTextTable>
 #include <QToolBar>
 #include <QUrl>
+#include <memory>
 
 namespace {
 
@@ -72,6 +79,74 @@ QString Extension(const QString &path)
     return QFileInfo(path).suffix().toLower();
 }
 
+// A picture file beside a web page is read only when it is a regular file
+// of a size a note can hold.
+constexpr qint64 MaxPictureFileSize = 64 * 1024 * 1024;
+
+QString PictureDataUrl(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+// The local file a picture name of a page in folder points to; empty for a
+// picture elsewhere (on the web) or one already carrying its data.
+QString LocalPicturePath(const QString &name, const QString &folder)
+{
+    const QUrl url(name);
+    if (name.isEmpty() || url.scheme() == QLatin1String("data"))
+        return {};
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    if (!url.scheme().isEmpty() && url.scheme().size() > 1)  // one letter: a drive, not a scheme
+        return {};
+    const QString path = url.scheme().isEmpty() ? url.path(QUrl::FullyDecoded) : name;
+    return QFileInfo(path).isAbsolute() ? path : QDir(folder).filePath(path);
+}
+
+// Pictures named by file go into the note with their data, so the note
+// shows them wherever the program starts and after the files move.
+void EmbedPictures(QTextDocument &document, const QString &folder)
+{
+    struct Picture {
+        int Position, Length;
+        QTextImageFormat Format;
+    };
+    std::vector<Picture> pictures;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (const QTextImageFormat format = it.fragment().charFormat().toImageFormat(); format.isValid())
+                pictures.push_back({it.fragment().position(), it.fragment().length(), format});
+    QHash<QString, QString> embedded;  // name in the page -> data URL, empty when unreadable
+    for (Picture &picture : pictures) {
+        const QString name = picture.Format.name();
+        if (!embedded.contains(name)) {
+            QString dataUrl;
+            const QFileInfo file(LocalPicturePath(name, folder));
+            if (file.isFile() && file.size() <= MaxPictureFileSize) {
+                const QImage image(file.filePath());
+                if (!image.isNull())
+                    dataUrl = PictureDataUrl(image);
+                if (!dataUrl.isEmpty())
+                    document.addResource(QTextDocument::ImageResource, QUrl(dataUrl), image);
+            }
+            embedded.insert(name, dataUrl);
+        }
+        const QString dataUrl = embedded.value(name);
+        if (dataUrl.isEmpty())
+            continue;
+        picture.Format.setName(dataUrl);
+        QTextCursor cursor(&document);
+        cursor.setPosition(picture.Position);
+        cursor.setPosition(picture.Position + picture.Length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture.Format);
+    }
+}
+
 }  // namespace
 
 bool FollowNoteLink(const QString &target)
@@ -102,12 +177,15 @@ bool LoadNoteFile(QTextDocument &document, const QString &path, QString &error)
     // page without a heading from text.
     const QString extension = Extension(path);
     const bool webPage = extension == QLatin1String("htm") || extension == QLatin1String("html");
-    document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
-    if (!RichText::LoadFile(document, bytes, webPage)) {
+    const QString folder = QFileInfo(path).absolutePath();
+    document.setBaseUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
+    const bool read = RichText::LoadFile(document, bytes, webPage);
+    if (read)
+        EmbedPictures(document, folder);
+    document.setBaseUrl(QUrl());
+    if (!read)
         error = QStringLiteral("it is not a document");
-        return false;
-    }
-    return true;
+    return read;
 }
 
 namespace {
@@ -191,7 +269,36 @@ TRichEditActions::TRichEditActions(QTextEdit *editor, QWidget *scope, QToolBar *
     FillToolbars(mainToolbar, secondToolbar);
     CreatePopupMenu();
     editor->viewport()->installEventFilter(this);
+    // New notes are written in the normal text style.
+    editor->document()->setDefaultFont(NormalTextFont());
     CurTextStyleChanged();
+    TranslationWindow = std::make_unique<QWidget>();
+    TranslationWindow->setObjectName(QStringLiteral("RichViewActions"));
+    for (QAction *action : std::as_const(Ordered))
+        Translations.Register(action->objectName(), QStringLiteral("TAction"), [action](const QString &text) {
+            action->setText(text);
+            action->setToolTip(QString(text).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+        });
+    Translations.Register(QStringLiteral("TableSubmenu"), QStringLiteral("TTBXSubmenuItem"),
+                          [this](const QString &text) {
+                              if (auto *table = PopupMenu->findChild<QMenu *>(QStringLiteral("TableSubmenu")))
+                                  table->setTitle(text);
+                          });
+    RegisterTranslatableWindow(TranslationWindow->objectName(), TranslationWindow.get(), &Translations);
+}
+
+TRichEditActions::~TRichEditActions()
+{
+    UnregisterTranslatableWindow(TranslationWindow.get());
+}
+
+QFont NormalTextFont()
+{
+    // Verdana where it is installed; elsewhere the font matching finds the
+    // closest one.
+    QFont font(QStringLiteral("Verdana"), 10);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
 }
 
 QAction *TRichEditActions::Add(const QString &name, const QString &caption, const QKeySequence &shortcut,
@@ -206,6 +313,7 @@ QAction *TRichEditActions::Add(const QString &name, const QString &caption, cons
     }
     connect(action, &QAction::triggered, this, Guarded([this, run] { (this->*run)(); }));
     Actions.insert(name, action);
+    Ordered.append(action);
     return action;
 }
 
@@ -213,8 +321,11 @@ void TRichEditActions::CreateActions()
 {
     using R = TRichEditActions;
     using K = QKeySequence;
+    Add(QStringLiteral("rvActionNew"), tr("&New"), K(Qt::CTRL | Qt::Key_N), &R::New);
     Add(QStringLiteral("rvActionOpen"), tr("&Open..."), {}, &R::Open);
+    Add(QStringLiteral("rvActionSave"), tr("&Save"), K(Qt::CTRL | Qt::Key_S), &R::Save);
     Add(QStringLiteral("rvActionSaveAs"), tr("Save &As..."), {}, &R::SaveAs);
+    Add(QStringLiteral("rvActionExport"), tr("&Export..."), {}, &R::Export);
     Add(QStringLiteral("rvActionQuickPrint"), tr("&Print"), {}, &R::QuickPrint);
     Add(QStringLiteral("rvActionPrint"), tr("&Print..."), K(Qt::CTRL | Qt::Key_P), &R::Print);
     Add(QStringLiteral("rvActionPrintPreview"), tr("Print Pre&view"), {}, &R::PrintPreview);
@@ -226,6 +337,7 @@ void TRichEditActions::CreateActions()
         action->setObjectName(name);
         connect(action, &QAction::triggered, editor, slot);
         Actions.insert(name, action);
+        Ordered.append(action);
     };
     plain(QStringLiteral("rvActionCut"), tr("Cu&t"), &QTextEdit::cut);
     plain(QStringLiteral("rvActionCopy"), tr("&Copy"), &QTextEdit::copy);
@@ -233,10 +345,29 @@ void TRichEditActions::CreateActions()
     plain(QStringLiteral("rvActionUndo"), tr("&Undo"), &QTextEdit::undo);
     plain(QStringLiteral("rvActionRedo"), tr("&Redo"), &QTextEdit::redo);
     plain(QStringLiteral("rvActionSelectAll"), tr("Select &All"), &QTextEdit::selectAll);
+    Add(QStringLiteral("rvActionPasteSpecial"), tr("Paste &Special..."), {}, &R::PasteSpecial);
     Add(QStringLiteral("rvActionFind"), tr("&Find..."), {}, &R::Find);
     Add(QStringLiteral("rvActionFindNext"), tr("Find &Next"), K(Qt::Key_F3), &R::FindNext);
     Add(QStringLiteral("rvActionReplace"), tr("&Replace..."), K(Qt::CTRL | Qt::Key_H), &R::Replace);
     Add(QStringLiteral("rvActionFontEx"), tr("&Font..."), {}, &R::ChooseFont);
+    Add(QStringLiteral("rvActionFonts"), tr("Font&s..."), {}, &R::ChooseFont);
+    Add(QStringLiteral("rvActionFontAllCaps"), tr("&All Capitals"), {}, &R::ToggleAllCaps);
+    Add(QStringLiteral("rvActionFontOverline"), tr("&Overline"), {}, &R::ToggleOverline);
+    Add(QStringLiteral("rvActionFontGrow"), tr("&Grow Font"), {}, &R::Grow);
+    Add(QStringLiteral("rvActionFontShrink"), tr("S&hrink Font"), {}, &R::Shrink);
+    Add(QStringLiteral("rvActionWordWrap"), tr("&Word Wrap"), {}, &R::WordWrap);
+    Add(QStringLiteral("rvActionColor"), tr("Document Co&lor..."), {}, &R::ChooseColor);
+    Add(QStringLiteral("rvActionFillColor"), tr("F&ill Color..."), {}, &R::ChooseFillColor);
+    Add(QStringLiteral("rvActionInsertFile"), tr("&File..."), {}, &R::InsertFile);
+    Add(QStringLiteral("rvActionRemovePageBreak"), tr("&Remove Page Break"), {}, &R::RemovePageBreak);
+    Add(QStringLiteral("rvActionTableSelectTable"), tr("Select &Table"), K(Qt::ALT | Qt::Key_Clear), &R::SelectTable);
+    Add(QStringLiteral("rvActionTableSelectRows"), tr("Select &Rows"), {}, &R::SelectRows);
+    Add(QStringLiteral("rvActionTableSelectCols"), tr("Select &Columns"), {}, &R::SelectCols);
+    Add(QStringLiteral("rvActionTableSelectCell"), tr("Select C&ell"), {}, &R::SelectCell);
+    Add(QStringLiteral("rvActionTableCellVAlignTop"), tr("Align Cell &Top"), {}, &R::CellVAlignTop);
+    Add(QStringLiteral("rvActionTableCellVAlignMiddle"), tr("Align Cell &Middle"), {}, &R::CellVAlignMiddle);
+    Add(QStringLiteral("rvActionTableCellVAlignBottom"), tr("Align Cell &Bottom"), {}, &R::CellVAlignBottom);
+    Add(QStringLiteral("rvActionTableCellVAlignDefault"), tr("&Default Cell Alignment"), {}, &R::CellVAlignDefault);
     Add(QStringLiteral("rvActionFontBold"), tr("&Bold"), {}, &R::ToggleBold);
     Add(QStringLiteral("rvActionFontItalic"), tr("&Italic"), {}, &R::ToggleItalic);
     Add(QStringLiteral("rvActionFontUnderline"), tr("&Underline"), {}, &R::ToggleUnderline);
@@ -265,8 +396,10 @@ void TRichEditActions::CreateActions()
     Add(QStringLiteral("rvActionLineSpacing1501"), tr("1.5 Line Spacing"), {}, &R::LineSpacing150);
     Add(QStringLiteral("rvActionLineSpacing2001"), tr("Double Line Spacing"), {}, &R::LineSpacing200);
     Add(QStringLiteral("rvActionParagraph"), tr("P&aragraph..."), {}, &R::Paragraph);
-    Add(QStringLiteral("rvActionInsertSymbol"), tr("&Symbol..."), {}, &R::InsertSymbol);
-    Add(QStringLiteral("rvActionInsertHLine"), tr("Horizontal &Line"), {}, &R::InsertHLine);
+    Add(QStringLiteral("rvActionInsertSymbol"), tr("&Symbol..."), K(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+        &R::InsertSymbol);
+    Add(QStringLiteral("rvActionInsertHLine"), tr("Horizontal &Line"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+        &R::InsertHLine);
     Add(QStringLiteral("rvActionTableMergeCells"), tr("&Merge Cells"), {}, &R::MergeCells);
     Add(QStringLiteral("rvActionTableSplitCells"), tr("S&plit Cells"), {}, &R::SplitCells);
     Add(QStringLiteral("rvActionTableDeleteRows"), tr("Delete &Rows"), {}, &R::DeleteRows);
@@ -285,8 +418,11 @@ void TRichEditActions::CreateActions()
     Add(QStringLiteral("rvActionTableCellNoBorders"), tr("No Borders"), {}, &R::CellNoBorders);
     Add(QStringLiteral("rvActionItemProperties"), tr("Object P&roperties..."), {}, &R::ItemProperties);
     for (const QString &name : {QStringLiteral("rvActionFontBold"), QStringLiteral("rvActionFontItalic"),
-                                QStringLiteral("rvActionFontUnderline"), QStringLiteral("rvActionFontStrikeout")})
+                                QStringLiteral("rvActionFontUnderline"), QStringLiteral("rvActionFontStrikeout"),
+                                QStringLiteral("rvActionFontAllCaps"), QStringLiteral("rvActionFontOverline"),
+                                QStringLiteral("rvActionWordWrap")})
         Actions.value(name)->setCheckable(true);
+    Actions.value(QStringLiteral("rvActionWordWrap"))->setChecked(true);
 }
 
 namespace {
@@ -430,6 +566,18 @@ void TRichEditActions::CreatePopupMenu()
     PopupMenu->addSeparator();
     for (const char *name : {"rvActionFontEx", "rvActionParagraph", "rvActionParaList"})
         PopupMenu->addAction(Actions.value(QLatin1String(name)));
+    PopupMenu->addSeparator();
+    QMenu *table = PopupMenu->addMenu(tr("&Table"));
+    table->setObjectName(QStringLiteral("TableSubmenu"));
+    for (const char *name :
+         {"rvActionTableInsertColLeft", "rvActionTableInsertColRight", "", "rvActionTableInsertRowsAbove",
+          "rvActionTableInsertRowsBelow", "", "rvActionTableDeleteCols", "rvActionTableDeleteRows", "",
+          "rvActionTableMergeCells", "rvActionTableSplitCells", "", "rvActionTableProperties"}) {
+        if (*name)
+            table->addAction(Actions.value(QLatin1String(name)));
+        else
+            table->addSeparator();
+    }
     Separator20 = PopupMenu->addSeparator();
     Separator20->setObjectName(QStringLiteral("Separator20"));
     ItemPropertiesMenuItem = Actions.value(QStringLiteral("rvActionItemProperties"));
@@ -509,6 +657,8 @@ void TRichEditActions::CurTextStyleChanged()
     Actions.value(QStringLiteral("rvActionFontItalic"))->setChecked(font.italic());
     Actions.value(QStringLiteral("rvActionFontUnderline"))->setChecked(font.underline());
     Actions.value(QStringLiteral("rvActionFontStrikeout"))->setChecked(font.strikeOut());
+    Actions.value(QStringLiteral("rvActionFontAllCaps"))->setChecked(font.capitalization() == QFont::AllUppercase);
+    Actions.value(QStringLiteral("rvActionFontOverline"))->setChecked(font.overline());
     UpdatingFontCombos = false;
 }
 
@@ -781,7 +931,9 @@ void TRichEditActions::InsertTable()
     format.setCellPadding(2);
     format.setCellSpacing(0);
     format.setBorderCollapse(true);
-    Editor->textCursor().insertTable(rows->value(), columns->value(), format);
+    QTextTable *table = Editor->textCursor().insertTable(rows->value(), columns->value(), format);
+    // Typing goes on in the new table's first cell.
+    Editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
 }
 
 void TRichEditActions::InsertPicture()
@@ -793,17 +945,13 @@ void TRichEditActions::InsertPicture()
         return;
     const QString path = dialog.selectedFiles().constFirst();
     const QImage image(path);
-    if (image.isNull()) {
+    // The picture travels inside its name, so the stored note keeps it.
+    const QString name = image.isNull() ? QString() : PictureDataUrl(image);
+    if (name.isEmpty()) {
         MessageDlg(tr("Cannot read the picture \"%1\".").arg(QFileInfo(path).fileName()), tr("Insert Picture"),
                    TMsgDlgType::mtError, mbOK);
         return;
     }
-    // The picture travels inside its name, so the stored note keeps it.
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    const QString name = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
     Editor->document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat format;
     format.setName(name);
@@ -1078,6 +1226,208 @@ void TRichEditActions::ItemProperties()
         TableProperties();
 }
 
+// ---- further commands ----
+
+void TRichEditActions::PasteSpecial()
+{
+    const QMimeData *clipboard = QApplication::clipboard()->mimeData();
+    if (!clipboard)
+        return;
+    // The forms the clipboard holds, the formatted ones first.
+    const QString formatted = tr("Formatted text"), rtf = tr("Rich Text Format"), text = tr("Unformatted text"),
+                  picture = tr("Picture");
+    QStringList forms;
+    if (clipboard->hasHtml())
+        forms << formatted;
+    if (clipboard->hasFormat(QStringLiteral("text/rtf")))
+        forms << rtf;
+    if (clipboard->hasText())
+        forms << text;
+    if (clipboard->hasImage())
+        forms << picture;
+    if (forms.isEmpty())
+        return;
+    QInputDialog dialog(Editor);
+    dialog.setWindowTitle(tr("Paste Special"));
+    dialog.setLabelText(tr("Paste as:"));
+    dialog.setComboBoxItems(forms);
+    if (ShowModal(&dialog) != QDialog::Accepted)
+        return;
+    const QString chosen = dialog.textValue();
+    QTextCursor cursor = Editor->textCursor();
+    if (chosen == text) {
+        cursor.insertText(clipboard->text());
+    } else if (chosen == rtf) {
+        QTextDocument pasted;
+        Rtf::Read(pasted, clipboard->data(QStringLiteral("text/rtf")));
+        cursor.insertFragment(QTextDocumentFragment(&pasted));
+    } else if (chosen == picture) {
+        const QImage image = qvariant_cast<QImage>(clipboard->imageData());
+        const QString name = image.isNull() ? QString() : PictureDataUrl(image);
+        if (name.isEmpty())
+            return;
+        Editor->document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        QTextImageFormat format;
+        format.setName(name);
+        cursor.insertImage(format);
+    } else {
+        Editor->paste();
+        return;
+    }
+    Editor->setTextCursor(cursor);
+}
+
+void TRichEditActions::ScaleFont(qreal factor)
+{
+    QTextCharFormat format;
+    const qreal size = Editor->currentFont().pointSizeF() * factor;
+    format.setFontPointSize(std::clamp<qreal>(qRound(size), 1, MaxFontSize));
+    MergeFormat(format);
+}
+
+void TRichEditActions::WordWrap()
+{
+    const bool wrap = Actions.value(QStringLiteral("rvActionWordWrap"))->isChecked();
+    Editor->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
+
+void TRichEditActions::ToggleAllCaps()
+{
+    QTextCharFormat format;
+    format.setFontCapitalization(Editor->currentFont().capitalization() == QFont::AllUppercase ? QFont::MixedCase
+                                                                                               : QFont::AllUppercase);
+    MergeFormat(format);
+}
+
+void TRichEditActions::ToggleOverline()
+{
+    QTextCharFormat format;
+    format.setFontOverline(!Editor->currentFont().overline());
+    MergeFormat(format);
+}
+
+void TRichEditActions::SelectCells(bool wholeRows, bool wholeColumns)
+{
+    QTextCursor cursor = Editor->textCursor();
+    QTextTable *table = cursor.currentTable();
+    if (!table)
+        return;
+    CellRange range = SelectedCells(cursor, table);
+    if (wholeRows) {
+        range.FirstColumn = 0;
+        range.Columns = table->columns();
+    }
+    if (wholeColumns) {
+        range.FirstRow = 0;
+        range.Rows = table->rows();
+    }
+    QTextCursor selection = table->cellAt(range.FirstRow, range.FirstColumn).firstCursorPosition();
+    selection.setPosition(table->cellAt(range.FirstRow + range.Rows - 1, range.FirstColumn + range.Columns - 1)
+                              .lastCursorPosition()
+                              .position(),
+                          QTextCursor::KeepAnchor);
+    Editor->setTextCursor(selection);
+}
+
+void TRichEditActions::SelectTable()
+{
+    SelectCells(true, true);
+}
+
+void TRichEditActions::SelectCell()
+{
+    QTextCursor cursor = Editor->textCursor();
+    QTextTable *table = cursor.currentTable();
+    if (!table)
+        return;
+    const QTextTableCell cell = table->cellAt(cursor);
+    QTextCursor selection = cell.firstCursorPosition();
+    selection.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    Editor->setTextCursor(selection);
+}
+
+void TRichEditActions::ChooseColor()
+{
+    // The note's own background colour, starting from the window's.
+    QTextFrameFormat format = Editor->document()->rootFrame()->frameFormat();
+    QColor color = format.background().style() == Qt::NoBrush ? Editor->palette().color(QPalette::Base)
+                                                              : format.background().color();
+    if (!AskColor(Editor, color))
+        return;
+    format.setBackground(color);
+    Editor->document()->rootFrame()->setFrameFormat(format);
+}
+
+void TRichEditActions::ChooseFillColor()
+{
+    // Selected cells are filled; elsewhere the selected paragraphs.
+    QTextCursor cursor = Editor->textCursor();
+    QTextTable *table = cursor.currentTable();
+    QColor color =
+        table ? table->cellAt(cursor).format().background().color() : cursor.blockFormat().background().color();
+    if (!AskColor(Editor, color))
+        return;
+    if (!table) {
+        QTextBlockFormat format;
+        format.setBackground(color);
+        cursor.mergeBlockFormat(format);
+        return;
+    }
+    const CellRange range = SelectedCells(cursor, table);
+    for (int row = range.FirstRow; row < range.FirstRow + range.Rows; ++row) {
+        for (int column = range.FirstColumn; column < range.FirstColumn + range.Columns; ++column) {
+            QTextTableCell cell = table->cellAt(row, column);
+            QTextCharFormat format = cell.format();
+            format.setBackground(color);
+            cell.setFormat(format);
+        }
+    }
+}
+
+void TRichEditActions::InsertFile()
+{
+    QFileDialog dialog(Editor, tr("Insert File"), {}, FileFilter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    QTextDocument loaded;
+    QString error;
+    if (!LoadNoteFile(loaded, path, error)) {
+        MessageDlg(tr("Cannot open file \"%1\": %2.").arg(QFileInfo(path).fileName(), error), tr("Insert File"),
+                   TMsgDlgType::mtError, mbOK);
+        return;
+    }
+    QTextCursor cursor = Editor->textCursor();
+    cursor.insertFragment(QTextDocumentFragment(&loaded));
+    Editor->setTextCursor(cursor);
+}
+
+void TRichEditActions::RemovePageBreak()
+{
+    QTextCursor cursor = Editor->textCursor();
+    QTextBlockFormat format;
+    format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    cursor.mergeBlockFormat(format);
+}
+
+void TRichEditActions::SetCellVAlign(QTextCharFormat::VerticalAlignment alignment)
+{
+    QTextCursor cursor = Editor->textCursor();
+    QTextTable *table = cursor.currentTable();
+    if (!table)
+        return;
+    const CellRange range = SelectedCells(cursor, table);
+    for (int row = range.FirstRow; row < range.FirstRow + range.Rows; ++row) {
+        for (int column = range.FirstColumn; column < range.FirstColumn + range.Columns; ++column) {
+            QTextTableCell cell = table->cellAt(row, column);
+            QTextCharFormat format = cell.format();
+            format.setVerticalAlignment(alignment);
+            cell.setFormat(format);
+        }
+    }
+}
+
 // ---- files and printing ----
 
 void TRichEditActions::Open()
@@ -1094,18 +1444,62 @@ void TRichEditActions::Open()
                    TMsgDlgType::mtError, mbOK);
         return;
     }
-    Editor->setHtml(loaded.toHtml());
+    // Through the stored form, so pictures carried as data come along.
+    RichText::LoadDocument(*Editor->document(), RichText::SaveDocument(loaded));
 }
 
-void TRichEditActions::SaveAs()
+void TRichEditActions::SaveNoteAs(const QString &title)
 {
-    QFileDialog dialog(Editor, tr("Save As"), QStringLiteral("Untitled.rtf"), FileFilter);
+    QFileDialog dialog(Editor, title, LastFileName.isEmpty() ? QStringLiteral("Untitled.rtf") : LastFileName,
+                       FileFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("rtf"));
     if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    if (!SaveNoteFile(*Editor->document(), dialog.selectedFiles().constFirst()))
-        MessageDlg(tr("Cannot save file!"), tr("Save As"), TMsgDlgType::mtError, mbOK);
+    const QString path = dialog.selectedFiles().constFirst();
+    if (!SaveNoteFile(*Editor->document(), path)) {
+        MessageDlg(tr("Cannot save file!"), title, TMsgDlgType::mtError, mbOK);
+        return;
+    }
+    LastFileName = path;
+}
+
+void TRichEditActions::SaveAs()
+{
+    SaveNoteAs(tr("Save As"));
+}
+
+void TRichEditActions::Export()
+{
+    SaveNoteAs(tr("Export"));
+}
+
+void TRichEditActions::Save()
+{
+    if (LastFileName.isEmpty()) {
+        SaveAs();
+        return;
+    }
+    if (!SaveNoteFile(*Editor->document(), LastFileName))
+        MessageDlg(tr("Cannot save file!"), tr("Save"), TMsgDlgType::mtError, mbOK);
+}
+
+void TRichEditActions::New()
+{
+    // An empty note in the default style, on a plain background; undo
+    // brings the old text back.
+    QTextCursor cursor(Editor->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setCharFormat(QTextCharFormat());
+    QTextFrameFormat root = Editor->document()->rootFrame()->frameFormat();
+    root.clearBackground();
+    Editor->document()->rootFrame()->setFrameFormat(root);
+    cursor.endEditBlock();
+    Editor->setTextCursor(cursor);
+    LastFileName.clear();
 }
 
 namespace {
@@ -1118,20 +1512,37 @@ void SetNoteMargins(QPrinter &printer)
 
 }  // namespace
 
+void PrintNoteDocument(const QTextDocument &document, QPrinter *printer)
+{
+    // A document laid out in pages of its own prints without the page
+    // numbers Qt adds to one that is not; notes are printed without a header
+    // or footer.
+    std::unique_ptr<QTextDocument> pages(document.clone());
+    pages->documentLayout()->setPaintDevice(printer);
+    pages->setPageSize(printer->pageLayout().paintRectPixels(printer->resolution()).size());
+    pages->print(printer);
+}
+
 void TRichEditActions::Print()
 {
     QPrinter printer;
     SetNoteMargins(printer);
     QPrintDialog dialog(&printer, Editor);
     if (ShowModal(&dialog) == QDialog::Accepted)
-        Editor->print(&printer);
+        PrintNoteDocument(*Editor->document(), &printer);
 }
 
 void TRichEditActions::QuickPrint()
 {
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        MessageDlg(tr("No printer is set up on this computer, so the note cannot be printed at once. Use Print... "
+                      "to print it into a file."),
+                   tr("Print"), TMsgDlgType::mtError, mbOK);
+        return;
+    }
     QPrinter printer;
     SetNoteMargins(printer);
-    Editor->print(&printer);
+    PrintNoteDocument(*Editor->document(), &printer);
 }
 
 void TRichEditActions::PrintPreview()
@@ -1139,6 +1550,7 @@ void TRichEditActions::PrintPreview()
     QPrinter printer;
     SetNoteMargins(printer);
     QPrintPreviewDialog dialog(&printer, Editor);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, Editor, [this](QPrinter *target) { Editor->print(target); });
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, Editor,
+            [this](QPrinter *target) { PrintNoteDocument(*Editor->document(), target); });
     ShowModal(&dialog);
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/forms/Components.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTextCharFormat>
 #include <QTextFormat>
+#include <QWidget>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -12,7 +17,6 @@ class QTextDocument;
 class QTextEdit;
 class QToolBar;
 class QUrl;
-class QWidget;
 
 // The rich-text commands of a note editor: the two command bars with the font
 // boxes, the pop-up menu, and links followed with Ctrl+click. The contact
@@ -22,6 +26,7 @@ class TRichEditActions : public QObject {
 public:
     // The commands' shortcuts work while focus is inside scope.
     TRichEditActions(QTextEdit *editor, QWidget *scope, QToolBar *mainToolbar, QToolBar *secondToolbar);
+    ~TRichEditActions() override;
 
     // A command by its name (rvActionFontBold); null when there is none.
     QAction *Action(const QString &name) const { return Actions.value(name); }
@@ -113,8 +118,39 @@ private:
     void Print();
     void QuickPrint();
     void PrintPreview();
+    void New();
+    void Save();
+    void Export();
+    // Asks for a file and writes the note into it; title names the dialog.
+    void SaveNoteAs(const QString &title);
+    void PasteSpecial();
+    void ScaleFont(qreal factor);
+    void Grow() { ScaleFont(1.1); }
+    void Shrink() { ScaleFont(1 / 1.1); }
+    void WordWrap();
+    void ToggleAllCaps();
+    void ToggleOverline();
+    void SelectCells(bool wholeRows, bool wholeColumns);
+    void SelectTable();
+    void SelectRows() { SelectCells(true, false); }
+    void SelectCols() { SelectCells(false, true); }
+    void SelectCell();
+    void ChooseColor();
+    void ChooseFillColor();
+    void InsertFile();
+    void RemovePageBreak();
+    void SetCellVAlign(QTextCharFormat::VerticalAlignment alignment);
+    void CellVAlignTop() { SetCellVAlign(QTextCharFormat::AlignTop); }
+    void CellVAlignMiddle() { SetCellVAlign(QTextCharFormat::AlignMiddle); }
+    void CellVAlignBottom() { SetCellVAlign(QTextCharFormat::AlignBottom); }
+    void CellVAlignDefault() { SetCellVAlign(QTextCharFormat::AlignNormal); }
 
     QHash<QString, QAction *> Actions;
+    QList<QAction *> Ordered;  // in creation order, for the language files
+    QString LastFileName;      // where Save writes without asking
+    // The language files name the commands in a section of their own.
+    TComponents Translations;
+    std::unique_ptr<QWidget> TranslationWindow;
     QWidget *Scope;
     QString LastFind;
 };
@@ -122,6 +158,12 @@ private:
 // Opens a note's link: http, https, ftp and mailto addresses only; a local
 // file, a program or any other scheme is refused. True when opened.
 bool FollowNoteLink(const QString &target);
+
+// The font of the normal text style that new notes are written in.
+class QFont NormalTextFont();
+
+// Prints a note as it is, with no header or footer of page numbers.
+void PrintNoteDocument(const QTextDocument &document, class QPrinter *printer);
 
 // Note files: RTF, HTML and plain text, told apart by what they hold (a
 // name ending .htm or .html, without regard to case, makes text a web page).

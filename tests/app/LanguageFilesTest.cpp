@@ -1,5 +1,8 @@
 #include "app/Main.h"
 #include "app/Windows.h"
+#include "editors/Contacts.h"
+#include "editors/Notes.h"
+#include "editors/RichEditActions.h"
 #include "platform/forms/Components.h"
 #include "platform/forms/QtLanguage.h"
 #include "platform/ini/IniFile.h"
@@ -148,4 +151,25 @@ TEST_F(LanguageFilesTest, QtTextsAndLocaleFollowTheLanguage)
     MainForm->LoadLanguage(QStringLiteral("English"));
     EXPECT_EQ(cancel(), "Cancel");
     EXPECT_EQ(QLocale().monthName(3), "March");
+}
+
+// The note commands of the note page and of the card, and the main window's
+// menu items that carry them, speak the language loaded.
+TEST_F(LanguageFilesTest, NoteCommandsFollowTheLanguage)
+{
+    MainForm->FillRichTextMenus();
+    QAction *menuItem = nullptr;
+    for (QAction *item : MainForm->FontMenuItem2->actions())
+        if (item->objectName() == QLatin1String("rvActionFontBoldMenuItem"))
+            menuItem = item;
+    ASSERT_NE(menuItem, nullptr);
+    const std::pair<const char *, const char *> languages[] = {{"German", "&Fett"}, {"Russian", "&Полужирный"}};
+    for (const auto &[language, bold] : languages) {
+        SCOPED_TRACE(language);
+        MainForm->LoadLanguage(QString::fromLatin1(language));
+        const QString expected = QString::fromUtf8(bold);
+        EXPECT_EQ(NotesForm->RichViewActions->Action(QStringLiteral("rvActionFontBold"))->text(), expected);
+        EXPECT_EQ(ContactsForm->RichViewActions->Action(QStringLiteral("rvActionFontBold"))->text(), expected);
+        EXPECT_TRUE(menuItem->text().startsWith(expected));
+    }
 }

@@ -20,6 +20,8 @@
 #include "support/RecordedDesktop.h"
 #include "tools/Thesaurus.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QBuffer>
 #include <QColorDialog>
 #include <QComboBox>
@@ -28,12 +30,17 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QImage>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QMimeData>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,16 +172,117 @@ TEST_F(NoteEditorsTest, CaretFontShowsInTheBoxesWithoutFormatting)
 TEST_F(NoteEditorsTest, NoteTypedOnTheGeneralPageShowsOnTheNotePageAndIsStoredOnce)
 {
     Ui::TContactsForm &c = Card->ui();
+    Card->show();
     c.GeneralDBRichViewEdit->setFocus();
     QTest::keyClicks(c.GeneralDBRichViewEdit, QStringLiteral("call back"));
-    EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QStringLiteral("call back"));
     DM->ContactsTable.Post();
     QTextDocument stored;
     RichText::LoadDocument(stored, DM->ContactsTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
     EXPECT_EQ(stored.toPlainText(), QStringLiteral("call back"));
+    c.PageControl->setCurrentWidget(c.CommentTabSheet);
+    EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QStringLiteral("call back"));
     // Typing on the Note page goes back to the General page the same way.
     QTest::keyClicks(c.DBRichViewEdit, QStringLiteral("!"));
+    DM->ContactsTable.Post();
+    c.PageControl->setCurrentWidget(c.GeneralTabSheet);
     EXPECT_EQ(c.GeneralDBRichViewEdit->toPlainText(), c.DBRichViewEdit->toPlainText());
+}
+
+// A keystroke leaves the stored note alone: what was typed reaches the field
+// when typing pauses, when the editor is left, and whenever the row is posted
+// first, and the editor on the hidden page takes it when its page is shown.
+TEST_F(NoteEditorsTest, TypedNoteReachesTheFieldOnPauseLeaveOrPostAndTheHiddenPageOnShow)
+{
+    Ui::TContactsForm &c = Card->ui();
+    Card->show();
+    db::Field *memo = DM->ContactsTable.FieldByName(QStringLiteral("Memo"));
+    auto stored = [memo] {
+        QTextDocument document;
+        RichText::LoadDocument(document, memo->AsBytes());
+        return document.toPlainText();
+    };
+    const QByteArray before = memo->AsBytes();
+
+    QTest::keyClicks(c.GeneralDBRichViewEdit, QStringLiteral("pause"));
+    EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Edit);
+    EXPECT_EQ(memo->AsBytes(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored() == QStringLiteral("pause"); }, 3000));
+    EXPECT_TRUE(c.DBRichViewEdit->toPlainText().isEmpty());  // its page is hidden
+    c.PageControl->setCurrentWidget(c.CommentTabSheet);
+    EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QStringLiteral("pause"));
+
+    // Posted at once, without a pause: nothing typed is lost.
+    c.DBRichViewEdit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(c.DBRichViewEdit, QStringLiteral(" post"));
+    DM->ContactsTable.Post();
+    EXPECT_EQ(stored(), QStringLiteral("pause post"));
+
+    // Moving to another row posts the typing on the row it was typed on.
+    c.DBRichViewEdit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(c.DBRichViewEdit, QStringLiteral(" move"));
+    DM->ContactsTable.Append();
+    DM->ContactsTable.Cancel();
+    DM->ContactsTable.First();
+    EXPECT_EQ(stored(), QStringLiteral("pause post move"));
+
+    // Leaving the editor writes it, and a cancel takes the typing back.
+    c.DBRichViewEdit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(c.DBRichViewEdit, QStringLiteral(" leave"));
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(c.DBRichViewEdit, &leave);
+    EXPECT_EQ(stored(), QStringLiteral("pause post move leave"));
+    DM->ContactsTable.Cancel();
+    EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QStringLiteral("pause post move"));
+}
+
+// Replacing the note from a file while typing is held back keeps the file:
+// the held-back typing must not be written over it by the post.
+TEST_F(NoteEditorsTest, OpenWhileTypingIsHeldBackKeepsTheFile)
+{
+    QTest::keyClicks(Notes->DBRichViewEdit, QStringLiteral("typed"));
+    ASSERT_TRUE(Notes->OpenFile(WriteFile(QStringLiteral("file.txt"), "from the file")));
+    EXPECT_EQ(StoredNote(), QStringLiteral("from the file"));
+    EXPECT_EQ(Notes->DBRichViewEdit->toPlainText(), QStringLiteral("from the file"));
+}
+
+// The pictures of a web page go into the note with their data, so the note
+// still shows them once the files are gone.
+TEST_F(NoteEditorsTest, PicturesOfAnOpenedWebPageAreStoredWithTheNote)
+{
+    ASSERT_TRUE(QDir(Home.path()).mkpath(QStringLiteral("page_files")));
+    ASSERT_TRUE(QDir(Home.path()).mkpath(QStringLiteral("page files")));
+    QImage red(6, 3, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage green(2, 5, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(red.save(Home.filePath(QStringLiteral("page_files/image001.png"))));
+    ASSERT_TRUE(green.save(Home.filePath(QStringLiteral("page files/green dot.png"))));
+    // As a word processor saves a page: upper-case tags, unquoted attributes,
+    // names relative to the page and percent-encoded.
+    const QByteArray page = "<HTML>\n<BODY>\n<P>Before <IMG SRC=page_files/image001.png WIDTH=6 HEIGHT=3>"
+                            " and <IMG SRC=\"page%20files/green%20dot.png\"> after</P>\n"
+                            "<P><IMG SRC=page_files/missing.png></P>\n</BODY>\n</HTML>\n";
+    ASSERT_TRUE(Notes->OpenFile(WriteFile(QStringLiteral("page.html"), page)));
+    ASSERT_TRUE(QDir(Home.filePath(QStringLiteral("page_files"))).removeRecursively());
+    ASSERT_TRUE(QDir(Home.filePath(QStringLiteral("page files"))).removeRecursively());
+
+    QTextDocument stored;
+    RichText::LoadDocument(stored, DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
+    std::vector<QImage> shown;
+    for (QTextBlock block = stored.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                shown.push_back(
+                    stored
+                        .resource(QTextDocument::ImageResource, QUrl(it.fragment().charFormat().toImageFormat().name()))
+                        .value<QImage>());
+    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shown[0].size(), QSize(6, 3));
+    EXPECT_EQ(shown[0].pixelColor(1, 1), QColor(Qt::red));
+    ASSERT_EQ(shown[1].size(), QSize(2, 5));
+    EXPECT_EQ(shown[1].pixelColor(1, 1), QColor(Qt::green));
+    EXPECT_TRUE(shown[2].isNull());  // a missing file stays a placeholder
+    EXPECT_TRUE(Messages.empty());
 }
 
 TEST_F(NoteEditorsTest, OpenReadsByExtensionWithoutCaseAndKeepsTheNoteWhenTheFileFails)
@@ -817,6 +925,259 @@ TEST_F(NoteEditorsTest, HorizontalLineIsAParagraphOfItsOwnWithProperties)
         actions->PopupMenuPopup();
         EXPECT_TRUE(actions->ItemPropertiesMenuItem->isVisible());
     }
+}
+
+}  // namespace
+
+namespace {
+
+QAction *MenuItemFor(QMenu *menu, const QString &command)
+{
+    for (QAction *item : menu->actions())
+        if (auto *menuItem = qobject_cast<TMenuItem *>(item);
+            menuItem && menuItem->Command() && menuItem->Command()->objectName() == command)
+            return item;
+    return nullptr;
+}
+
+// The main window's six note menus carry the note page's commands, and the
+// Format menu's Background colours the note and stores it.
+TEST_F(NoteEditorsTest, MainMenusCarryTheNotePageCommands)
+{
+    Main->FillRichTextMenus();
+    const std::pair<QMenu *, QStringList> menus[] = {
+        {Main->EditMenuItem2, {"rvActionUndo", "rvActionPaste", "rvActionFind", "WordWebAction"}},
+        {Main->FontMenuItem2, {"rvActionFontEx", "rvActionFontBold", "rvActionFontColor"}},
+        {Main->ParagraphMenuItem, {"rvActionAlignCenter", "rvActionParaBullets", "rvActionParagraph"}},
+        {Main->FormatMenuItem, {"rvActionBackground", "rvActionItemProperties"}},
+        {Main->Insert1, {"rvActionInsertPicture", "rvActionInsertTable", "InsertDateAction", "InsertTimeAction"}},
+        {Main->Table1, {"rvActionTableInsertRowsBelow", "rvActionTableMergeCells", "rvActionTableProperties"}},
+    };
+    for (const auto &[menu, commands] : menus) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        for (const QString &command : commands)
+            EXPECT_NE(MenuItemFor(menu, command), nullptr) << command.toStdString();
+        // No separator at either end or twice in a row.
+        const QList<QAction *> items = menu->actions();
+        ASSERT_FALSE(items.isEmpty());
+        EXPECT_FALSE(items.constFirst()->isSeparator());
+        EXPECT_FALSE(items.constLast()->isSeparator());
+        for (qsizetype i = 1; i < items.size(); ++i)
+            EXPECT_FALSE(items[i - 1]->isSeparator() && items[i]->isSeparator());
+    }
+    const qsizetype fontItems = Main->FontMenuItem2->actions().size();
+    Main->FillRichTextMenus();  // a second call adds nothing
+    EXPECT_EQ(Main->FontMenuItem2->actions().size(), fontItems);
+
+    SetModalScript([](QDialog *dialog) {
+        auto *colors = qobject_cast<QColorDialog *>(dialog);
+        if (!colors)
+            return int(QDialog::Rejected);
+        colors->setCurrentColor(QColor(0xFF, 0xFF, 0xCC));
+        return int(QDialog::Accepted);
+    });
+    QAction *background = MenuItemFor(Main->FormatMenuItem, QStringLiteral("rvActionBackground"));
+    ASSERT_NE(background, nullptr);
+    background->trigger();
+    EXPECT_EQ(DM->NotesTable.State(), db::DataSetState::Browse);
+    QTextDocument stored;
+    RichText::LoadDocument(stored, DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
+    EXPECT_EQ(stored.rootFrame()->frameFormat().background().color(), QColor(0xFF, 0xFF, 0xCC));
+}
+
+}  // namespace
+
+namespace {
+
+// The status bar follows the caret into the next note shown, a new table
+// takes the caret into its first cell, Quick Print without a printer says
+// why it prints nothing, and a printed note carries no page number.
+TEST_F(NoteEditorsTest, SmallNotePageFaults)
+{
+    ASSERT_TRUE(Notes->OpenFile(WriteFile(QStringLiteral("lines.txt"), "one\ntwo\nthree")));
+    QTextCursor caret(Notes->DBRichViewEdit->document());
+    caret.movePosition(QTextCursor::End);
+    Notes->DBRichViewEdit->setTextCursor(caret);
+    EXPECT_EQ(Notes->LinePanel->text(), QStringLiteral("3"));
+    EXPECT_EQ(Notes->ColumnPanel->text(), QStringLiteral("6"));
+    DM->NotesTable.Append();  // another note, one short line
+    DM->NotesTable.FieldByName(QStringLiteral("Memo"))->SetAsBytes("other note");
+    DM->NotesTable.Post();
+    EXPECT_EQ(Notes->DBRichViewEdit->toPlainText(), QStringLiteral("other note"));
+    EXPECT_EQ(Notes->LinePanel->text(), QStringLiteral("1"));
+    EXPECT_EQ(Notes->ColumnPanel->text(), QStringLiteral("1"));
+
+    SetModalScript([](QDialog *) { return int(QDialog::Accepted); });
+    Notes->RichViewActions->Action(QStringLiteral("rvActionInsertTable"))->trigger();
+    const QTextCursor inTable = Notes->DBRichViewEdit->textCursor();
+    ASSERT_NE(inTable.currentTable(), nullptr);
+    EXPECT_EQ(inTable.currentTable()->cellAt(inTable).row(), 0);
+    EXPECT_EQ(inTable.currentTable()->cellAt(inTable).column(), 0);
+    SetModalScript({});
+
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        Notes->RichViewActions->Action(QStringLiteral("rvActionQuickPrint"))->trigger();
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral("printer")));
+    }
+
+    // An empty note draws no text, so a font embedded in the file is a page
+    // number's.
+    QTextDocument blank;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Home.filePath(QStringLiteral("note.pdf")));
+    PrintNoteDocument(blank, &printer);
+    QFile pdf(printer.outputFileName());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_FALSE(bytes.contains("/FontFile"));
+}
+
+}  // namespace
+
+namespace {
+
+// The further commands of the note page: capitals, overline, ten per cent
+// steps, word wrap, table selections and cell alignment and fill, page break
+// removal, inserting a file, pasting without formatting, the pop-up's Table
+// submenu and the shortcuts of the line and symbol commands.
+TEST_F(NoteEditorsTest, FurtherNoteCommandsDoWhatTheySay)
+{
+    TRichEditActions *actions = Notes->RichViewActions;
+    QTextEdit *editor = Notes->DBRichViewEdit;
+    auto run = [actions](const char *name) {
+        QAction *command = actions->Action(QString::fromLatin1(name));
+        ASSERT_NE(command, nullptr) << name;
+        command->trigger();
+    };
+    editor->setPlainText(QStringLiteral("word"));
+    editor->selectAll();
+    QTextCharFormat size;
+    size.setFontPointSize(20);
+    editor->mergeCurrentCharFormat(size);
+    run("rvActionFontAllCaps");
+    run("rvActionFontOverline");
+    run("rvActionFontGrow");
+    EXPECT_EQ(editor->currentCharFormat().fontCapitalization(), QFont::AllUppercase);
+    EXPECT_TRUE(editor->currentCharFormat().fontOverline());
+    EXPECT_EQ(editor->currentFont().pointSize(), 22);
+    run("rvActionFontShrink");
+    EXPECT_EQ(editor->currentFont().pointSize(), 20);
+    run("rvActionWordWrap");
+    EXPECT_EQ(editor->lineWrapMode(), QTextEdit::NoWrap);
+    run("rvActionWordWrap");
+    EXPECT_EQ(editor->lineWrapMode(), QTextEdit::WidgetWidth);
+
+    // Selections in a 3 x 3 table from its middle cell.
+    QTextCursor end(editor->document());
+    end.movePosition(QTextCursor::End);
+    QTextTable *table = end.insertTable(3, 3);
+    auto fromMiddle = [&] { editor->setTextCursor(table->cellAt(1, 1).firstCursorPosition()); };
+    struct Selection {
+        const char *Command;
+        int Row, Rows, Column, Columns;
+    };
+    for (const Selection &s :
+         {Selection{"rvActionTableSelectRows", 1, 1, 0, 3}, Selection{"rvActionTableSelectCols", 0, 3, 1, 1},
+          Selection{"rvActionTableSelectTable", 0, 3, 0, 3}}) {
+        SCOPED_TRACE(s.Command);
+        fromMiddle();
+        run(s.Command);
+        int row = -1, rows = -1, column = -1, columns = -1;
+        editor->textCursor().selectedTableCells(&row, &rows, &column, &columns);
+        EXPECT_EQ(std::tie(row, rows, column, columns), std::tie(s.Row, s.Rows, s.Column, s.Columns));
+    }
+    fromMiddle();
+    editor->insertPlainText(QStringLiteral("mid"));
+    run("rvActionTableSelectCell");
+    EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("mid"));
+    run("rvActionTableCellVAlignMiddle");
+    EXPECT_EQ(table->cellAt(1, 1).format().verticalAlignment(), QTextCharFormat::AlignMiddle);
+    EXPECT_EQ(table->cellAt(0, 0).format().verticalAlignment(), QTextCharFormat::AlignNormal);
+    SetModalScript([](QDialog *dialog) {
+        if (auto *colors = qobject_cast<QColorDialog *>(dialog))
+            colors->setCurrentColor(QColor(Qt::yellow));
+        return int(QDialog::Accepted);
+    });
+    run("rvActionTableSelectRows");
+    run("rvActionFillColor");
+    EXPECT_EQ(table->cellAt(1, 2).format().background().color(), QColor(Qt::yellow));
+    EXPECT_EQ(table->cellAt(0, 2).format().background().style(), Qt::NoBrush);
+
+    // A page break comes off the caret's paragraph.
+    QTextCursor last(editor->document());
+    last.movePosition(QTextCursor::End);
+    editor->setTextCursor(last);
+    run("rvActionInsertPageBreak");
+    ASSERT_EQ(editor->textCursor().blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
+    run("rvActionRemovePageBreak");
+    EXPECT_EQ(editor->textCursor().blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
+
+    // A file's text goes in at the caret.
+    const QString part = WriteFile(QStringLiteral("part.txt"), "inserted\nlines");
+    SetModalScript([part](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        files->selectFile(part);
+        return int(QDialog::Accepted);
+    });
+    run("rvActionInsertFile");
+    EXPECT_TRUE(editor->toPlainText().endsWith(QStringLiteral("inserted\nlines")));
+
+    // Unformatted paste drops the bold of the copied text.
+    auto *copied = new QMimeData;
+    copied->setHtml(QStringLiteral("<b>bold</b>"));
+    copied->setText(QStringLiteral("bold"));
+    QApplication::clipboard()->setMimeData(copied);
+    SetModalScript([](QDialog *dialog) {
+        auto *ask = qobject_cast<QInputDialog *>(dialog);
+        if (!ask)
+            return int(QDialog::Rejected);
+        ask->setTextValue(ask->comboBoxItems().constLast());
+        return int(QDialog::Accepted);
+    });
+    editor->moveCursor(QTextCursor::End);
+    run("rvActionPasteSpecial");
+    QTextCursor pasted = editor->textCursor();
+    pasted.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 4);
+    EXPECT_EQ(pasted.selectedText(), QStringLiteral("bold"));
+    EXPECT_NE(pasted.charFormat().fontWeight(), QFont::Bold);
+
+    QMenu *tableMenu = actions->PopupMenu->findChild<QMenu *>(QStringLiteral("TableSubmenu"));
+    ASSERT_NE(tableMenu, nullptr);
+    EXPECT_TRUE(tableMenu->actions().contains(actions->Action(QStringLiteral("rvActionTableMergeCells"))));
+    EXPECT_TRUE(tableMenu->actions().contains(actions->Action(QStringLiteral("rvActionTableProperties"))));
+    EXPECT_EQ(actions->Action(QStringLiteral("rvActionInsertHLine"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    EXPECT_EQ(actions->Action(QStringLiteral("rvActionInsertSymbol"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+}
+
+// A new note is written in the normal text style's Verdana, and a copy
+// carries RTF for word processors besides HTML and text.
+TEST_F(NoteEditorsTest, NewNotesUseVerdanaAndCopiesCarryRtf)
+{
+    QTest::keyClicks(Card->ui().GeneralDBRichViewEdit, QStringLiteral("x"));
+    EXPECT_EQ(Card->ui().GeneralDBRichViewEdit->currentFont().family(), QStringLiteral("Verdana"));
+    DM->ContactsTable.Post();
+    EXPECT_TRUE(DM->ContactsTable.FieldByName(QStringLiteral("Memo"))->AsBytes().contains("Verdana"));
+
+    TDBRichEdit *editor = Notes->DBRichViewEdit;
+    editor->setHtml(QStringLiteral("<p>plain <b>bold</b></p>"));
+    editor->selectAll();
+    editor->copy();
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->hasHtml());
+    EXPECT_EQ(copied->text(), QStringLiteral("plain bold"));
+    const QByteArray rtf = copied->data(QStringLiteral("text/rtf"));
+    ASSERT_TRUE(rtf.startsWith("{\\rtf"));
+    QTextDocument back;
+    Rtf::Read(back, rtf);
+    EXPECT_EQ(back.toPlainText(), QStringLiteral("plain bold"));
 }
 
 }  // namespace

@@ -280,6 +280,7 @@ void DataSet::Post()
     CheckActive();
     if (CurrentState != DataSetState::Edit && CurrentState != DataSetState::Insert)
         return;
+    UpdateRecord();
     CheckTextLimits();
     if (CurrentState == DataSetState::Insert) {
         InsertRow(InsertPosition, Buffer, Changed);
@@ -334,6 +335,7 @@ void DataSet::CheckBrowseMode()
     CheckActive();
     if (CurrentState != DataSetState::Edit && CurrentState != DataSetState::Insert)
         return;
+    UpdateRecord();
     if (IsModified)
         Post();
     else
@@ -468,6 +470,15 @@ void DataSet::NotifyFieldChanged(Field *field)
     if (ControlsDisabled == 0)
         for (DataSource *source : Sources)
             emit source->FieldChanged(field);
+}
+
+void DataSet::UpdateRecord()
+{
+    // Also while controls are disabled: what a control holds back is typed
+    // text, and the post must not go without it.
+    const std::vector<DataSource *> sources = Sources;
+    for (DataSource *source : sources)
+        emit source->UpdateRecord();
 }
 
 void DataSet::Fire(const std::function<void(DataSet &)> &event)

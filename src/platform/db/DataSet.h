@@ -127,6 +127,7 @@ private:
     void SetState(DataSetState state);
     void NotifyDataChanged();
     void NotifyFieldChanged(Field *field);
+    void UpdateRecord();
     void Fire(const std::function<void(DataSet &)> &event);
 
     Connection *Conn = nullptr;

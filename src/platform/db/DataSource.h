@@ -22,6 +22,9 @@ signals:
     void DataChanged();  // the current row moved, or the data set opened, closed or was reread
     void StateChanged();
     void FieldChanged(db::Field *field);  // a value of the current row was set
+    // The row is about to be posted: controls that hold back what was typed
+    // write it into their fields now.
+    void UpdateRecord();
 
 private:
     friend class DataSet;

@@ -3,11 +3,15 @@
 #include "platform/db/DataSource.h"
 #include "platform/forms/Application.h"
 #include "platform/richtext/RichText.h"
+#include "platform/richtext/Rtf.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTimer>
 
 namespace {
 
@@ -31,6 +35,9 @@ void TFieldDataLink::SetDataSource(db::DataSource *source)
 {
     if (Source == source)
         return;
+    // What the control held back belongs to the row it was typed on.
+    if (Source && OnUpdateData)
+        OnUpdateData();
     if (Source)
         Source->disconnect(this);
     Source = source;
@@ -38,6 +45,10 @@ void TFieldDataLink::SetDataSource(db::DataSource *source)
         connect(Source, &db::DataSource::DataChanged, this, Guarded([this] { DataChanged(); }));
         connect(Source, &db::DataSource::FieldChanged, this,
                 Guarded([this](db::Field *field) { FieldChanged(field); }));
+        connect(Source, &db::DataSource::UpdateRecord, this, Guarded([this] {
+                    if (OnUpdateData)
+                        OnUpdateData();
+                }));
     }
     DataChanged();
 }
@@ -70,6 +81,18 @@ void TFieldDataLink::Write(const std::function<void(db::Field &)> &set)
     } scope(Writing);
     Source->GetDataSet()->Edit();
     set(*Source->GetDataSet()->FieldByName(FieldName));
+}
+
+void TFieldDataLink::Edit()
+{
+    if (!Field())
+        return;
+    struct WritingScope {
+        bool &Flag;
+        explicit WritingScope(bool &flag) : Flag(flag) { Flag = true; }
+        ~WritingScope() { Flag = false; }
+    } scope(Writing);
+    Source->GetDataSet()->Edit();
 }
 
 void TFieldDataLink::DataChanged()
@@ -163,15 +186,33 @@ void TDBCheckBox::Fill()
 
 // ---- TDBRichEdit ----
 
-TDBRichEdit::TDBRichEdit(QWidget *parent) : TDataAware<QTextEdit>(parent)
+TDBRichEdit::TDBRichEdit(QWidget *parent) : TDataAware<QTextEdit>(parent), WriteTimer(new QTimer(this))
 {
     setAcceptRichText(true);
+    WriteTimer->setSingleShot(true);
+    WriteTimer->setInterval(WriteDelayMs);
+    connect(WriteTimer, &QTimer::timeout, this, Guarded([this] { UpdateRecord(); }));
     Link.OnDataChange = [this] { Fill(); };
+    Link.OnUpdateData = [this] { UpdateRecord(); };
     connect(document(), &QTextDocument::contentsChanged, this, Guarded([this] { ContentsChanged(); }));
 }
 
 void TDBRichEdit::Fill()
 {
+    // The row moved, was cancelled or reread, or another control set the
+    // field: what this editor held back gives way to it.
+    Pending = false;
+    WriteTimer->stop();
+    if (!isWindow() && !isVisibleTo(window())) {
+        Stale = true;
+        return;
+    }
+    FillNow();
+}
+
+void TDBRichEdit::FillNow()
+{
+    Stale = false;
     const db::Field *field = Field();
     const QByteArray value = field ? field->AsBytes() : QByteArray();
     // A post rereads the row; the document already shows what was typed, and
@@ -186,11 +227,59 @@ void TDBRichEdit::Fill()
     RichText::LoadDocument(*document(), value);
     Shown = value;
     ShownValid = true;
+    // Another note starts at its top, and the caret's watchers hear of it.
+    setTextCursor(QTextCursor(document()));
+}
+
+void TDBRichEdit::showEvent(QShowEvent *event)
+{
+    if (Stale)
+        Guarded([this] { FillNow(); })();
+    TDataAware<QTextEdit>::showEvent(event);
+}
+
+void TDBRichEdit::focusOutEvent(QFocusEvent *event)
+{
+    Guarded([this] { UpdateRecord(); })();
+    TDataAware<QTextEdit>::focusOutEvent(event);
+}
+
+QMimeData *TDBRichEdit::createMimeDataFromSelection() const
+{
+    QMimeData *data = TDataAware<QTextEdit>::createMimeDataFromSelection();
+    const QTextCursor selection = textCursor();
+    if (!data || !selection.hasSelection())
+        return data;
+    QTextDocument copy;
+    copy.setDefaultFont(document()->defaultFont());
+    QTextCursor(&copy).insertFragment(selection.selection());
+    const QByteArray rtf = Rtf::Write(copy);
+    data->setData(QStringLiteral("text/rtf"), rtf);
+    data->setData(QStringLiteral("application/rtf"), rtf);
+    return data;
 }
 
 void TDBRichEdit::ContentsChanged()
 {
     if (Filling || !Field())
+        return;
+    // A change made while hidden is written as made; refilling over it on
+    // the next show would throw it away.
+    Stale = false;
+    if (!Pending) {
+        Link.Edit();
+        Pending = true;
+    }
+    WriteTimer->start();
+}
+
+void TDBRichEdit::UpdateRecord()
+{
+    WriteTimer->stop();
+    if (!Pending)
+        return;
+    Pending = false;
+    if (!Field())
         return;
     const QByteArray value = RichText::SaveDocument(*document());
     Shown = value;
@@ -210,6 +299,18 @@ bool IsFormatKey(const QKeyEvent *event)
 
 bool TDBRichEdit::event(QEvent *event)
 {
+    // Input never lands in a document that missed a change of the field.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::FocusIn:
+        if (Stale)
+            Guarded([this] { FillNow(); })();
+        break;
+    default:
+        break;
+    }
     // The editor's own formatting keys win over any window shortcut.
     if (event->type() == QEvent::ShortcutOverride && !isReadOnly() && IsFormatKey(static_cast<QKeyEvent *>(event))) {
         event->accept();

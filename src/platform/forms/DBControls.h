@@ -33,10 +33,15 @@ public:
     // Puts the data set in edit state and lets set change the field. The
     // link's own control is not refilled by the change it made.
     void Write(const std::function<void(db::Field &)> &set);
+    // Puts the data set in edit state for a change the control writes later.
+    void Edit();
 
     // Called to refill the control: the row moved or was reread, or another
     // control changed the field.
     std::function<void()> OnDataChange;
+    // Called before the row is posted, for a control that holds back what
+    // was typed.
+    std::function<void()> OnUpdateData;
 
 private:
     void DataChanged();
@@ -102,22 +107,41 @@ private:
 // Ctrl+B, Ctrl+I and Ctrl+U set bold, italic and underline. Editors bound to
 // one field keep in step; each has its own document, as one document laid
 // out for two views of different widths would suit neither.
+//
+// Storing a note costs time in proportion to its size, so a keystroke only
+// marks the row as being edited: the document is written into the field when
+// typing pauses, when the editor loses focus and before the row is posted.
+// An editor that is not on screen refills when it is shown.
 class TDBRichEdit : public TDataAware<QTextEdit> {
     Q_OBJECT
 public:
     explicit TDBRichEdit(QWidget *parent = nullptr);
 
+    // Writes what was typed and is not yet in the field.
+    void UpdateRecord();
+    bool HasPendingEdit() const { return Pending; }
+
+    static constexpr int WriteDelayMs = 400;
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    // Copies carry RTF besides HTML and text, for word processors.
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     void Fill();
+    void FillNow();
     void ContentsChanged();
 
     bool Filling = false;
-    QByteArray Shown;  // the stored value the document shows
+    bool Pending = false;  // the document holds typing the field lacks
+    bool Stale = false;    // the field changed while the editor was hidden
+    QByteArray Shown;      // the stored value the document shows
     bool ShownValid = false;
+    class QTimer *WriteTimer;
 };
 
 // A combo box that announces its drop-down before the list opens, so the

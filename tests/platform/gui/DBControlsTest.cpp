@@ -139,7 +139,8 @@ TEST_F(DBControlsTest, RichEditorsOnOneFieldKeepInStepAndStoreFormatting)
     QTest::keyClick(&note, Qt::Key_B, Qt::ControlModifier);
     QTest::keyClicks(&note, QStringLiteral("bold"));
     EXPECT_EQ(People.State(), db::DataSetState::Edit);
-    EXPECT_EQ(general.toPlainText(), "plain bold");
+    // The other editor follows once typing pauses.
+    EXPECT_TRUE(QTest::qWaitFor([&general] { return general.toPlainText() == "plain bold"; }, 3000));
     const int caret = note.textCursor().position();
     People.Post();
     EXPECT_EQ(note.textCursor().position(), caret);  // the post does not reload the note
