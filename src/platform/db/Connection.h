@@ -62,6 +62,11 @@ public:
     // Runs SQLite text with bound values (no result rows).
     void Execute(const QString &sql, const QVariantList &values = {});
 
+    // Runs work that reads many pages once, such as a large table's keys,
+    // through a small page cache, then gives the cache its full size back
+    // (empty): the room stays for the pages that are read again.
+    void PassOver(const std::function<void()> &work);
+
     // Raised just before a connection is made, so an owner can supply the key.
     std::function<void(Connection &)> BeforeConnect;
 
