@@ -54,12 +54,16 @@ TUpgradeResult OpenDatabaseTables(TDM &dm, const QString &fullPath, SGLList<TAla
         upgrade = UpgradeDatabase(dm, fullPath);
     else
         WidenLinkColumn(dm.Connection);
+    // The tables the tree does not read are passed over first, so that the
+    // Items pages are the ones left in the cache when the tree reads them.
+    dm.Connection.PassOver([&dm] {
+        for (db::Table *table : dm.Tables())
+            if (table != &dm.ItemsTable && table != &dm.PlansTable && !table->Active())
+                table->Open();
+    });
     dm.ItemsTable.SetFiltered(false);
     dm.ItemsTable.Open();
     LoadAlarmInfos(dm, alarmInfos, leadTimes);
-    for (db::Table *table : dm.Tables())
-        if (!table->Active())
-            table->Open();
     return upgrade;
 }
 

@@ -30,11 +30,12 @@ QString treeQuery()
 void ReadTreeRows(TDM &dm, SGLList<TTreeNodeInfo> &entries)
 {
     dm.ItemsQuery.Close();
-    std::vector<TTreeNodeInfo> rows;
-    rows.reserve(dm.ItemsTable.Active() ? dm.ItemsTable.RecordCount() : 0);
+    const uint32_t first = entries.Count();
     db::Statement query(dm.Connection.Handle(), treeQuery());
+    // Each row goes straight into the list; its order is put right after,
+    // by relinking, so 100,000 rows are never held or moved twice.
     while (query.Step()) {
-        TTreeNodeInfo &info = rows.emplace_back();
+        TTreeNodeInfo info;
         info.ID = int32_t(query.ColumnInt64(0));
         info.OwnerID = int32_t(query.ColumnInt64(1));
         info.LinkID = int32_t(query.ColumnInt64(2));
@@ -43,15 +44,9 @@ void ReadTreeRows(TDM &dm, SGLList<TTreeNodeInfo> &entries)
         info.Mode = int32_t(query.ColumnInt64(5));
         info.Title = query.ColumnText(6);
         info.HasPassword = query.ColumnInt64(7) != 0;
+        entries.Add(std::move(info));
     }
-    // Flags (signed, so with the sign bit flipped) above the row number in
-    // one key: a plain sort of keys is stable and never reaches into the rows.
-    std::vector<uint64_t> byFlags(rows.size());
-    for (size_t row = 0; row < rows.size(); ++row)
-        byFlags[row] = uint64_t(uint32_t(rows[row].Flags) ^ 0x80000000u) << 32 | row;
-    std::sort(byFlags.begin(), byFlags.end());
-    for (uint64_t key : byFlags)
-        entries.Add(std::move(rows[size_t(uint32_t(key))]));
+    entries.StableSortFrom(first, [](const TTreeNodeInfo &info) { return info.Flags; });
 }
 
 void WriteTreeState(TDM &dm, const std::vector<TItemTreeState> &states)

@@ -103,6 +103,46 @@ public:
 
     uint32_t Count() const { return NodeCount; }
 
+    // Puts the elements from index first on in a stable order by key
+    // (a signed 32-bit number). Only the links change: every element
+    // keeps its address, and the cursor goes back to the head.
+    template <typename KeyOf> void StableSortFrom(uint32_t first, const KeyOf &keyOf)
+    {
+        if (first + 1 >= NodeCount)
+            return;
+        std::vector<TNode<T> *> nodes;
+        nodes.reserve(NodeCount - first);
+        for (TNode<T> *node = &NodeAt(first); nodes.size() < NodeCount - first; node = node->Next)
+            nodes.push_back(node);
+        // The key above the position in one number: a plain sort of numbers
+        // is stable and never reaches into the elements.
+        std::vector<uint64_t> keys(nodes.size());
+        bool sorted = true;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            keys[i] = uint64_t(uint32_t(keyOf(nodes[i]->Data)) ^ 0x80000000u) << 32 | i;
+            sorted = sorted && (i == 0 || keys[i - 1] < keys[i]);
+        }
+        if (sorted)
+            return;
+        std::sort(keys.begin(), keys.end());
+        TNode<T> *before = first == 0 ? nullptr : nodes.front()->Prev;
+        for (uint64_t key : keys) {
+            TNode<T> *node = nodes[size_t(uint32_t(key))];
+            if (before) {
+                before->Next = node;
+                node->Prev = before;
+            } else {
+                Head = node;
+            }
+            before = node;
+        }
+        Tail = before;
+        Tail->Next = Head;
+        Head->Prev = Tail;
+        Cursor = Head;
+        CursorIndex = 0;
+    }
+
     uint32_t NodeCount = 0;
     uint32_t CursorIndex = 0;
     TNode<T> *Head = nullptr;
@@ -110,6 +150,12 @@ public:
     TNode<T> *Cursor = nullptr;
 
 private:
+    TNode<T> &NodeAt(uint32_t i)
+    {
+        Get(i);
+        return *Cursor;
+    }
+
     // Elements live in blocks that grow with the list: a list of 100,000
     // costs a few dozen allocations rather than one per element, and Clear
     // hands back a few large blocks rather than many small ones.

@@ -276,16 +276,17 @@ TEST_F(CardDesktopTest, PhotoViewerFitsTheScreenWithItsFrameOnEveryShowing)
         WhenModal<TPhotoForm>([&](TPhotoForm *viewer) {
             shown = true;
             EXPECT_TRUE(QTest::qWaitFor([viewer] { return HasFrame(viewer); }, 20000));
-            // Once framed, the whole window settles on the screen.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(viewer->frameGeometry()); }, 20000))
-                << viewer->frameGeometry().x() << "," << viewer->frameGeometry().y() << " "
-                << viewer->frameGeometry().width() << "x" << viewer->frameGeometry().height();
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] {
-                    return screen.contains(
-                        QRect(viewer->OKButton->mapToGlobal(QPoint(0, 0)), viewer->OKButton->size()));
-                },
-                5000));
+            // Once framed, the whole window settles on the screen, its OK
+            // button with it.
+            const auto onScreen = [&] {
+                return screen.contains(viewer->frameGeometry()) &&
+                       screen.contains(QRect(viewer->OKButton->mapToGlobal(QPoint(0, 0)), viewer->OKButton->size()));
+            };
+            EXPECT_TRUE(QTest::qWaitFor(onScreen, 20000))
+                << "frame " << viewer->frameGeometry().x() << "," << viewer->frameGeometry().y() << " "
+                << viewer->frameGeometry().width() << "x" << viewer->frameGeometry().height() << ", OK at "
+                << viewer->OKButton->mapToGlobal(QPoint(0, 0)).x() << ","
+                << viewer->OKButton->mapToGlobal(QPoint(0, 0)).y();
             check(viewer);
             Snap(shot);
             QTest::mouseClick(viewer->OKButton, Qt::LeftButton);

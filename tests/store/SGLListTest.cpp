@@ -2,6 +2,8 @@
 #include "store/ListRecords.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 TEST(SGLList, GetPastTheEndAppendsDefaultsUpToTheIndex)
 {
@@ -119,4 +121,47 @@ TEST(SGLList, DeleteUnlinksOneElementAndKeepsTheOthersInPlace)
     EXPECT_ANY_THROW(list.Delete(0));
     list.Add(9);  // an emptied list takes new elements as a new one does
     EXPECT_EQ(list.Get(0), 9);
+}
+
+// Sorting relinks: every element keeps its address, equal keys keep their
+// order, and what lies before the sorted range stays where it was.
+TEST(SGLList, StableSortFromRelinksInKeyOrder)
+{
+    struct TCase {
+        std::vector<int> keys;
+        uint32_t first;
+        std::vector<int> expected;  // indexes of the original elements
+    };
+    const TCase cases[] = {
+        {{}, 0, {}},
+        {{5}, 0, {0}},
+        {{1, 2, 3}, 0, {0, 1, 2}},
+        {{3, 1, 2}, 0, {1, 2, 0}},
+        {{2, 1, 2, 1}, 0, {1, 3, 0, 2}},
+        {{-1, 7, INT32_MIN, INT32_MAX, 0}, 0, {2, 0, 4, 1, 3}},
+        {{9, 8, 3, 1, 2}, 2, {0, 1, 3, 4, 2}},
+        {{9, 8, 3, 1, 2}, 4, {0, 1, 2, 3, 4}},
+        {{9, 8, 3, 1, 2}, 5, {0, 1, 2, 3, 4}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.keys) + " from " + std::to_string(c.first));
+        SGLList<TTreeNodeInfo> list;
+        for (size_t i = 0; i < c.keys.size(); ++i)
+            list.Add(TTreeNodeInfo{.ID = int32_t(i), .Flags = c.keys[i]});
+        std::vector<TTreeNodeInfo *> addresses;
+        for (uint32_t i = 0; i < list.Count(); ++i)
+            addresses.push_back(&list.Get(i));
+        list.StableSortFrom(c.first, [](const TTreeNodeInfo &info) { return info.Flags; });
+        ASSERT_EQ(list.Count(), c.expected.size());
+        for (uint32_t i = 0; i < list.Count(); ++i) {
+            EXPECT_EQ(list.Get(i).ID, c.expected[i]);
+            EXPECT_EQ(&list.Get(i), addresses[size_t(c.expected[i])]);
+        }
+        for (uint32_t i = list.Count(); i-- > 0;)
+            EXPECT_EQ(list.Get(i).ID, c.expected[i]);
+        if (list.Count() > 0) {
+            EXPECT_EQ(list.Tail->Next, list.Head);
+            EXPECT_EQ(list.Head->Prev, list.Tail);
+        }
+    }
 }

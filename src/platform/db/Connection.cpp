@@ -18,6 +18,9 @@ const QString Connection::IndexTable = QStringLiteral("SysIndexes");
 namespace {
 
 constexpr int CacheKilobytes = 12 * 1024;
+// SQLite's own default: a pass over a large table reuses a few warm pages
+// rather than filling the whole cache with cold ones.
+constexpr int PassOverCacheKilobytes = 2 * 1024;
 
 int CompareNoCase(void *, int length1, const void *text1, int length2, const void *text2)
 {
@@ -169,6 +172,19 @@ void Connection::Connect(int openFlags)
         Disconnect();
         throw Exception(QStringLiteral("Cannot open \"%1\": %2").arg(path, error.message()));
     }
+}
+
+void Connection::PassOver(const std::function<void()> &work)
+{
+    Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(PassOverCacheKilobytes));
+    try {
+        work();
+    } catch (...) {
+        if (Connected())
+            Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(CacheKilobytes));
+        throw;
+    }
+    Execute(QStringLiteral("PRAGMA cache_size = -%1").arg(CacheKilobytes));
 }
 
 void Connection::Disconnect()

@@ -66,6 +66,11 @@ public:
     // is taken out again and the add is refused, so no link ever reads as 0.
     void RefuseKeyPastRange(const QString &table, const QString &keyColumn, qint64 key);
 
+    // Runs work that reads many pages once, such as a large table's keys,
+    // through a small page cache, then gives the cache its full size back
+    // (empty): the room stays for the pages that are read again.
+    void PassOver(const std::function<void()> &work);
+
     // Raised just before a connection is made, so an owner can supply the key.
     std::function<void(Connection &)> BeforeConnect;
 

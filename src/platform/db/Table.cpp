@@ -65,7 +65,8 @@ void Table::TakeSnapshot(const jet::Condition *filter)
     Keys.clear();
     while (keys.Step())
         Keys.push_back(keys.ColumnInt64(0));
-    Keys.shrink_to_fit();
+    // Not shrunk to fit: the room past the last key is never written, so it
+    // costs no memory, while a copy to fit would write every key once more.
     KeysAscending = std::is_sorted(Keys.begin(), Keys.end());
     ForgetRows();
 

@@ -1,6 +1,7 @@
 #include "support/PeopleTable.h"
 
 #include "platform/core/Exception.h"
+#include "platform/db/Statement.h"
 
 #include <QDirIterator>
 #include <sys/stat.h>
@@ -200,6 +201,25 @@ TEST_F(ConnectionTest, RollbackUndoesNestedWork)
     EXPECT_EQ(Conn.GetTableNames(), QStringList{QStringLiteral("People")});
     people.Requery();
     EXPECT_EQ(NamesInOrder(people), QStringList{QStringLiteral("Kept")});
+}
+
+// A pass over a large table runs through a small cache; the full one comes
+// back afterwards, when the work fails too.
+TEST_F(ConnectionTest, PassOverGivesTheFullCacheBackWhateverTheWorkDoes)
+{
+    CreateSampleFile();
+    const auto cacheSize = [this] {
+        db::Statement pragma(Conn.Handle(), QStringLiteral("PRAGMA cache_size"));
+        pragma.Step();
+        return pragma.ColumnInt64(0);
+    };
+    const qint64 full = cacheSize();
+    qint64 during = 0;
+    Conn.PassOver([&] { during = cacheSize(); });
+    EXPECT_GT(during, full);  // negative sizes are kilobytes: greater is smaller
+    EXPECT_EQ(cacheSize(), full);
+    EXPECT_THROW(Conn.PassOver([] { throw Exception(QStringLiteral("failed")); }), Exception);
+    EXPECT_EQ(cacheSize(), full);
 }
 
 }  // namespace
