@@ -1077,6 +1077,19 @@ CellRange SelectedCells(const QTextCursor &cursor, QTextTable *table)
     return range;
 }
 
+// Changes every selected cell, or the caret's cell.
+void ChangeSelectedCells(const QTextCursor &cursor, QTextTable *table,
+                         const std::function<void(QTextTableCell &)> &change)
+{
+    const CellRange range = SelectedCells(cursor, table);
+    for (int row = range.FirstRow; row < range.FirstRow + range.Rows; ++row) {
+        for (int column = range.FirstColumn; column < range.FirstColumn + range.Columns; ++column) {
+            QTextTableCell cell = table->cellAt(row, column);
+            change(cell);
+        }
+    }
+}
+
 }  // namespace
 
 void TRichEditActions::MergeCells()
@@ -1144,23 +1157,19 @@ void TRichEditActions::SetCellBorders(bool left, bool right, bool top, bool bott
     QTextTable *table = cursor.currentTable();
     if (!table)
         return;
-    const CellRange range = SelectedCells(cursor, table);
-    for (int row = range.FirstRow; row < range.FirstRow + range.Rows; ++row) {
-        for (int column = range.FirstColumn; column < range.FirstColumn + range.Columns; ++column) {
-            QTextTableCell cell = table->cellAt(row, column);
-            QTextTableCellFormat format = cell.format().toTableCellFormat();
-            const bool none = !(left || right || top || bottom);
-            auto width = [none](bool on, qreal old) { return none ? 0.0 : (on ? 1.0 : old); };
-            format.setLeftBorder(width(left, format.leftBorder()));
-            format.setRightBorder(width(right, format.rightBorder()));
-            format.setTopBorder(width(top, format.topBorder()));
-            format.setBottomBorder(width(bottom, format.bottomBorder()));
-            for (auto edge : {QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellRightBorderStyle,
-                              QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellBottomBorderStyle})
-                format.setProperty(edge, QTextFrameFormat::BorderStyle_Solid);
-            cell.setFormat(format);
-        }
-    }
+    const bool none = !(left || right || top || bottom);
+    auto width = [none](bool on, qreal old) { return none ? 0.0 : (on ? 1.0 : old); };
+    ChangeSelectedCells(cursor, table, [&](QTextTableCell &cell) {
+        QTextTableCellFormat format = cell.format().toTableCellFormat();
+        format.setLeftBorder(width(left, format.leftBorder()));
+        format.setRightBorder(width(right, format.rightBorder()));
+        format.setTopBorder(width(top, format.topBorder()));
+        format.setBottomBorder(width(bottom, format.bottomBorder()));
+        for (auto edge : {QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellRightBorderStyle,
+                          QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellBottomBorderStyle})
+            format.setProperty(edge, QTextFrameFormat::BorderStyle_Solid);
+        cell.setFormat(format);
+    });
 }
 
 // ---- pop-up menu ----
@@ -1373,31 +1382,33 @@ void TRichEditActions::ChooseFillColor()
         cursor.mergeBlockFormat(format);
         return;
     }
-    const CellRange range = SelectedCells(cursor, table);
-    for (int row = range.FirstRow; row < range.FirstRow + range.Rows; ++row) {
-        for (int column = range.FirstColumn; column < range.FirstColumn + range.Columns; ++column) {
-            QTextTableCell cell = table->cellAt(row, column);
-            QTextCharFormat format = cell.format();
-            format.setBackground(color);
-            cell.setFormat(format);
-        }
-    }
+    ChangeSelectedCells(cursor, table, [&color](QTextTableCell &cell) {
+        QTextCharFormat format = cell.format();
+        format.setBackground(color);
+        cell.setFormat(format);
+    });
+}
+
+bool TRichEditActions::ChooseAndLoad(const QString &caption, QTextDocument &loaded)
+{
+    QFileDialog dialog(Editor, caption, {}, FileFilter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString path = dialog.selectedFiles().constFirst();
+    QString error;
+    if (LoadNoteFile(loaded, path, error))
+        return true;
+    MessageDlg(tr("Cannot open file \"%1\": %2.").arg(QFileInfo(path).fileName(), error), caption, TMsgDlgType::mtError,
+               mbOK);
+    return false;
 }
 
 void TRichEditActions::InsertFile()
 {
-    QFileDialog dialog(Editor, tr("Insert File"), {}, FileFilter);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString path = dialog.selectedFiles().constFirst();
     QTextDocument loaded;
-    QString error;
-    if (!LoadNoteFile(loaded, path, error)) {
-        MessageDlg(tr("Cannot open file \"%1\": %2.").arg(QFileInfo(path).fileName(), error), tr("Insert File"),
-                   TMsgDlgType::mtError, mbOK);
+    if (!ChooseAndLoad(tr("Insert File"), loaded))
         return;
-    }
     QTextCursor cursor = Editor->textCursor();
     cursor.insertFragment(QTextDocumentFragment(&loaded));
     Editor->setTextCursor(cursor);
@@ -1417,33 +1428,20 @@ void TRichEditActions::SetCellVAlign(QTextCharFormat::VerticalAlignment alignmen
     QTextTable *table = cursor.currentTable();
     if (!table)
         return;
-    const CellRange range = SelectedCells(cursor, table);
-    for (int row = range.FirstRow; row < range.FirstRow + range.Rows; ++row) {
-        for (int column = range.FirstColumn; column < range.FirstColumn + range.Columns; ++column) {
-            QTextTableCell cell = table->cellAt(row, column);
-            QTextCharFormat format = cell.format();
-            format.setVerticalAlignment(alignment);
-            cell.setFormat(format);
-        }
-    }
+    ChangeSelectedCells(cursor, table, [alignment](QTextTableCell &cell) {
+        QTextCharFormat format = cell.format();
+        format.setVerticalAlignment(alignment);
+        cell.setFormat(format);
+    });
 }
 
 // ---- files and printing ----
 
 void TRichEditActions::Open()
 {
-    QFileDialog dialog(Editor, tr("Open"), {}, FileFilter);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString path = dialog.selectedFiles().constFirst();
     QTextDocument loaded;
-    QString error;
-    if (!LoadNoteFile(loaded, path, error)) {
-        MessageDlg(tr("Cannot open file \"%1\": %2.").arg(QFileInfo(path).fileName(), error), tr("Open"),
-                   TMsgDlgType::mtError, mbOK);
+    if (!ChooseAndLoad(tr("Open"), loaded))
         return;
-    }
     // Through the stored form, so pictures carried as data come along.
     RichText::LoadDocument(*Editor->document(), RichText::SaveDocument(loaded));
 }

@@ -138,6 +138,9 @@ private:
     void ChooseColor();
     void ChooseFillColor();
     void InsertFile();
+    // Asks for a note file and reads it; false when cancelled or unreadable
+    // (then said in a box with this caption).
+    bool ChooseAndLoad(const QString &caption, QTextDocument &loaded);
     void RemovePageBreak();
     void SetCellVAlign(QTextCharFormat::VerticalAlignment alignment);
     void CellVAlignTop() { SetCellVAlign(QTextCharFormat::AlignTop); }

@@ -69,16 +69,21 @@ db::Field *TFieldDataLink::Field() const
     return set->FindField(FieldName);
 }
 
+namespace {
+// While the link writes, changes it hears of are its own.
+struct WritingScope {
+    bool &Flag;
+    explicit WritingScope(bool &flag) : Flag(flag) { Flag = true; }
+    ~WritingScope() { Flag = false; }
+};
+}  // namespace
+
 void TFieldDataLink::Write(const std::function<void(db::Field &)> &set)
 {
     db::Field *field = Field();
     if (!field)
         return;
-    struct WritingScope {
-        bool &Flag;
-        explicit WritingScope(bool &flag) : Flag(flag) { Flag = true; }
-        ~WritingScope() { Flag = false; }
-    } scope(Writing);
+    const WritingScope scope(Writing);
     Source->GetDataSet()->Edit();
     set(*Source->GetDataSet()->FieldByName(FieldName));
 }
@@ -87,11 +92,7 @@ void TFieldDataLink::Edit()
 {
     if (!Field())
         return;
-    struct WritingScope {
-        bool &Flag;
-        explicit WritingScope(bool &flag) : Flag(flag) { Flag = true; }
-        ~WritingScope() { Flag = false; }
-    } scope(Writing);
+    const WritingScope scope(Writing);
     Source->GetDataSet()->Edit();
 }
 
