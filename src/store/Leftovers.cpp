@@ -11,10 +11,12 @@ namespace {
 
 const QString RecordName = QStringLiteral("WorkFolders.lst");
 
+// A work file, SQLite's files beside it, or the file the zip library writes
+// a work archive through ("<work file>.XXXXXX") before it renames it.
 const QRegularExpression &WorkFilePattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}\\.(?:compact|backup|restore)(?:-journal|-wal|-shm)?$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(.+)\\.[A-Za-z0-9]{6}\\.(?:compact|backup|restore)(?:-journal|-wal|-shm|\\.[A-Za-z0-9]{6})?$"));
     return pattern;
 }
 

@@ -47,10 +47,10 @@ TEST(LeftoversTest, WorkFileNamesAndTheirTargets)
     EXPECT_EQ(WorkFileTarget("/s/sample.mdb.x9Y8z7.compact"), "/s/sample.mdb");
     EXPECT_EQ(WorkFileTarget("/s/sample.mdb"), "/s/sample.mdb");
     for (const char *name : {"a.mdb.Ab12Cd.compact", "a.mdb.Ab12Cd.compact-journal", "b.zip.000000.backup",
-                             "backup.mdb.ZZZZZZ.restore", "x.Ab12Cd.backup-wal"})
+                             "backup.mdb.ZZZZZZ.restore", "x.Ab12Cd.backup-wal", "out.zip.LjKbMS.backup.4kt7np"})
         EXPECT_TRUE(IsWorkFileName(name)) << name;
     for (const char *name : {"a.mdb", "a.mdb.compact", "Ab12Cd.compact", "a.mdb.Ab12C.compact", "a.mdb.Ab12Cde.backup",
-                             "a.mdb.Ab12Cd.compact.txt", "a.mdb.Ab-2Cd.restore"})
+                             "a.mdb.Ab12Cd.compact.txt", "a.mdb.Ab-2Cd.restore", "out.zip.LjKbMS.backup.4kt7"})
         EXPECT_FALSE(IsWorkFileName(name)) << name;
 }
 
