@@ -35,12 +35,7 @@ void fillSpecialEntry(TTreeNodeInfo &info, int32_t id, int32_t flags, const QStr
 
 bool TMainForm::IsUnlocked(const TTreeNodeInfo &info)
 {
-    for (uint32_t i = 0; i < ActivePasswords.Count(); ++i) {
-        const TActivePassword &entry = ActivePasswords.Get(i);
-        if (entry.Kind == PaneKind && entry.ItemID == info.ID)
-            return true;
-    }
-    return false;
+    return ActivePasswords.Unlocked(PaneKind, info.ID);
 }
 
 void TMainForm::BuildTree()

@@ -325,10 +325,9 @@ bool TSearchForm::PasswordAccepted(const TSearchHit &entry)
     if (stored.isEmpty())
         return true;
     const int32_t kind = PaneKindOfMode(items.FieldByName(QStringLiteral("Mode"))->AsInteger());
-    SGLList<TActivePassword> &unlocked = MainForm->ActivePasswords;
-    for (uint32_t i = 0; i < unlocked.Count(); ++i)
-        if (unlocked.Get(i).Kind == kind && unlocked.Get(i).ItemID == entry.OwnerID)
-            return true;
+    TUnlockedItems &unlocked = MainForm->ActivePasswords;
+    if (unlocked.Unlocked(kind, entry.OwnerID))
+        return true;
     const QString typed = AskPassword();
     if (!typed.isEmpty() && CheckPassword(stored, typed)) {
         unlocked.Add(TActivePassword{kind, entry.OwnerID, items.FieldByName(QStringLiteral("LinkID"))->AsInteger()});
