@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -18,6 +19,12 @@ struct TTreeOrderCase {
     std::vector<int> Parents;
     std::map<int, std::vector<int>> Groups;  // every group not listed is empty
 };
+
+// A failing case names itself rather than its bytes.
+void PrintTo(const TTreeOrderCase &c, std::ostream *out)
+{
+    *out << c.Name;
+}
 
 class TreeOrderTest : public ::testing::TestWithParam<TTreeOrderCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -29,6 +30,12 @@ std::map<int32_t, TUnlockedItems::TRow> Rows(const std::vector<int32_t> &withPas
     for (int32_t id : withPassword)
         rows[id].HasPassword = true;
     return rows;
+}
+
+// A failing case names itself rather than its bytes.
+void PrintTo(const TUnlockCase &c, std::ostream *out)
+{
+    *out << c.Name;
 }
 
 class UnlockedItemsTest : public ::testing::TestWithParam<TUnlockCase> {};
