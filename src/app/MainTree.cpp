@@ -16,7 +16,7 @@ namespace {
 // "Contacts.MDB" gives "Contacts"; any other name stays whole.
 QString rootCaption(const QString &databasePath)
 {
-    const QString name = QFileInfo(databasePath).fileName();
+    QString name = QFileInfo(databasePath).fileName();
     if (name.size() >= 4 && name.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive))
         return name.left(name.size() - 4);
     return name;

@@ -6,6 +6,7 @@
 #include "store/CsvImport.h"
 #include "store/Datamodule.h"
 #include "store/ImportRows.h"
+#include "store/ItemKinds.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,12 +111,12 @@ constexpr int LinkKind = 4;
 
 bool IsFolder(int mode)
 {
-    return (mode & 0xF000) == FolderFlag;
+    return (mode & ItemClassMask) == FolderFlag;
 }
 
 bool IsBookmark(int mode)
 {
-    return !IsFolder(mode) && (mode & 0xF) == LinkKind;
+    return !IsFolder(mode) && (mode & ItemKindMask) == LinkKind;
 }
 
 struct ItemRow {
@@ -255,7 +256,7 @@ private:
         Known.insert(folderID, false);
         bool found = false;
         for (const ItemRow &row : Children.Read(folderID)) {
-            if ((row.Mode & 0xF) == LinkKind || (IsFolder(row.Mode) && HasBookmarks(row.ID))) {
+            if ((row.Mode & ItemKindMask) == LinkKind || (IsFolder(row.Mode) && HasBookmarks(row.ID))) {
                 found = true;
                 break;
             }

@@ -32,8 +32,9 @@ private:
     {
         // Fibonacci hashing: the high bits of the product spread any
         // pattern of IDs, runs and multiples alike.
+        constexpr uint64_t GoldenRatio = 0x9E3779B97F4A7C15ull;  // 2^64 divided by the golden ratio
         const uint64_t mask = (uint64_t(1) << Bits) - 1;
-        uint64_t at = (uint64_t(uint32_t(id)) * 0x9E3779B97F4A7C15ull) >> (64 - Bits);
+        uint64_t at = (uint64_t(uint32_t(id)) * GoldenRatio) >> (64 - Bits);
         while (Slots[at].Position != Empty && Slots[at].ID != id)
             at = (at + 1) & mask;
         return Slots[at];
