@@ -74,11 +74,14 @@ TDatabaseManagerForm::TDatabaseManagerForm(QWidget *parent)
             {"NewDatabaseToolButton", MainForm->NewDatabaseAction},
             {"AddDatabaseToolButton", MainForm->AddDatabaseAction},
             {"DeleteDatabaseToolButton", MainForm->DeleteDatabaseAction}};
-        for (const auto &[name, command] : buttons)
-            Components.Register(QString::fromLatin1(name), QStringLiteral("TTBXItem"), [command](const QString &text) {
-                command->setText(text);
-                command->setToolTip(text);
-            });
+        for (const auto &button : buttons) {
+            QAction *command = button.second;  // clang before 16 captures no structured binding
+            Components.Register(QString::fromLatin1(button.first), QStringLiteral("TTBXItem"),
+                                [command](const QString &text) {
+                                    command->setText(text);
+                                    command->setToolTip(text);
+                                });
+        }
     }
     Components.RegisterWidget(OKButton, QStringLiteral("TButton"));
     Components.RegisterWidget(CancelButton, QStringLiteral("TButton"));

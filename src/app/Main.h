@@ -7,6 +7,7 @@
 #include "store/ItemKinds.h"
 #include "store/ListRecords.h"
 #include "store/SGLList.h"
+#include "store/UnlockedItems.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -333,7 +334,7 @@ public:
     bool ShowThisMessage = false;
     int32_t LeadTimes[LeadTimeCount] = {};
     bool Autosort = true;
-    SGLList<TActivePassword> ActivePasswords;
+    TUnlockedItems ActivePasswords;
     QString SoundFile;
     bool PlaySoundOnAlarm = true;
     int LocateOptions = 0;  // always empty

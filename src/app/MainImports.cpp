@@ -99,7 +99,10 @@ void TMainForm::ImportContacts(const TCsvFile &file, const QList<TCsvPair> &pair
     if (!DatabaseOpen || file.Records.isEmpty())
         return;
     QTreeWidgetItem *selected = TreeView->Selected();
-    const auto [ownerId, parent] = selected ? Placement(selected) : std::pair(RootInfo.ID, RootInfo.Node);
+    // Named one by one: clang before 16 captures no structured binding.
+    const auto placement = selected ? Placement(selected) : std::pair(RootInfo.ID, RootInfo.Node);
+    const auto ownerId = placement.first;
+    const auto parent = placement.second;
     QTreeWidgetItem *last = nullptr;
     {
         WaitWindowScope wait;

@@ -90,7 +90,7 @@ void TMainForm::CheckBirthdays()
     contacts.SetFiltered(false);
     contacts.Open();
     const QDate today = DateTime::ToDate(DateTime::Now());
-    for (const TDueBirthday &due : DueBirthdays(DM->Connection, today, RemindBirthday)) {
+    for (const TDueBirthday &due : DueBirthdays(DM->Connection, today, RemindBirthday, ActivePasswords)) {
         if (!contacts.Locate(QStringLiteral("ID"), due.ContactID))
             continue;
         BirthdayForm->ShowFor(due.Locked);

@@ -802,8 +802,10 @@ void TContactsForm::ListComboBoxChange(QObject *sender)
     // A text typed by hand that names no entry stores -1.
     const int index = list->findText(list->currentText());
     for (const auto &[name, column] : columns)
-        if (list->objectName() == QLatin1String(name))
-            WriteThrough([&] { ContactsField(QString::fromLatin1(column))->SetAsInteger(index); });
+        if (list->objectName() == QLatin1String(name)) {
+            const QString field = QString::fromLatin1(column);  // clang before 16 captures no structured binding
+            WriteThrough([&] { ContactsField(field)->SetAsInteger(index); });
+        }
 }
 
 void TContactsForm::BirthdayDBCheckBoxClick(QObject *)

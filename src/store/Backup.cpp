@@ -163,7 +163,7 @@ QString BackupEntryName(const QString &archivePath)
         throw WrongBackupArchive(
             QStringLiteral("The archive holds %1 entries; a backup holds one.").arg(archive.EntryCount()));
     const QString stored = archive.EntryName(0);
-    const QString name = stored.mid(qMax(stored.lastIndexOf(u'/'), stored.lastIndexOf(u'\\')) + 1);
+    QString name = stored.mid(qMax(stored.lastIndexOf(u'/'), stored.lastIndexOf(u'\\')) + 1);
     if (name.size() <= 3 || !name.endsWith(QLatin1StringView(".mdb"), Qt::CaseInsensitive))
         throw WrongBackupArchive(QStringLiteral("The archive's entry \"%1\" is no database file.").arg(stored));
     return name;
@@ -175,7 +175,7 @@ QString RestoreBackup(const QString &archivePath, const QString &settingsDir, co
     BackupEntryName(archivePath);
     const ZipArchive archive(archivePath, ZipArchive::Mode::Read);
     CheckRoomFor(archive, archivePath, settingsDir);
-    const QString target = RestoredDatabasePath(settingsDir, archivePath);
+    QString target = RestoredDatabasePath(settingsDir, archivePath);
     // Extracted beside its place under a name of our own: the entry's name
     // is never used as a path.
     WorkFile extracted(target, "restore");

@@ -4,7 +4,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 
-#include <QSet>
 #include <cmath>
 
 namespace {
@@ -25,24 +24,6 @@ QDate StoredDate(const QVariant &value)
     return DateTime::ToDate(number);
 }
 
-// Whether the item or any folder above it has a password. Walks up by
-// OwnerID; a missing row or a loop ends the walk.
-bool LockedItem(db::Statement &itemQuery, int32_t itemId)
-{
-    QSet<int32_t> seen;
-    while (itemId > 0 && !seen.contains(itemId)) {
-        seen.insert(itemId);
-        itemQuery.Bind(1, itemId);
-        const bool found = itemQuery.Step();
-        const bool hasPassword = found && !itemQuery.ColumnText(1).isEmpty();
-        const int32_t ownerId = found ? int32_t(itemQuery.ColumnInt64(0)) : 0;
-        itemQuery.Reset();
-        if (hasPassword)
-            return true;
-        itemId = ownerId;
-    }
-    return false;
-}
 }  // namespace
 
 QDate NextBirthday(const QDate &birthday, const QDate &today)
@@ -59,7 +40,8 @@ bool BirthdayDue(const QDate &birthday, const QDate &today, int32_t remindBirthd
     return next.isValid() && today.daysTo(next) <= remindBirthday;
 }
 
-std::vector<TDueBirthday> DueBirthdays(db::Connection &connection, const QDate &today, int32_t remindBirthday)
+std::vector<TDueBirthday> DueBirthdays(db::Connection &connection, const QDate &today, int32_t remindBirthday,
+                                       const TUnlockedItems &unlocked)
 {
     // The flag and the owner lie behind the photo and the notes in each row,
     // the date in front of them: test the date first and read the rest of
@@ -67,7 +49,19 @@ std::vector<TDueBirthday> DueBirthdays(db::Connection &connection, const QDate &
     std::vector<TDueBirthday> due;
     db::Statement contacts(connection.Handle(), QStringLiteral("SELECT ID, Birthday FROM Contacts ORDER BY ID"));
     db::Statement flag(connection.Handle(), QStringLiteral("SELECT BirthdayFlag, OwnerID FROM Contacts WHERE ID = ?"));
-    db::Statement item(connection.Handle(), QStringLiteral("SELECT OwnerID, Password FROM Items WHERE ID = ?"));
+    db::Statement item(connection.Handle(), QStringLiteral("SELECT OwnerID, Password, Mode FROM Items WHERE ID = ?"));
+    const auto itemRow = [&item](int32_t itemId) {
+        item.Bind(1, itemId);
+        TUnlockedItems::TRow row;
+        row.Found = item.Step();
+        if (row.Found) {
+            row.OwnerID = int32_t(item.ColumnInt64(0));
+            row.HasPassword = !item.ColumnText(1).isEmpty();
+            row.Mode = int32_t(item.ColumnInt64(2));
+        }
+        item.Reset();
+        return row;
+    };
     while (contacts.Step()) {
         if (!BirthdayDue(StoredDate(contacts.Column(1)), today, remindBirthday))
             continue;
@@ -77,7 +71,7 @@ std::vector<TDueBirthday> DueBirthdays(db::Connection &connection, const QDate &
         const int32_t ownerId = on ? int32_t(flag.ColumnInt64(1)) : 0;
         flag.Reset();
         if (on)
-            due.push_back({contactId, LockedItem(item, ownerId)});
+            due.push_back({contactId, unlocked.LockedOnTheWay(ownerId, itemRow)});
     }
     return due;
 }

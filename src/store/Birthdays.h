@@ -1,6 +1,8 @@
 #pragma once
 
 // Which contacts' birthdays come up when a database opens.
+#include "store/UnlockedItems.h"
+
 #include <QDate>
 #include <cstdint>
 #include <vector>
@@ -12,7 +14,7 @@ class Connection;
 // One contact whose birthday is near.
 struct TDueBirthday {
     int32_t ContactID = 0;
-    // Its item, or a folder above it, has a password: the birthday window
+    // Its item, or a folder above it, has a password not given yet: the birthday window
     // shows the name and the date only.
     bool Locked = false;
 };
@@ -28,5 +30,7 @@ bool BirthdayDue(const QDate &birthday, const QDate &today, int32_t remindBirthd
 
 // The contacts with their birthday reminder on whose birthday is due, in
 // table order, whether their item is in the tree or in the recycle bin. A
-// contact without a birthday date is never due.
-std::vector<TDueBirthday> DueBirthdays(db::Connection &connection, const QDate &today, int32_t remindBirthday);
+// contact without a birthday date is never due. unlocked holds the passwords
+// given so far; none are when a file has just opened.
+std::vector<TDueBirthday> DueBirthdays(db::Connection &connection, const QDate &today, int32_t remindBirthday,
+                                       const TUnlockedItems &unlocked = TUnlockedItems());

@@ -6,6 +6,7 @@
 #include "store/CsvImport.h"
 #include "store/Datamodule.h"
 #include "store/ImportRows.h"
+#include "store/ItemKinds.h"
 #include "store/OutsideFile.h"
 
 #include <QDir>
@@ -141,12 +142,12 @@ constexpr int RecycleBinID = -1;
 
 bool IsFolder(int mode)
 {
-    return (mode & 0xF000) == FolderFlag;
+    return (mode & ItemClassMask) == FolderFlag;
 }
 
 bool IsBookmark(int mode)
 {
-    return !IsFolder(mode) && (mode & 0xF) == LinkKind;
+    return !IsFolder(mode) && (mode & ItemKindMask) == LinkKind;
 }
 
 struct ItemRow {
@@ -332,7 +333,7 @@ private:
         Known.insert(folderID, false);
         bool found = false;
         for (const ItemRow &row : Children.Read(folderID)) {
-            if ((row.Mode & 0xF) == LinkKind || (IsFolder(row.Mode) && HasBookmarks(row.ID))) {
+            if ((row.Mode & ItemKindMask) == LinkKind || (IsFolder(row.Mode) && HasBookmarks(row.ID))) {
                 found = true;
                 break;
             }

@@ -1,6 +1,7 @@
 #include "store/Birthdays.h"
 #include "platform/core/DateTime.h"
 #include "store/Datamodule.h"
+#include "store/ItemKinds.h"
 #include "support/NewDatabase.h"
 
 #include <QTemporaryDir>
@@ -63,6 +64,15 @@ protected:
         return items.FieldByName(QStringLiteral("ID"))->AsInteger();
     }
 
+    void SetMode(int32_t itemId, int32_t mode)
+    {
+        db::Table &items = Module.ItemsTable;
+        ASSERT_TRUE(items.Locate(QStringLiteral("ID"), itemId));
+        items.Edit();
+        items.FieldByName(QStringLiteral("Mode"))->SetAsInteger(mode);
+        items.Post();
+    }
+
     // A contact filed under its own item, below ownerId.
     int32_t AddContact(bool flag, const QVariant &birthday, int32_t ownerId = 0, const char *password = nullptr)
     {
@@ -116,6 +126,30 @@ TEST_F(DueBirthdaysTest, AnItemLoopOrAMissingItemEndsTheWalk)
     ASSERT_EQ(due.size(), 2u);
     EXPECT_FALSE(due[0].Locked);
     EXPECT_FALSE(due[1].Locked);
+}
+
+// A password given in the session opens the item and what lies below it,
+// under the kind of pane it shows in.
+TEST_F(DueBirthdaysTest, PasswordsGivenUnlockTheirItemsAndWhatLiesBelow)
+{
+    const QDate today(2026, 12, 30);
+    const int32_t folder = AddItem(0, "folder secret");
+    SetMode(folder, FolderMode(ikContact));
+    const int32_t belowFolder = AddContact(true, Born(1990, 12, 30), folder);
+    const int32_t ownPassword = AddContact(true, Born(1975, 12, 31), 0, "own secret");
+    const int32_t ownItem = Module.ContactsTable.FieldByName(QStringLiteral("OwnerID"))->AsInteger();
+    SetMode(ownItem, ikContact);
+
+    TUnlockedItems unlocked;
+    unlocked.Add({ikFolder, folder, 0});
+    unlocked.Add({ikNote, ownItem, ownPassword});
+    std::vector<std::pair<int32_t, bool>> due;
+    for (const TDueBirthday &each : DueBirthdays(Module.Connection, today, 2, unlocked))
+        due.emplace_back(each.ContactID, each.Locked);
+    EXPECT_EQ(due, (std::vector<std::pair<int32_t, bool>>{{belowFolder, false}, {ownPassword, true}}));
+
+    unlocked.Add({ikContact, ownItem, ownPassword});
+    EXPECT_FALSE(DueBirthdays(Module.Connection, today, 2, unlocked).at(1).Locked);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ QString Table::QuotedTable() const
 
 FieldDefs Table::ReadFieldDefs()
 {
-    const FieldDefs defs = CheckedConnection().GetFieldDefs(Name);
+    FieldDefs defs = CheckedConnection().GetFieldDefs(Name);
     KeyColumn = -1;
     for (int i = 0; i < defs.size(); ++i)
         if (defs[i].Type == FieldType::Counter)
@@ -133,14 +133,14 @@ void Table::FetchBlock(int row)
     const int start = row - row % BlockSize;
     const int end = std::min(start + BlockSize, RowCount());
     for (int i = 0; i < BlockSize; ++i)
-        BlockQuery->Bind(i + 1, start + i < end ? QVariant(Keys[size_t(start + i)]) : QVariant());
-    const int columns = Definitions().size();
+        BlockQuery->Bind(i + 1, start + i < end ? QVariant(Keys[size_t(start) + size_t(i)]) : QVariant());
+    const int columns = static_cast<int>(Definitions().size());
     while (BlockQuery->Step()) {
         Row values(static_cast<size_t>(columns));
         for (int c = 0; c < columns; ++c)
             values[size_t(c)] = BlockQuery->Column(c + 1);
         const qint64 key = BlockQuery->ColumnInt64(0);
-        Rows.insert(key, std::move(values));
+        Rows.insert(key, values);
         RowOrder.push_back(key);
     }
     BlockQuery->Reset();
@@ -155,7 +155,7 @@ void Table::FetchBlock(int row)
             Rows.remove(RowOrder.front());
         RowOrder.pop_front();
     }
-    if (RowOrder.size() > size_t(4 * CachedRows)) {
+    if (RowOrder.size() > 4 * size_t(CachedRows)) {
         RowOrder.assign(Rows.keyBegin(), Rows.keyEnd());
     }
 }
@@ -186,7 +186,7 @@ QVariant Table::RowValue(int row, int column)
                                                      .arg(jet::QuoteName(Definitions()[column].Name), QuotedTable(),
                                                           KeyExpression(Definitions(), KeyColumn)));
     blob.Bind(1, key);
-    const QVariant value = blob.Step() ? blob.Column(0) : QVariant();
+    QVariant value = blob.Step() ? blob.Column(0) : QVariant();
     if (current) {
         if (CurrentBlobKey != key)
             CurrentBlobs.clear();

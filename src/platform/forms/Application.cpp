@@ -44,7 +44,7 @@ QString &title()
     return text;
 }
 
-QString messageOf(std::exception_ptr error)
+QString messageOf(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
@@ -138,7 +138,7 @@ void TApplication::SetTitle(const QString &text)
     title() = text;
 }
 
-void TApplication::ShowException(std::exception_ptr error)
+void TApplication::ShowException(const std::exception_ptr &error)
 {
     QString text = messageOf(error);
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')))

@@ -23,7 +23,7 @@ public:
 
     // Shows the exception: its message with a full stop added when missing,
     // titled with the application title, stop icon, OK button.
-    static void ShowException(std::exception_ptr error);
+    static void ShowException(const std::exception_ptr &error);
 
     // Called when the desktop session ends: the session manager asks the
     // program to save its work, or the process is sent SIGTERM. Open modal
@@ -45,6 +45,16 @@ private:
     QSocketNotifier *TerminateNotifier = nullptr;
 };
 
+// Calls handler with the signal's arguments, or with none when it takes none.
+// A template of its own, so that the call not taken is never compiled.
+template <typename F, typename... A> void CallWithSignalArguments(const F &handler, A &&...args)
+{
+    if constexpr (std::is_invocable_v<const F &, A...>)
+        handler(std::forward<A>(args)...);
+    else
+        handler();
+}
+
 // Wraps a handler so that an exception never travels through Qt's frames:
 // it is caught and shown, and the program goes on. Signal arguments the
 // handler does not take are dropped.
@@ -52,10 +62,7 @@ template <typename F> auto Guarded(F handler)
 {
     return [handler = std::move(handler)](auto &&...args) {
         try {
-            if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
-                handler(std::forward<decltype(args)>(args)...);
-            else
-                handler();
+            CallWithSignalArguments(handler, std::forward<decltype(args)>(args)...);
         } catch (...) {
             TApplication::ShowException(std::current_exception());
         }

@@ -146,7 +146,7 @@ QString TDBDaySource::NewKey()
 QString TDBDaySource::AppendRow(TDateTime start, TDateTime end)
 {
     db::DataSet &set = *Set();
-    const QString key = NewKey();
+    QString key = NewKey();
     set.Append();
     set.FieldByName(KeyField)->SetAsString(key);
     WriteTimes(set, start, end);

@@ -52,7 +52,7 @@ QString ByteText(char byte)
 QString PlainText(const QByteArray &value)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8(value);
+    QString text = utf8(value);
     if (!utf8.hasError())
         return text;
     QString fallback;
@@ -69,7 +69,7 @@ bool IsText(const QByteArray &bytes)
 {
     if (QStringConverter::encodingForData(bytes))  // a byte-order mark
         return true;
-    const QByteArray head = bytes.left(64 * 1024);
+    const QByteArray head = bytes.left(qsizetype(64) * 1024);
     qsizetype controls = 0;
     for (const char c : head) {
         const auto byte = static_cast<unsigned char>(c);

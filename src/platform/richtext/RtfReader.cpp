@@ -28,10 +28,10 @@ using namespace RtfCharacters;
 
 // Bounds that keep hostile input from costing more than its own size.
 constexpr int MaxGroupDepth = 200;
-constexpr qsizetype MaxPictureBytes = 32 * 1024 * 1024;
-constexpr qint64 MaxPicturePixels = 16 * 1024 * 1024;
-constexpr qint64 MaxDocumentPixels = 64 * 1024 * 1024;  // all pictures of one document
-constexpr int MaxPictureExtent = 10000;                 // pixels on screen
+constexpr qsizetype MaxPictureBytes = qsizetype(32) * 1024 * 1024;
+constexpr qint64 MaxPicturePixels = qint64(16) * 1024 * 1024;
+constexpr qint64 MaxDocumentPixels = qint64(64) * 1024 * 1024;  // all pictures of one document
+constexpr int MaxPictureExtent = 10000;                         // pixels on screen
 constexpr int MaxTableColumns = 64;
 constexpr int MaxListLevels = 9;
 constexpr int MaxMergedCells = 500;
@@ -631,7 +631,7 @@ QImage DecodeBitmap(const Picture &picture)
         const uchar *row = bits + line * y;
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const uchar *pixel = row + x * (depth / 8);
+            const uchar *pixel = row + ptrdiff_t(x) * (depth / 8);
             out[x] = qRgb(pixel[2], pixel[1], pixel[0]);
         }
     }
@@ -1690,8 +1690,8 @@ private:
             // A table after a finished paragraph follows it, with no empty
             // paragraph in between.
             NeedNewBlock = false;
-            Table =
-                Cursor.insertTable(std::max(1, CountTableRows()), std::max<int>(1, RowCellEdges.size()), TableFormat());
+            Table = Cursor.insertTable(std::max(1, CountTableRows()),
+                                       std::max(1, static_cast<int>(RowCellEdges.size())), TableFormat());
             Row = Column = 0;
             CellEnded = RowEnded = false;
             Spans.clear();
@@ -1956,7 +1956,7 @@ private:
     void InsertPicture(const QImage &image, const Picture &picture, const QString &name)
     {
         const auto extent = [](qint64 goalTwips, int natural, int scale) {
-            const double pixels = goalTwips > 0 ? goalTwips / TwipsPerPixel : double(natural);
+            const double pixels = goalTwips > 0 ? double(goalTwips) / TwipsPerPixel : double(natural);
             return std::clamp(qRound(pixels * scale / 100.0), 1, MaxPictureExtent);
         };
         Document.addResource(QTextDocument::ImageResource, QUrl(name), image);

@@ -262,7 +262,7 @@ private:
                            ";}{\\levelnumbers;}";
                 else
                     Out += "{\\leveltext\\'02\\'0" + Number(level) + ".;}{\\levelnumbers\\'01;}";
-                Out += "\\fi-" + Number(ListIndentTwips) + "\\li" + Number(ListIndentTwips * (level + 1)) + "}";
+                Out += "\\fi-" + Number(ListIndentTwips) + "\\li" + Number(qint64(ListIndentTwips) * (level + 1)) + "}";
             }
             Out += "\\listid" + Number(ListNumbers[list]) + "}";
         }
@@ -380,7 +380,7 @@ private:
         if (list) {
             const int level = std::clamp(list->format().indent(), 1, 9);
             Out += "\\ls" + Number(ListNumbers[list]) + "\\ilvl" + Number(level - 1) + "\\fi-" +
-                   Number(ListIndentTwips) + "\\li" + Number(ListIndentTwips * level);
+                   Number(ListIndentTwips) + "\\li" + Number(qint64(ListIndentTwips) * level);
         } else {
             const qreal left = format.leftMargin() + format.indent() * Document.indentWidth();
             if (left != 0)

@@ -50,7 +50,7 @@ QUrl WebAddress(const QString &text)
         const bool ftpHost = address.startsWith(QStringLiteral("ftp."), Qt::CaseInsensitive);
         written.prepend(ftpHost ? QStringLiteral("ftp://") : QStringLiteral("http://"));
     }
-    const QUrl url(written, QUrl::TolerantMode);
+    QUrl url(written, QUrl::TolerantMode);
     if (!url.isValid() || !IsWebScheme(url.scheme()) || url.host().isEmpty() ||
         !written.mid(url.scheme().size()).startsWith(QStringLiteral("://")))
         return {};

@@ -63,7 +63,7 @@ QString TThesaurus::FindInstalled()
     const QDir folder(QStringLiteral("/usr/share/mythes"));
     const QStringList found = folder.entryList({QStringLiteral("th_en_*.idx")}, QDir::Files, QDir::Name);
     for (const QString &index : found) {
-        const QString path = folder.filePath(index);
+        QString path = folder.filePath(index);
         if (QFile::exists(path.chopped(4) + QStringLiteral(".dat")))
             return path;
     }
