@@ -182,8 +182,6 @@ bool TMainForm::UnlockItem(int32_t itemId)
         if (IsUnlocked(lock.ID, lock.Mode))
             continue;
         const TTypedPassword typed = AskPassword();
-        // The end of the session under the prompt closed the file: the node
-        // and its entry are gone with the tree.
         if (typed.isEmpty() || !DatabaseOpen)
             return false;
         if (!CheckPassword(lock.Password, typed)) {
@@ -214,6 +212,10 @@ bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
 {
     if (!LockedOnPath(node) || UnlockItem(info.ID))
         return true;
+    // The end of the session under the prompt closed the file: the node and
+    // its entry are gone with the tree.
+    if (!DatabaseOpen)
+        return false;
     {
         TTreeUpdate quiet(TreeView);
         TreeView->Select(node);

@@ -117,7 +117,7 @@ protected:
             Output += Program.readAllStandardOutput();
         }
         const bool through = Output.contains("ended\n") || Program.state() != QProcess::Running;
-        const bool ended = Program.waitForFinished(60000);
+        const bool ended = Program.state() == QProcess::NotRunning || Program.waitForFinished(60000);
         Output += Program.readAllStandardOutput();
         ASSERT_TRUE(through) << "still running two seconds after SIGTERM; it said:\n" << Output.toStdString();
         ASSERT_TRUE(ended) << "the process did not go after it ended; it said:\n" << Output.toStdString();
