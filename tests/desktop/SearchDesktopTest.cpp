@@ -128,7 +128,9 @@ TEST_F(SearchDesktopTest, EnterOpensTheSelectedResultAndCtrlFReturnsToTheText)
     new TSearchForm;
     StartWith({{"Ann Lee", {{"FirstName", "Ann"}, {"LastName", "Lee"}}},
                {"Bob Stone", {{"FirstName", "Bob"}, {"LastName", "Stone"}}}});
+    // A shortcut reaches only the active window: wait until the manager made it so.
     Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get(), 20000));
     QTest::keyClick(Form.get(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([] { return SearchForm->isActiveWindow(); }, 20000));
     QTest::keyClicks(SearchForm->TextToFindEdit, QStringLiteral("stone"));
