@@ -2,7 +2,9 @@
 // by SIGTERM as the session ends it when its settings file cannot be written
 // (a folder stands where the file should be, which even the superuser cannot
 // write over).
+#include "desktop/ProgramProcessFixture.h"
 #include "desktop/ProgramWindows.h"
+#include "support/Files.h"
 #include "support/RealProgram.h"
 
 #include <QDir>
@@ -15,24 +17,8 @@
 
 namespace {
 
-class ProgramDesktopTest : public ::testing::Test {
+class ProgramDesktopTest : public ProgramProcessDesktopTest {
 protected:
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display with a window manager";
-        ASSERT_TRUE(Home.isValid());
-        ASSERT_TRUE(QDir().mkpath(SettingsDir));
-    }
-
-    void TearDown() override
-    {
-        if (Program.state() != QProcess::NotRunning) {
-            Program.kill();
-            Program.waitForFinished(5000);
-        }
-    }
-
     QString IniPath() const { return SettingsDir + QStringLiteral("Tandrel.ini"); }
 
     void Start() { Start(Program); }
@@ -63,13 +49,10 @@ protected:
         return note.open(QIODevice::ReadOnly) ? QString::fromUtf8(note.readAll()) : QString();
     }
 
+    void PutSettings(const QByteArray &text) { ASSERT_TRUE(WriteFileBytes(IniPath(), text)); }
+
     // Settings with nothing to show at the start but the main window.
-    void PutQuietSettings()
-    {
-        QFile ini(IniPath());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n");
-    }
+    void PutQuietSettings() { PutSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n"); }
 
     // Up with its database open and nothing but its main window shown.
     void WaitForTheStartToEnd()
@@ -80,10 +63,6 @@ protected:
         QTest::qWait(300);
         ASSERT_EQ(WindowsOfProcess(Program.processId()).Dialogs, 0);
     }
-
-    QTemporaryDir Home;
-    QString SettingsDir = Home.filePath(QStringLiteral("data/Corvessa Software/Tandrel/"));
-    QProcess Program;
 };
 
 // The start stops at the box saying the language cannot be stored; the tip of
@@ -132,3 +111,21 @@ TEST_F(ProgramDesktopTest, ASecondStartBringsTheRunningOneBackAndEnds)
 }
 
 }  // namespace
+
+// The windows a start can put up by itself: the note that the settings were
+// not saved when the program last ended, then the tip of the day. The end of
+// the session during either ends the program without a click.
+TEST_F(ProgramDesktopTest, EndOfSessionDuringTheStartsOwnWindowsEndsCleanly)
+{
+    for (const bool unsavedNote : {true, false}) {
+        SCOPED_TRACE(unsavedNote ? "settings-not-saved box" : "tip of the day");
+        PutSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=1\n");
+        if (unsavedNote)
+            ASSERT_TRUE(WriteFileBytes(IniPath() + QStringLiteral(".unsaved"), "Unable to write to Tandrel.ini\n"));
+        Start();
+        ASSERT_TRUE(WaitUntil([this] { return WindowsOfProcess(Program.processId()).Dialogs > 0; }))
+            << "no window came up at the start";
+        EndSession();
+        EXPECT_FALSE(QFile::exists(IniPath() + QStringLiteral(".unsaved")));
+    }
+}

@@ -2,6 +2,7 @@
 // window: the real program, with a scripted user, on a private home folder.
 // It must end as Exit does, within two seconds, keep what was typed and show
 // no message.
+#include "desktop/ProgramProcessFixture.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/PasswordHash.h"
 #include "platform/db/Connection.h"
@@ -22,25 +23,16 @@
 
 namespace {
 
-class SessionEndDesktopTest : public ::testing::Test {
+class SessionEndDesktopTest : public ProgramProcessDesktopTest {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display with a window manager";
-        ASSERT_TRUE(Home.isValid());
-        ASSERT_TRUE(QDir().mkpath(SettingsDir));
+        ProgramProcessDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         QFile ini(SettingsDir + QStringLiteral("Tandrel.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\nRemindBirthday=2\n");
-    }
-
-    void TearDown() override
-    {
-        if (Program.state() != QProcess::NotRunning) {
-            Program.kill();
-            Program.waitForFinished(5000);
-        }
     }
 
     // The default database, with these statements run on it.
@@ -129,9 +121,6 @@ protected:
                   QStringLiteral("<missing>"));
     }
 
-    QTemporaryDir Home;
-    QString SettingsDir = Home.filePath(QStringLiteral("data/Corvessa Software/Tandrel/"));
-    QProcess Program;
     QByteArray Output;
 };
 
