@@ -67,88 +67,7 @@ QString programFolder()
         return TMainForm::ProgramFolderOverride;
     return ProgramFolderOf(QCoreApplication::applicationDirPath());
 }
-
-// The window's message texts: the key a language file gives each one under
-// [Strings] (none for texts no language file translates) and its English
-// default.
-struct MessageText {
-    const char *Key;  // nullptr: not translated
-    QString TMainForm::*Member;
-    const char *English;
-};
-
-// A translated text's key is its member's name.
-#define KEYED(name) #name, &TMainForm::name
-const MessageText MessageTexts[] = {
-    {KEYED(NotesString), "Notes"},
-    {KEYED(ContactsString), "Contacts"},
-    {KEYED(AlarmsString), "Calendar"},
-    {KEYED(LinksString), "Bookmarks"},
-    {KEYED(ErrorString), "Error"},
-    {KEYED(WarningString), "Warning"},
-    {KEYED(InformationString), "Information"},
-    {KEYED(QuestionString), "Question"},
-    {KEYED(VersionString), "Version"},
-    {KEYED(BuildString), "Build"},
-    {KEYED(CopyrightString), "Copyright"},
-    {KEYED(ItemAbsentString), "Bad item!"},
-    {KEYED(RecordAbsentString), "Bad record!"},
-    {KEYED(DeleteQueryString), "Delete selected node?"},
-    {KEYED(NoAlarmsString), "There are no alarms."},
-    {KEYED(TrashString), "Recycle Bin"},
-    {KEYED(SearchingString), "Searching..."},
-    {KEYED(FoundString), " items."},
-    {KEYED(CloseString), "Close"},
-    {KEYED(StringNotFoundString), "Cannot find string."},
-    {KEYED(ActualAlarmsString), "Alarms"},
-    {KEYED(FromString), "from"},
-    {KEYED(FileExistsString), "File already exists. Overwrite?"},
-    {KEYED(DateOfCreationString), "Date of creation"},
-    {KEYED(NumberOfDocumentsString), "Number of documents"},
-    {KEYED(AccessDeniedString), "Access denied"},
-    {KEYED(SuccessBackupString), "The backup is complete."},
-    {KEYED(SuccessRestoreString), "The restore is complete."},
-    {KEYED(SuccessCompressString), "Database was compressed."},
-    {KEYED(TodayString), "Today"},
-    {KEYED(RecycleBinString), "Recycle Bin"},
-    {KEYED(CompressFailedString), "Cannot compress database!"},
-    {nullptr, &TMainForm::BackupFailedString, "Cannot backup database!"},
-    {nullptr, &TMainForm::RestoreFailedString, "Cannot restore database!"},
-    {nullptr, &TMainForm::SaveFailedString, "Cannot save file!"},
-    {nullptr, &TMainForm::FindFailedString, "Cannot find string!"},
-    {nullptr, &TMainForm::BadFormatString, "Bad format!"},
-    {nullptr, &TMainForm::TreePadImportString, "Import of TreePad file..."},
-    {nullptr, &TMainForm::KeyNoteImportString, "Import of KeyNote file..."},
-    {KEYED(BadAddressString), "\"%1\" is not a valid web address."},
-    {KEYED(NothingOpenedString), "Nothing was opened: \"%1\" is not a valid web address."},
-    {KEYED(NoAddressString), "Nothing was opened: this bookmark has no address."},
-    {KEYED(NoPrinterString), "No printer is set up. Install a printer, or use Preview Report to look at the report."},
-    {KEYED(PrintFailedString), "The printer did not accept the report."},
-    {KEYED(PrintingString), "Printing..."},
-    {KEYED(PrintRunningString), "A page is still printing. Wait until it is done."},
-    {nullptr, &TMainForm::SettingsNotSavedString, "The settings could not be saved when the program last ended:"},
-};
-#undef KEYED
 }  // namespace
-
-QString MessageString(QString TMainForm::*member)
-{
-    if (MainForm)
-        return MainForm->*member;
-    for (const MessageText &text : MessageTexts)
-        if (text.Member == member)
-            return QString::fromUtf8(text.English);
-    return QString();
-}
-
-QStringList TMainForm::TranslatedMessageKeys()
-{
-    QStringList keys;
-    for (const MessageText &text : MessageTexts)
-        if (text.Key)
-            keys.append(QString::fromLatin1(text.Key));
-    return keys;
-}
 
 void TMainForm::EnableCommand(TAction *action, bool enabled)
 {
@@ -419,7 +338,7 @@ void TMainForm::FormCreate()
     AutosortAction->setChecked(Autosort);
     ReadOptions();
     TrayComp->SetHide(MinimizeToTray);
-    SetDefaultMessageTexts();
+    Texts.SetEnglish();
     ApplyPlacement();
     LayoutControls();
     ReadTreeFont();
@@ -468,12 +387,6 @@ void TMainForm::ReadOptions()
     ShowThisMessage = IniFile->ReadBool(options, QStringLiteral("ShowThisMessage"), false);
     RemindBirthday = IniFile->ReadInteger(options, QStringLiteral("RemindBirthday"), 2);
     DatabaseKey = IniFile->ReadString(options, QStringLiteral("DatabaseKey"), QStringLiteral("Tandrel"));
-}
-
-void TMainForm::SetDefaultMessageTexts()
-{
-    for (const MessageText &text : MessageTexts)
-        this->*text.Member = QString::fromUtf8(text.English);
 }
 
 void TMainForm::ApplyPlacement()
@@ -790,10 +703,7 @@ void TMainForm::LoadLanguage(const QString &name)
     }
     if (namesItem)
         setWindowTitle(itemCaption);
-    for (const MessageText &text : MessageTexts)
-        if (text.Key)
-            this->*text.Member =
-                file.ReadString(QStringLiteral("Strings"), QString::fromLatin1(text.Key), this->*text.Member);
+    Texts.Translate(file);
     SetRichTextLanguage(name);
     SetQtLanguage(name);
     // Names compare exactly: "russian" gets the file but not the built-in lists.
@@ -907,7 +817,7 @@ void TMainForm::ReportUnsavedSettings()
     const QString failures = QString::fromUtf8(note.read(64 * 1024)).trimmed();
     note.close();
     note.remove();
-    MessageDlg(SettingsNotSavedString + u'\n' + failures, WarningString, TMsgDlgType::mtWarning, mbOK);
+    MessageDlg(Texts.SettingsNotSavedString + u'\n' + failures, Texts.WarningString, TMsgDlgType::mtWarning, mbOK);
 }
 
 void TMainForm::WritePlacement()

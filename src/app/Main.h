@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MessageTexts.h"
 #include "platform/core/DateTime.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Components.h"
@@ -309,19 +310,7 @@ public:
     std::unique_ptr<TRegistry> Registry;
     QString LanguageFileMask;
 
-    // Message texts, English until a language file replaces them.
-    QString NotesString, ContactsString, AlarmsString, LinksString, ErrorString, WarningString;
-    QString InformationString, QuestionString, VersionString, BuildString, CopyrightString;
-    QString ItemAbsentString, RecordAbsentString, DeleteQueryString, NoAlarmsString, TrashString;
-    QString SearchingString, FoundString, CloseString, StringNotFoundString, ActualAlarmsString;
-    QString FromString, FileExistsString, DateOfCreationString, NumberOfDocumentsString;
-    QString AccessDeniedString, SuccessBackupString, SuccessRestoreString, SuccessCompressString;
-    QString TodayString, RecycleBinString;
-    QString CompressFailedString;
-    QString BackupFailedString, RestoreFailedString, SaveFailedString, FindFailedString;
-    QString BadFormatString, TreePadImportString, KeyNoteImportString, SettingsNotSavedString;
-    QString BadAddressString, NothingOpenedString, NoAddressString;
-    QString NoPrinterString, PrintFailedString, PrintingString, PrintRunningString;
+    TMessageTexts Texts;
 
     bool Maximized = false;
     bool Starting = false;
@@ -367,8 +356,6 @@ public:
 
     // The program folder for tests; empty means next to the binary.
     static QString ProgramFolderOverride;
-    // The [Strings] keys of the message texts a language file translates.
-    static QStringList TranslatedMessageKeys();
 
     TComponents Components;
     // The docked page of each pane kind (notes, contacts, bookmarks).
@@ -392,7 +379,6 @@ private:
     void ConnectWebCommands();
     void ConnectCommands(std::span<const std::pair<TAction *, void (TMainForm::*)(QObject *)>> commands);
     void DetachHandlers();
-    void SetDefaultMessageTexts();
     void ReadVersionBlock();
     void ReadOptions();
     void ApplyPlacement();
@@ -470,10 +456,6 @@ private:
 };
 
 extern TMainForm *MainForm;
-
-// A message text of the main window, in its language; the English text while
-// there is no main window.
-QString MessageString(QString TMainForm::*member);
 
 // The decimal text of a value, with a leading "-" when negative.
 QString IntToText(int value);

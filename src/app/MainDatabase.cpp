@@ -36,7 +36,7 @@ void TMainForm::OpenDatabase(const QString &path)
     try {
         ConnectDatabase(*DM, fullPath);
     } catch (const Exception &error) {
-        MessageDlg(QStringLiteral("Cannot connect to \"%1\"\n%2").arg(fullPath, error.message()), ErrorString,
+        MessageDlg(QStringLiteral("Cannot connect to \"%1\"\n%2").arg(fullPath, error.message()), Texts.ErrorString,
                    TMsgDlgType::mtError, mbOK);
         DatabaseOpen = false;
         return;
@@ -58,7 +58,7 @@ void TMainForm::OpenDatabase(const QString &path)
                                   "safety copy \"%1\" is the file as it was and still holds those passwords in clear "
                                   "text.")
                        .arg(upgrade.SafetyCopy),
-                   InformationString, TMsgDlgType::mtInformation, mbOK);
+                   Texts.InformationString, TMsgDlgType::mtInformation, mbOK);
 }
 
 void TMainForm::LoadAlarmInfos()

@@ -76,10 +76,10 @@ void TMainForm::WorkWithDatabaseClosed(const std::function<void()> &work, const 
             WaitWindowScope wait;
             work();
         } catch (const Exception &error) {
-            MessageDlg(failureText + u'\n' + error.message(), ErrorString, TMsgDlgType::mtError, mbOK);
+            MessageDlg(failureText + u'\n' + error.message(), Texts.ErrorString, TMsgDlgType::mtError, mbOK);
             return;
         }
-        MessageDlg(successText, InformationString, TMsgDlgType::mtInformation, mbOK);
+        MessageDlg(successText, Texts.InformationString, TMsgDlgType::mtInformation, mbOK);
     });
 }
 
@@ -110,8 +110,8 @@ void TMainForm::CompressActionExecute(QObject *)
     const QString path = DatabaseFullPath(ActiveDatabasePath);
     const QString real = QFileInfo(path).canonicalFilePath();
     const WorkFolderRecord record(SettingsDir, QFileInfo(real.isEmpty() ? path : real).absolutePath());
-    WorkWithDatabaseClosed([&] { CompactDatabaseFile(path, DatabaseKey); }, SuccessCompressString,
-                           CompressFailedString);
+    WorkWithDatabaseClosed([&] { CompactDatabaseFile(path, DatabaseKey); }, Texts.SuccessCompressString,
+                           Texts.CompressFailedString);
 }
 
 void TMainForm::BackupActionExecute(QObject *)
@@ -123,8 +123,8 @@ void TMainForm::BackupActionExecute(QObject *)
         return;
     const QString path = DatabaseFullPath(ActiveDatabasePath);
     const WorkFolderRecord record(SettingsDir, QFileInfo(archive).absolutePath());
-    WorkWithDatabaseClosed([&] { BackupDatabase(path, archive, DatabaseKey, BackupPassword()); }, SuccessBackupString,
-                           BackupFailedString);
+    WorkWithDatabaseClosed([&] { BackupDatabase(path, archive, DatabaseKey, BackupPassword()); },
+                           Texts.SuccessBackupString, Texts.BackupFailedString);
 }
 
 void TMainForm::RestoreActionExecute(QObject *)
@@ -141,12 +141,12 @@ void TMainForm::RestoreActionExecute(QObject *)
         MessageDlg(wrong.message(), QString(), TMsgDlgType::mtCustom, mbOK);
         return;
     } catch (const Exception &error) {
-        MessageDlg(RestoreFailedString + u'\n' + error.message(), ErrorString, TMsgDlgType::mtError, mbOK);
+        MessageDlg(Texts.RestoreFailedString + u'\n' + error.message(), Texts.ErrorString, TMsgDlgType::mtError, mbOK);
         return;
     }
     WorkWithDatabaseClosed(
         [&] { AddRestoredDatabase(RestoreBackup(archive, SettingsDir, DatabaseKey, BackupPassword())); },
-        SuccessRestoreString, RestoreFailedString);
+        Texts.SuccessRestoreString, Texts.RestoreFailedString);
 }
 
 void TMainForm::AddRestoredDatabase(const QString &path)

@@ -128,12 +128,12 @@ void TMainForm::ImportContacts(const TCsvFile &file, const QList<TCsvPair> &pair
 
 void TMainForm::TreePadImportActionExecute(QObject *)
 {
-    ImportNoteFile(TNoteFileKind::TreePad, QStringLiteral("TreePad files (*.hjt)"), TreePadImportString);
+    ImportNoteFile(TNoteFileKind::TreePad, QStringLiteral("TreePad files (*.hjt)"), Texts.TreePadImportString);
 }
 
 void TMainForm::KeyNoteImportActionExecute(QObject *)
 {
-    ImportNoteFile(TNoteFileKind::KeyNote, QStringLiteral("KeyNote files (*.knt)"), KeyNoteImportString);
+    ImportNoteFile(TNoteFileKind::KeyNote, QStringLiteral("KeyNote files (*.knt)"), Texts.KeyNoteImportString);
 }
 
 // The whole file is read before anything is stored, so a bad file leaves the
@@ -170,7 +170,7 @@ void TMainForm::ImportNoteFile(TNoteFileKind kind, const QString &filter, const 
                 ImportForm->ShowPosition(position, size);
             });
         } catch (const TBadNoteFormat &) {
-            MessageDlg(BadFormatString, WarningString, TMsgDlgType::mtWarning, mbOK);
+            MessageDlg(Texts.BadFormatString, Texts.WarningString, TMsgDlgType::mtWarning, mbOK);
             return;
         }
         if (nodes.isEmpty())
@@ -251,7 +251,7 @@ void TMainForm::ShowSkippedFavorites(const TFavoritesImport &result)
             tr("These bookmarks have an address longer than %1 characters and were skipped:").arg(MaxUrlLength) +
             u'\n' + ListedPaths(result.TooLong));
     if (!parts.isEmpty())
-        MessageDlg(parts.join(QStringLiteral("\n\n")), WarningString, TMsgDlgType::mtWarning, mbOK);
+        MessageDlg(parts.join(QStringLiteral("\n\n")), Texts.WarningString, TMsgDlgType::mtWarning, mbOK);
 }
 
 void TMainForm::ImportIEBookmarksActionExecute(QObject *)

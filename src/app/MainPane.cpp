@@ -131,7 +131,7 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
         return;
     }
     if (!CurrentTable || !CurrentTable->Locate(QStringLiteral("ID"), info.LinkID, LocateOptions)) {
-        MessageDlg(RecordAbsentString, ErrorString, TMsgDlgType::mtError, mbOK);
+        MessageDlg(Texts.RecordAbsentString, Texts.ErrorString, TMsgDlgType::mtError, mbOK);
         SetPageShown(CurrentPage, false);
         return;
     }
@@ -185,7 +185,7 @@ bool TMainForm::UnlockItem(int32_t itemId)
         if (typed.isEmpty() || !DatabaseOpen)
             return false;
         if (!CheckPassword(lock.Password, typed)) {
-            MessageDlg(AccessDeniedString, WarningString, TMsgDlgType::mtWarning, mbOK);
+            MessageDlg(Texts.AccessDeniedString, Texts.WarningString, TMsgDlgType::mtWarning, mbOK);
             return false;
         }
         ActivePasswords.Add(TActivePassword{PaneKindOfMode(lock.Mode), lock.ID, lock.LinkID});

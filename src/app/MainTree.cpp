@@ -69,7 +69,7 @@ QTreeWidgetItem *TMainForm::PopulateTree()
     NodeInfos.Clear();
     TreeView->ClearTree();
     fillSpecialEntry(RootInfo, 0, 0, rootCaption(ActiveDatabasePath));
-    fillSpecialEntry(RecycleBinInfo, -1, -1, RecycleBinString);
+    fillSpecialEntry(RecycleBinInfo, -1, -1, Texts.RecycleBinString);
     // The nodes are built away from the view and handed to it at once.
     QTreeWidgetItem *root = TTreeView::NewNode(RootInfo.Title, &RootInfo, Img::Database);
     QTreeWidgetItem *bin = TTreeView::NewNode(RecycleBinInfo.Title, &RecycleBinInfo, Img::RecycleBin);

@@ -51,9 +51,9 @@ void TMainForm::LoadBookmark()
     if (const QUrl url = BookmarkAddress(); url.isValid())
         view->Navigate(url);
     else if (address.isEmpty())
-        view->ShowMessage(NoAddressString);
+        view->ShowMessage(Texts.NoAddressString);
     else
-        view->ShowMessage(NothingOpenedString.arg(address));
+        view->ShowMessage(Texts.NothingOpenedString.arg(address));
 }
 
 void TMainForm::BackActionExecute(QObject *)
@@ -95,7 +95,7 @@ void TMainForm::ShellActionExecute(QObject *)
         Shell::OpenUrl(url);
     else if (const QString address = LinksForm ? LinksForm->LinkDBEdit->text().trimmed() : QString();
              !address.isEmpty())
-        MessageDlg(BadAddressString.arg(address), ErrorString, TMsgDlgType::mtError, mbOK);
+        MessageDlg(Texts.BadAddressString.arg(address), Texts.ErrorString, TMsgDlgType::mtError, mbOK);
 }
 
 void TMainForm::IESaveActionExecute(QObject *)
@@ -110,7 +110,7 @@ void TMainForm::IEPrintActionExecute(QObject *)
     if (!view)
         return;
     if (view->Printing())
-        MessageDlg(PrintRunningString, InformationString, TMsgDlgType::mtInformation, mbOK);
+        MessageDlg(Texts.PrintRunningString, Texts.InformationString, TMsgDlgType::mtInformation, mbOK);
     else
         view->Print();
 }

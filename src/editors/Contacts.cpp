@@ -172,8 +172,8 @@ bool QuickWeb(const QString &address)
         return false;
     const QUrl url = QuickWebUrl(address);
     if (!url.isValid()) {
-        MessageDlg(MessageString(&TMainForm::BadAddressString).arg(address.trimmed()),
-                   MessageString(&TMainForm::ErrorString), TMsgDlgType::mtError, mbOK);
+        MessageDlg(MessageString(&TMessageTexts::BadAddressString).arg(address.trimmed()),
+                   MessageString(&TMessageTexts::ErrorString), TMsgDlgType::mtError, mbOK);
         return false;
     }
     Shell::OpenUrl(url);
@@ -769,7 +769,7 @@ void TContactsForm::WriteDisplayName(const QString &title)
         return;
     db::Table &items = DM->ItemsTable;
     if (!items.Locate(QStringLiteral("ID"), entry->ID, MainForm->LocateOptions))
-        throw Exception(MainForm->RecordAbsentString);
+        throw Exception(MessageString(&TMessageTexts::RecordAbsentString));
     items.Edit();
     items.FieldByName(QStringLiteral("Title"))->SetAsString(title);
     items.Post();

@@ -320,7 +320,7 @@ void SetUpPage(QPrinter &printer, const QString &title)
 
 void ShowPrintFailure()
 {
-    MessageDlg(MessageString(&TMainForm::PrintFailedString), MessageString(&TMainForm::ErrorString),
+    MessageDlg(MessageString(&TMessageTexts::PrintFailedString), MessageString(&TMessageTexts::ErrorString),
                TMsgDlgType::mtError, mbOK);
 }
 }  // namespace
@@ -341,7 +341,7 @@ void TContactsReportForm::Print(const TContactReport &report)
 {
     const QPrinterInfo destination = QPrinterInfo::defaultPrinter();
     if (destination.isNull()) {
-        MessageDlg(MessageString(&TMainForm::NoPrinterString), MessageString(&TMainForm::ErrorString),
+        MessageDlg(MessageString(&TMessageTexts::NoPrinterString), MessageString(&TMessageTexts::ErrorString),
                    TMsgDlgType::mtError, mbOK);
         return;
     }

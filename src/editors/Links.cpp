@@ -174,7 +174,7 @@ void TLinksForm::WebBrowserDocumentComplete()
 void TLinksForm::WebBrowserPrintingChange(bool printing)
 {
     if (printing)
-        StatusBar->showMessage(MessageString(&TMainForm::PrintingString));
+        StatusBar->showMessage(MessageString(&TMessageTexts::PrintingString));
     else
         StatusBar->clearMessage();
 }

@@ -59,7 +59,7 @@ void SetError(QString *error, const QString &text)
 
 QString ErrorCaption()
 {
-    return MainForm ? MainForm->ErrorString : QStringLiteral("Error");
+    return MessageString(&TMessageTexts::ErrorString);
 }
 
 }  // namespace

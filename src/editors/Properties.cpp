@@ -192,7 +192,7 @@ void TPropertiesForm::FormShow()
     TitleEdit->setText(item.Title);
     CommentDBMemo->setPlainText(item.Comment);
     const QDateTime created = DateTime::ToDateTime(item.CreationDate);
-    CreationDateLabel->setText(MainForm->DateOfCreationString + QStringLiteral(": ") +
+    CreationDateLabel->setText(MessageString(&TMessageTexts::DateOfCreationString) + QStringLiteral(": ") +
                                created.toString(FormatSettings().ShortDateFormat) + u' ' +
                                created.toString(FormatSettings().LongTimeFormat));
     FillPasswordBoxes(item.HasPassword);
@@ -223,7 +223,7 @@ void TPropertiesForm::OKButtonClick()
     if (PasswordChanged) {
         if (PasswordEdit->text() != ConfirmEdit->text()) {
             MessageDlg(QStringLiteral("The passwords you typed do not match. Type the new password."),
-                       MainForm->WarningString, TMsgDlgType::mtWarning, mbOK);
+                       MessageString(&TMessageTexts::WarningString), TMsgDlgType::mtWarning, mbOK);
             return;
         }
         if (PasswordEdit->text() != PasswordPlaceholder) {

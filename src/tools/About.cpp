@@ -80,8 +80,9 @@ TYetAnotherAboutForm::TYetAnotherAboutForm(QWidget *parent)
 
 void TYetAnotherAboutForm::FormShow()
 {
-    VersionLabel->setText(MainForm->VersionString + u' ' + MainForm->VersionText + QStringLiteral(" (") +
-                          MainForm->BuildString + u' ' + MainForm->BuildText + u')');
+    VersionLabel->setText(MessageString(&TMessageTexts::VersionString) + u' ' + MainForm->VersionText +
+                          QStringLiteral(" (") + MessageString(&TMessageTexts::BuildString) + u' ' +
+                          MainForm->BuildText + u')');
     CopyrightLabel->setText(MainForm->LegalCopyright);
     OKButton->setFocus();
 }

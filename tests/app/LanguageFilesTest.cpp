@@ -93,7 +93,7 @@ TEST_F(LanguageFilesTest, EveryWindowComponentAndMessageTextHasATranslation)
         for (const QString &section : file.ReadSections())
             EXPECT_TRUE(section == QLatin1String("Strings") || windows.count(section))
                 << "no window " << section.toStdString();
-        for (const QString &key : TMainForm::TranslatedMessageKeys())
+        for (const QString &key : TMessageTexts::TranslatedKeys())
             EXPECT_FALSE(file.ReadString(QStringLiteral("Strings"), key, QString()).isEmpty()) << key.toStdString();
     }
 }
@@ -103,16 +103,16 @@ TEST_F(LanguageFilesTest, GermanThenRussianRetitleMenusWindowsAndMessages)
     MainForm->LoadLanguage(QStringLiteral("German"));
     EXPECT_EQ(MainForm->FileMenuItem->title(), "&Datei");
     EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), "Optionen");
-    EXPECT_EQ(MainForm->ErrorString, "Fehler");
-    EXPECT_EQ(MainForm->SuccessCompressString, "Die Datenbank wurde komprimiert.");
-    EXPECT_EQ(MainForm->CompressFailedString, "Die Datenbank kann nicht komprimiert werden!");
+    EXPECT_EQ(MainForm->Texts.ErrorString, "Fehler");
+    EXPECT_EQ(MainForm->Texts.SuccessCompressString, "Die Datenbank wurde komprimiert.");
+    EXPECT_EQ(MainForm->Texts.CompressFailedString, "Die Datenbank kann nicht komprimiert werden!");
 
     MainForm->LoadLanguage(QStringLiteral("Russian"));
     EXPECT_EQ(MainForm->FileMenuItem->title(), "&Файл");
     EXPECT_EQ(MainForm->HelpMenuItem->title(), "&Справка");
     EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), "Настройки");
-    EXPECT_EQ(MainForm->ErrorString, "Ошибка");
-    EXPECT_EQ(MainForm->RecycleBinString, "Корзина");
+    EXPECT_EQ(MainForm->Texts.ErrorString, "Ошибка");
+    EXPECT_EQ(MainForm->Texts.RecycleBinString, "Корзина");
     EXPECT_EQ(MainForm->Language, "Russian");
 }
 
@@ -122,14 +122,14 @@ TEST_F(LanguageFilesTest, EnglishPutsBackTheBuiltInTexts)
 {
     const QString fileMenu = MainForm->FileMenuItem->title();
     const QString options = Window(QStringLiteral("OptionsForm"))->windowTitle();
-    const QString compressFailed = MainForm->CompressFailedString;
+    const QString compressFailed = MainForm->Texts.CompressFailedString;
     MainForm->LoadLanguage(QStringLiteral("Russian"));
     ASSERT_NE(MainForm->FileMenuItem->title(), fileMenu);
     MainForm->LoadLanguage(QStringLiteral("English"));
     EXPECT_EQ(MainForm->FileMenuItem->title(), fileMenu);
     EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), options);
-    EXPECT_EQ(MainForm->ErrorString, "Error");
-    EXPECT_EQ(MainForm->CompressFailedString, compressFailed);
+    EXPECT_EQ(MainForm->Texts.ErrorString, "Error");
+    EXPECT_EQ(MainForm->Texts.CompressFailedString, compressFailed);
     EXPECT_EQ(MainForm->Language, "English");
     bool listed = false;
     for (const QAction *entry : MainForm->LanguageSubmenuItem->actions())

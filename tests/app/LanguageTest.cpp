@@ -34,13 +34,13 @@ TEST_F(LanguageTest, FilesApplyVerbatimAndKeepWhatTheyLack)
     Form->LoadLanguage("German");
     EXPECT_EQ(Form->windowTitle(), "Haupt, fenster; C:\\Pfad \"x\"");
     EXPECT_EQ(Form->TreeMenuItem->title(), "&Tree");
-    EXPECT_EQ(Form->ErrorString, "Fehler");
-    EXPECT_EQ(Form->NotesString, "");
+    EXPECT_EQ(Form->Texts.ErrorString, "Fehler");
+    EXPECT_EQ(Form->Texts.NotesString, "");
     EXPECT_EQ(Setting("General", "Language"), "German");
 
     Form->LoadLanguage("French");
-    EXPECT_EQ(Form->ErrorString, "Fehler");
-    EXPECT_EQ(Form->WarningString, "Attention");
+    EXPECT_EQ(Form->Texts.ErrorString, "Fehler");
+    EXPECT_EQ(Form->Texts.WarningString, "Attention");
     EXPECT_EQ(Form->windowTitle(), "MainForm");  // no caption key: the component name
     EXPECT_EQ(Form->Language, "French");
 
@@ -92,7 +92,7 @@ TEST_F(LanguageTest, NamesWithBracketsApply)
     WriteLanguage("Deutsch [DE]", "[Strings]\nErrorString=Fehler\n");
     WriteLanguage("Deutsch D", "[Strings]\nErrorString=Falsch\n");
     Form->LoadLanguage("Deutsch [DE]");
-    EXPECT_EQ(Form->ErrorString, "Fehler");
+    EXPECT_EQ(Form->Texts.ErrorString, "Fehler");
     EXPECT_EQ(Form->Language, "Deutsch [DE]");
 }
 

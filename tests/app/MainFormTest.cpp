@@ -192,7 +192,7 @@ TEST_P(LanguageChoiceTest, FirstShowingPicksTheLanguage)
     TMainForm &form = Start();
     EXPECT_EQ(Setting("General", "Language"), c.Written);
     EXPECT_EQ(form.Language, c.Language);
-    EXPECT_EQ(form.ErrorString, c.Loaded ? "Fehler" : "Error");
+    EXPECT_EQ(form.Texts.ErrorString, c.Loaded ? "Fehler" : "Error");
     EXPECT_EQ(form.TreeMenuItem->title(), c.Loaded ? "Baum" : "&Tree");
 }
 
@@ -364,7 +364,7 @@ TEST_F(MainFormTest, LanguageFileNamedInCapitalsIsAppliedWhenChosen)
             entry = each;
     ASSERT_TRUE(entry);
     entry->trigger();
-    EXPECT_EQ(form.ErrorString, "Fehler");
+    EXPECT_EQ(form.Texts.ErrorString, "Fehler");
     EXPECT_EQ(form.TreeMenuItem->title(), "Baum");
     EXPECT_EQ(Setting("General", "Language"), "X");
 }
@@ -384,7 +384,7 @@ TEST_F(MainFormTest, AnotherLanguageWithUnwritableSettingsStillOpensTheDatabase)
     CreateDatabaseFile(DM->TempConnection, DM->TempCommand, SettingsDir + QStringLiteral("sample.mdb"),
                        QStringLiteral("Tandrel"));
     TMainForm &form = Start();
-    EXPECT_EQ(form.ErrorString, "Fehler");
+    EXPECT_EQ(form.Texts.ErrorString, "Fehler");
     EXPECT_TRUE(form.DatabaseOpen);
     EXPECT_GT(form.TreeView->topLevelItemCount(), 0);
     ASSERT_FALSE(Messages.empty());

@@ -21,8 +21,8 @@ TEST_F(MainFormTest, AboutBoxShowsVersionAndCopyrightInTheCurrentLanguage)
     about.OKButton->click();
     EXPECT_FALSE(about.isVisible());
 
-    form.VersionString = QStringLiteral("Version (de)");
-    form.BuildString = QStringLiteral("Erstellung");
+    form.Texts.VersionString = QStringLiteral("Version (de)");
+    form.Texts.BuildString = QStringLiteral("Erstellung");
     about.show();
     EXPECT_EQ(about.VersionLabel->text(), "Version (de) 2.1 (Erstellung 4100)");
     EXPECT_TRUE(about.OKButton->hasFocus() || !about.isActiveWindow());
