@@ -53,10 +53,10 @@ TDatabaseManagerForm::TDatabaseManagerForm(QWidget *parent)
     SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
 
     if (MainForm) {
-        Toolbar->addAction(MainForm->NewDatabaseAction);
+        Toolbar->addAction(MainForm->Commands.NewDatabaseAction);
         Toolbar->addSeparator();
-        Toolbar->addAction(MainForm->AddDatabaseAction);
-        Toolbar->addAction(MainForm->DeleteDatabaseAction);
+        Toolbar->addAction(MainForm->Commands.AddDatabaseAction);
+        Toolbar->addAction(MainForm->Commands.DeleteDatabaseAction);
     }
 
     ListView->setColumnCount(2);
@@ -71,9 +71,9 @@ TDatabaseManagerForm::TDatabaseManagerForm(QWidget *parent)
     // command's caption and hint, as the toolbar's items do.
     if (MainForm) {
         const std::pair<const char *, QAction *> buttons[] = {
-            {"NewDatabaseToolButton", MainForm->NewDatabaseAction},
-            {"AddDatabaseToolButton", MainForm->AddDatabaseAction},
-            {"DeleteDatabaseToolButton", MainForm->DeleteDatabaseAction}};
+            {"NewDatabaseToolButton", MainForm->Commands.NewDatabaseAction},
+            {"AddDatabaseToolButton", MainForm->Commands.AddDatabaseAction},
+            {"DeleteDatabaseToolButton", MainForm->Commands.DeleteDatabaseAction}};
         for (const auto &button : buttons) {
             QAction *command = button.second;  // clang before 16 captures no structured binding
             Components.Register(QString::fromLatin1(button.first), QStringLiteral("TTBXItem"),

@@ -197,36 +197,38 @@ void TMainForm::CreateComponents()
 
 void TMainForm::ConnectHandlers()
 {
-    connect(ExitAction, &QAction::triggered, this, Guarded([this] { ExitActionExecute(ExitAction); }));
-    connect(HelpAction, &QAction::triggered, this, Guarded([this] { HelpActionExecute(HelpAction); }));
+    connect(Commands.ExitAction, &QAction::triggered, this,
+            Guarded([this] { ExitActionExecute(Commands.ExitAction); }));
+    connect(Commands.HelpAction, &QAction::triggered, this,
+            Guarded([this] { HelpActionExecute(Commands.HelpAction); }));
     const std::pair<TAction *, void (TMainForm::*)(QObject *)> commands[] = {
-        {DatabaseManagerAction, &TMainForm::DatabaseManagerActionExecute},
-        {NewDatabaseAction, &TMainForm::NewDatabaseActionExecute},
-        {AddDatabaseAction, &TMainForm::AddDatabaseActionExecute},
-        {DeleteDatabaseAction, &TMainForm::DeleteDatabaseActionExecute},
-        {CompressAction, &TMainForm::CompressActionExecute},
-        {BackupAction, &TMainForm::BackupActionExecute},
-        {RestoreAction, &TMainForm::RestoreActionExecute},
-        {AboutAction, &TMainForm::AboutActionExecute},
-        {TipOfTheDayAction, &TMainForm::TipOfTheDayActionExecute},
-        {PropertiesAction, &TMainForm::PropertiesActionExecute},
-        {OptionsAction, &TMainForm::OptionsActionExecute},
-        {SetPasswordAction, &TMainForm::SetPasswordActionExecute},
-        {FindAction, &TMainForm::FindActionExecute},
-        {QuickPersonalPhoneAction, &TMainForm::QuickContactActionExecute},
-        {QuickPersonalMobileAction, &TMainForm::QuickContactActionExecute},
-        {QuickPersonalEmailAction, &TMainForm::QuickContactActionExecute},
-        {QuickPersonalWebAction, &TMainForm::QuickContactActionExecute},
-        {QuickBusinessPhoneAction, &TMainForm::QuickContactActionExecute},
-        {QuickBusinessMobileAction, &TMainForm::QuickContactActionExecute},
-        {QuickBusinessEmailAction, &TMainForm::QuickContactActionExecute},
-        {QuickBusinessWebAction, &TMainForm::QuickContactActionExecute},
-        {CalcAction, &TMainForm::CalcActionExecute},
-        {ExplorerAction, &TMainForm::ExplorerActionExecute},
-        {DialerAction, &TMainForm::DialerActionExecute},
-        {InsertDateAction, &TMainForm::InsertDateActionExecute},
-        {InsertTimeAction, &TMainForm::InsertTimeActionExecute},
-        {WordWebAction, &TMainForm::WordWebActionExecute},
+        {Commands.DatabaseManagerAction, &TMainForm::DatabaseManagerActionExecute},
+        {Commands.NewDatabaseAction, &TMainForm::NewDatabaseActionExecute},
+        {Commands.AddDatabaseAction, &TMainForm::AddDatabaseActionExecute},
+        {Commands.DeleteDatabaseAction, &TMainForm::DeleteDatabaseActionExecute},
+        {Commands.CompressAction, &TMainForm::CompressActionExecute},
+        {Commands.BackupAction, &TMainForm::BackupActionExecute},
+        {Commands.RestoreAction, &TMainForm::RestoreActionExecute},
+        {Commands.AboutAction, &TMainForm::AboutActionExecute},
+        {Commands.TipOfTheDayAction, &TMainForm::TipOfTheDayActionExecute},
+        {Commands.PropertiesAction, &TMainForm::PropertiesActionExecute},
+        {Commands.OptionsAction, &TMainForm::OptionsActionExecute},
+        {Commands.SetPasswordAction, &TMainForm::SetPasswordActionExecute},
+        {Commands.FindAction, &TMainForm::FindActionExecute},
+        {Commands.QuickPersonalPhoneAction, &TMainForm::QuickContactActionExecute},
+        {Commands.QuickPersonalMobileAction, &TMainForm::QuickContactActionExecute},
+        {Commands.QuickPersonalEmailAction, &TMainForm::QuickContactActionExecute},
+        {Commands.QuickPersonalWebAction, &TMainForm::QuickContactActionExecute},
+        {Commands.QuickBusinessPhoneAction, &TMainForm::QuickContactActionExecute},
+        {Commands.QuickBusinessMobileAction, &TMainForm::QuickContactActionExecute},
+        {Commands.QuickBusinessEmailAction, &TMainForm::QuickContactActionExecute},
+        {Commands.QuickBusinessWebAction, &TMainForm::QuickContactActionExecute},
+        {Commands.CalcAction, &TMainForm::CalcActionExecute},
+        {Commands.ExplorerAction, &TMainForm::ExplorerActionExecute},
+        {Commands.DialerAction, &TMainForm::DialerActionExecute},
+        {Commands.InsertDateAction, &TMainForm::InsertDateActionExecute},
+        {Commands.InsertTimeAction, &TMainForm::InsertTimeActionExecute},
+        {Commands.WordWebAction, &TMainForm::WordWebActionExecute},
     };
     ConnectCommands(commands);
     ConnectWebCommands();
@@ -268,20 +270,20 @@ void TMainForm::DetachHandlers()
 void TMainForm::ConnectTreeHandlers()
 {
     const std::pair<TAction *, void (TMainForm::*)(QObject *)> commands[] = {
-        {AutosortAction, &TMainForm::AutosortActionExecute},
-        {CollapseAction, &TMainForm::CollapseActionExecute},
-        {ExpandAction, &TMainForm::ExpandActionExecute},
-        {AddGlobalAction, &TMainForm::AddGlobalActionExecute},
-        {AddFolderAction, &TMainForm::AddFolderActionExecute},
-        {AddAction, &TMainForm::AddActionExecute},
-        {AddNoteAction, &TMainForm::AddNoteActionExecute},
-        {AddContactAction, &TMainForm::AddContactActionExecute},
-        {AddBookmarkAction, &TMainForm::AddBookmarkActionExecute},
-        {DeleteAction, &TMainForm::DeleteActionExecute},
-        {RenameAction, &TMainForm::RenameActionExecute},
-        {MoveUpAction, &TMainForm::MoveUpActionExecute},
-        {MoveDownAction, &TMainForm::MoveDownActionExecute},
-        {EmptyRecycleBinAction, &TMainForm::EmptyRecycleBinActionExecute},
+        {Commands.AutosortAction, &TMainForm::AutosortActionExecute},
+        {Commands.CollapseAction, &TMainForm::CollapseActionExecute},
+        {Commands.ExpandAction, &TMainForm::ExpandActionExecute},
+        {Commands.AddGlobalAction, &TMainForm::AddGlobalActionExecute},
+        {Commands.AddFolderAction, &TMainForm::AddFolderActionExecute},
+        {Commands.AddAction, &TMainForm::AddActionExecute},
+        {Commands.AddNoteAction, &TMainForm::AddNoteActionExecute},
+        {Commands.AddContactAction, &TMainForm::AddContactActionExecute},
+        {Commands.AddBookmarkAction, &TMainForm::AddBookmarkActionExecute},
+        {Commands.DeleteAction, &TMainForm::DeleteActionExecute},
+        {Commands.RenameAction, &TMainForm::RenameActionExecute},
+        {Commands.MoveUpAction, &TMainForm::MoveUpActionExecute},
+        {Commands.MoveDownAction, &TMainForm::MoveDownActionExecute},
+        {Commands.EmptyRecycleBinAction, &TMainForm::EmptyRecycleBinActionExecute},
     };
     ConnectCommands(commands);
 
@@ -335,7 +337,7 @@ void TMainForm::FormCreate()
     Language = IniFile->ReadString(QStringLiteral("General"), QStringLiteral("Language"), QString());
     HelpFile = ExeDir + QStringLiteral("Help.html");
     Autosort = IniFile->ReadBool(QStringLiteral("General"), QStringLiteral("Autosort"), true);
-    AutosortAction->setChecked(Autosort);
+    Commands.AutosortAction->setChecked(Autosort);
     ReadOptions();
     TrayComp->SetHide(MinimizeToTray);
     Texts.SetEnglish();

@@ -56,6 +56,29 @@ private:
     T &Flag;
 };
 
+// The commands of the main window's menus, toolbar and pop-up menus, made
+// from one table (MainMenus.cpp).
+struct TMainCommands {
+    TAction *ExitAction, *HelpAction;
+    TAction *NotebookAction, *ContactBookAction, *OrganizerAction, *BookmarkManagerAction, *ViewAction;
+    TAction *TrayNotebookAction, *TrayContactBookAction, *TrayOrganizerAction, *TrayBookmarkManagerAction;
+    TAction *ShowAlarmsAction, *CardfileImportAction, *RenameTreeItemAction;
+    TAction *AutosortAction, *CollapseAction, *ExpandAction;
+    TAction *AddGlobalAction, *AddFolderAction, *AddAction, *AddNoteAction, *AddContactAction, *AddBookmarkAction;
+    TAction *DeleteAction, *RenameAction, *MoveUpAction, *MoveDownAction, *EmptyRecycleBinAction;
+    TAction *DatabaseManagerAction, *NewDatabaseAction, *AddDatabaseAction, *DeleteDatabaseAction;
+    TAction *CompressAction, *BackupAction, *RestoreAction;
+    TAction *BackAction, *ForwardAction, *StopAction, *RefreshAction, *HomeAction, *ShellAction;
+    TAction *IESaveAction, *IEPrintAction;
+    TAction *QuickPersonalPhoneAction, *QuickPersonalMobileAction, *QuickPersonalEmailAction, *QuickPersonalWebAction;
+    TAction *QuickBusinessPhoneAction, *QuickBusinessMobileAction, *QuickBusinessEmailAction, *QuickBusinessWebAction;
+    TAction *InsertDateAction, *InsertTimeAction, *WordWebAction, *CalcAction, *ExplorerAction, *DialerAction;
+    TAction *CalendarAction, *PropertiesAction, *SetPasswordAction, *FindAction;
+    TAction *ImportOutlookContactsAction, *TreePadImportAction, *KeyNoteImportAction;
+    TAction *ImportIEBookmarksAction, *ExportIEBookmarksAction, *SyncBookmarksAction;
+    TAction *OptionsAction, *TipOfTheDayAction, *AboutAction;
+};
+
 // The main window: it owns the settings file, the message texts, the lists
 // the rest of the program shares, and the commands of its menus. Its units:
 //   Main.cpp          life cycle, settings, components, languages and the
@@ -256,25 +279,7 @@ public:
     std::unique_ptr<TImageList> ToolbarImageList;
     std::unique_ptr<TImageList> TrayImageList;
 
-    // Commands.
-    TAction *ExitAction, *HelpAction;
-    TAction *NotebookAction, *ContactBookAction, *OrganizerAction, *BookmarkManagerAction, *ViewAction;
-    TAction *TrayNotebookAction, *TrayContactBookAction, *TrayOrganizerAction, *TrayBookmarkManagerAction;
-    TAction *ShowAlarmsAction, *CardfileImportAction, *RenameTreeItemAction;
-    TAction *AutosortAction, *CollapseAction, *ExpandAction;
-    TAction *AddGlobalAction, *AddFolderAction, *AddAction, *AddNoteAction, *AddContactAction, *AddBookmarkAction;
-    TAction *DeleteAction, *RenameAction, *MoveUpAction, *MoveDownAction, *EmptyRecycleBinAction;
-    TAction *DatabaseManagerAction, *NewDatabaseAction, *AddDatabaseAction, *DeleteDatabaseAction;
-    TAction *CompressAction, *BackupAction, *RestoreAction;
-    TAction *BackAction, *ForwardAction, *StopAction, *RefreshAction, *HomeAction, *ShellAction;
-    TAction *IESaveAction, *IEPrintAction;
-    TAction *QuickPersonalPhoneAction, *QuickPersonalMobileAction, *QuickPersonalEmailAction, *QuickPersonalWebAction;
-    TAction *QuickBusinessPhoneAction, *QuickBusinessMobileAction, *QuickBusinessEmailAction, *QuickBusinessWebAction;
-    TAction *InsertDateAction, *InsertTimeAction, *WordWebAction, *CalcAction, *ExplorerAction, *DialerAction;
-    TAction *CalendarAction, *PropertiesAction, *SetPasswordAction, *FindAction;
-    TAction *ImportOutlookContactsAction, *TreePadImportAction, *KeyNoteImportAction;
-    TAction *ImportIEBookmarksAction, *ExportIEBookmarksAction, *SyncBookmarksAction;
-    TAction *OptionsAction, *TipOfTheDayAction, *AboutAction;
+    TMainCommands Commands;
 
     // Menu items that other units show, hide or translate by name.
     TMenuItem *TBXItem18, *TBXItem16, *AddMenuItem2, *AddSubfolder3, *AddChildMenuItem2;

@@ -38,8 +38,8 @@ QString ChosenArchive(QFileDialog *dialog, const QString &fileName)
 
 void TMainForm::UpdateDatabaseCommands()
 {
-    EnableCommand(CompressAction, DatabaseOpen);
-    EnableCommand(BackupAction, DatabaseOpen);
+    EnableCommand(Commands.CompressAction, DatabaseOpen);
+    EnableCommand(Commands.BackupAction, DatabaseOpen);
 }
 
 QString TMainForm::BackupPassword() const

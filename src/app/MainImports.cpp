@@ -31,12 +31,12 @@ const QString ShellFoldersKey =
 void TMainForm::ConnectImportHandlers()
 {
     const std::pair<TAction *, void (TMainForm::*)(QObject *)> commands[] = {
-        {ImportOutlookContactsAction, &TMainForm::ImportOutlookContactsActionExecute},
-        {TreePadImportAction, &TMainForm::TreePadImportActionExecute},
-        {KeyNoteImportAction, &TMainForm::KeyNoteImportActionExecute},
-        {ImportIEBookmarksAction, &TMainForm::ImportIEBookmarksActionExecute},
-        {ExportIEBookmarksAction, &TMainForm::ExportIEBookmarksActionExecute},
-        {SyncBookmarksAction, &TMainForm::SyncBookmarksActionExecute},
+        {Commands.ImportOutlookContactsAction, &TMainForm::ImportOutlookContactsActionExecute},
+        {Commands.TreePadImportAction, &TMainForm::TreePadImportActionExecute},
+        {Commands.KeyNoteImportAction, &TMainForm::KeyNoteImportActionExecute},
+        {Commands.ImportIEBookmarksAction, &TMainForm::ImportIEBookmarksActionExecute},
+        {Commands.ExportIEBookmarksAction, &TMainForm::ExportIEBookmarksActionExecute},
+        {Commands.SyncBookmarksAction, &TMainForm::SyncBookmarksActionExecute},
     };
     ConnectCommands(commands);
 }

@@ -90,26 +90,27 @@ void TMainForm::AddItem(int32_t kind)
 
 void TMainForm::TakeInsertKey(TAction *command)
 {
-    for (TAction *action : {AddFolderAction, AddNoteAction, AddContactAction, AddBookmarkAction})
+    for (TAction *action :
+         {Commands.AddFolderAction, Commands.AddNoteAction, Commands.AddContactAction, Commands.AddBookmarkAction})
         action->setShortcut(QKeySequence());
     command->setShortcut(QKeySequence(Qt::Key_Insert));
 }
 
 void TMainForm::AddNoteActionExecute(QObject *)
 {
-    TakeInsertKey(AddNoteAction);
+    TakeInsertKey(Commands.AddNoteAction);
     AddItem(ikNote);
 }
 
 void TMainForm::AddContactActionExecute(QObject *)
 {
-    TakeInsertKey(AddContactAction);
+    TakeInsertKey(Commands.AddContactAction);
     AddItem(ikContact);
 }
 
 void TMainForm::AddBookmarkActionExecute(QObject *)
 {
-    TakeInsertKey(AddBookmarkAction);
+    TakeInsertKey(Commands.AddBookmarkAction);
     AddItem(ikLink);
 }
 
@@ -154,7 +155,7 @@ void TMainForm::RenameActionExecute(QObject *)
 
 bool TMainForm::TreeViewEditing(QTreeWidgetItem *node)
 {
-    DeleteAction->setShortcut(QKeySequence());  // Del edits the caption now
+    Commands.DeleteAction->setShortcut(QKeySequence());  // Del edits the caption now
     const TTreeNodeInfo *info = TTreeView::Data(node);
     // The root and the recycle bin have no row a new caption could go to.
     if (!info || IsSpecial(*info))
@@ -164,7 +165,7 @@ bool TMainForm::TreeViewEditing(QTreeWidgetItem *node)
 
 void TMainForm::TreeViewEdited(QTreeWidgetItem *node, QString &text)
 {
-    DeleteAction->setShortcut(QKeySequence(Qt::Key_Delete));
+    Commands.DeleteAction->setShortcut(QKeySequence(Qt::Key_Delete));
     TTreeNodeInfo &info = *TTreeView::Data(node);
     bool renamed = false;
     try {

@@ -14,7 +14,7 @@
 namespace {
 // One command of the action list.
 struct ActionSpec {
-    TAction *TMainForm::*Member;
+    TAction *TMainCommands::*Member;
     const char *Name;
     const char *Caption;
     const char *Hint;  // nullptr: none
@@ -25,82 +25,82 @@ struct ActionSpec {
 
 // clang-format off
 const ActionSpec ActionSpecs[] = {
-    {&TMainForm::ExitAction, "ExitAction", "Exit", "Exit", "File", Img::Exit, {}},
-    {&TMainForm::HelpAction, "HelpAction", "Contents", "Contents", "Help", Img::Help, {}},
-    {&TMainForm::NotebookAction, "NotebookAction", "Notes", "Notes", "View", Img::Notes, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)},
-    {&TMainForm::ContactBookAction, "ContactBookAction", "Contacts", "Contacts", "View", Img::Contacts, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
-    {&TMainForm::OrganizerAction, "OrganizerAction", "Calendar", "Calendar", "View", Img::Calendar, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O)},
-    {&TMainForm::BookmarkManagerAction, "BookmarkManagerAction", "Favorites", "Favorites", "View", Img::Favorites, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F)},
-    {&TMainForm::ViewAction, "ViewAction", "View", "View", "View", -1, {}},
-    {&TMainForm::TrayNotebookAction, "TrayNotebookAction", "Notes", "Notes", "Tray", Img::Notes, {}},
-    {&TMainForm::TrayContactBookAction, "TrayContactBookAction", "Contacts", "Contacts", "Tray", Img::Contacts, {}},
-    {&TMainForm::TrayOrganizerAction, "TrayOrganizerAction", "Calendar", "Calendar", "Tray", Img::Calendar, {}},
-    {&TMainForm::TrayBookmarkManagerAction, "TrayBookmarkManagerAction", "Favorites", "Favorites", "Tray", Img::Favorites, {}},
-    {&TMainForm::ShowAlarmsAction, "ShowAlarmsAction", "&Today", "Today", "Tools", Img::Today, QKeySequence(Qt::CTRL | Qt::Key_T)},
-    {&TMainForm::CardfileImportAction, "CardfileImportAction", "Cardfile", nullptr, "Import", Img::Import, {}},
-    {&TMainForm::RenameTreeItemAction, "RenameTreeItemAction", "Rename", nullptr, "Tree", Img::Rename, {}},
-    {&TMainForm::AutosortAction, "AutosortAction", "Autosort", "Autosort", "Tree", Img::Autosort, {}},
-    {&TMainForm::CollapseAction, "CollapseAction", "Collapse All", "Collapse All", "Tree", Img::CollapseAll, {}},
-    {&TMainForm::ExpandAction, "ExpandAction", "Expand All", "Expand All", "Tree", Img::ExpandAll, {}},
-    {&TMainForm::AddGlobalAction, "AddGlobalAction", "Add", "Add", "Tree", Img::Add, {}},
-    {&TMainForm::AddFolderAction, "AddFolderAction", "Add Folder", "Add Folder", "Tree", Img::AddFolder, {}},
-    {&TMainForm::AddAction, "AddAction", "Add Document", "Add Document", "Tree", Img::Add, {}},
-    {&TMainForm::AddNoteAction, "AddNoteAction", "Add Note", "Add Note", "Tree", Img::AddNote, QKeySequence(Qt::Key_Insert)},
-    {&TMainForm::AddContactAction, "AddContactAction", "Add Contact", "Add Contact", "Tree", Img::AddContact, {}},
-    {&TMainForm::AddBookmarkAction, "AddBookmarkAction", "Add Bookmark", "Add Bookmark", "Tree", Img::AddBookmark, {}},
-    {&TMainForm::DeleteAction, "DeleteAction", "Delete", "Delete", "Tree", Img::Delete, {}},
-    {&TMainForm::RenameAction, "RenameAction", "Rename", "Rename", "Tree", Img::Rename, QKeySequence(Qt::Key_F2)},
-    {&TMainForm::MoveUpAction, "MoveUpAction", "Move Up", "Move Up", "Tree", Img::MoveUp, {}},
-    {&TMainForm::MoveDownAction, "MoveDownAction", "Move Down", "Move Down", "Tree", Img::MoveDown, {}},
-    {&TMainForm::EmptyRecycleBinAction, "EmptyRecycleBinAction", "Empty Recycle Bin", "Empty Recycle Bin", "Tree", Img::EmptyRecycleBin, {}},
-    {&TMainForm::DatabaseManagerAction, "DatabaseManagerAction", "Database Manager", "Database Manager", "Database", Img::Database, {}},
-    {&TMainForm::NewDatabaseAction, "NewDatabaseAction", "New", "New", "Database", Img::Database, {}},
-    {&TMainForm::AddDatabaseAction, "AddDatabaseAction", "Add", "Add", "Database", Img::Add, {}},
-    {&TMainForm::DeleteDatabaseAction, "DeleteDatabaseAction", "Delete", "Delete", "Database", Img::Delete, {}},
-    {&TMainForm::CompressAction, "CompressAction", "Compress", "Compress", "Database", Img::Compress, {}},
-    {&TMainForm::BackupAction, "BackupAction", "Backup", "Backup", "Database", Img::Backup, {}},
-    {&TMainForm::RestoreAction, "RestoreAction", "Restore", "Restore", "Database", Img::Restore, {}},
-    {&TMainForm::BackAction, "BackAction", "Back", "Back", "IE", Img::Back, QKeySequence(Qt::ALT | Qt::Key_Left)},
-    {&TMainForm::ForwardAction, "ForwardAction", "Forward", "Forward", "IE", Img::Forward, QKeySequence(Qt::ALT | Qt::Key_Right)},
-    {&TMainForm::StopAction, "StopAction", "Stop", "Stop", "IE", Img::Stop, QKeySequence(Qt::Key_Escape)},
-    {&TMainForm::RefreshAction, "RefreshAction", "Refresh", "Refresh", "IE", Img::Refresh, QKeySequence(Qt::CTRL | Qt::Key_R)},
-    {&TMainForm::HomeAction, "HomeAction", "Home", "Home", "IE", Img::Home, {}},
-    {&TMainForm::ShellAction, "ShellAction", "IE", "External view", "IE", Img::ExternalView, {}},
-    {&TMainForm::IESaveAction, "IESaveAction", "Save", "Save", "IE", Img::Save, QKeySequence(Qt::CTRL | Qt::Key_S)},
-    {&TMainForm::IEPrintAction, "IEPrintAction", "Print", "Print", "IE", Img::Print, QKeySequence(Qt::CTRL | Qt::Key_P)},
-    {&TMainForm::QuickPersonalPhoneAction, "QuickPersonalPhoneAction", "Personal Phone", "Personal Phone", "Quick", Img::Phone, {}},
-    {&TMainForm::QuickPersonalMobileAction, "QuickPersonalMobileAction", "Personal Mobile", "Personal Mobile", "Quick", Img::Mobile, {}},
-    {&TMainForm::QuickPersonalEmailAction, "QuickPersonalEmailAction", "Personal E-mail", "Personal E-mail", "Quick", Img::Email, {}},
-    {&TMainForm::QuickPersonalWebAction, "QuickPersonalWebAction", "Personal Web", "Personal Web", "Quick", Img::Web, {}},
-    {&TMainForm::QuickBusinessPhoneAction, "QuickBusinessPhoneAction", "Business Phone", "Business Phone", "Quick", Img::Phone, {}},
-    {&TMainForm::QuickBusinessMobileAction, "QuickBusinessMobileAction", "Business Mobile", "Business Mobile", "Quick", Img::Mobile, {}},
-    {&TMainForm::QuickBusinessEmailAction, "QuickBusinessEmailAction", "Business Email", "Business Email", "Quick", Img::Email, {}},
-    {&TMainForm::QuickBusinessWebAction, "QuickBusinessWebAction", "Business Web", "Business Web", "Quick", Img::Web, {}},
-    {&TMainForm::InsertDateAction, "InsertDateAction", "Date", nullptr, "Notebook", -1, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D)},
-    {&TMainForm::InsertTimeAction, "InsertTimeAction", "Time", nullptr, "Notebook", -1, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T)},
-    {&TMainForm::WordWebAction, "WordWebAction", "&WordWeb...", nullptr, "", -1, QKeySequence(Qt::CTRL | Qt::Key_F11)},
-    {&TMainForm::CalcAction, "CalcAction", "Calculator", nullptr, "", Img::Calculator, {}},
-    {&TMainForm::ExplorerAction, "ExplorerAction", "Explore", nullptr, "", -1, {}},
-    {&TMainForm::DialerAction, "DialerAction", "Phone Dialer", nullptr, "", -1, {}},
-    {&TMainForm::CalendarAction, "CalendarAction", "Calendar", "Calendar", "Tools", Img::Calendar, {}},
-    {&TMainForm::PropertiesAction, "PropertiesAction", "Document Properties", "Document Properties", "Tree", Img::Properties, {}},
-    {&TMainForm::SetPasswordAction, "SetPasswordAction", "Set Password", "Set Password", "Tree", Img::SetPassword, {}},
-    {&TMainForm::FindAction, "FindAction", "Search", "Find", "Tools", Img::Search, QKeySequence(Qt::CTRL | Qt::Key_F)},
-    {&TMainForm::ImportOutlookContactsAction, "ImportOutlookContactsAction", "Import Contacts from Comma Separated File",
+    {&TMainCommands::ExitAction, "ExitAction", "Exit", "Exit", "File", Img::Exit, {}},
+    {&TMainCommands::HelpAction, "HelpAction", "Contents", "Contents", "Help", Img::Help, {}},
+    {&TMainCommands::NotebookAction, "NotebookAction", "Notes", "Notes", "View", Img::Notes, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)},
+    {&TMainCommands::ContactBookAction, "ContactBookAction", "Contacts", "Contacts", "View", Img::Contacts, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
+    {&TMainCommands::OrganizerAction, "OrganizerAction", "Calendar", "Calendar", "View", Img::Calendar, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O)},
+    {&TMainCommands::BookmarkManagerAction, "BookmarkManagerAction", "Favorites", "Favorites", "View", Img::Favorites, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F)},
+    {&TMainCommands::ViewAction, "ViewAction", "View", "View", "View", -1, {}},
+    {&TMainCommands::TrayNotebookAction, "TrayNotebookAction", "Notes", "Notes", "Tray", Img::Notes, {}},
+    {&TMainCommands::TrayContactBookAction, "TrayContactBookAction", "Contacts", "Contacts", "Tray", Img::Contacts, {}},
+    {&TMainCommands::TrayOrganizerAction, "TrayOrganizerAction", "Calendar", "Calendar", "Tray", Img::Calendar, {}},
+    {&TMainCommands::TrayBookmarkManagerAction, "TrayBookmarkManagerAction", "Favorites", "Favorites", "Tray", Img::Favorites, {}},
+    {&TMainCommands::ShowAlarmsAction, "ShowAlarmsAction", "&Today", "Today", "Tools", Img::Today, QKeySequence(Qt::CTRL | Qt::Key_T)},
+    {&TMainCommands::CardfileImportAction, "CardfileImportAction", "Cardfile", nullptr, "Import", Img::Import, {}},
+    {&TMainCommands::RenameTreeItemAction, "RenameTreeItemAction", "Rename", nullptr, "Tree", Img::Rename, {}},
+    {&TMainCommands::AutosortAction, "AutosortAction", "Autosort", "Autosort", "Tree", Img::Autosort, {}},
+    {&TMainCommands::CollapseAction, "CollapseAction", "Collapse All", "Collapse All", "Tree", Img::CollapseAll, {}},
+    {&TMainCommands::ExpandAction, "ExpandAction", "Expand All", "Expand All", "Tree", Img::ExpandAll, {}},
+    {&TMainCommands::AddGlobalAction, "AddGlobalAction", "Add", "Add", "Tree", Img::Add, {}},
+    {&TMainCommands::AddFolderAction, "AddFolderAction", "Add Folder", "Add Folder", "Tree", Img::AddFolder, {}},
+    {&TMainCommands::AddAction, "AddAction", "Add Document", "Add Document", "Tree", Img::Add, {}},
+    {&TMainCommands::AddNoteAction, "AddNoteAction", "Add Note", "Add Note", "Tree", Img::AddNote, QKeySequence(Qt::Key_Insert)},
+    {&TMainCommands::AddContactAction, "AddContactAction", "Add Contact", "Add Contact", "Tree", Img::AddContact, {}},
+    {&TMainCommands::AddBookmarkAction, "AddBookmarkAction", "Add Bookmark", "Add Bookmark", "Tree", Img::AddBookmark, {}},
+    {&TMainCommands::DeleteAction, "DeleteAction", "Delete", "Delete", "Tree", Img::Delete, {}},
+    {&TMainCommands::RenameAction, "RenameAction", "Rename", "Rename", "Tree", Img::Rename, QKeySequence(Qt::Key_F2)},
+    {&TMainCommands::MoveUpAction, "MoveUpAction", "Move Up", "Move Up", "Tree", Img::MoveUp, {}},
+    {&TMainCommands::MoveDownAction, "MoveDownAction", "Move Down", "Move Down", "Tree", Img::MoveDown, {}},
+    {&TMainCommands::EmptyRecycleBinAction, "EmptyRecycleBinAction", "Empty Recycle Bin", "Empty Recycle Bin", "Tree", Img::EmptyRecycleBin, {}},
+    {&TMainCommands::DatabaseManagerAction, "DatabaseManagerAction", "Database Manager", "Database Manager", "Database", Img::Database, {}},
+    {&TMainCommands::NewDatabaseAction, "NewDatabaseAction", "New", "New", "Database", Img::Database, {}},
+    {&TMainCommands::AddDatabaseAction, "AddDatabaseAction", "Add", "Add", "Database", Img::Add, {}},
+    {&TMainCommands::DeleteDatabaseAction, "DeleteDatabaseAction", "Delete", "Delete", "Database", Img::Delete, {}},
+    {&TMainCommands::CompressAction, "CompressAction", "Compress", "Compress", "Database", Img::Compress, {}},
+    {&TMainCommands::BackupAction, "BackupAction", "Backup", "Backup", "Database", Img::Backup, {}},
+    {&TMainCommands::RestoreAction, "RestoreAction", "Restore", "Restore", "Database", Img::Restore, {}},
+    {&TMainCommands::BackAction, "BackAction", "Back", "Back", "IE", Img::Back, QKeySequence(Qt::ALT | Qt::Key_Left)},
+    {&TMainCommands::ForwardAction, "ForwardAction", "Forward", "Forward", "IE", Img::Forward, QKeySequence(Qt::ALT | Qt::Key_Right)},
+    {&TMainCommands::StopAction, "StopAction", "Stop", "Stop", "IE", Img::Stop, QKeySequence(Qt::Key_Escape)},
+    {&TMainCommands::RefreshAction, "RefreshAction", "Refresh", "Refresh", "IE", Img::Refresh, QKeySequence(Qt::CTRL | Qt::Key_R)},
+    {&TMainCommands::HomeAction, "HomeAction", "Home", "Home", "IE", Img::Home, {}},
+    {&TMainCommands::ShellAction, "ShellAction", "IE", "External view", "IE", Img::ExternalView, {}},
+    {&TMainCommands::IESaveAction, "IESaveAction", "Save", "Save", "IE", Img::Save, QKeySequence(Qt::CTRL | Qt::Key_S)},
+    {&TMainCommands::IEPrintAction, "IEPrintAction", "Print", "Print", "IE", Img::Print, QKeySequence(Qt::CTRL | Qt::Key_P)},
+    {&TMainCommands::QuickPersonalPhoneAction, "QuickPersonalPhoneAction", "Personal Phone", "Personal Phone", "Quick", Img::Phone, {}},
+    {&TMainCommands::QuickPersonalMobileAction, "QuickPersonalMobileAction", "Personal Mobile", "Personal Mobile", "Quick", Img::Mobile, {}},
+    {&TMainCommands::QuickPersonalEmailAction, "QuickPersonalEmailAction", "Personal E-mail", "Personal E-mail", "Quick", Img::Email, {}},
+    {&TMainCommands::QuickPersonalWebAction, "QuickPersonalWebAction", "Personal Web", "Personal Web", "Quick", Img::Web, {}},
+    {&TMainCommands::QuickBusinessPhoneAction, "QuickBusinessPhoneAction", "Business Phone", "Business Phone", "Quick", Img::Phone, {}},
+    {&TMainCommands::QuickBusinessMobileAction, "QuickBusinessMobileAction", "Business Mobile", "Business Mobile", "Quick", Img::Mobile, {}},
+    {&TMainCommands::QuickBusinessEmailAction, "QuickBusinessEmailAction", "Business Email", "Business Email", "Quick", Img::Email, {}},
+    {&TMainCommands::QuickBusinessWebAction, "QuickBusinessWebAction", "Business Web", "Business Web", "Quick", Img::Web, {}},
+    {&TMainCommands::InsertDateAction, "InsertDateAction", "Date", nullptr, "Notebook", -1, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D)},
+    {&TMainCommands::InsertTimeAction, "InsertTimeAction", "Time", nullptr, "Notebook", -1, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T)},
+    {&TMainCommands::WordWebAction, "WordWebAction", "&WordWeb...", nullptr, "", -1, QKeySequence(Qt::CTRL | Qt::Key_F11)},
+    {&TMainCommands::CalcAction, "CalcAction", "Calculator", nullptr, "", Img::Calculator, {}},
+    {&TMainCommands::ExplorerAction, "ExplorerAction", "Explore", nullptr, "", -1, {}},
+    {&TMainCommands::DialerAction, "DialerAction", "Phone Dialer", nullptr, "", -1, {}},
+    {&TMainCommands::CalendarAction, "CalendarAction", "Calendar", "Calendar", "Tools", Img::Calendar, {}},
+    {&TMainCommands::PropertiesAction, "PropertiesAction", "Document Properties", "Document Properties", "Tree", Img::Properties, {}},
+    {&TMainCommands::SetPasswordAction, "SetPasswordAction", "Set Password", "Set Password", "Tree", Img::SetPassword, {}},
+    {&TMainCommands::FindAction, "FindAction", "Search", "Find", "Tools", Img::Search, QKeySequence(Qt::CTRL | Qt::Key_F)},
+    {&TMainCommands::ImportOutlookContactsAction, "ImportOutlookContactsAction", "Import Contacts from Comma Separated File",
      "Import Contacts from Comma Separated File", "Import", Img::Import, {}},
-    {&TMainForm::TreePadImportAction, "TreePadImportAction", "Import Notes from TreePad File", "Import Notes from TreePad File",
+    {&TMainCommands::TreePadImportAction, "TreePadImportAction", "Import Notes from TreePad File", "Import Notes from TreePad File",
      "Import", Img::Import, {}},
-    {&TMainForm::KeyNoteImportAction, "KeyNoteImportAction", "Import Notes from KeyNote File", "Import Notes from KeyNote File",
+    {&TMainCommands::KeyNoteImportAction, "KeyNoteImportAction", "Import Notes from KeyNote File", "Import Notes from KeyNote File",
      "Import", Img::Import, {}},
-    {&TMainForm::ImportIEBookmarksAction, "ImportIEBookmarksAction", "Import Bookmarks from Internet Explorer",
+    {&TMainCommands::ImportIEBookmarksAction, "ImportIEBookmarksAction", "Import Bookmarks from Internet Explorer",
      "Import Bookmarks from Internet Explorer", "Import", Img::Import, {}},
-    {&TMainForm::ExportIEBookmarksAction, "ExportIEBookmarksAction", "Export Bookmarks into Internet Explorer",
+    {&TMainCommands::ExportIEBookmarksAction, "ExportIEBookmarksAction", "Export Bookmarks into Internet Explorer",
      "Export Bookmarks into Internet Explorer", "Export", Img::Export, {}},
-    {&TMainForm::SyncBookmarksAction, "SyncBookmarksAction", "Synchronize bookmarks with Internet Explorer",
+    {&TMainCommands::SyncBookmarksAction, "SyncBookmarksAction", "Synchronize bookmarks with Internet Explorer",
      "Synchronize bookmarks with Internet Explorer", "Export", Img::Export, {}},
-    {&TMainForm::OptionsAction, "OptionsAction", "Options...", "Options", "Tools", Img::Options, {}},
-    {&TMainForm::TipOfTheDayAction, "TipOfTheDayAction", "&Tip of the Day", "Tip of the Day", "Help", Img::TipOfTheDay, {}},
-    {&TMainForm::AboutAction, "AboutAction", "About...", "About", "Help", Img::About, {}},
+    {&TMainCommands::OptionsAction, "OptionsAction", "Options...", "Options", "Tools", Img::Options, {}},
+    {&TMainCommands::TipOfTheDayAction, "TipOfTheDayAction", "&Tip of the Day", "Tip of the Day", "Help", Img::TipOfTheDay, {}},
+    {&TMainCommands::AboutAction, "AboutAction", "About...", "About", "Help", Img::About, {}},
 };
 // clang-format on
 static_assert(std::size(ActionSpecs) == 70, "the main window has seventy commands");
@@ -129,20 +129,21 @@ void TMainForm::CreateActions()
             action->setShortcutContext(Qt::WindowShortcut);
         }
         addAction(action);  // the window owns the shortcut, whatever the menus show
-        this->*spec.Member = action;
+        Commands.*spec.Member = action;
     }
-    AutosortAction->setCheckable(true);
+    Commands.AutosortAction->setCheckable(true);
     // The view commands run nothing; the pane switch sets their check marks,
     // so a shortcut or a click that toggles one puts its mark back.
-    for (TAction *TMainForm::*member :
-         {&TMainForm::NotebookAction, &TMainForm::ContactBookAction, &TMainForm::OrganizerAction,
-          &TMainForm::BookmarkManagerAction, &TMainForm::TrayNotebookAction, &TMainForm::TrayContactBookAction,
-          &TMainForm::TrayOrganizerAction, &TMainForm::TrayBookmarkManagerAction}) {
-        TAction *command = this->*member;
+    for (TAction *TMainCommands::*member :
+         {&TMainCommands::NotebookAction, &TMainCommands::ContactBookAction, &TMainCommands::OrganizerAction,
+          &TMainCommands::BookmarkManagerAction, &TMainCommands::TrayNotebookAction,
+          &TMainCommands::TrayContactBookAction, &TMainCommands::TrayOrganizerAction,
+          &TMainCommands::TrayBookmarkManagerAction}) {
+        TAction *command = Commands.*member;
         command->setCheckable(true);
         connect(command, &QAction::triggered, command, [command](bool checked) { command->setChecked(!checked); });
     }
-    WordWebAction->setEnabled(!TThesaurus::FindInstalled().isEmpty());
+    Commands.WordWebAction->setEnabled(!TThesaurus::FindInstalled().isEmpty());
 }
 
 void TMainForm::CreateMenus()
@@ -163,7 +164,7 @@ void TMainForm::CreateMenus()
 
     // File
     FileMenuItem = submenu(QStringLiteral("FileMenuItem"), tr("&File"), MainMenu);
-    item(QStringLiteral("DatabaseManagerMenuItem"), DatabaseManagerAction, FileMenuItem);
+    item(QStringLiteral("DatabaseManagerMenuItem"), Commands.DatabaseManagerAction, FileMenuItem);
     addSeparator(FileMenuItem);
     RichTextExportMenuItem =
         new TMenuItem(QStringLiteral("RichTextExportMenuItem"), QStringLiteral("Export"), FileMenuItem);
@@ -175,15 +176,15 @@ void TMainForm::CreateMenus()
     ImportSubmenuItem = submenu(QStringLiteral("ImportSubmenuItem"), QStringLiteral("Import"), FileMenuItem);
     ImportNotesSubmenuItem =
         submenu(QStringLiteral("ImportNotesSubmenuItem"), QStringLiteral("Notes"), ImportSubmenuItem);
-    TreePadMenuItem2 = item(QStringLiteral("TreePadMenuItem2"), TreePadImportAction, ImportNotesSubmenuItem);
-    KeyNoteMenuItem2 = item(QStringLiteral("KeyNoteMenuItem2"), KeyNoteImportAction, ImportNotesSubmenuItem);
+    TreePadMenuItem2 = item(QStringLiteral("TreePadMenuItem2"), Commands.TreePadImportAction, ImportNotesSubmenuItem);
+    KeyNoteMenuItem2 = item(QStringLiteral("KeyNoteMenuItem2"), Commands.KeyNoteImportAction, ImportNotesSubmenuItem);
     ImportContactsSubmenuItem =
         submenu(QStringLiteral("ImportContactsSubmenuItem"), QStringLiteral("Contacts"), ImportSubmenuItem);
-    item(QStringLiteral("ImportContactsMenuItem"), ImportOutlookContactsAction, ImportContactsSubmenuItem)
+    item(QStringLiteral("ImportContactsMenuItem"), Commands.ImportOutlookContactsAction, ImportContactsSubmenuItem)
         ->SetCaption(QStringLiteral("Import Contacts from *.csv File"));
     ImportBookmarksSubmenuItem =
         submenu(QStringLiteral("ImportBookmarksSubmenuItem"), QStringLiteral("Bookmarks"), ImportSubmenuItem);
-    TBXItem7 = item(QStringLiteral("TBXItem7"), ImportIEBookmarksAction, ImportBookmarksSubmenuItem);
+    TBXItem7 = item(QStringLiteral("TBXItem7"), Commands.ImportIEBookmarksAction, ImportBookmarksSubmenuItem);
     Separator2 = addSeparator(FileMenuItem);
     Separator2->setObjectName(QStringLiteral("Separator2"));
     ExportSubmenuItem = submenu(QStringLiteral("ExportSubmenuItem"), QStringLiteral("Export"), FileMenuItem);
@@ -198,55 +199,56 @@ void TMainForm::CreateMenus()
     ExportBookmarksSubmenuItem =
         submenu(QStringLiteral("ExportBookmarksSubmenuItem"), QStringLiteral("Bookmarks"), ExportSubmenuItem);
     ExportBookmarksMenuItem =
-        item(QStringLiteral("ExportBookmarksMenuItem"), ExportIEBookmarksAction, ExportBookmarksSubmenuItem);
+        item(QStringLiteral("ExportBookmarksMenuItem"), Commands.ExportIEBookmarksAction, ExportBookmarksSubmenuItem);
     addSeparator(FileMenuItem);
-    item(QStringLiteral("CompressMenuItem"), CompressAction, FileMenuItem);
-    item(QStringLiteral("BackupMenuItem"), BackupAction, FileMenuItem);
-    item(QStringLiteral("RestoreMenuItem"), RestoreAction, FileMenuItem);
+    item(QStringLiteral("CompressMenuItem"), Commands.CompressAction, FileMenuItem);
+    item(QStringLiteral("BackupMenuItem"), Commands.BackupAction, FileMenuItem);
+    item(QStringLiteral("RestoreMenuItem"), Commands.RestoreAction, FileMenuItem);
     addSeparator(FileMenuItem);
-    item(QStringLiteral("ExitMenuItem"), ExitAction, FileMenuItem);
+    item(QStringLiteral("ExitMenuItem"), Commands.ExitAction, FileMenuItem);
 
     // Tree
     TreeMenuItem = submenu(QStringLiteral("TreeMenuItem"), tr("&Tree"), MainMenu);
-    item(QStringLiteral("AddFolderMenuItem"), AddFolderAction, TreeMenuItem);
-    TBXItem18 = item(QStringLiteral("TBXItem18"), AddNoteAction, TreeMenuItem);
-    item(QStringLiteral("AddContactMenuItem"), AddContactAction, TreeMenuItem);
-    TBXItem16 = item(QStringLiteral("TBXItem16"), AddBookmarkAction, TreeMenuItem);
-    AddMenuItem2 = item(QStringLiteral("AddMenuItem2"), AddAction, TreeMenuItem);
+    item(QStringLiteral("AddFolderMenuItem"), Commands.AddFolderAction, TreeMenuItem);
+    TBXItem18 = item(QStringLiteral("TBXItem18"), Commands.AddNoteAction, TreeMenuItem);
+    item(QStringLiteral("AddContactMenuItem"), Commands.AddContactAction, TreeMenuItem);
+    TBXItem16 = item(QStringLiteral("TBXItem16"), Commands.AddBookmarkAction, TreeMenuItem);
+    AddMenuItem2 = item(QStringLiteral("AddMenuItem2"), Commands.AddAction, TreeMenuItem);
     AddSubfolder3 = new TMenuItem(QStringLiteral("AddSubfolder3"), QStringLiteral("Add Subfolder"), TreeMenuItem);
     AddChildMenuItem2 = new TMenuItem(QStringLiteral("AddChildMenuItem2"), QStringLiteral("Add Subitem"), TreeMenuItem);
     for (TMenuItem *hidden : {AddMenuItem2, AddSubfolder3, AddChildMenuItem2}) {
         hidden->setVisible(false);
         TreeMenuItem->addAction(hidden);
     }
-    item(QStringLiteral("DeleteMenuItem"), DeleteAction, TreeMenuItem);
-    item(QStringLiteral("RenameMenuItem"), RenameAction, TreeMenuItem);
+    item(QStringLiteral("DeleteMenuItem"), Commands.DeleteAction, TreeMenuItem);
+    item(QStringLiteral("RenameMenuItem"), Commands.RenameAction, TreeMenuItem);
     addSeparator(TreeMenuItem);
-    item(QStringLiteral("CollapseMenuItem"), CollapseAction, TreeMenuItem);
-    item(QStringLiteral("ExpandMenuItem"), ExpandAction, TreeMenuItem);
-    item(QStringLiteral("AutosortMenuItem"), AutosortAction, TreeMenuItem);
+    item(QStringLiteral("CollapseMenuItem"), Commands.CollapseAction, TreeMenuItem);
+    item(QStringLiteral("ExpandMenuItem"), Commands.ExpandAction, TreeMenuItem);
+    item(QStringLiteral("AutosortMenuItem"), Commands.AutosortAction, TreeMenuItem);
     TreeMoveSeparator = addSeparator(TreeMenuItem);
     TreeMoveSeparator->setVisible(false);
-    item(QStringLiteral("MoveUpMenuItem"), MoveUpAction, TreeMenuItem);
-    item(QStringLiteral("MoveDownMenuItem"), MoveDownAction, TreeMenuItem);
+    item(QStringLiteral("MoveUpMenuItem"), Commands.MoveUpAction, TreeMenuItem);
+    item(QStringLiteral("MoveDownMenuItem"), Commands.MoveDownAction, TreeMenuItem);
     addSeparator(TreeMenuItem);
-    item(QStringLiteral("SetPasswordMenuItem"), SetPasswordAction, TreeMenuItem);
+    item(QStringLiteral("SetPasswordMenuItem"), Commands.SetPasswordAction, TreeMenuItem);
     addSeparator(TreeMenuItem);
-    item(QStringLiteral("PropertiesMenuItem"), PropertiesAction, TreeMenuItem);
-    item(QStringLiteral("EmptyRecycleBinMenuItem"), EmptyRecycleBinAction, TreeMenuItem);
+    item(QStringLiteral("PropertiesMenuItem"), Commands.PropertiesAction, TreeMenuItem);
+    item(QStringLiteral("EmptyRecycleBinMenuItem"), Commands.EmptyRecycleBinAction, TreeMenuItem);
 
     // The note page's menus: hidden, their commands live on through shortcuts.
     EditMenuItem2 = submenu(QStringLiteral("EditMenuItem2"), tr("&Edit"), MainMenu);
-    item(QStringLiteral("WordWeb1"), WordWebAction, EditMenuItem2);
+    item(QStringLiteral("WordWeb1"), Commands.WordWebAction, EditMenuItem2);
     ViewMenuItem2 = submenu(QStringLiteral("ViewMenuItem2"), tr("&View"), MainMenu);
-    for (TAction *command : {NotebookAction, ContactBookAction, OrganizerAction, BookmarkManagerAction})
+    for (TAction *command : {Commands.NotebookAction, Commands.ContactBookAction, Commands.OrganizerAction,
+                             Commands.BookmarkManagerAction})
         item(command->objectName() + QStringLiteral("MenuItem"), command, ViewMenuItem2);
     FontMenuItem2 = submenu(QStringLiteral("FontMenuItem2"), tr("F&ont"), MainMenu);
     ParagraphMenuItem = submenu(QStringLiteral("ParagraphMenuItem"), tr("&Paragraph"), MainMenu);
     FormatMenuItem = submenu(QStringLiteral("FormatMenuItem"), tr("F&ormat"), MainMenu);
     Insert1 = submenu(QStringLiteral("Insert1"), tr("&Insert"), MainMenu);
-    item(QStringLiteral("InsertDateMenuItem"), InsertDateAction, Insert1);
-    item(QStringLiteral("InsertTimeMenuItem"), InsertTimeAction, Insert1);
+    item(QStringLiteral("InsertDateMenuItem"), Commands.InsertDateAction, Insert1);
+    item(QStringLiteral("InsertTimeMenuItem"), Commands.InsertTimeAction, Insert1);
     Table1 = submenu(QStringLiteral("Table1"), tr("T&able"), MainMenu);
     for (TSubmenuItem *menu :
          {EditMenuItem2, ViewMenuItem2, FontMenuItem2, ParagraphMenuItem, FormatMenuItem, Insert1, Table1})
@@ -254,71 +256,72 @@ void TMainForm::CreateMenus()
 
     // Tools
     ToolsMenuItem = submenu(QStringLiteral("ToolsMenuItem"), tr("T&ools"), MainMenu);
-    item(QStringLiteral("CalendarMenuItem"), CalendarAction, ToolsMenuItem);
+    item(QStringLiteral("CalendarMenuItem"), Commands.CalendarAction, ToolsMenuItem);
     addSeparator(ToolsMenuItem);
-    TBXItem1 = item(QStringLiteral("TBXItem1"), CalcAction, ToolsMenuItem);
-    TBXItem2 = item(QStringLiteral("TBXItem2"), ExplorerAction, ToolsMenuItem);
-    TBXItem3 = item(QStringLiteral("TBXItem3"), DialerAction, ToolsMenuItem);
+    TBXItem1 = item(QStringLiteral("TBXItem1"), Commands.CalcAction, ToolsMenuItem);
+    TBXItem2 = item(QStringLiteral("TBXItem2"), Commands.ExplorerAction, ToolsMenuItem);
+    TBXItem3 = item(QStringLiteral("TBXItem3"), Commands.DialerAction, ToolsMenuItem);
     ToolsDialerSeparator = addSeparator(ToolsMenuItem);
-    ShowAlarmsMenuItem = item(QStringLiteral("ShowAlarmsMenuItem"), ShowAlarmsAction, ToolsMenuItem);
+    ShowAlarmsMenuItem = item(QStringLiteral("ShowAlarmsMenuItem"), Commands.ShowAlarmsAction, ToolsMenuItem);
     for (QAction *hidden :
          std::initializer_list<QAction *>{TBXItem1, TBXItem2, TBXItem3, ToolsDialerSeparator, ShowAlarmsMenuItem})
         hidden->setVisible(false);
-    FindMenuItem2 = item(QStringLiteral("FindMenuItem2"), FindAction, ToolsMenuItem);
+    FindMenuItem2 = item(QStringLiteral("FindMenuItem2"), Commands.FindAction, ToolsMenuItem);
     addSeparator(ToolsMenuItem);
-    item(QStringLiteral("OptionsMenuItem"), OptionsAction, ToolsMenuItem);
+    item(QStringLiteral("OptionsMenuItem"), Commands.OptionsAction, ToolsMenuItem);
     addSeparator(ToolsMenuItem);
     LanguageSubmenuItem = submenu(QStringLiteral("LanguageSubmenuItem"), QStringLiteral("Language"), ToolsMenuItem);
 
     // Help
     HelpMenuItem = submenu(QStringLiteral("HelpMenuItem"), tr("&Help"), MainMenu);
-    item(QStringLiteral("HelpMenuItem1"), HelpAction, HelpMenuItem);
+    item(QStringLiteral("HelpMenuItem1"), Commands.HelpAction, HelpMenuItem);
     HomepageMenuItem2 =
         new TMenuItem(QStringLiteral("HomepageMenuItem2"), QStringLiteral("Visit Hompage"), HelpMenuItem);
     HelpMenuItem->addAction(HomepageMenuItem2);
-    item(QStringLiteral("TipOfTheDayMenuItem"), TipOfTheDayAction, HelpMenuItem);
+    item(QStringLiteral("TipOfTheDayMenuItem"), Commands.TipOfTheDayAction, HelpMenuItem);
     addSeparator(HelpMenuItem);
-    item(QStringLiteral("AboutMenuItem"), AboutAction, HelpMenuItem);
+    item(QStringLiteral("AboutMenuItem"), Commands.AboutAction, HelpMenuItem);
 
     // Tree toolbar
-    item(QStringLiteral("AddFolderItem"), AddFolderAction, TreeViewToolbar);
-    AddNoteItem = item(QStringLiteral("AddNoteItem"), AddNoteAction, TreeViewToolbar);
-    item(QStringLiteral("AddContactItem"), AddContactAction, TreeViewToolbar);
-    AddBookmarkItem = item(QStringLiteral("AddBookmarkItem"), AddBookmarkAction, TreeViewToolbar);
+    item(QStringLiteral("AddFolderItem"), Commands.AddFolderAction, TreeViewToolbar);
+    AddNoteItem = item(QStringLiteral("AddNoteItem"), Commands.AddNoteAction, TreeViewToolbar);
+    item(QStringLiteral("AddContactItem"), Commands.AddContactAction, TreeViewToolbar);
+    AddBookmarkItem = item(QStringLiteral("AddBookmarkItem"), Commands.AddBookmarkAction, TreeViewToolbar);
     addSeparator(TreeViewToolbar);
-    item(QStringLiteral("DeleteItem"), DeleteAction, TreeViewToolbar);
+    item(QStringLiteral("DeleteItem"), Commands.DeleteAction, TreeViewToolbar);
     addSeparator(TreeViewToolbar);
-    item(QStringLiteral("CalendarItem"), CalendarAction, TreeViewToolbar);
+    item(QStringLiteral("CalendarItem"), Commands.CalendarAction, TreeViewToolbar);
     addSeparator(TreeViewToolbar);
-    item(QStringLiteral("FindItem"), FindAction, TreeViewToolbar);
+    item(QStringLiteral("FindItem"), Commands.FindAction, TreeViewToolbar);
     for (QAction *toolItem : TreeViewToolbar->actions())
         if (auto *menuItem = qobject_cast<TMenuItem *>(toolItem); menuItem && menuItem->Command())
             menuItem->SetIcon(ToolbarImageList->Icon(static_cast<TAction *>(menuItem->Command())->ImageIndex));
 
     // Tree pop-up menu
-    for (TAction *command :
-         {AddFolderAction, AddNoteAction, AddContactAction, AddBookmarkAction, DeleteAction, RenameAction})
+    for (TAction *command : {Commands.AddFolderAction, Commands.AddNoteAction, Commands.AddContactAction,
+                             Commands.AddBookmarkAction, Commands.DeleteAction, Commands.RenameAction})
         item(QStringLiteral("Popup") + command->objectName(), command, PopupMenu);
     addSeparator(PopupMenu);
-    for (TAction *command : {CollapseAction, ExpandAction, AutosortAction})
+    for (TAction *command : {Commands.CollapseAction, Commands.ExpandAction, Commands.AutosortAction})
         item(QStringLiteral("Popup") + command->objectName(), command, PopupMenu);
     PopupMoveSeparator = addSeparator(PopupMenu);
-    PopupMoveUpItem = item(QStringLiteral("PopupMoveUpItem"), MoveUpAction, PopupMenu);
-    PopupMoveDownItem = item(QStringLiteral("PopupMoveDownItem"), MoveDownAction, PopupMenu);
+    PopupMoveUpItem = item(QStringLiteral("PopupMoveUpItem"), Commands.MoveUpAction, PopupMenu);
+    PopupMoveDownItem = item(QStringLiteral("PopupMoveDownItem"), Commands.MoveDownAction, PopupMenu);
     for (QAction *hidden : std::initializer_list<QAction *>{PopupMoveSeparator, PopupMoveUpItem, PopupMoveDownItem})
         hidden->setVisible(false);
     addSeparator(PopupMenu);
-    item(QStringLiteral("PopupSetPasswordItem"), SetPasswordAction, PopupMenu);
+    item(QStringLiteral("PopupSetPasswordItem"), Commands.SetPasswordAction, PopupMenu);
     addSeparator(PopupMenu);
-    item(QStringLiteral("PopupPropertiesItem"), PropertiesAction, PopupMenu);
-    item(QStringLiteral("PopupEmptyRecycleBinItem"), EmptyRecycleBinAction, PopupMenu);
+    item(QStringLiteral("PopupPropertiesItem"), Commands.PropertiesAction, PopupMenu);
+    item(QStringLiteral("PopupEmptyRecycleBinItem"), Commands.EmptyRecycleBinAction, PopupMenu);
 
     // Tray menu
-    TrayDatabaseManagerItem = item(QStringLiteral("TrayDatabaseManagerItem"), DatabaseManagerAction, TrayPopupMenu);
+    TrayDatabaseManagerItem =
+        item(QStringLiteral("TrayDatabaseManagerItem"), Commands.DatabaseManagerAction, TrayPopupMenu);
     TraySeparator = addSeparator(TrayPopupMenu);
     TrayDatabaseManagerItem->setVisible(false);
     TraySeparator->setVisible(false);
-    item(QStringLiteral("TrayExitItem"), ExitAction, TrayPopupMenu);
+    item(QStringLiteral("TrayExitItem"), Commands.ExitAction, TrayPopupMenu);
 }
 
 namespace {

@@ -27,11 +27,11 @@ std::pair<TAction *, TAction *> TMainForm::KindCommands(int32_t kind) const
 {
     switch (kind) {
     case ikNote:
-        return {NotebookAction, TrayNotebookAction};
+        return {Commands.NotebookAction, Commands.TrayNotebookAction};
     case ikContact:
-        return {ContactBookAction, TrayContactBookAction};
+        return {Commands.ContactBookAction, Commands.TrayContactBookAction};
     case ikLink:
-        return {BookmarkManagerAction, TrayBookmarkManagerAction};
+        return {Commands.BookmarkManagerAction, Commands.TrayBookmarkManagerAction};
     default:
         return {nullptr, nullptr};
     }
@@ -58,11 +58,11 @@ void TMainForm::SwitchPane(int32_t oldKind, int32_t newKind)
     }
     SetRichTextMenusVisible(newKind == ikNote);
     if (auto [command, trayCommand] = KindCommands(newKind); command) {
-        for (TAction *action :
-             {AutosortAction, RenameAction, PropertiesAction, CollapseAction, ExpandAction, SetPasswordAction})
+        for (TAction *action : {Commands.AutosortAction, Commands.RenameAction, Commands.PropertiesAction,
+                                Commands.CollapseAction, Commands.ExpandAction, Commands.SetPasswordAction})
             EnableCommand(action, true);
-        EnableCommand(MoveUpAction, !Autosort);
-        EnableCommand(MoveDownAction, !Autosort);
+        EnableCommand(Commands.MoveUpAction, !Autosort);
+        EnableCommand(Commands.MoveDownAction, !Autosort);
         command->setChecked(true);
         trayCommand->setChecked(true);
         CurrentTable = TableOfKind(newKind);
@@ -113,16 +113,16 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
 
     for (TAction *action : AddCommands())
         EnableCommand(action, true);
-    EnableCommand(DeleteAction, true);
-    EnableCommand(RenameAction, true);
-    EmptyRecycleBinAction->setVisible(false);
-    EnableCommand(SetPasswordAction, true);
+    EnableCommand(Commands.DeleteAction, true);
+    EnableCommand(Commands.RenameAction, true);
+    Commands.EmptyRecycleBinAction->setVisible(false);
+    EnableCommand(Commands.SetPasswordAction, true);
     if (IsFolder(info)) {
         // Folders move among their siblings as items do.
-        EnableCommand(MoveUpAction, !Autosort);
-        EnableCommand(MoveDownAction, !Autosort);
+        EnableCommand(Commands.MoveUpAction, !Autosort);
+        EnableCommand(Commands.MoveDownAction, !Autosort);
     } else {
-        EnableCommand(PropertiesAction, true);
+        EnableCommand(Commands.PropertiesAction, true);
     }
     if (!PasswordGate(node, info))
         return;
@@ -141,7 +141,8 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
 
 QList<TAction *> TMainForm::AddCommands() const
 {
-    return {AddGlobalAction, AddFolderAction, AddAction, AddNoteAction, AddContactAction, AddBookmarkAction};
+    return {Commands.AddGlobalAction, Commands.AddFolderAction,  Commands.AddAction,
+            Commands.AddNoteAction,   Commands.AddContactAction, Commands.AddBookmarkAction};
 }
 
 QString TMainForm::ItemCaption(const QString &title) const
@@ -159,11 +160,11 @@ void TMainForm::SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node)
 {
     for (TAction *action : AddCommands())
         EnableCommand(action, root);
-    for (TAction *action :
-         {DeleteAction, PropertiesAction, RenameAction, SetPasswordAction, MoveUpAction, MoveDownAction})
+    for (TAction *action : {Commands.DeleteAction, Commands.PropertiesAction, Commands.RenameAction,
+                            Commands.SetPasswordAction, Commands.MoveUpAction, Commands.MoveDownAction})
         EnableCommand(action, false);
-    EmptyRecycleBinAction->setVisible(!root);
-    EnableCommand(EmptyRecycleBinAction, !root && node->childCount() > 0);
+    Commands.EmptyRecycleBinAction->setVisible(!root);
+    EnableCommand(Commands.EmptyRecycleBinAction, !root && node->childCount() > 0);
 }
 
 void TMainForm::LoadPage(const TTreeNodeInfo &info)
@@ -223,8 +224,8 @@ bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
     SetPageShown(CurrentPage, false);
     for (TAction *action : AddCommands())
         EnableCommand(action, false);
-    for (TAction *action :
-         {RenameAction, DeleteAction, PropertiesAction, MoveUpAction, MoveDownAction, SetPasswordAction})
+    for (TAction *action : {Commands.RenameAction, Commands.DeleteAction, Commands.PropertiesAction,
+                            Commands.MoveUpAction, Commands.MoveDownAction, Commands.SetPasswordAction})
         EnableCommand(action, false);
     ClearFolderList();
     return false;

@@ -37,14 +37,14 @@ void TMainForm::QuickContactActionExecute(QObject *sender)
         return;
     // Each command reads the card's field, as the card's own buttons do.
     const std::pair<TAction *, TAction *> commands[] = {
-        {QuickPersonalPhoneAction, ContactsForm->PersonalPhoneAction},
-        {QuickPersonalMobileAction, ContactsForm->PersonalMobileAction},
-        {QuickPersonalEmailAction, ContactsForm->PersonalEmailAction},
-        {QuickPersonalWebAction, ContactsForm->PersonalWebAction},
-        {QuickBusinessPhoneAction, ContactsForm->BusinessPhoneAction},
-        {QuickBusinessMobileAction, ContactsForm->BusinessMobileAction},
-        {QuickBusinessEmailAction, ContactsForm->BusinessEmailAction},
-        {QuickBusinessWebAction, ContactsForm->BusinessWebAction},
+        {Commands.QuickPersonalPhoneAction, ContactsForm->PersonalPhoneAction},
+        {Commands.QuickPersonalMobileAction, ContactsForm->PersonalMobileAction},
+        {Commands.QuickPersonalEmailAction, ContactsForm->PersonalEmailAction},
+        {Commands.QuickPersonalWebAction, ContactsForm->PersonalWebAction},
+        {Commands.QuickBusinessPhoneAction, ContactsForm->BusinessPhoneAction},
+        {Commands.QuickBusinessMobileAction, ContactsForm->BusinessMobileAction},
+        {Commands.QuickBusinessEmailAction, ContactsForm->BusinessEmailAction},
+        {Commands.QuickBusinessWebAction, ContactsForm->BusinessWebAction},
     };
     for (const auto &[command, cardCommand] : commands)
         if (sender == command)

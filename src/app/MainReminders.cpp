@@ -29,7 +29,8 @@ constexpr int HeldBackInterval = 1000;
 void TMainForm::ConnectReminderHandlers()
 {
     connect(Timer, &QTimer::timeout, this, Guarded([this] { TimerTimer(Timer); }));
-    connect(CalendarAction, &QAction::triggered, this, Guarded([this] { CalendarActionExecute(CalendarAction); }));
+    connect(Commands.CalendarAction, &QAction::triggered, this,
+            Guarded([this] { CalendarActionExecute(Commands.CalendarAction); }));
     Timer->start();
 }
 

@@ -148,8 +148,8 @@ void TMainForm::ApplyTreeOrder()
     if (Autosort) {
         TreeView->SetSortType(TSortType::None);
         TreeView->SetSortType(TSortType::Text, false);
-        EnableCommand(MoveUpAction, false);
-        EnableCommand(MoveDownAction, false);
+        EnableCommand(Commands.MoveUpAction, false);
+        EnableCommand(Commands.MoveDownAction, false);
     }
 }
 
@@ -176,15 +176,15 @@ void TMainForm::AutosortActionExecute(QObject *)
     if (Autosort) {
         SaveTreeState();
         Autosort = false;
-        AutosortAction->setChecked(false);
+        Commands.AutosortAction->setChecked(false);
         TreeView->SetSortType(TSortType::None);
         BuildTree();
     } else {
         Autosort = true;
-        AutosortAction->setChecked(true);
+        Commands.AutosortAction->setChecked(true);
         TreeView->SetSortType(TSortType::Text);
-        EnableCommand(MoveUpAction, false);
-        EnableCommand(MoveDownAction, false);
+        EnableCommand(Commands.MoveUpAction, false);
+        EnableCommand(Commands.MoveDownAction, false);
     }
 }
 
@@ -214,10 +214,10 @@ bool TMainForm::TreeViewExpanding(QTreeWidgetItem *node)
 
 void TMainForm::TreeViewEnter()
 {
-    DeleteAction->setShortcut(QKeySequence(Qt::Key_Delete));
+    Commands.DeleteAction->setShortcut(QKeySequence(Qt::Key_Delete));
 }
 
 void TMainForm::TreeViewExit()
 {
-    DeleteAction->setShortcut(QKeySequence());
+    Commands.DeleteAction->setShortcut(QKeySequence());
 }

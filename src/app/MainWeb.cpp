@@ -28,10 +28,14 @@ QUrl BookmarkAddress()
 void TMainForm::ConnectWebCommands()
 {
     const std::pair<TAction *, void (TMainForm::*)(QObject *)> commands[] = {
-        {BackAction, &TMainForm::BackActionExecute},     {ForwardAction, &TMainForm::ForwardActionExecute},
-        {StopAction, &TMainForm::StopActionExecute},     {RefreshAction, &TMainForm::RefreshActionExecute},
-        {HomeAction, &TMainForm::HomeActionExecute},     {ShellAction, &TMainForm::ShellActionExecute},
-        {IESaveAction, &TMainForm::IESaveActionExecute}, {IEPrintAction, &TMainForm::IEPrintActionExecute},
+        {Commands.BackAction, &TMainForm::BackActionExecute},
+        {Commands.ForwardAction, &TMainForm::ForwardActionExecute},
+        {Commands.StopAction, &TMainForm::StopActionExecute},
+        {Commands.RefreshAction, &TMainForm::RefreshActionExecute},
+        {Commands.HomeAction, &TMainForm::HomeActionExecute},
+        {Commands.ShellAction, &TMainForm::ShellActionExecute},
+        {Commands.IESaveAction, &TMainForm::IESaveActionExecute},
+        {Commands.IEPrintAction, &TMainForm::IEPrintActionExecute},
     };
     ConnectCommands(commands);
 }

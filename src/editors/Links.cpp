@@ -52,26 +52,28 @@ void TLinksForm::CreateToolbar()
         return item;
     };
     const bool commands = MainForm != nullptr;
-    BackToolButton = commands ? button("BackToolButton", MainForm->BackAction) : nullptr;
-    ForwardToolButton = commands ? button("ForwardToolButton", MainForm->ForwardAction) : nullptr;
+    BackToolButton = commands ? button("BackToolButton", MainForm->Commands.BackAction) : nullptr;
+    ForwardToolButton = commands ? button("ForwardToolButton", MainForm->Commands.ForwardAction) : nullptr;
     Toolbar->addSeparator();
-    StopToolButton = commands ? button("StopToolButton", MainForm->StopAction) : nullptr;
-    RefreshToolButton = commands ? button("RefreshToolButton", MainForm->RefreshAction) : nullptr;
+    StopToolButton = commands ? button("StopToolButton", MainForm->Commands.StopAction) : nullptr;
+    RefreshToolButton = commands ? button("RefreshToolButton", MainForm->Commands.RefreshAction) : nullptr;
     Toolbar->addSeparator();
-    SaveAsToolButton = commands ? button("SaveAsToolButton", MainForm->IESaveAction) : nullptr;
-    PrintToolButton = commands ? button("PrintToolButton", MainForm->IEPrintAction) : nullptr;
+    SaveAsToolButton = commands ? button("SaveAsToolButton", MainForm->Commands.IESaveAction) : nullptr;
+    PrintToolButton = commands ? button("PrintToolButton", MainForm->Commands.IEPrintAction) : nullptr;
     // The web commands' keys (Esc, Ctrl+S, Ctrl+P, ...) act only while the
     // page has the focus, so they take nothing from the other panes.
     if (commands)
-        for (QAction *command : {MainForm->BackAction, MainForm->ForwardAction, MainForm->StopAction,
-                                 MainForm->RefreshAction, MainForm->IESaveAction, MainForm->IEPrintAction}) {
+        for (QAction *command :
+             {MainForm->Commands.BackAction, MainForm->Commands.ForwardAction, MainForm->Commands.StopAction,
+              MainForm->Commands.RefreshAction, MainForm->Commands.IESaveAction, MainForm->Commands.IEPrintAction}) {
             MainForm->removeAction(command);
             command->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             addAction(command);
         }
     SyncSeparator = Toolbar->addSeparator();
     SyncSeparator->setVisible(false);
-    SyncBookmarksToolButton = commands ? button("SyncBookmarksToolButton", MainForm->SyncBookmarksAction) : nullptr;
+    SyncBookmarksToolButton =
+        commands ? button("SyncBookmarksToolButton", MainForm->Commands.SyncBookmarksAction) : nullptr;
     if (SyncBookmarksToolButton) {
         SyncBookmarksToolButton->setVisible(false);
         SyncBookmarksToolButton->setEnabled(false);

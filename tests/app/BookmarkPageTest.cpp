@@ -53,7 +53,7 @@ protected:
 
 TEST_F(BookmarkPageTest, SelectionLoadsTheEditedAddressOnlyWhenOnline)
 {
-    Form->AddBookmarkAction->trigger();
+    Form->Commands.AddBookmarkAction->trigger();
     QTreeWidgetItem *bookmark = Form->TreeView->Selected();
     ASSERT_TRUE(Page->isVisibleTo(Form.get()));
     EXPECT_EQ(Page->parentWidget(), Form->DockPanel);
@@ -79,7 +79,7 @@ TEST_F(BookmarkPageTest, SelectionLoadsTheEditedAddressOnlyWhenOnline)
 
 TEST_F(BookmarkPageTest, WebKeysActOnlyWhileThePageHasTheFocus)
 {
-    Form->AddBookmarkAction->trigger();
+    Form->Commands.AddBookmarkAction->trigger();
     View->Calls.clear();
     Form->TreeView->setFocus();
     QTest::keyClick(Form->TreeView, Qt::Key_Escape);

@@ -35,8 +35,8 @@ TEST_F(DatabaseFilesTest, CompressReopensTheDatabaseAndNeedsOne)
 {
     TMainForm &form = Start();
     ASSERT_TRUE(form.DatabaseOpen);
-    EXPECT_TRUE(form.CompressAction->isEnabled());
-    form.CompressAction->trigger();
+    EXPECT_TRUE(form.Commands.CompressAction->isEnabled());
+    form.Commands.CompressAction->trigger();
     EXPECT_EQ(MessageTexts(), QStringList{"Information:Database was compressed."});
     EXPECT_TRUE(form.DatabaseOpen);
     EXPECT_TRUE(form.RootInfo.Node);
@@ -46,14 +46,14 @@ TEST_F(DatabaseFilesTest, CompressReopensTheDatabaseAndNeedsOne)
     Messages.clear();
     const QByteArray before = FileBytes(SettingsDir + "sample.mdb");
     form.DatabaseKey = QStringLiteral("another key");
-    form.CompressAction->trigger();
+    form.Commands.CompressAction->trigger();
     ASSERT_FALSE(Messages.empty());
     EXPECT_EQ(MessageTexts()[0], "Error:Cannot compress database!");
     EXPECT_EQ(FileBytes(SettingsDir + "sample.mdb"), before);
 
     form.CloseDatabase();
-    EXPECT_FALSE(form.CompressAction->isEnabled());
-    EXPECT_FALSE(form.BackupAction->isEnabled());
+    EXPECT_FALSE(form.Commands.CompressAction->isEnabled());
+    EXPECT_FALSE(form.Commands.BackupAction->isEnabled());
 }
 
 // A backup, then its restore: the restored file joins the list as the active
@@ -63,7 +63,7 @@ TEST_F(DatabaseFilesTest, BackupThenRestoreAddsTheActiveDatabase)
     TMainForm &form = Start();
     const QString archive = Home.filePath("saved.zip");
     Choose(archive);
-    form.BackupAction->trigger();
+    form.Commands.BackupAction->trigger();
     ASSERT_EQ(Shown.size(), 1u);
     EXPECT_EQ(static_cast<QFileDialog *>(Shown[0])->selectedFiles().value(0), archive);
     EXPECT_EQ(MessageTexts(), QStringList{"Information:The backup is complete."});
@@ -71,7 +71,7 @@ TEST_F(DatabaseFilesTest, BackupThenRestoreAddsTheActiveDatabase)
     EXPECT_TRUE(form.DatabaseOpen);
 
     Messages.clear();
-    form.RestoreAction->trigger();
+    form.Commands.RestoreAction->trigger();
     EXPECT_EQ(MessageTexts(), QStringList{"Information:The restore is complete."});
     const QString restored = SettingsDir + "saved.mdb";
     EXPECT_EQ(form.ActiveDatabasePath, restored);
@@ -100,7 +100,7 @@ TEST_F(DatabaseFilesTest, RestoreOfWhatIsNoBackup)
         zip.Save();
     }
     Choose(archive);
-    form.RestoreAction->trigger();
+    form.Commands.RestoreAction->trigger();
     EXPECT_EQ(MessageTexts(), QStringList{":ZIP-ERR"});
 
     Messages.clear();
@@ -109,7 +109,7 @@ TEST_F(DatabaseFilesTest, RestoreOfWhatIsNoBackup)
         zip.AddEncryptedFile(entry, "x.mdb", form.BackupPassword());
         zip.Save();
     }
-    form.RestoreAction->trigger();
+    form.Commands.RestoreAction->trigger();
     EXPECT_EQ(MessageTexts(), QStringList{"Error:Cannot restore database!"});
     EXPECT_EQ(form.ActiveDatabasePath, "sample.mdb");
     EXPECT_EQ(form.DatabaseList.Count(), 1u);
@@ -144,7 +144,7 @@ TEST_F(DatabaseFilesTest, AboutShowsTheAboutBox)
         Shown.push_back(dialog);
         return int(QDialog::Accepted);
     });
-    form.AboutAction->trigger();
+    form.Commands.AboutAction->trigger();
     EXPECT_EQ(Shown, std::vector<QDialog *>{YetAnotherAboutForm});
     delete YetAnotherAboutForm;
     YetAnotherAboutForm = nullptr;

@@ -191,7 +191,7 @@ TEST_F(DatabaseManagerTest, EndOfSessionWhileOpenEndsAsExitDoes)
         Form->WMQueryEndSession();
         return int(QDialog::Rejected);
     });
-    Form->DatabaseManagerAction->trigger();
+    Form->Commands.DatabaseManagerAction->trigger();
     DatabaseManagerForm = global;
     EXPECT_FALSE(Form->isVisible());
     EXPECT_FALSE(Form->DatabaseOpen);

@@ -66,8 +66,8 @@ TEST_F(DatabaseRecoveryTest, AfterAClosePointsNothingAtTheFreedTreeAndEveryComma
         EXPECT_EQ(Form->NodeInfos.Get(i).Node, nullptr) << Form->NodeInfos.Get(i).Title.toStdString();
 
     Messages.clear();
-    for (TAction *command : {Form->CollapseAction, Form->ExpandAction, Form->AutosortAction, Form->AutosortAction,
-                             Form->EmptyRecycleBinAction})
+    for (TAction *command : {Form->Commands.CollapseAction, Form->Commands.ExpandAction, Form->Commands.AutosortAction,
+                             Form->Commands.AutosortAction, Form->Commands.EmptyRecycleBinAction})
         command->trigger();
     Form->CloseDatabase();
     EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? "" : Messages[0].Text.toStdString());
@@ -83,7 +83,8 @@ TEST_F(DatabaseRecoveryTest, AFailedWriteLeavesTheTablesOnTheSelectedItemsRows)
     Form->TreeView->Select(Node(QStringLiteral("Contact3")));
     ASSERT_EQ(DM->ContactsTable.FieldByName("ID")->AsInteger(), 4);
     BreakItemWrites();
-    for (TAction *command : {Form->AddContactAction, Form->AddFolderAction, Form->DeleteAction}) {
+    for (TAction *command :
+         {Form->Commands.AddContactAction, Form->Commands.AddFolderAction, Form->Commands.DeleteAction}) {
         SCOPED_TRACE(command->objectName().toStdString());
         Messages.clear();
         command->trigger();

@@ -70,17 +70,17 @@ protected:
 TEST_F(ImportCommandsTest, NoteFilesBecomeNotesInTheirOutline)
 {
     struct Case {
-        TAction *TMainForm::*Command;
+        TAction *TMainCommands::*Command;
         const char *File;
         const char *Label;
         QStringList Titles;
     };
     const Case cases[] = {
-        {&TMainForm::TreePadImportAction,
+        {&TMainCommands::TreePadImportAction,
          "outline.hjt",
          "Import of TreePad file...",
          {"Top one", "Child A", "Child B", "Grandchild", "Top two"}},
-        {&TMainForm::KeyNoteImportAction,
+        {&TMainCommands::KeyNoteImportAction,
          "outline.knt",
          "Import of KeyNote file...",
          {"Top one", "Tom & Jerry", "Child B", "Grand", "Top two"}},
@@ -94,7 +94,7 @@ TEST_F(ImportCommandsTest, NoteFilesBecomeNotesInTheirOutline)
         shown.clear();
         const int before = Rows("SELECT count(*) FROM Items")[0][0].toInt();
         Choose(Fixture(each.File));
-        (form.*each.Command)->trigger();
+        (form.Commands.*each.Command)->trigger();
         EXPECT_TRUE(Messages.empty());
         EXPECT_EQ(ImportForm->ImportLabel->text(), each.Label);
         EXPECT_FALSE(ImportForm->isVisible());
@@ -136,7 +136,7 @@ TEST_F(ImportCommandsTest, BadMarkerIsReportedAndStoresNothing)
     QObject::connect(ImportForm->ImportProgressBar, &QProgressBar::valueChanged,
                      [&shown](int value) { shown.append(value); });
     Choose(bad);
-    form.TreePadImportAction->trigger();
+    form.Commands.TreePadImportAction->trigger();
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Text, "Bad format!");
     EXPECT_EQ(Messages[0].Caption, "Warning");
@@ -149,7 +149,7 @@ TEST_F(ImportCommandsTest, BadMarkerIsReportedAndStoresNothing)
     // A file that breaks off inside a note stores none of the notes before it.
     Messages.clear();
     ASSERT_TRUE(WriteFileBytes(bad, "Treepad\r\n<node>\r\nA\r\n0\r\nx\r\n<end node> 5P9i0s8y19Z\r\n<node>\r\nB\r\n"));
-    form.TreePadImportAction->trigger();
+    form.Commands.TreePadImportAction->trigger();
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtError);
     EXPECT_FALSE(ImportForm->isVisible());
@@ -165,8 +165,9 @@ TEST_F(ImportCommandsTest, CommandsNeedAnOpenDatabase)
     TMainForm &form = Start();
     form.CloseDatabase();
     Choose(Fixture("outline.hjt"));
-    for (TAction *command : {form.TreePadImportAction, form.KeyNoteImportAction, form.ImportIEBookmarksAction,
-                             form.ExportIEBookmarksAction, form.SyncBookmarksAction})
+    for (TAction *command :
+         {form.Commands.TreePadImportAction, form.Commands.KeyNoteImportAction, form.Commands.ImportIEBookmarksAction,
+          form.Commands.ExportIEBookmarksAction, form.Commands.SyncBookmarksAction})
         command->trigger();
     EXPECT_EQ(Dialogs, 0);
     EXPECT_TRUE(Messages.empty());
@@ -180,7 +181,8 @@ TEST_F(ImportCommandsTest, FavoritesDoNothingWithoutTheirFolderSetting)
     ASSERT_TRUE(WriteFileBytes(favorites + "/Links/a.url", "[InternetShortcut]\r\nURL=http://a.example/\r\n"));
     TMainForm &form = Start();
     EXPECT_EQ(form.FavoritesFolder(), "");
-    for (TAction *command : {form.ImportIEBookmarksAction, form.ExportIEBookmarksAction, form.SyncBookmarksAction})
+    for (TAction *command : {form.Commands.ImportIEBookmarksAction, form.Commands.ExportIEBookmarksAction,
+                             form.Commands.SyncBookmarksAction})
         command->trigger();
     EXPECT_EQ(Rows("SELECT count(*) FROM Items")[0][0], "0");
     EXPECT_EQ(form.RootInfo.Node->childCount(), 0);
@@ -196,7 +198,7 @@ TEST_F(ImportCommandsTest, FavoritesImportExportAndSynchronise)
     ASSERT_TRUE(WriteFileBytes(favorites + "/News/Daily.url", "[InternetShortcut]\nURL=https://news.example/\n"));
     SetFavoritesFolder(favorites);
     TMainForm &form = Start();
-    form.ImportIEBookmarksAction->trigger();
+    form.Commands.ImportIEBookmarksAction->trigger();
     EXPECT_FALSE(WaitForm->isVisible());
     QTreeWidgetItem *root = form.RootInfo.Node;
     ASSERT_EQ(Captions(root), QStringList({"Links", "News"}));
@@ -214,7 +216,7 @@ TEST_F(ImportCommandsTest, FavoritesImportExportAndSynchronise)
 
     // A second import adds nothing, to the rows or to the tree.
     const QList<QStringList> items = Rows("SELECT * FROM Items ORDER BY ID");
-    form.ImportIEBookmarksAction->trigger();
+    form.Commands.ImportIEBookmarksAction->trigger();
     EXPECT_EQ(Rows("SELECT * FROM Items ORDER BY ID"), items);
     EXPECT_EQ(Captions(root), QStringList({"Links", "News"}));
     EXPECT_EQ(Captions(root->child(0)), QStringList{"Home"});
@@ -222,14 +224,14 @@ TEST_F(ImportCommandsTest, FavoritesImportExportAndSynchronise)
     // The export writes the bookmarks into another folder, byte for byte.
     const QString out = Home.filePath("Out");
     SetFavoritesFolder(out);
-    form.ExportIEBookmarksAction->trigger();
+    form.Commands.ExportIEBookmarksAction->trigger();
     EXPECT_EQ(FileBytes(out + "/Links/Home.url"), QByteArray("[InternetShortcut]\nURL=http://a.example/x"));
     EXPECT_EQ(FileBytes(out + "/News/Daily.url"), QByteArray("[InternetShortcut]\nURL=https://news.example/"));
 
     // Synchronising takes in what the folder has and writes what it lacks.
     ASSERT_TRUE(WriteFileBytes(out + "/Extra.url", "[InternetShortcut]\nURL=http://extra.example/"));
     ASSERT_TRUE(QFile::remove(out + "/News/Daily.url"));
-    form.SyncBookmarksAction->trigger();
+    form.Commands.SyncBookmarksAction->trigger();
     EXPECT_EQ(Captions(root), QStringList({"Links", "News", "Extra"}));
     EXPECT_TRUE(QFile::exists(out + "/News/Daily.url"));
     EXPECT_TRUE(Messages.empty());
@@ -244,7 +246,7 @@ TEST_F(ImportCommandsTest, SkippedFavoritesAreNamedOnceTheWorkIsDone)
     ASSERT_EQ(mkfifo(QFile::encodeName(favorites + "/Pipe.url").constData(), 0600), 0);
     SetFavoritesFolder(favorites);
     TMainForm &form = Start();
-    for (TAction *command : {form.ImportIEBookmarksAction, form.SyncBookmarksAction}) {
+    for (TAction *command : {form.Commands.ImportIEBookmarksAction, form.Commands.SyncBookmarksAction}) {
         SCOPED_TRACE(command->objectName().toStdString());
         Messages.clear();
         command->trigger();

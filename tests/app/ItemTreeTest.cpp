@@ -159,7 +159,7 @@ TEST_F(ItemTreeTest, AutosortOrdersCaptionsBelowTheTopLevel)
     Open();
     EXPECT_EQ(TopLevel(), QStringList({"zebra", "Recycle Bin"}));
     EXPECT_EQ(Children(Form->TreeView->topLevelItem(0)), QStringList({"Anna", "bob", "Carl"}));
-    EXPECT_FALSE(Form->MoveUpAction->isEnabled());
+    EXPECT_FALSE(Form->Commands.MoveUpAction->isEnabled());
 }
 
 TEST_F(ItemTreeTest, RowsHangUnderTheirParentsInFlagsOrder)
@@ -255,7 +255,7 @@ TEST_F(ItemTreeTest, LockedFoldersAreSelectedInsteadAndStayShut)
     EXPECT_EQ(Form->TreeView->Selected(), Node("Safe"));
     EXPECT_FALSE(Node("Safe")->isExpanded());
     EXPECT_FALSE(Node("Vault")->isExpanded());
-    Form->ExpandAction->trigger();
+    Form->Commands.ExpandAction->trigger();
     EXPECT_FALSE(Node("Vault")->isExpanded());
     EXPECT_FALSE(Node("Safe")->isExpanded());
     EXPECT_EQ(Prompts, 1);  // selecting the locked folder asked once
@@ -275,7 +275,7 @@ TEST_F(ItemTreeTest, SaveTreeStateWritesOnlyRowsThatChanged)
     EXPECT_TRUE(written.isEmpty());
 
     Select("B");
-    Form->MoveUpAction->trigger();  // B before A
+    Form->Commands.MoveUpAction->trigger();  // B before A
     Node("C")->setExpanded(true);
     Form->SaveTreeState();
     std::sort(written.begin(), written.end());
@@ -300,21 +300,21 @@ TEST_F(ItemTreeTest, SelectingTheRootAndTheBinSetsTheFolderListAndCommands)
     Open();
     Select("tree");
     EXPECT_EQ(FolderList(), QStringList({"..", "Friends"}));
-    EXPECT_FALSE(Form->DeleteAction->isEnabled());
-    EXPECT_FALSE(Form->RenameAction->isEnabled());
-    EXPECT_FALSE(Form->PropertiesAction->isEnabled());
-    EXPECT_TRUE(Form->AddContactAction->isEnabled());
+    EXPECT_FALSE(Form->Commands.DeleteAction->isEnabled());
+    EXPECT_FALSE(Form->Commands.RenameAction->isEnabled());
+    EXPECT_FALSE(Form->Commands.PropertiesAction->isEnabled());
+    EXPECT_TRUE(Form->Commands.AddContactAction->isEnabled());
 
-    EXPECT_FALSE(Form->EmptyRecycleBinAction->isVisible());
+    EXPECT_FALSE(Form->Commands.EmptyRecycleBinAction->isVisible());
     Select("Recycle Bin");
-    EXPECT_TRUE(Form->EmptyRecycleBinAction->isVisible());
-    EXPECT_FALSE(Form->EmptyRecycleBinAction->isEnabled());
-    EXPECT_FALSE(Form->AddContactAction->isEnabled());
+    EXPECT_TRUE(Form->Commands.EmptyRecycleBinAction->isVisible());
+    EXPECT_FALSE(Form->Commands.EmptyRecycleBinAction->isEnabled());
+    EXPECT_FALSE(Form->Commands.AddContactAction->isEnabled());
 
     Select("Ann");
-    Form->DeleteAction->trigger();
+    Form->Commands.DeleteAction->trigger();
     Select("Recycle Bin");
-    EXPECT_TRUE(Form->EmptyRecycleBinAction->isEnabled());
+    EXPECT_TRUE(Form->Commands.EmptyRecycleBinAction->isEnabled());
     EXPECT_EQ(FolderList(), QStringList({"..", "Ann"}));
 
     // Double-clicking a row of the folder list opens it in the tree.
@@ -370,8 +370,8 @@ TEST_F(ItemTreeTest, LockedContactAsksOnceForTheRightPassword)
         if (attempt.Message) {
             EXPECT_EQ(Messages[0].Text, "Access denied");
         }
-        EXPECT_EQ(Form->RenameAction->isEnabled(), attempt.Shown);
-        EXPECT_EQ(Form->AddFolderAction->isEnabled(), attempt.Shown);
+        EXPECT_EQ(Form->Commands.RenameAction->isEnabled(), attempt.Shown);
+        EXPECT_EQ(Form->Commands.AddFolderAction->isEnabled(), attempt.Shown);
     }
     const int asked = Prompts;
     Select("Plain");
@@ -404,7 +404,7 @@ TEST_F(ItemTreeTest, NewItemsGoIntoFoldersOrNextToItems)
     for (const Case &c : {Case{"Folder", 1}, Case{"Ann", 1}, Case{"tree", 0}}) {
         SCOPED_TRACE(c.Selected);
         Select(QString::fromLatin1(c.Selected));
-        Form->AddContactAction->trigger();
+        Form->Commands.AddContactAction->trigger();
         QTreeWidgetItem *added = Form->TreeView->Selected();
         const TTreeNodeInfo &info = *TTreeView::Data(added);
         EXPECT_EQ(added->text(0), "New");
@@ -416,14 +416,14 @@ TEST_F(ItemTreeTest, NewItemsGoIntoFoldersOrNextToItems)
         EXPECT_EQ(DM->ContactsTable.FieldByName("OwnerID")->AsInteger(), info.ID);
         Form->TreeView->closePersistentEditor(added);
     }
-    EXPECT_EQ(Form->AddContactAction->shortcut(), QKeySequence(Qt::Key_Insert));
-    EXPECT_TRUE(Form->AddNoteAction->shortcut().isEmpty());
+    EXPECT_EQ(Form->Commands.AddContactAction->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_TRUE(Form->Commands.AddNoteAction->shortcut().isEmpty());
 
     Select("Ann");
-    Form->AddFolderAction->trigger();
+    Form->Commands.AddFolderAction->trigger();
     EXPECT_EQ(Item(TTreeView::Data(Form->TreeView->Selected())->ID, "Mode").toInt(), 0x8002);
     Select("Folder");
-    Form->AddFolderAction->trigger();
+    Form->Commands.AddFolderAction->trigger();
     EXPECT_EQ(Item(TTreeView::Data(Form->TreeView->Selected())->ID, "Mode").toInt(), 0x8000);
 }
 
@@ -441,7 +441,7 @@ TEST_F(ItemTreeTest, RenameWritesTheEditedItemsRow)
     EXPECT_EQ(Item(1, "Title"), "Smith");
     EXPECT_EQ(Item(2, "Title"), "Bob");
     EXPECT_EQ(Form->windowTitle(), "Smith - Tandrel");
-    EXPECT_EQ(Form->DeleteAction->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(Form->Commands.DeleteAction->shortcut(), QKeySequence(Qt::Key_Delete));
     EXPECT_FALSE(Form->TreeViewEditing(Node("tree")));  // the root has no row to rename
 }
 
@@ -488,14 +488,14 @@ TEST_F(ItemTreeTest, DeletingMovesToTheBinThenDeletesWholeSubtrees)
     Open();
     const int items = Count("Items");
     Select("Folder");
-    Form->DeleteAction->trigger();
+    Form->Commands.DeleteAction->trigger();
     EXPECT_EQ(Children(Node("Recycle Bin")), QStringList({"Folder"}));
     EXPECT_EQ(Item(1, "OwnerID"), "-1");
     EXPECT_EQ(Item(2, "OwnerID"), "1");
     EXPECT_EQ(Form->TreeView->Selected(), Node("Other"));
 
     Select("Folder");
-    Form->DeleteAction->trigger();
+    Form->Commands.DeleteAction->trigger();
     EXPECT_EQ(Count("Items"), items - 4);
     EXPECT_EQ(Count("Contacts"), 0);
     EXPECT_EQ(Children(Node("Recycle Bin")), QStringList());
@@ -516,7 +516,7 @@ TEST_F(ItemTreeTest, EmptyRecycleBinLeavesNoOrphans)
     Contact(5, 0, "Kept", 0);
     Open();
     Select("Recycle Bin");
-    Form->EmptyRecycleBinAction->trigger();
+    Form->Commands.EmptyRecycleBinAction->trigger();
     EXPECT_EQ(Count("Items"), 1);
     EXPECT_EQ(Count("Contacts"), 1);
     EXPECT_EQ(Children(Node("Recycle Bin")), QStringList());

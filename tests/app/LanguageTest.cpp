@@ -105,7 +105,7 @@ TEST_F(LanguageTest, CaptionRuleAndButtonNamesFollowTheLanguage)
     QToolButton *phone = card.ui().SmallPersonalPhoneSpeedButton;
     ASSERT_GT(Form->TreeView->topLevelItemCount(), 0);
     Form->TreeView->Select(Form->TreeView->topLevelItem(0));
-    Form->AddFolderAction->trigger();  // a new folder, selected
+    Form->Commands.AddFolderAction->trigger();  // a new folder, selected
     const QString caption = Form->windowTitle();
     ASSERT_TRUE(caption.endsWith(" - Tandrel")) << caption.toStdString();
     WriteLanguage("German", "[MainForm]\nMainForm=Quillmate\n"

@@ -65,7 +65,7 @@ protected:
     // Exit, then let the window go as the entry point does.
     void ExitAndDestroy()
     {
-        Form->ExitAction->trigger();
+        Form->Commands.ExitAction->trigger();
         Form.reset();
     }
 

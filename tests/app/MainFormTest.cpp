@@ -118,7 +118,7 @@ TEST_F(MainFormTest, StoredPlacementIsRestoredAndMaximisedKeepsNormalBounds)
     TMainForm &form = Start();
     EXPECT_TRUE(form.isMaximized());
     EXPECT_FALSE(form.Autosort);
-    EXPECT_FALSE(form.AutosortAction->isChecked());
+    EXPECT_FALSE(form.Commands.AutosortAction->isChecked());
     EXPECT_EQ(form.normalGeometry().size(), QSize(700, 500));
     ExitAndDestroy();
     // Closed maximised: the normal bounds stay as they were.
@@ -223,7 +223,7 @@ TEST_F(MainFormTest, CloseMinimisesWithXMinimizeAndExitEnds)
     EXPECT_EQ(Setting("MainForm", "Width"), "<missing>");
     EXPECT_TRUE(form.close() == false);
 
-    form.ExitAction->trigger();
+    form.Commands.ExitAction->trigger();
     EXPECT_FALSE(form.isVisible());
     Form.reset();
     EXPECT_EQ(Setting("MainForm", "Width"), "600");  // a minimised window keeps its normal bounds
@@ -273,9 +273,10 @@ TEST_F(MainFormTest, ShortcutsFireWhileTheirItemsAreHidden)
         QKeyCombination Combination;
     };
     for (const Key &key :
-         {Key{form.AddNoteAction, QKeyCombination(Qt::Key_Insert)}, Key{form.RenameAction, QKeyCombination(Qt::Key_F2)},
-          Key{form.FindAction, QKeyCombination(Qt::ControlModifier, Qt::Key_F)},
-          Key{form.InsertDateAction, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_D)}}) {
+         {Key{form.Commands.AddNoteAction, QKeyCombination(Qt::Key_Insert)},
+          Key{form.Commands.RenameAction, QKeyCombination(Qt::Key_F2)},
+          Key{form.Commands.FindAction, QKeyCombination(Qt::ControlModifier, Qt::Key_F)},
+          Key{form.Commands.InsertDateAction, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_D)}}) {
         key.Command->setEnabled(true);
         int fired = 0;
         QObject::connect(key.Command, &QAction::triggered, [&fired] { ++fired; });
@@ -308,7 +309,7 @@ TEST_F(MainFormTest, UnwritableSettingsFolderIsReportedAndTheProgramRuns)
 TEST_F(MainFormTest, HelpAndHomepageOpenThroughTheDesktop)
 {
     TMainForm &form = Start();
-    form.HelpAction->trigger();
+    form.Commands.HelpAction->trigger();
     form.HomepageMenuItem2->trigger();
     ASSERT_EQ(Opened.size(), 2u);
     EXPECT_EQ(Opened[0], QUrl::fromLocalFile(ExeDir + "Help.html"));
@@ -341,9 +342,10 @@ TEST_F(MainFormTest, ToolbarPicturesKeepTheirSizeWhenCommandsChange)
 TEST_F(MainFormTest, ViewCommandsKeepTheMarkThePaneSet)
 {
     TMainForm &form = Start();
-    for (TAction *command : {form.NotebookAction, form.ContactBookAction, form.OrganizerAction,
-                             form.BookmarkManagerAction, form.TrayNotebookAction, form.TrayContactBookAction,
-                             form.TrayOrganizerAction, form.TrayBookmarkManagerAction}) {
+    for (TAction *command :
+         {form.Commands.NotebookAction, form.Commands.ContactBookAction, form.Commands.OrganizerAction,
+          form.Commands.BookmarkManagerAction, form.Commands.TrayNotebookAction, form.Commands.TrayContactBookAction,
+          form.Commands.TrayOrganizerAction, form.Commands.TrayBookmarkManagerAction}) {
         const bool marked = command->isChecked();
         command->trigger();  // as its shortcut or its menu item does
         EXPECT_EQ(command->isChecked(), marked) << command->objectName().toStdString();

@@ -47,7 +47,7 @@ TEST_F(ImportDesktopTest, OKWithNothingPairedWarnsAboveTheWindowWhichStaysOpen)
         stayed = window->isVisible();
         window->CancelButton->click();
     });
-    Form->ImportOutlookContactsAction->trigger();
+    Form->Commands.ImportOutlookContactsAction->trigger();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(boxOnTop);
     EXPECT_TRUE(stayed);

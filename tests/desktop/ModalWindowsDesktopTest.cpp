@@ -118,7 +118,7 @@ TEST_F(ModalWindowsDesktopTest, AnErrorBoxComesUpOverTheModalWindowThatStaysOnTo
         QTest::mouseClick(options->OKButton, Qt::LeftButton);
         options->reject();
     });
-    Form->OptionsAction->trigger();
+    Form->Commands.OptionsAction->trigger();
     EXPECT_TRUE(boxSeen);
 }
 

@@ -62,7 +62,7 @@ TEST_F(NoteDesktopTest, NotePagesShowTheirBarsAndTheFormattedNote)
     EXPECT_TRUE(Card().DBRichViewEdit->textCursor().currentTable());
     Snap("card-note-page");
 
-    Form->AddNoteAction->trigger();
+    Form->Commands.AddNoteAction->trigger();
     ASSERT_TRUE(QTest::qWaitFor([] { return NotesForm->isVisible(); }, 5000));
     EXPECT_EQ(NotesForm->FileName, QStringLiteral("New.rtf"));  // the item's title proposed for Save
     TDBRichEdit *editor = NotesForm->DBRichViewEdit;

@@ -31,7 +31,7 @@ TEST_F(PropertiesDesktopTest, SetPasswordOpensWithTheKeyboardInThePasswordBox)
         }
         form->close();
     });
-    Form->SetPasswordAction->trigger();
+    Form->Commands.SetPasswordAction->trigger();
     EXPECT_TRUE(typedInBox);
     EXPECT_EQ(PropertiesForm->PageControl->currentWidget(), PropertiesForm->SecurityTabSheet);
 }

@@ -96,7 +96,7 @@ TEST_F(SearchDesktopTest, CtrlFOpensTheSearchEnterFindsAndADoubleClickOpensTheMa
 TEST_F(SearchDesktopTest, ALongSearchKeepsPaintingAndEndsOnEsc)
 {
     StartWithManyNotes();
-    Form->FindAction->trigger();
+    Form->Commands.FindAction->trigger();
     ASSERT_TRUE(QTest::qWaitFor([] { return SearchForm->isActiveWindow(); }, 20000));
     QTest::keyClicks(SearchForm->TextToFindEdit, QStringLiteral("harbour"));
 
@@ -159,7 +159,7 @@ TEST_F(SearchDesktopTest, EnterOpensTheSelectedResultAndCtrlFReturnsToTheText)
 TEST_F(SearchDesktopTest, TheEndOfTheSessionDuringALongSearchEndsItAndClosesTheFile)
 {
     StartWithManyNotes();
-    Form->FindAction->trigger();
+    Form->Commands.FindAction->trigger();
     ASSERT_TRUE(QTest::qWaitFor([] { return SearchForm->isActiveWindow(); }, 20000));
     QTest::keyClicks(SearchForm->TextToFindEdit, QStringLiteral("harbour"));
     bool searching = false;

@@ -524,8 +524,9 @@ TEST_F(ContactsFormTest, MainWindowQuickCommandsUseTheCardsFields)
     Card->ui().BusinessEmailDBEdit->setText("ann@example.org");
     Card->ui().PersonalPhoneDBEdit->setText("555 0100");
     Card->ui().PersonalWebDBEdit->setText("/usr/bin/xterm");
-    for (TAction *command : {Main->QuickBusinessEmailAction, Main->QuickPersonalPhoneAction,
-                             Main->QuickPersonalWebAction, Main->ExplorerAction, Main->DialerAction})
+    for (TAction *command :
+         {Main->Commands.QuickBusinessEmailAction, Main->Commands.QuickPersonalPhoneAction,
+          Main->Commands.QuickPersonalWebAction, Main->Commands.ExplorerAction, Main->Commands.DialerAction})
         command->trigger();
     ASSERT_EQ(Opened.size(), 4u);
     EXPECT_EQ(Opened[0].toEncoded(), "mailto:ann@example.org");
@@ -645,7 +646,7 @@ TEST_F(ContactsFormTest, ToolbarAndQuickButtonsShowTheirOwnPicturesAndTheReportI
     EXPECT_TRUE(Card->PreviewReportAction->isEnabled());
     EXPECT_TRUE(Card->PrintReportAction->isEnabled());
     // Preview is not Find, and no two toolbar commands share a picture.
-    const QIcon find = Main->ImageList->Icon(Main->FindAction->ImageIndex);
+    const QIcon find = Main->ImageList->Icon(Main->Commands.FindAction->ImageIndex);
     QSet<qint64> pictures;
     for (TAction *command : {Card->ViewPhotoAction, Card->PreviewReportAction, Card->PrintReportAction}) {
         SCOPED_TRACE(command->objectName().toStdString());

@@ -128,9 +128,9 @@ TEST_F(LinksFormTest, WebCommandsDriveThePagesView)
 {
     ShowAddress(QStringLiteral("https://example.org/home"));
     const std::pair<TAction *, QStringList> commands[] = {
-        {Main->BackAction, {"GoBack"}},   {Main->ForwardAction, {"GoForward"}},
-        {Main->StopAction, {"Stop"}},     {Main->IESaveAction, {"Save"}},
-        {Main->IEPrintAction, {"Print"}}, {Main->HomeAction, {"Navigate https://example.org/home"}},
+        {Main->Commands.BackAction, {"GoBack"}},   {Main->Commands.ForwardAction, {"GoForward"}},
+        {Main->Commands.StopAction, {"Stop"}},     {Main->Commands.IESaveAction, {"Save"}},
+        {Main->Commands.IEPrintAction, {"Print"}}, {Main->Commands.HomeAction, {"Navigate https://example.org/home"}},
     };
     for (const auto &[command, calls] : commands) {
         SCOPED_TRACE(command->objectName().toStdString());
@@ -143,12 +143,12 @@ TEST_F(LinksFormTest, WebCommandsDriveThePagesView)
     // Refresh puts the view offline exactly while there is no connection.
     View->Calls.clear();
     Connected = false;
-    Main->RefreshAction->trigger();
+    Main->Commands.RefreshAction->trigger();
     Connected = true;
-    Main->RefreshAction->trigger();
+    Main->Commands.RefreshAction->trigger();
     EXPECT_EQ(View->Calls, (QStringList{"Offline", "Reload", "Online", "Reload"}));
 
-    Main->ShellAction->trigger();
+    Main->Commands.ShellAction->trigger();
     ASSERT_EQ(Opened.size(), 1u);
     EXPECT_EQ(Opened[0], QUrl(QStringLiteral("https://example.org/home")));
 }
@@ -161,7 +161,7 @@ TEST_F(LinksFormTest, PrintingIsShownAndASecondPrintIsAnswered)
     EXPECT_EQ(Page->StatusBar->currentMessage(), QStringLiteral("Printing..."));
     View->IsPrinting = true;
     View->Calls.clear();
-    Main->IEPrintAction->trigger();
+    Main->Commands.IEPrintAction->trigger();
     EXPECT_TRUE(View->Calls.isEmpty());
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Text, QStringLiteral("A page is still printing. Wait until it is done."));
@@ -169,7 +169,7 @@ TEST_F(LinksFormTest, PrintingIsShownAndASecondPrintIsAnswered)
     View->IsPrinting = false;
     emit View->PrintingChange(false);
     EXPECT_TRUE(Page->StatusBar->currentMessage().isEmpty());
-    Main->IEPrintAction->trigger();
+    Main->Commands.IEPrintAction->trigger();
     EXPECT_EQ(View->Calls, QStringList{"Print"});
 }
 
@@ -178,8 +178,8 @@ TEST_F(LinksFormTest, HomeAndExternalViewRefuseWhatIsNotAWebAddress)
     for (const char *address : {"", "/home/user/run.sh", "file:///etc/passwd", "javascript:alert(1)"}) {
         SCOPED_TRACE(address);
         ShowAddress(QString::fromUtf8(address));
-        Main->HomeAction->trigger();
-        Main->ShellAction->trigger();
+        Main->Commands.HomeAction->trigger();
+        Main->Commands.ShellAction->trigger();
         EXPECT_TRUE(View->Calls.isEmpty());
         EXPECT_TRUE(Opened.empty());
     }
@@ -187,7 +187,7 @@ TEST_F(LinksFormTest, HomeAndExternalViewRefuseWhatIsNotAWebAddress)
     EXPECT_EQ(Messages.size(), 3u);
     ShowAddress(QStringLiteral("https://example.com:99999/"));
     Messages.clear();
-    Main->ShellAction->trigger();
+    Main->Commands.ShellAction->trigger();
     EXPECT_TRUE(Opened.empty());
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Text, QStringLiteral("\"https://example.com:99999/\" is not a valid web address."));

@@ -21,8 +21,8 @@
 #include "tools/Thesaurus.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QBuffer>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDate>
@@ -516,12 +516,12 @@ TEST_F(NoteEditorsTest, DateAndTimeGoToTheCaretOfTheShownNote)
     QTextCursor caret(editor->document());
     caret.setPosition(2);
     editor->setTextCursor(caret);
-    Main->InsertDateAction->trigger();  // the page is hidden: nothing happens
+    Main->Commands.InsertDateAction->trigger();  // the page is hidden: nothing happens
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("abcd"));
 
     Notes->show();
-    ASSERT_TRUE(Main->InsertDateAction->isEnabled());
-    Main->InsertDateAction->trigger();
+    ASSERT_TRUE(Main->Commands.InsertDateAction->isEnabled());
+    Main->Commands.InsertDateAction->trigger();
     const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("ab") + date + QStringLiteral("cd"));
     EXPECT_EQ(editor->textCursor().position(), 2 + date.size());
@@ -530,7 +530,7 @@ TEST_F(NoteEditorsTest, DateAndTimeGoToTheCaretOfTheShownNote)
     caret = QTextCursor(editor->document());
     caret.setPosition(1);
     editor->setTextCursor(caret);
-    Main->InsertTimeAction->trigger();
+    Main->Commands.InsertTimeAction->trigger();
     const QString text = editor->toPlainText();
     EXPECT_TRUE(text.startsWith(QLatin1Char('x')) && text.endsWith(QLatin1Char('y')) && text.size() > 3)
         << text.toStdString();
@@ -578,7 +578,7 @@ namespace {
 TEST_F(NoteEditorsTest, WordWebReplacesTheWordAtTheCaretOfTheShownNote)
 {
     if (TThesaurus::FindInstalled().isEmpty()) {
-        EXPECT_FALSE(Main->WordWebAction->isEnabled());
+        EXPECT_FALSE(Main->Commands.WordWebAction->isEnabled());
         GTEST_SKIP() << "no thesaurus installed";
     }
     // The term is chosen as the list shows it, "blessed (similar term)" say;
@@ -601,13 +601,13 @@ TEST_F(NoteEditorsTest, WordWebReplacesTheWordAtTheCaretOfTheShownNote)
     QTextCursor caret(editor->document());
     caret.setPosition(4);
     editor->setTextCursor(caret);
-    Main->WordWebAction->trigger();  // the page is hidden: nothing happens
+    Main->Commands.WordWebAction->trigger();  // the page is hidden: nothing happens
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("a happy day"));
     EXPECT_TRUE(chosen.isEmpty());
 
     Notes->show();
-    ASSERT_TRUE(Main->WordWebAction->isEnabled());
-    Main->WordWebAction->trigger();
+    ASSERT_TRUE(Main->Commands.WordWebAction->isEnabled());
+    Main->Commands.WordWebAction->trigger();
     ASSERT_FALSE(chosen.isEmpty());
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("a ") + chosen + QStringLiteral(" day"));
 }

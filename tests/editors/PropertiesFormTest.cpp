@@ -33,7 +33,7 @@ protected:
         MainFormTest::SetUp();
         Start();
         Form->TreeView->Select(Form->TreeView->topLevelItem(0));
-        Form->AddContactAction->trigger();
+        Form->Commands.AddContactAction->trigger();
         Node = Form->TreeView->Selected();
         ASSERT_TRUE(Node);
         Form->TreeView->closePersistentEditor(Node);
@@ -57,7 +57,7 @@ protected:
             step();
             return dialog->result();
         });
-        (command ? command : Form->PropertiesAction)->trigger();
+        (command ? command : Form->Commands.PropertiesAction)->trigger();
     }
     static void Type(QLineEdit *box, const QString &text)
     {
@@ -112,7 +112,7 @@ TEST_F(PropertiesFormTest, PasswordSetKeptMismatchedAndRemoved)
             Type(PropertiesForm->ConfirmEdit, "secret");
             PropertiesForm->OKButton->click();
         },
-        Form->SetPasswordAction);
+        Form->Commands.SetPasswordAction);
     const QString hash = Column("Password");
     EXPECT_TRUE(IsPasswordHash(hash));
     EXPECT_TRUE(CheckPassword(hash, "secret"));
@@ -266,7 +266,7 @@ TEST_F(PropertiesFormTest, AttachmentsComeOnlyFromRegularFilesThatTheDatabaseCan
         user();
         return dialog->result();
     });
-    Form->PropertiesAction->trigger();
+    Form->Commands.PropertiesAction->trigger();
     // What was attached before stays.
     EXPECT_EQ(Column("FileName"), "kept.txt");
     EXPECT_EQ(DM->ItemsTable.FieldByName("File")->AsBytes(), "xxxxx");
@@ -307,7 +307,7 @@ TEST_F(PropertiesFormTest, ALargeAttachmentGoesInAndOutWholeWithTheWaitWindowSho
         user();
         return dialog->result();
     });
-    Form->PropertiesAction->trigger();
+    Form->Commands.PropertiesAction->trigger();
     WaitForm = nullptr;
     EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(Column("FileName"), "large.bin");

@@ -53,7 +53,7 @@ void TypeIntoTheCalendar()
         if (!MainForm || !MainForm->isVisible() || !AlarmsForm)
             return false;
         if (!AlarmsForm->isVisible())
-            MainForm->CalendarAction->trigger();
+            MainForm->Commands.CalendarAction->trigger();
         if (!AlarmsForm->isActiveWindow())
             return false;
         TDBPlanner *planner = AlarmsForm->DBPlanner;
@@ -92,7 +92,7 @@ void OpenTheOptions()
             return false;
         TypeIntoModal<TOptionsForm>([](TOptionsForm *) { return nullptr; }, QString());
         // From the loop, as a menu command comes: the window runs a loop of its own.
-        QTimer::singleShot(0, MainForm, [] { MainForm->OptionsAction->trigger(); });
+        QTimer::singleShot(0, MainForm, [] { MainForm->Commands.OptionsAction->trigger(); });
         return true;
     });
 }

@@ -73,7 +73,7 @@ protected:
                 steps(*ImportOutlookContactsForm);
             return ImportOutlookContactsForm->result();
         });
-        Form->ImportOutlookContactsAction->trigger();
+        Form->Commands.ImportOutlookContactsAction->trigger();
     }
     static void AutoAndOK(TImportOutlookContactsForm &window)
     {
@@ -296,7 +296,7 @@ TEST_F(ImportContactsTest, NothingHappensWithNoDatabaseOpen)
         ++dialogs;
         return int(QDialog::Accepted);
     });
-    form.ImportOutlookContactsAction->trigger();
+    form.Commands.ImportOutlookContactsAction->trigger();
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(Messages.empty());
 }

@@ -168,14 +168,14 @@ TEST_F(SearchFormTest, ListsEveryMatchingColumnWithItsItemsTitleAndImageInTableO
 
 TEST_F(SearchFormTest, TheFindCommandOpensTheWindowOnlyWhileADatabaseIsOpen)
 {
-    ASSERT_TRUE(Form->FindAction->isEnabled());
-    Form->FindAction->trigger();
+    ASSERT_TRUE(Form->Commands.FindAction->isEnabled());
+    Form->Commands.FindAction->trigger();
     EXPECT_TRUE(SearchForm->isVisible());
     SearchForm->CloseButton->click();
     EXPECT_FALSE(SearchForm->isVisible());
 
     Form->CloseDatabase();
-    Form->FindAction->trigger();
+    Form->Commands.FindAction->trigger();
     EXPECT_FALSE(SearchForm->isVisible());
 }
 
