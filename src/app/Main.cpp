@@ -232,8 +232,8 @@ void TMainForm::ConnectHandlers()
     };
     ConnectCommands(commands);
     ConnectWebCommands();
-    connect(HomepageMenuItem2, &QAction::triggered, this,
-            Guarded([this] { HomepageMenuItem2Click(HomepageMenuItem2); }));
+    connect(Menus.HomepageMenuItem2, &QAction::triggered, this,
+            Guarded([this] { HomepageMenuItem2Click(Menus.HomepageMenuItem2); }));
     connect(TrayPopupMenu, &QMenu::aboutToShow, this, Guarded([this] { TrayPopupMenuPopup(TrayPopupMenu); }));
     connect(TreeView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu->popup(TreeView->viewport()->mapToGlobal(pos)); });
@@ -469,7 +469,7 @@ void TMainForm::BuildLanguageSubmenu()
     const QStringList files = QDir(mask.path()).entryList({mask.fileName()}, QDir::Files, QDir::Unsorted);
     for (const QString &file : files) {
         const QString caption = file.left(file.size() - 4);
-        QAction *entry = LanguageSubmenuItem->addAction(caption);
+        QAction *entry = Menus.LanguageSubmenuItem->addAction(caption);
         connect(entry, &QAction::triggered, this, Guarded([this, caption] { LanguageMenuItemClick(caption); }));
     }
 }
@@ -487,29 +487,29 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::FormShow()
 {
-    for (QAction *hidden : std::initializer_list<QAction *>{TBXItem18,
-                                                            TBXItem16,
-                                                            AddMenuItem2,
-                                                            AddSubfolder3,
-                                                            AddChildMenuItem2,
-                                                            AddNoteItem,
-                                                            AddBookmarkItem,
-                                                            ImportNotesSubmenuItem->menuAction(),
-                                                            TreePadMenuItem2,
-                                                            KeyNoteMenuItem2,
-                                                            ImportBookmarksSubmenuItem->menuAction(),
-                                                            TBXItem7,
-                                                            Separator2,
-                                                            ExportSubmenuItem->menuAction(),
-                                                            ExportNotesSubmenuItem->menuAction(),
-                                                            ExportBookmarksSubmenuItem->menuAction(),
-                                                            EditMenuItem2->menuAction(),
-                                                            ViewMenuItem2->menuAction(),
-                                                            FontMenuItem2->menuAction(),
-                                                            ParagraphMenuItem->menuAction(),
-                                                            FormatMenuItem->menuAction(),
-                                                            Insert1->menuAction(),
-                                                            Table1->menuAction()})
+    for (QAction *hidden : std::initializer_list<QAction *>{Menus.TBXItem18,
+                                                            Menus.TBXItem16,
+                                                            Menus.AddMenuItem2,
+                                                            Menus.AddSubfolder3,
+                                                            Menus.AddChildMenuItem2,
+                                                            Menus.AddNoteItem,
+                                                            Menus.AddBookmarkItem,
+                                                            Menus.ImportNotesSubmenuItem->menuAction(),
+                                                            Menus.TreePadMenuItem2,
+                                                            Menus.KeyNoteMenuItem2,
+                                                            Menus.ImportBookmarksSubmenuItem->menuAction(),
+                                                            Menus.TBXItem7,
+                                                            Menus.Separator2,
+                                                            Menus.ExportSubmenuItem->menuAction(),
+                                                            Menus.ExportNotesSubmenuItem->menuAction(),
+                                                            Menus.ExportBookmarksSubmenuItem->menuAction(),
+                                                            Menus.EditMenuItem2->menuAction(),
+                                                            Menus.ViewMenuItem2->menuAction(),
+                                                            Menus.FontMenuItem2->menuAction(),
+                                                            Menus.ParagraphMenuItem->menuAction(),
+                                                            Menus.FormatMenuItem->menuAction(),
+                                                            Menus.Insert1->menuAction(),
+                                                            Menus.Table1->menuAction()})
         hidden->setVisible(false);
 
     ReadSetupLanguage();

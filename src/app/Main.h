@@ -79,6 +79,23 @@ struct TMainCommands {
     TAction *OptionsAction, *TipOfTheDayAction, *AboutAction;
 };
 
+// The menu items that the main window's units show, hide or translate by name.
+struct TMainMenus {
+    TMenuItem *TBXItem18, *TBXItem16, *AddMenuItem2, *AddSubfolder3, *AddChildMenuItem2;
+    TMenuItem *AddNoteItem, *AddBookmarkItem, *TreePadMenuItem2, *KeyNoteMenuItem2, *TBXItem7;
+    TMenuItem *ExportBookmarksMenuItem, *RichTextExportMenuItem;
+    TMenuItem *TBXItem1, *TBXItem2, *TBXItem3, *ShowAlarmsMenuItem, *FindMenuItem2;
+    TMenuItem *HomepageMenuItem2, *TrayDatabaseManagerItem;
+    TMenuItem *PopupMoveUpItem, *PopupMoveDownItem;
+    QAction *Separator2, *RichTextExportSeparator, *ToolsDialerSeparator;
+    QAction *TreeMoveSeparator, *PopupMoveSeparator, *TraySeparator;
+    TSubmenuItem *FileMenuItem, *TreeMenuItem, *ToolsMenuItem, *HelpMenuItem;
+    TSubmenuItem *EditMenuItem2, *ViewMenuItem2, *FontMenuItem2, *ParagraphMenuItem, *FormatMenuItem, *Insert1, *Table1;
+    TSubmenuItem *ImportSubmenuItem, *ImportNotesSubmenuItem, *ImportContactsSubmenuItem, *ImportBookmarksSubmenuItem;
+    TSubmenuItem *ExportSubmenuItem, *ExportNotesSubmenuItem, *ExportContactsSubmenuItem, *ExportBookmarksSubmenuItem;
+    TSubmenuItem *LanguageSubmenuItem;
+};
+
 // The main window: it owns the settings file, the message texts, the lists
 // the rest of the program shares, and the commands of its menus. Its units:
 //   Main.cpp          life cycle, settings, components, languages and the
@@ -281,20 +298,7 @@ public:
 
     TMainCommands Commands;
 
-    // Menu items that other units show, hide or translate by name.
-    TMenuItem *TBXItem18, *TBXItem16, *AddMenuItem2, *AddSubfolder3, *AddChildMenuItem2;
-    TMenuItem *AddNoteItem, *AddBookmarkItem, *TreePadMenuItem2, *KeyNoteMenuItem2, *TBXItem7;
-    TMenuItem *ExportBookmarksMenuItem, *RichTextExportMenuItem;
-    TMenuItem *TBXItem1, *TBXItem2, *TBXItem3, *ShowAlarmsMenuItem, *FindMenuItem2;
-    TMenuItem *HomepageMenuItem2, *TrayDatabaseManagerItem;
-    TMenuItem *PopupMoveUpItem, *PopupMoveDownItem;
-    QAction *Separator2, *RichTextExportSeparator, *ToolsDialerSeparator;
-    QAction *TreeMoveSeparator, *PopupMoveSeparator, *TraySeparator;
-    TSubmenuItem *FileMenuItem, *TreeMenuItem, *ToolsMenuItem, *HelpMenuItem;
-    TSubmenuItem *EditMenuItem2, *ViewMenuItem2, *FontMenuItem2, *ParagraphMenuItem, *FormatMenuItem, *Insert1, *Table1;
-    TSubmenuItem *ImportSubmenuItem, *ImportNotesSubmenuItem, *ImportContactsSubmenuItem, *ImportBookmarksSubmenuItem;
-    TSubmenuItem *ExportSubmenuItem, *ExportNotesSubmenuItem, *ExportContactsSubmenuItem, *ExportBookmarksSubmenuItem;
-    TSubmenuItem *LanguageSubmenuItem;
+    TMainMenus Menus;
 
     // State shared with the rest of the program.
     int32_t PaneKind = ikFolder;

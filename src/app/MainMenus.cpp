@@ -163,130 +163,140 @@ void TMainForm::CreateMenus()
     };
 
     // File
-    FileMenuItem = submenu(QStringLiteral("FileMenuItem"), tr("&File"), MainMenu);
-    item(QStringLiteral("DatabaseManagerMenuItem"), Commands.DatabaseManagerAction, FileMenuItem);
-    addSeparator(FileMenuItem);
-    RichTextExportMenuItem =
-        new TMenuItem(QStringLiteral("RichTextExportMenuItem"), QStringLiteral("Export"), FileMenuItem);
-    RichTextExportMenuItem->setEnabled(false);
-    RichTextExportMenuItem->setVisible(false);
-    FileMenuItem->addAction(RichTextExportMenuItem);
-    RichTextExportSeparator = addSeparator(FileMenuItem);
-    RichTextExportSeparator->setVisible(false);
-    ImportSubmenuItem = submenu(QStringLiteral("ImportSubmenuItem"), QStringLiteral("Import"), FileMenuItem);
-    ImportNotesSubmenuItem =
-        submenu(QStringLiteral("ImportNotesSubmenuItem"), QStringLiteral("Notes"), ImportSubmenuItem);
-    TreePadMenuItem2 = item(QStringLiteral("TreePadMenuItem2"), Commands.TreePadImportAction, ImportNotesSubmenuItem);
-    KeyNoteMenuItem2 = item(QStringLiteral("KeyNoteMenuItem2"), Commands.KeyNoteImportAction, ImportNotesSubmenuItem);
-    ImportContactsSubmenuItem =
-        submenu(QStringLiteral("ImportContactsSubmenuItem"), QStringLiteral("Contacts"), ImportSubmenuItem);
-    item(QStringLiteral("ImportContactsMenuItem"), Commands.ImportOutlookContactsAction, ImportContactsSubmenuItem)
+    Menus.FileMenuItem = submenu(QStringLiteral("FileMenuItem"), tr("&File"), MainMenu);
+    item(QStringLiteral("DatabaseManagerMenuItem"), Commands.DatabaseManagerAction, Menus.FileMenuItem);
+    addSeparator(Menus.FileMenuItem);
+    Menus.RichTextExportMenuItem =
+        new TMenuItem(QStringLiteral("RichTextExportMenuItem"), QStringLiteral("Export"), Menus.FileMenuItem);
+    Menus.RichTextExportMenuItem->setEnabled(false);
+    Menus.RichTextExportMenuItem->setVisible(false);
+    Menus.FileMenuItem->addAction(Menus.RichTextExportMenuItem);
+    Menus.RichTextExportSeparator = addSeparator(Menus.FileMenuItem);
+    Menus.RichTextExportSeparator->setVisible(false);
+    Menus.ImportSubmenuItem =
+        submenu(QStringLiteral("ImportSubmenuItem"), QStringLiteral("Import"), Menus.FileMenuItem);
+    Menus.ImportNotesSubmenuItem =
+        submenu(QStringLiteral("ImportNotesSubmenuItem"), QStringLiteral("Notes"), Menus.ImportSubmenuItem);
+    Menus.TreePadMenuItem2 =
+        item(QStringLiteral("TreePadMenuItem2"), Commands.TreePadImportAction, Menus.ImportNotesSubmenuItem);
+    Menus.KeyNoteMenuItem2 =
+        item(QStringLiteral("KeyNoteMenuItem2"), Commands.KeyNoteImportAction, Menus.ImportNotesSubmenuItem);
+    Menus.ImportContactsSubmenuItem =
+        submenu(QStringLiteral("ImportContactsSubmenuItem"), QStringLiteral("Contacts"), Menus.ImportSubmenuItem);
+    item(QStringLiteral("ImportContactsMenuItem"), Commands.ImportOutlookContactsAction,
+         Menus.ImportContactsSubmenuItem)
         ->SetCaption(QStringLiteral("Import Contacts from *.csv File"));
-    ImportBookmarksSubmenuItem =
-        submenu(QStringLiteral("ImportBookmarksSubmenuItem"), QStringLiteral("Bookmarks"), ImportSubmenuItem);
-    TBXItem7 = item(QStringLiteral("TBXItem7"), Commands.ImportIEBookmarksAction, ImportBookmarksSubmenuItem);
-    Separator2 = addSeparator(FileMenuItem);
-    Separator2->setObjectName(QStringLiteral("Separator2"));
-    ExportSubmenuItem = submenu(QStringLiteral("ExportSubmenuItem"), QStringLiteral("Export"), FileMenuItem);
-    ExportNotesSubmenuItem =
-        submenu(QStringLiteral("ExportNotesSubmenuItem"), QStringLiteral("Notes"), ExportSubmenuItem);
-    ExportContactsSubmenuItem =
-        submenu(QStringLiteral("ExportContactsSubmenuItem"), QStringLiteral("Contacts"), ExportSubmenuItem);
-    for (TSubmenuItem *empty : {ExportNotesSubmenuItem, ExportContactsSubmenuItem}) {
+    Menus.ImportBookmarksSubmenuItem =
+        submenu(QStringLiteral("ImportBookmarksSubmenuItem"), QStringLiteral("Bookmarks"), Menus.ImportSubmenuItem);
+    Menus.TBXItem7 =
+        item(QStringLiteral("TBXItem7"), Commands.ImportIEBookmarksAction, Menus.ImportBookmarksSubmenuItem);
+    Menus.Separator2 = addSeparator(Menus.FileMenuItem);
+    Menus.Separator2->setObjectName(QStringLiteral("Separator2"));
+    Menus.ExportSubmenuItem =
+        submenu(QStringLiteral("ExportSubmenuItem"), QStringLiteral("Export"), Menus.FileMenuItem);
+    Menus.ExportNotesSubmenuItem =
+        submenu(QStringLiteral("ExportNotesSubmenuItem"), QStringLiteral("Notes"), Menus.ExportSubmenuItem);
+    Menus.ExportContactsSubmenuItem =
+        submenu(QStringLiteral("ExportContactsSubmenuItem"), QStringLiteral("Contacts"), Menus.ExportSubmenuItem);
+    for (TSubmenuItem *empty : {Menus.ExportNotesSubmenuItem, Menus.ExportContactsSubmenuItem}) {
         empty->menuAction()->setEnabled(false);
         empty->SetItemVisible(false);
     }
-    ExportBookmarksSubmenuItem =
-        submenu(QStringLiteral("ExportBookmarksSubmenuItem"), QStringLiteral("Bookmarks"), ExportSubmenuItem);
-    ExportBookmarksMenuItem =
-        item(QStringLiteral("ExportBookmarksMenuItem"), Commands.ExportIEBookmarksAction, ExportBookmarksSubmenuItem);
-    addSeparator(FileMenuItem);
-    item(QStringLiteral("CompressMenuItem"), Commands.CompressAction, FileMenuItem);
-    item(QStringLiteral("BackupMenuItem"), Commands.BackupAction, FileMenuItem);
-    item(QStringLiteral("RestoreMenuItem"), Commands.RestoreAction, FileMenuItem);
-    addSeparator(FileMenuItem);
-    item(QStringLiteral("ExitMenuItem"), Commands.ExitAction, FileMenuItem);
+    Menus.ExportBookmarksSubmenuItem =
+        submenu(QStringLiteral("ExportBookmarksSubmenuItem"), QStringLiteral("Bookmarks"), Menus.ExportSubmenuItem);
+    Menus.ExportBookmarksMenuItem = item(QStringLiteral("ExportBookmarksMenuItem"), Commands.ExportIEBookmarksAction,
+                                         Menus.ExportBookmarksSubmenuItem);
+    addSeparator(Menus.FileMenuItem);
+    item(QStringLiteral("CompressMenuItem"), Commands.CompressAction, Menus.FileMenuItem);
+    item(QStringLiteral("BackupMenuItem"), Commands.BackupAction, Menus.FileMenuItem);
+    item(QStringLiteral("RestoreMenuItem"), Commands.RestoreAction, Menus.FileMenuItem);
+    addSeparator(Menus.FileMenuItem);
+    item(QStringLiteral("ExitMenuItem"), Commands.ExitAction, Menus.FileMenuItem);
 
     // Tree
-    TreeMenuItem = submenu(QStringLiteral("TreeMenuItem"), tr("&Tree"), MainMenu);
-    item(QStringLiteral("AddFolderMenuItem"), Commands.AddFolderAction, TreeMenuItem);
-    TBXItem18 = item(QStringLiteral("TBXItem18"), Commands.AddNoteAction, TreeMenuItem);
-    item(QStringLiteral("AddContactMenuItem"), Commands.AddContactAction, TreeMenuItem);
-    TBXItem16 = item(QStringLiteral("TBXItem16"), Commands.AddBookmarkAction, TreeMenuItem);
-    AddMenuItem2 = item(QStringLiteral("AddMenuItem2"), Commands.AddAction, TreeMenuItem);
-    AddSubfolder3 = new TMenuItem(QStringLiteral("AddSubfolder3"), QStringLiteral("Add Subfolder"), TreeMenuItem);
-    AddChildMenuItem2 = new TMenuItem(QStringLiteral("AddChildMenuItem2"), QStringLiteral("Add Subitem"), TreeMenuItem);
-    for (TMenuItem *hidden : {AddMenuItem2, AddSubfolder3, AddChildMenuItem2}) {
+    Menus.TreeMenuItem = submenu(QStringLiteral("TreeMenuItem"), tr("&Tree"), MainMenu);
+    item(QStringLiteral("AddFolderMenuItem"), Commands.AddFolderAction, Menus.TreeMenuItem);
+    Menus.TBXItem18 = item(QStringLiteral("TBXItem18"), Commands.AddNoteAction, Menus.TreeMenuItem);
+    item(QStringLiteral("AddContactMenuItem"), Commands.AddContactAction, Menus.TreeMenuItem);
+    Menus.TBXItem16 = item(QStringLiteral("TBXItem16"), Commands.AddBookmarkAction, Menus.TreeMenuItem);
+    Menus.AddMenuItem2 = item(QStringLiteral("AddMenuItem2"), Commands.AddAction, Menus.TreeMenuItem);
+    Menus.AddSubfolder3 =
+        new TMenuItem(QStringLiteral("AddSubfolder3"), QStringLiteral("Add Subfolder"), Menus.TreeMenuItem);
+    Menus.AddChildMenuItem2 =
+        new TMenuItem(QStringLiteral("AddChildMenuItem2"), QStringLiteral("Add Subitem"), Menus.TreeMenuItem);
+    for (TMenuItem *hidden : {Menus.AddMenuItem2, Menus.AddSubfolder3, Menus.AddChildMenuItem2}) {
         hidden->setVisible(false);
-        TreeMenuItem->addAction(hidden);
+        Menus.TreeMenuItem->addAction(hidden);
     }
-    item(QStringLiteral("DeleteMenuItem"), Commands.DeleteAction, TreeMenuItem);
-    item(QStringLiteral("RenameMenuItem"), Commands.RenameAction, TreeMenuItem);
-    addSeparator(TreeMenuItem);
-    item(QStringLiteral("CollapseMenuItem"), Commands.CollapseAction, TreeMenuItem);
-    item(QStringLiteral("ExpandMenuItem"), Commands.ExpandAction, TreeMenuItem);
-    item(QStringLiteral("AutosortMenuItem"), Commands.AutosortAction, TreeMenuItem);
-    TreeMoveSeparator = addSeparator(TreeMenuItem);
-    TreeMoveSeparator->setVisible(false);
-    item(QStringLiteral("MoveUpMenuItem"), Commands.MoveUpAction, TreeMenuItem);
-    item(QStringLiteral("MoveDownMenuItem"), Commands.MoveDownAction, TreeMenuItem);
-    addSeparator(TreeMenuItem);
-    item(QStringLiteral("SetPasswordMenuItem"), Commands.SetPasswordAction, TreeMenuItem);
-    addSeparator(TreeMenuItem);
-    item(QStringLiteral("PropertiesMenuItem"), Commands.PropertiesAction, TreeMenuItem);
-    item(QStringLiteral("EmptyRecycleBinMenuItem"), Commands.EmptyRecycleBinAction, TreeMenuItem);
+    item(QStringLiteral("DeleteMenuItem"), Commands.DeleteAction, Menus.TreeMenuItem);
+    item(QStringLiteral("RenameMenuItem"), Commands.RenameAction, Menus.TreeMenuItem);
+    addSeparator(Menus.TreeMenuItem);
+    item(QStringLiteral("CollapseMenuItem"), Commands.CollapseAction, Menus.TreeMenuItem);
+    item(QStringLiteral("ExpandMenuItem"), Commands.ExpandAction, Menus.TreeMenuItem);
+    item(QStringLiteral("AutosortMenuItem"), Commands.AutosortAction, Menus.TreeMenuItem);
+    Menus.TreeMoveSeparator = addSeparator(Menus.TreeMenuItem);
+    Menus.TreeMoveSeparator->setVisible(false);
+    item(QStringLiteral("MoveUpMenuItem"), Commands.MoveUpAction, Menus.TreeMenuItem);
+    item(QStringLiteral("MoveDownMenuItem"), Commands.MoveDownAction, Menus.TreeMenuItem);
+    addSeparator(Menus.TreeMenuItem);
+    item(QStringLiteral("SetPasswordMenuItem"), Commands.SetPasswordAction, Menus.TreeMenuItem);
+    addSeparator(Menus.TreeMenuItem);
+    item(QStringLiteral("PropertiesMenuItem"), Commands.PropertiesAction, Menus.TreeMenuItem);
+    item(QStringLiteral("EmptyRecycleBinMenuItem"), Commands.EmptyRecycleBinAction, Menus.TreeMenuItem);
 
     // The note page's menus: hidden, their commands live on through shortcuts.
-    EditMenuItem2 = submenu(QStringLiteral("EditMenuItem2"), tr("&Edit"), MainMenu);
-    item(QStringLiteral("WordWeb1"), Commands.WordWebAction, EditMenuItem2);
-    ViewMenuItem2 = submenu(QStringLiteral("ViewMenuItem2"), tr("&View"), MainMenu);
+    Menus.EditMenuItem2 = submenu(QStringLiteral("EditMenuItem2"), tr("&Edit"), MainMenu);
+    item(QStringLiteral("WordWeb1"), Commands.WordWebAction, Menus.EditMenuItem2);
+    Menus.ViewMenuItem2 = submenu(QStringLiteral("ViewMenuItem2"), tr("&View"), MainMenu);
     for (TAction *command : {Commands.NotebookAction, Commands.ContactBookAction, Commands.OrganizerAction,
                              Commands.BookmarkManagerAction})
-        item(command->objectName() + QStringLiteral("MenuItem"), command, ViewMenuItem2);
-    FontMenuItem2 = submenu(QStringLiteral("FontMenuItem2"), tr("F&ont"), MainMenu);
-    ParagraphMenuItem = submenu(QStringLiteral("ParagraphMenuItem"), tr("&Paragraph"), MainMenu);
-    FormatMenuItem = submenu(QStringLiteral("FormatMenuItem"), tr("F&ormat"), MainMenu);
-    Insert1 = submenu(QStringLiteral("Insert1"), tr("&Insert"), MainMenu);
-    item(QStringLiteral("InsertDateMenuItem"), Commands.InsertDateAction, Insert1);
-    item(QStringLiteral("InsertTimeMenuItem"), Commands.InsertTimeAction, Insert1);
-    Table1 = submenu(QStringLiteral("Table1"), tr("T&able"), MainMenu);
-    for (TSubmenuItem *menu :
-         {EditMenuItem2, ViewMenuItem2, FontMenuItem2, ParagraphMenuItem, FormatMenuItem, Insert1, Table1})
+        item(command->objectName() + QStringLiteral("MenuItem"), command, Menus.ViewMenuItem2);
+    Menus.FontMenuItem2 = submenu(QStringLiteral("FontMenuItem2"), tr("F&ont"), MainMenu);
+    Menus.ParagraphMenuItem = submenu(QStringLiteral("ParagraphMenuItem"), tr("&Paragraph"), MainMenu);
+    Menus.FormatMenuItem = submenu(QStringLiteral("FormatMenuItem"), tr("F&ormat"), MainMenu);
+    Menus.Insert1 = submenu(QStringLiteral("Insert1"), tr("&Insert"), MainMenu);
+    item(QStringLiteral("InsertDateMenuItem"), Commands.InsertDateAction, Menus.Insert1);
+    item(QStringLiteral("InsertTimeMenuItem"), Commands.InsertTimeAction, Menus.Insert1);
+    Menus.Table1 = submenu(QStringLiteral("Table1"), tr("T&able"), MainMenu);
+    for (TSubmenuItem *menu : {Menus.EditMenuItem2, Menus.ViewMenuItem2, Menus.FontMenuItem2, Menus.ParagraphMenuItem,
+                               Menus.FormatMenuItem, Menus.Insert1, Menus.Table1})
         menu->SetItemVisible(false);
 
     // Tools
-    ToolsMenuItem = submenu(QStringLiteral("ToolsMenuItem"), tr("T&ools"), MainMenu);
-    item(QStringLiteral("CalendarMenuItem"), Commands.CalendarAction, ToolsMenuItem);
-    addSeparator(ToolsMenuItem);
-    TBXItem1 = item(QStringLiteral("TBXItem1"), Commands.CalcAction, ToolsMenuItem);
-    TBXItem2 = item(QStringLiteral("TBXItem2"), Commands.ExplorerAction, ToolsMenuItem);
-    TBXItem3 = item(QStringLiteral("TBXItem3"), Commands.DialerAction, ToolsMenuItem);
-    ToolsDialerSeparator = addSeparator(ToolsMenuItem);
-    ShowAlarmsMenuItem = item(QStringLiteral("ShowAlarmsMenuItem"), Commands.ShowAlarmsAction, ToolsMenuItem);
-    for (QAction *hidden :
-         std::initializer_list<QAction *>{TBXItem1, TBXItem2, TBXItem3, ToolsDialerSeparator, ShowAlarmsMenuItem})
+    Menus.ToolsMenuItem = submenu(QStringLiteral("ToolsMenuItem"), tr("T&ools"), MainMenu);
+    item(QStringLiteral("CalendarMenuItem"), Commands.CalendarAction, Menus.ToolsMenuItem);
+    addSeparator(Menus.ToolsMenuItem);
+    Menus.TBXItem1 = item(QStringLiteral("TBXItem1"), Commands.CalcAction, Menus.ToolsMenuItem);
+    Menus.TBXItem2 = item(QStringLiteral("TBXItem2"), Commands.ExplorerAction, Menus.ToolsMenuItem);
+    Menus.TBXItem3 = item(QStringLiteral("TBXItem3"), Commands.DialerAction, Menus.ToolsMenuItem);
+    Menus.ToolsDialerSeparator = addSeparator(Menus.ToolsMenuItem);
+    Menus.ShowAlarmsMenuItem =
+        item(QStringLiteral("ShowAlarmsMenuItem"), Commands.ShowAlarmsAction, Menus.ToolsMenuItem);
+    for (QAction *hidden : std::initializer_list<QAction *>{Menus.TBXItem1, Menus.TBXItem2, Menus.TBXItem3,
+                                                            Menus.ToolsDialerSeparator, Menus.ShowAlarmsMenuItem})
         hidden->setVisible(false);
-    FindMenuItem2 = item(QStringLiteral("FindMenuItem2"), Commands.FindAction, ToolsMenuItem);
-    addSeparator(ToolsMenuItem);
-    item(QStringLiteral("OptionsMenuItem"), Commands.OptionsAction, ToolsMenuItem);
-    addSeparator(ToolsMenuItem);
-    LanguageSubmenuItem = submenu(QStringLiteral("LanguageSubmenuItem"), QStringLiteral("Language"), ToolsMenuItem);
+    Menus.FindMenuItem2 = item(QStringLiteral("FindMenuItem2"), Commands.FindAction, Menus.ToolsMenuItem);
+    addSeparator(Menus.ToolsMenuItem);
+    item(QStringLiteral("OptionsMenuItem"), Commands.OptionsAction, Menus.ToolsMenuItem);
+    addSeparator(Menus.ToolsMenuItem);
+    Menus.LanguageSubmenuItem =
+        submenu(QStringLiteral("LanguageSubmenuItem"), QStringLiteral("Language"), Menus.ToolsMenuItem);
 
     // Help
-    HelpMenuItem = submenu(QStringLiteral("HelpMenuItem"), tr("&Help"), MainMenu);
-    item(QStringLiteral("HelpMenuItem1"), Commands.HelpAction, HelpMenuItem);
-    HomepageMenuItem2 =
-        new TMenuItem(QStringLiteral("HomepageMenuItem2"), QStringLiteral("Visit Hompage"), HelpMenuItem);
-    HelpMenuItem->addAction(HomepageMenuItem2);
-    item(QStringLiteral("TipOfTheDayMenuItem"), Commands.TipOfTheDayAction, HelpMenuItem);
-    addSeparator(HelpMenuItem);
-    item(QStringLiteral("AboutMenuItem"), Commands.AboutAction, HelpMenuItem);
+    Menus.HelpMenuItem = submenu(QStringLiteral("HelpMenuItem"), tr("&Help"), MainMenu);
+    item(QStringLiteral("HelpMenuItem1"), Commands.HelpAction, Menus.HelpMenuItem);
+    Menus.HomepageMenuItem2 =
+        new TMenuItem(QStringLiteral("HomepageMenuItem2"), QStringLiteral("Visit Hompage"), Menus.HelpMenuItem);
+    Menus.HelpMenuItem->addAction(Menus.HomepageMenuItem2);
+    item(QStringLiteral("TipOfTheDayMenuItem"), Commands.TipOfTheDayAction, Menus.HelpMenuItem);
+    addSeparator(Menus.HelpMenuItem);
+    item(QStringLiteral("AboutMenuItem"), Commands.AboutAction, Menus.HelpMenuItem);
 
     // Tree toolbar
     item(QStringLiteral("AddFolderItem"), Commands.AddFolderAction, TreeViewToolbar);
-    AddNoteItem = item(QStringLiteral("AddNoteItem"), Commands.AddNoteAction, TreeViewToolbar);
+    Menus.AddNoteItem = item(QStringLiteral("AddNoteItem"), Commands.AddNoteAction, TreeViewToolbar);
     item(QStringLiteral("AddContactItem"), Commands.AddContactAction, TreeViewToolbar);
-    AddBookmarkItem = item(QStringLiteral("AddBookmarkItem"), Commands.AddBookmarkAction, TreeViewToolbar);
+    Menus.AddBookmarkItem = item(QStringLiteral("AddBookmarkItem"), Commands.AddBookmarkAction, TreeViewToolbar);
     addSeparator(TreeViewToolbar);
     item(QStringLiteral("DeleteItem"), Commands.DeleteAction, TreeViewToolbar);
     addSeparator(TreeViewToolbar);
@@ -304,10 +314,11 @@ void TMainForm::CreateMenus()
     addSeparator(PopupMenu);
     for (TAction *command : {Commands.CollapseAction, Commands.ExpandAction, Commands.AutosortAction})
         item(QStringLiteral("Popup") + command->objectName(), command, PopupMenu);
-    PopupMoveSeparator = addSeparator(PopupMenu);
-    PopupMoveUpItem = item(QStringLiteral("PopupMoveUpItem"), Commands.MoveUpAction, PopupMenu);
-    PopupMoveDownItem = item(QStringLiteral("PopupMoveDownItem"), Commands.MoveDownAction, PopupMenu);
-    for (QAction *hidden : std::initializer_list<QAction *>{PopupMoveSeparator, PopupMoveUpItem, PopupMoveDownItem})
+    Menus.PopupMoveSeparator = addSeparator(PopupMenu);
+    Menus.PopupMoveUpItem = item(QStringLiteral("PopupMoveUpItem"), Commands.MoveUpAction, PopupMenu);
+    Menus.PopupMoveDownItem = item(QStringLiteral("PopupMoveDownItem"), Commands.MoveDownAction, PopupMenu);
+    for (QAction *hidden :
+         std::initializer_list<QAction *>{Menus.PopupMoveSeparator, Menus.PopupMoveUpItem, Menus.PopupMoveDownItem})
         hidden->setVisible(false);
     addSeparator(PopupMenu);
     item(QStringLiteral("PopupSetPasswordItem"), Commands.SetPasswordAction, PopupMenu);
@@ -316,11 +327,11 @@ void TMainForm::CreateMenus()
     item(QStringLiteral("PopupEmptyRecycleBinItem"), Commands.EmptyRecycleBinAction, PopupMenu);
 
     // Tray menu
-    TrayDatabaseManagerItem =
+    Menus.TrayDatabaseManagerItem =
         item(QStringLiteral("TrayDatabaseManagerItem"), Commands.DatabaseManagerAction, TrayPopupMenu);
-    TraySeparator = addSeparator(TrayPopupMenu);
-    TrayDatabaseManagerItem->setVisible(false);
-    TraySeparator->setVisible(false);
+    Menus.TraySeparator = addSeparator(TrayPopupMenu);
+    Menus.TrayDatabaseManagerItem->setVisible(false);
+    Menus.TraySeparator->setVisible(false);
     item(QStringLiteral("TrayExitItem"), Commands.ExitAction, TrayPopupMenu);
 }
 
@@ -462,19 +473,19 @@ template <size_t N> void FillMenu(QMenu *menu, const char *const (&names)[N])
 void TMainForm::FillRichTextMenus()
 {
     // Once, when the note page is there to lend its commands.
-    if (!NotesForm || !FontMenuItem2->actions().isEmpty())
+    if (!NotesForm || !Menus.FontMenuItem2->actions().isEmpty())
         return;
-    FillMenu(EditMenuItem2, EditCommands);
-    FillMenu(FontMenuItem2, FontCommands);
-    FillMenu(ParagraphMenuItem, ParagraphCommands);
-    FillMenu(FormatMenuItem, FormatCommands);
-    FillMenu(Insert1, InsertCommands);
-    FillMenu(Table1, TableCommands);
+    FillMenu(Menus.EditMenuItem2, EditCommands);
+    FillMenu(Menus.FontMenuItem2, FontCommands);
+    FillMenu(Menus.ParagraphMenuItem, ParagraphCommands);
+    FillMenu(Menus.FormatMenuItem, FormatCommands);
+    FillMenu(Menus.Insert1, InsertCommands);
+    FillMenu(Menus.Table1, TableCommands);
     // The File menu's export item stays hidden, as the menus have it, but
     // runs the note's export wherever it is shown.
     if (QAction *exportCommand = NotesForm->RichViewActions->Action(QStringLiteral("rvActionExport"))) {
-        RichTextExportMenuItem->setEnabled(true);
-        connect(RichTextExportMenuItem, &QAction::triggered, exportCommand, &QAction::trigger);
+        Menus.RichTextExportMenuItem->setEnabled(true);
+        connect(Menus.RichTextExportMenuItem, &QAction::triggered, exportCommand, &QAction::trigger);
     }
 }
 

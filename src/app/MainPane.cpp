@@ -39,7 +39,8 @@ std::pair<TAction *, TAction *> TMainForm::KindCommands(int32_t kind) const
 
 void TMainForm::SetRichTextMenusVisible(bool visible)
 {
-    for (TSubmenuItem *menu : {EditMenuItem2, FontMenuItem2, ParagraphMenuItem, FormatMenuItem, Insert1, Table1})
+    for (TSubmenuItem *menu : {Menus.EditMenuItem2, Menus.FontMenuItem2, Menus.ParagraphMenuItem, Menus.FormatMenuItem,
+                               Menus.Insert1, Menus.Table1})
         menu->SetItemVisible(visible);
 }
 

@@ -101,15 +101,15 @@ TEST_F(LanguageFilesTest, EveryWindowComponentAndMessageTextHasATranslation)
 TEST_F(LanguageFilesTest, GermanThenRussianRetitleMenusWindowsAndMessages)
 {
     MainForm->LoadLanguage(QStringLiteral("German"));
-    EXPECT_EQ(MainForm->FileMenuItem->title(), "&Datei");
+    EXPECT_EQ(MainForm->Menus.FileMenuItem->title(), "&Datei");
     EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), "Optionen");
     EXPECT_EQ(MainForm->Texts.ErrorString, "Fehler");
     EXPECT_EQ(MainForm->Texts.SuccessCompressString, "Die Datenbank wurde komprimiert.");
     EXPECT_EQ(MainForm->Texts.CompressFailedString, "Die Datenbank kann nicht komprimiert werden!");
 
     MainForm->LoadLanguage(QStringLiteral("Russian"));
-    EXPECT_EQ(MainForm->FileMenuItem->title(), "&Файл");
-    EXPECT_EQ(MainForm->HelpMenuItem->title(), "&Справка");
+    EXPECT_EQ(MainForm->Menus.FileMenuItem->title(), "&Файл");
+    EXPECT_EQ(MainForm->Menus.HelpMenuItem->title(), "&Справка");
     EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), "Настройки");
     EXPECT_EQ(MainForm->Texts.ErrorString, "Ошибка");
     EXPECT_EQ(MainForm->Texts.RecycleBinString, "Корзина");
@@ -120,19 +120,19 @@ TEST_F(LanguageFilesTest, GermanThenRussianRetitleMenusWindowsAndMessages)
 // back every built-in text, message texts included.
 TEST_F(LanguageFilesTest, EnglishPutsBackTheBuiltInTexts)
 {
-    const QString fileMenu = MainForm->FileMenuItem->title();
+    const QString fileMenu = MainForm->Menus.FileMenuItem->title();
     const QString options = Window(QStringLiteral("OptionsForm"))->windowTitle();
     const QString compressFailed = MainForm->Texts.CompressFailedString;
     MainForm->LoadLanguage(QStringLiteral("Russian"));
-    ASSERT_NE(MainForm->FileMenuItem->title(), fileMenu);
+    ASSERT_NE(MainForm->Menus.FileMenuItem->title(), fileMenu);
     MainForm->LoadLanguage(QStringLiteral("English"));
-    EXPECT_EQ(MainForm->FileMenuItem->title(), fileMenu);
+    EXPECT_EQ(MainForm->Menus.FileMenuItem->title(), fileMenu);
     EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), options);
     EXPECT_EQ(MainForm->Texts.ErrorString, "Error");
     EXPECT_EQ(MainForm->Texts.CompressFailedString, compressFailed);
     EXPECT_EQ(MainForm->Language, "English");
     bool listed = false;
-    for (const QAction *entry : MainForm->LanguageSubmenuItem->actions())
+    for (const QAction *entry : MainForm->Menus.LanguageSubmenuItem->actions())
         listed = listed || entry->text() == QLatin1String("English");
     EXPECT_TRUE(listed);
 }
@@ -159,7 +159,7 @@ TEST_F(LanguageFilesTest, NoteCommandsFollowTheLanguage)
 {
     MainForm->FillRichTextMenus();
     QAction *menuItem = nullptr;
-    for (QAction *item : MainForm->FontMenuItem2->actions())
+    for (QAction *item : MainForm->Menus.FontMenuItem2->actions())
         if (item->objectName() == QLatin1String("rvActionFontBoldMenuItem"))
             menuItem = item;
     ASSERT_NE(menuItem, nullptr);

@@ -33,7 +33,7 @@ TEST_F(LanguageTest, FilesApplyVerbatimAndKeepWhatTheyLack)
     WriteLanguage("French", "[Strings]\nWarningString=Attention\n");
     Form->LoadLanguage("German");
     EXPECT_EQ(Form->windowTitle(), "Haupt, fenster; C:\\Pfad \"x\"");
-    EXPECT_EQ(Form->TreeMenuItem->title(), "&Tree");
+    EXPECT_EQ(Form->Menus.TreeMenuItem->title(), "&Tree");
     EXPECT_EQ(Form->Texts.ErrorString, "Fehler");
     EXPECT_EQ(Form->Texts.NotesString, "");
     EXPECT_EQ(Setting("General", "Language"), "German");

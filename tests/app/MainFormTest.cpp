@@ -193,7 +193,7 @@ TEST_P(LanguageChoiceTest, FirstShowingPicksTheLanguage)
     EXPECT_EQ(Setting("General", "Language"), c.Written);
     EXPECT_EQ(form.Language, c.Language);
     EXPECT_EQ(form.Texts.ErrorString, c.Loaded ? "Fehler" : "Error");
-    EXPECT_EQ(form.TreeMenuItem->title(), c.Loaded ? "Baum" : "&Tree");
+    EXPECT_EQ(form.Menus.TreeMenuItem->title(), c.Loaded ? "Baum" : "&Tree");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LanguageChoiceTest,
@@ -209,7 +209,7 @@ TEST_F(MainFormTest, LanguageSubmenuListsTheLanguageFiles)
     for (const char *name : {"German.lng", "x.lng", "notes.txt"})
         QFile(ExeDir + QStringLiteral("Languages/") + QString::fromLatin1(name)).open(QIODevice::WriteOnly);
     TMainForm &form = Start();
-    QStringList captions = visibleCaptions(form.LanguageSubmenuItem);
+    QStringList captions = visibleCaptions(form.Menus.LanguageSubmenuItem);
     captions.sort();
     EXPECT_EQ(captions, QStringList({"German", "x"}));
 }
@@ -244,15 +244,15 @@ TEST_F(MainFormTest, MenusShowTheirItemsAfterTheFirstShowing)
 {
     TMainForm &form = Start();
     EXPECT_EQ(visibleCaptions(form.MainMenu), QStringList({"&File", "&Tree", "T&ools", "&Help"}));
-    EXPECT_EQ(visibleCaptions(form.FileMenuItem),
+    EXPECT_EQ(visibleCaptions(form.Menus.FileMenuItem),
               QStringList({"Database Manager", "Import", "Compress", "Backup", "Restore", "Exit"}));
-    EXPECT_EQ(visibleCaptions(form.ImportSubmenuItem), QStringList({"Contacts"}));
-    EXPECT_EQ(visibleCaptions(form.ImportContactsSubmenuItem), QStringList({"Import Contacts from *.csv File"}));
-    EXPECT_EQ(visibleCaptions(form.TreeMenuItem),
+    EXPECT_EQ(visibleCaptions(form.Menus.ImportSubmenuItem), QStringList({"Contacts"}));
+    EXPECT_EQ(visibleCaptions(form.Menus.ImportContactsSubmenuItem), QStringList({"Import Contacts from *.csv File"}));
+    EXPECT_EQ(visibleCaptions(form.Menus.TreeMenuItem),
               QStringList({"Add Folder", "Add Contact", "Delete", "Rename", "Collapse All", "Expand All", "Autosort",
                            "Move Up", "Move Down", "Set Password", "Document Properties", "Empty Recycle Bin"}));
-    EXPECT_EQ(visibleCaptions(form.ToolsMenuItem), QStringList({"Calendar", "Search", "Options...", "Language"}));
-    EXPECT_EQ(visibleCaptions(form.HelpMenuItem),
+    EXPECT_EQ(visibleCaptions(form.Menus.ToolsMenuItem), QStringList({"Calendar", "Search", "Options...", "Language"}));
+    EXPECT_EQ(visibleCaptions(form.Menus.HelpMenuItem),
               QStringList({"Contents", "Visit Hompage", "&Tip of the Day", "About..."}));
     EXPECT_EQ(visibleCaptions(form.TreeViewToolbar),
               QStringList({"Add Folder", "Add Contact", "Delete", "Calendar", "Search"}));
@@ -310,7 +310,7 @@ TEST_F(MainFormTest, HelpAndHomepageOpenThroughTheDesktop)
 {
     TMainForm &form = Start();
     form.Commands.HelpAction->trigger();
-    form.HomepageMenuItem2->trigger();
+    form.Menus.HomepageMenuItem2->trigger();
     ASSERT_EQ(Opened.size(), 2u);
     EXPECT_EQ(Opened[0], QUrl::fromLocalFile(ExeDir + "Help.html"));
     EXPECT_EQ(Opened[1].scheme(), "https");
@@ -361,13 +361,13 @@ TEST_F(MainFormTest, LanguageFileNamedInCapitalsIsAppliedWhenChosen)
     WriteSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n");
     TMainForm &form = Start();
     QAction *entry = nullptr;
-    for (QAction *each : form.LanguageSubmenuItem->actions())
+    for (QAction *each : form.Menus.LanguageSubmenuItem->actions())
         if (each->text() == QLatin1String("X"))
             entry = each;
     ASSERT_TRUE(entry);
     entry->trigger();
     EXPECT_EQ(form.Texts.ErrorString, "Fehler");
-    EXPECT_EQ(form.TreeMenuItem->title(), "Baum");
+    EXPECT_EQ(form.Menus.TreeMenuItem->title(), "Baum");
     EXPECT_EQ(Setting("General", "Language"), "X");
 }
 

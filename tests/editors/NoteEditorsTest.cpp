@@ -946,12 +946,12 @@ TEST_F(NoteEditorsTest, MainMenusCarryTheNotePageCommands)
 {
     Main->FillRichTextMenus();
     const std::pair<QMenu *, QStringList> menus[] = {
-        {Main->EditMenuItem2, {"rvActionUndo", "rvActionPaste", "rvActionFind", "WordWebAction"}},
-        {Main->FontMenuItem2, {"rvActionFontEx", "rvActionFontBold", "rvActionFontColor"}},
-        {Main->ParagraphMenuItem, {"rvActionAlignCenter", "rvActionParaBullets", "rvActionParagraph"}},
-        {Main->FormatMenuItem, {"rvActionBackground", "rvActionItemProperties"}},
-        {Main->Insert1, {"rvActionInsertPicture", "rvActionInsertTable", "InsertDateAction", "InsertTimeAction"}},
-        {Main->Table1, {"rvActionTableInsertRowsBelow", "rvActionTableMergeCells", "rvActionTableProperties"}},
+        {Main->Menus.EditMenuItem2, {"rvActionUndo", "rvActionPaste", "rvActionFind", "WordWebAction"}},
+        {Main->Menus.FontMenuItem2, {"rvActionFontEx", "rvActionFontBold", "rvActionFontColor"}},
+        {Main->Menus.ParagraphMenuItem, {"rvActionAlignCenter", "rvActionParaBullets", "rvActionParagraph"}},
+        {Main->Menus.FormatMenuItem, {"rvActionBackground", "rvActionItemProperties"}},
+        {Main->Menus.Insert1, {"rvActionInsertPicture", "rvActionInsertTable", "InsertDateAction", "InsertTimeAction"}},
+        {Main->Menus.Table1, {"rvActionTableInsertRowsBelow", "rvActionTableMergeCells", "rvActionTableProperties"}},
     };
     for (const auto &[menu, commands] : menus) {
         SCOPED_TRACE(menu->objectName().toStdString());
@@ -965,9 +965,9 @@ TEST_F(NoteEditorsTest, MainMenusCarryTheNotePageCommands)
         for (qsizetype i = 1; i < items.size(); ++i)
             EXPECT_FALSE(items[i - 1]->isSeparator() && items[i]->isSeparator());
     }
-    const qsizetype fontItems = Main->FontMenuItem2->actions().size();
+    const qsizetype fontItems = Main->Menus.FontMenuItem2->actions().size();
     Main->FillRichTextMenus();  // a second call adds nothing
-    EXPECT_EQ(Main->FontMenuItem2->actions().size(), fontItems);
+    EXPECT_EQ(Main->Menus.FontMenuItem2->actions().size(), fontItems);
 
     SetModalScript([](QDialog *dialog) {
         auto *colors = qobject_cast<QColorDialog *>(dialog);
@@ -976,7 +976,7 @@ TEST_F(NoteEditorsTest, MainMenusCarryTheNotePageCommands)
         colors->setCurrentColor(QColor(0xFF, 0xFF, 0xCC));
         return int(QDialog::Accepted);
     });
-    QAction *background = MenuItemFor(Main->FormatMenuItem, QStringLiteral("rvActionBackground"));
+    QAction *background = MenuItemFor(Main->Menus.FormatMenuItem, QStringLiteral("rvActionBackground"));
     ASSERT_NE(background, nullptr);
     background->trigger();
     EXPECT_EQ(DM->NotesTable.State(), db::DataSetState::Browse);
