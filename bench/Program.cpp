@@ -27,7 +27,7 @@ Program::Program()
     new TContactsForm;
     new TPhotoForm;
     new TPasswordForm;
-    Form->DatabaseKey = BenchKey;
+    Form->Settings.DatabaseKey = BenchKey;
     Form->show();
 }
 

@@ -334,18 +334,15 @@ void TMainForm::FormCreate()
     IniFile = std::make_unique<TIniFile>(IniPath);
 
     LanguageFileMask = ExeDir + QStringLiteral("Languages/*.lng");
-    Language = IniFile->ReadString(QStringLiteral("General"), QStringLiteral("Language"), QString());
+    Settings.Read(*IniFile);
     HelpFile = ExeDir + QStringLiteral("Help.html");
-    Autosort = IniFile->ReadBool(QStringLiteral("General"), QStringLiteral("Autosort"), true);
-    Commands.AutosortAction->setChecked(Autosort);
-    ReadOptions();
-    TrayComp->SetHide(MinimizeToTray);
+    Commands.AutosortAction->setChecked(Settings.Autosort);
+    TrayComp->SetHide(Settings.MinimizeToTray);
     Texts.SetEnglish();
     ApplyPlacement();
     LayoutControls();
-    ReadTreeFont();
-    Theme = IniFile->ReadString(QStringLiteral("General"), QStringLiteral("Theme"), QStringLiteral("Default"));
-    ApplyTheme(Theme);
+    ApplyTreeFont(TreeView, Settings.TreeFont, Settings.TreeBackgroundColor);
+    ApplyTheme(Settings.Theme);
     FillLeadTimes();
     for (int kind = 1; kind <= 5; ++kind)
         KindImages[kind] = 200 + kind;
@@ -375,22 +372,6 @@ void TMainForm::ReadVersionBlock()
     LegalCopyright = info.LegalCopyright;
 }
 
-void TMainForm::ReadOptions()
-{
-    const QString options = QStringLiteral("Options");
-    StartupWithWindows = IniFile->ReadBool(options, QStringLiteral("StartupWithWindows"), false);
-    RunMinimized = IniFile->ReadBool(options, QStringLiteral("RunMinimized"), false);
-    XMinimize = IniFile->ReadBool(options, QStringLiteral("XMinimize"), false);
-    MinimizeToTray = IniFile->ReadBool(options, QStringLiteral("MinimizeToTray"), true);
-    ShowActualAlarmsOnStartup = IniFile->ReadBool(options, QStringLiteral("ShowActualAlarmsOnStartup"), true);
-    SoundFile = IniFile->ReadString(options, QStringLiteral("SoundFile"), QStringLiteral("ding.wav"));
-    PlaySoundOnAlarm = IniFile->ReadBool(options, QStringLiteral("PlaySoundOnAlarm"), true);
-    ShowTipsOnStartup = IniFile->ReadBool(options, QStringLiteral("ShowTipsOnStartup"), true);
-    ShowThisMessage = IniFile->ReadBool(options, QStringLiteral("ShowThisMessage"), false);
-    RemindBirthday = IniFile->ReadInteger(options, QStringLiteral("RemindBirthday"), 2);
-    DatabaseKey = IniFile->ReadString(options, QStringLiteral("DatabaseKey"), QStringLiteral("Tandrel"));
-}
-
 void TMainForm::ApplyPlacement()
 {
     const QString section = QStringLiteral("MainForm");
@@ -418,49 +399,16 @@ void TMainForm::LayoutControls()
     Splitter->setSizes({treeWidth, std::max(0, clientWidth - treeWidth - SplitterWidth)});
 }
 
-void TMainForm::ReadTreeFont()
-{
-    TTreeFont font;
-    const QString options = QStringLiteral("Options");
-    font.Charset = IniFile->ReadInteger(options, QStringLiteral("TreeFontCharset"), font.Charset) & 0xFF;
-    font.Color = IniFile->ReadInteger(options, QStringLiteral("TreeFontColor"), font.Color);
-    font.Height = IniFile->ReadInteger(options, QStringLiteral("TreeFontHeight"), font.Height);
-    font.Name = IniFile->ReadString(options, QStringLiteral("TreeFontName"), font.Name);
-    font.Pitch = IniFile->ReadInteger(options, QStringLiteral("TreeFontPitch"), font.Pitch);
-    font.Size = IniFile->ReadInteger(options, QStringLiteral("TreeFontSize"), font.Size);
-    font.Bold = IniFile->ReadBool(options, QStringLiteral("TreeFontStylefsBold"), font.Bold);
-    font.Italic = IniFile->ReadBool(options, QStringLiteral("TreeFontStylefsItalic"), font.Italic);
-    font.Underline = IniFile->ReadBool(options, QStringLiteral("TreeFontStylefsUnderline"), font.Underline);
-    font.StrikeOut = IniFile->ReadBool(options, QStringLiteral("TreeFontStylefsStrikeOut"), font.StrikeOut);
-    TreeFont = font;
-    TreeBackgroundColor = IniFile->ReadInteger(options, QStringLiteral("TreeBackgroundColor"), clWhite);
-    ApplyTreeFont(TreeView, TreeFont, TreeBackgroundColor);
-}
-
 void TMainForm::ApplyAndStoreTreeFont()
 {
-    ApplyTreeFont(TreeView, TreeFont, TreeBackgroundColor);
-    const QString options = QStringLiteral("Options");
-    const std::pair<const char *, int> numbers[] = {
-        {"TreeFontCharset", TreeFont.Charset}, {"TreeFontColor", TreeFont.Color}, {"TreeFontHeight", TreeFont.Height}};
-    for (const auto &[key, value] : numbers)
-        IniFile->WriteInteger(options, QString::fromLatin1(key), value);
-    IniFile->WriteString(options, QStringLiteral("TreeFontName"), TreeFont.Name);
-    IniFile->WriteInteger(options, QStringLiteral("TreeFontPitch"), TreeFont.Pitch);
-    IniFile->WriteInteger(options, QStringLiteral("TreeFontSize"), TreeFont.Size);
-    const std::pair<const char *, bool> styles[] = {{"TreeFontStylefsBold", TreeFont.Bold},
-                                                    {"TreeFontStylefsItalic", TreeFont.Italic},
-                                                    {"TreeFontStylefsUnderline", TreeFont.Underline},
-                                                    {"TreeFontStylefsStrikeOut", TreeFont.StrikeOut}};
-    for (const auto &[key, value] : styles)
-        IniFile->WriteBool(options, QString::fromLatin1(key), value);
-    IniFile->WriteInteger(options, QStringLiteral("TreeBackgroundColor"), TreeBackgroundColor);
+    ApplyTreeFont(TreeView, Settings.TreeFont, Settings.TreeBackgroundColor);
+    Settings.WriteTreeFont(*IniFile);
 }
 
 void TMainForm::FillLeadTimes()
 {
     static_assert(LeadTimeCount == LeadTimeIndexCount);
-    std::copy(std::begin(StandardLeadTimes), std::end(StandardLeadTimes), LeadTimes);
+    std::copy(std::begin(StandardLeadTimes), std::end(StandardLeadTimes), Settings.LeadTimes);
 }
 
 void TMainForm::BuildLanguageSubmenu()
@@ -513,17 +461,17 @@ void TMainForm::FormShow()
         hidden->setVisible(false);
 
     ReadSetupLanguage();
-    if (Language.isEmpty())
-        Language = QStringLiteral("English");
-    if (Language != QLatin1String("English"))
-        LoadLanguage(Language);
+    if (Settings.Language.isEmpty())
+        Settings.Language = QStringLiteral("English");
+    if (Settings.Language != QLatin1String("English"))
+        LoadLanguage(Settings.Language);
     ReportUnsavedSettings();
 
     DockPages();
     FillRichTextMenus();
     DM->AlarmInfos = &AlarmInfos;
-    DM->LeadTimes = LeadTimes;
-    DM->DatabaseKey = DatabaseKey;
+    DM->LeadTimes = Settings.LeadTimes;
+    DM->DatabaseKey = Settings.DatabaseKey;
     DM->Connection.SetConnected(false);
     ReadDatabaseList();
     RemoveWorkFileLeftovers();
@@ -538,7 +486,7 @@ void TMainForm::FormShow()
     // so it stands over the program rather than before it. The call is bound
     // to the tip window, so it is dropped when that window goes first (a
     // start ended by the session before the loop ran).
-    if (ShowTipsOnStartup && TipForm && TTipForm::HasTips())
+    if (Settings.ShowTipsOnStartup && TipForm && TTipForm::HasTips())
         QMetaObject::invokeMethod(TipForm, Guarded([] {
                                       if (!TApplication::Terminated())
                                           ShowModal(TipForm);
@@ -600,14 +548,14 @@ void TMainForm::OpenActiveDatabase()
 
 void TMainForm::ReadSetupLanguage()
 {
-    if (!Language.isEmpty())
+    if (!Settings.Language.isEmpty())
         return;
     TRegistry registry(SettingsDir);
     registry.OpenKey(ProductKey, true);
-    Language = registry.ReadString(QStringLiteral("Setup Language"));
+    Settings.Language = registry.ReadString(QStringLiteral("Setup Language"));
     registry.CloseKey();
     try {
-        IniFile->WriteString(QStringLiteral("General"), QStringLiteral("Language"), Language);
+        Settings.WriteLanguage(*IniFile);
     } catch (...) {
         // A settings file we cannot write must not leave the program idle:
         // say so and carry on with the start.
@@ -710,9 +658,9 @@ void TMainForm::LoadLanguage(const QString &name)
     SetQtLanguage(name);
     // Names compare exactly: "russian" gets the file but not the built-in lists.
     ApplyListTexts(name == QLatin1String("Russian"));
-    Language = name;
+    Settings.Language = name;
     try {
-        IniFile->WriteString(QStringLiteral("General"), QStringLiteral("Language"), Language);
+        Settings.WriteLanguage(*IniFile);
     } catch (...) {
         // Texts already applied stay; a start goes on to open its database.
         TApplication::ShowException(std::current_exception());
@@ -763,7 +711,7 @@ bool TMainForm::FormCloseQuery()
 {
     if (ExitRequested)
         return true;
-    if (XMinimize) {
+    if (Settings.XMinimize) {
         showMinimized();
         return false;
     }
@@ -838,7 +786,7 @@ void TMainForm::WritePlacement()
     IniFile->WriteBool(section, QStringLiteral("Maximized"), Maximized);
     IniFile->WriteInteger(section, QStringLiteral("TreeViewWidth"), Splitter->sizes().value(0));
     IniFile->WriteInteger(QStringLiteral("General"), QStringLiteral("Mode"), PaneKind);
-    IniFile->WriteBool(QStringLiteral("General"), QStringLiteral("Autosort"), Autosort);
+    Settings.Write(*IniFile, &TProgramSettings::Autosort);
 }
 
 void TMainForm::WMQueryEndSession()

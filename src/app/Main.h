@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MessageTexts.h"
+#include "app/ProgramSettings.h"
 #include "platform/core/DateTime.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Components.h"
@@ -40,8 +41,6 @@ struct TCsvFile;
 struct TCsvPair;
 struct TFavoritesImport;
 enum class TNoteFileKind;
-
-constexpr int LeadTimeCount = 25;
 
 // Raises one of the window's re-entry flags for the life of a scope, errors
 // included.
@@ -309,17 +308,12 @@ public:
     QString HelpFile;
     db::Table *CurrentTable = nullptr;
     QWidget *CurrentPage = nullptr;
-    QString Language;
-    QString Theme;
-    bool StartupWithWindows = false;
-    bool RunMinimized = false;
-    bool MinimizeToTray = true;
-    bool ShowActualAlarmsOnStartup = true;
     bool ShiftAtMouseDown = false;
     std::unique_ptr<TRegistry> Registry;
     QString LanguageFileMask;
 
     TMessageTexts Texts;
+    TProgramSettings Settings;
 
     bool Maximized = false;
     bool Starting = false;
@@ -327,14 +321,8 @@ public:
     QString BuildText;
     QString LegalCopyright;
     QString ActiveDatabasePath;
-    bool ShowTipsOnStartup = true;
     int32_t TipWindowOpen = 0;  // the tip of the day is showing
-    bool ShowThisMessage = false;
-    int32_t LeadTimes[LeadTimeCount] = {};
-    bool Autosort = true;
     TUnlockedItems ActivePasswords;
-    QString SoundFile;
-    bool PlaySoundOnAlarm = true;
     int LocateOptions = 0;  // always empty
     SGLList<TQuillmateDatabase> DatabaseList;
     int32_t ActiveDatabaseIndex = 0;
@@ -350,7 +338,6 @@ public:
     // The moment of the last reminder check of the open database; none until
     // its first, which catches up from the stamps of its last close.
     std::optional<TDateTime> LastReminderCheck;
-    bool XMinimize = false;
     bool ExitRequested = false;
     QString Company;
     QString ProductTitle;
@@ -358,10 +345,6 @@ public:
     QString ExeDir;
     QString SettingsDir;
     std::unique_ptr<TIniFile> IniFile;
-    int32_t RemindBirthday = 2;
-    QString DatabaseKey;  // [Options] DatabaseKey: the key of every database file
-    TTreeFont TreeFont;   // as stored, so the options dialog writes it back unchanged
-    int TreeBackgroundColor = 0xFFFFFF;
 
     // The program folder for tests; empty means next to the binary.
     static QString ProgramFolderOverride;
@@ -389,10 +372,8 @@ private:
     void ConnectCommands(std::span<const std::pair<TAction *, void (TMainForm::*)(QObject *)>> commands);
     void DetachHandlers();
     void ReadVersionBlock();
-    void ReadOptions();
     void ApplyPlacement();
     void LayoutControls();
-    void ReadTreeFont();
     void FillLeadTimes();
     void BuildLanguageSubmenu();
     void ReadSetupLanguage();

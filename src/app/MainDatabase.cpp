@@ -23,7 +23,7 @@ QString TMainForm::DatabaseFullPath(const QString &path) const
 
 void TMainForm::CreateDatabaseFile(const QString &path)
 {
-    ::CreateDatabaseFile(DM->TempConnection, DM->TempCommand, DatabaseFullPath(path), DatabaseKey);
+    ::CreateDatabaseFile(DM->TempConnection, DM->TempCommand, DatabaseFullPath(path), Settings.DatabaseKey);
 }
 
 void TMainForm::OpenDatabase(const QString &path)
@@ -41,7 +41,7 @@ void TMainForm::OpenDatabase(const QString &path)
         DatabaseOpen = false;
         return;
     }
-    const TUpgradeResult upgrade = OpenDatabaseTables(*DM, fullPath, AlarmInfos, LeadTimes);
+    const TUpgradeResult upgrade = OpenDatabaseTables(*DM, fullPath, AlarmInfos, Settings.LeadTimes);
     CheckBirthdays();
     // The session may have ended under a birthday window: the file is
     // closed then, and the open stops.
@@ -63,7 +63,7 @@ void TMainForm::OpenDatabase(const QString &path)
 
 void TMainForm::LoadAlarmInfos()
 {
-    ::LoadAlarmInfos(*DM, AlarmInfos, LeadTimes);
+    ::LoadAlarmInfos(*DM, AlarmInfos, Settings.LeadTimes);
 }
 
 void TMainForm::CloseDatabase()

@@ -110,7 +110,7 @@ void TMainForm::CompressActionExecute(QObject *)
     const QString path = DatabaseFullPath(ActiveDatabasePath);
     const QString real = QFileInfo(path).canonicalFilePath();
     const WorkFolderRecord record(SettingsDir, QFileInfo(real.isEmpty() ? path : real).absolutePath());
-    WorkWithDatabaseClosed([&] { CompactDatabaseFile(path, DatabaseKey); }, Texts.SuccessCompressString,
+    WorkWithDatabaseClosed([&] { CompactDatabaseFile(path, Settings.DatabaseKey); }, Texts.SuccessCompressString,
                            Texts.CompressFailedString);
 }
 
@@ -123,7 +123,7 @@ void TMainForm::BackupActionExecute(QObject *)
         return;
     const QString path = DatabaseFullPath(ActiveDatabasePath);
     const WorkFolderRecord record(SettingsDir, QFileInfo(archive).absolutePath());
-    WorkWithDatabaseClosed([&] { BackupDatabase(path, archive, DatabaseKey, BackupPassword()); },
+    WorkWithDatabaseClosed([&] { BackupDatabase(path, archive, Settings.DatabaseKey, BackupPassword()); },
                            Texts.SuccessBackupString, Texts.BackupFailedString);
 }
 
@@ -145,7 +145,7 @@ void TMainForm::RestoreActionExecute(QObject *)
         return;
     }
     WorkWithDatabaseClosed(
-        [&] { AddRestoredDatabase(RestoreBackup(archive, SettingsDir, DatabaseKey, BackupPassword())); },
+        [&] { AddRestoredDatabase(RestoreBackup(archive, SettingsDir, Settings.DatabaseKey, BackupPassword())); },
         Texts.SuccessRestoreString, Texts.RestoreFailedString);
 }
 

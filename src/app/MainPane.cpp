@@ -62,8 +62,8 @@ void TMainForm::SwitchPane(int32_t oldKind, int32_t newKind)
         for (TAction *action : {Commands.AutosortAction, Commands.RenameAction, Commands.PropertiesAction,
                                 Commands.CollapseAction, Commands.ExpandAction, Commands.SetPasswordAction})
             EnableCommand(action, true);
-        EnableCommand(Commands.MoveUpAction, !Autosort);
-        EnableCommand(Commands.MoveDownAction, !Autosort);
+        EnableCommand(Commands.MoveUpAction, !Settings.Autosort);
+        EnableCommand(Commands.MoveDownAction, !Settings.Autosort);
         command->setChecked(true);
         trayCommand->setChecked(true);
         CurrentTable = TableOfKind(newKind);
@@ -120,8 +120,8 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
     EnableCommand(Commands.SetPasswordAction, true);
     if (IsFolder(info)) {
         // Folders move among their siblings as items do.
-        EnableCommand(Commands.MoveUpAction, !Autosort);
-        EnableCommand(Commands.MoveDownAction, !Autosort);
+        EnableCommand(Commands.MoveUpAction, !Settings.Autosort);
+        EnableCommand(Commands.MoveDownAction, !Settings.Autosort);
     } else {
         EnableCommand(Commands.PropertiesAction, true);
     }

@@ -72,8 +72,8 @@ void TMainForm::ShowReminder(const TAlarmInfo &entry)
     window->PlaceCascaded();
     window->show();
     window->raise();
-    if (!SoundFile.isEmpty())
-        Sound::PlayFile(QDir::isAbsolutePath(SoundFile) ? SoundFile : ExeDir + SoundFile);
+    if (!Settings.SoundFile.isEmpty())
+        Sound::PlayFile(QDir::isAbsolutePath(Settings.SoundFile) ? Settings.SoundFile : ExeDir + Settings.SoundFile);
 }
 
 void TMainForm::CalendarActionExecute(QObject *)
@@ -91,7 +91,7 @@ void TMainForm::CheckBirthdays()
     contacts.SetFiltered(false);
     contacts.Open();
     const QDate today = DateTime::ToDate(DateTime::Now());
-    for (const TDueBirthday &due : DueBirthdays(DM->Connection, today, RemindBirthday, ActivePasswords)) {
+    for (const TDueBirthday &due : DueBirthdays(DM->Connection, today, Settings.RemindBirthday, ActivePasswords)) {
         if (!contacts.Locate(QStringLiteral("ID"), due.ContactID))
             continue;
         BirthdayForm->ShowFor(due.Locked);

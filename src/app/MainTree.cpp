@@ -117,7 +117,7 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
         links[i] = {entries[i]->ID, entries[i]->OwnerID};
     }
     const auto shownBefore = [&](int a, int b) {
-        if (Autosort)
+        if (Settings.Autosort)
             return TreeView->TextLess(entries[a]->Title, entries[b]->Title);
         return uint32_t(entries[a]->Flags) < uint32_t(entries[b]->Flags);
     };
@@ -145,7 +145,7 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
 // type is set, which keeps later additions in place.
 void TMainForm::ApplyTreeOrder()
 {
-    if (Autosort) {
+    if (Settings.Autosort) {
         TreeView->SetSortType(TSortType::None);
         TreeView->SetSortType(TSortType::Text, false);
         EnableCommand(Commands.MoveUpAction, false);
@@ -165,7 +165,7 @@ void TMainForm::SaveTreeState()
         if (!info || info->Node != node || info == &RootInfo || info == &RecycleBinInfo)
             return;
         const int live = (node->isSelected() ? ItemStateSelected : 0) | (expanded ? ItemStateExpanded : 0);
-        if (live != info->SavedState || (!Autosort && info->Flags != index))
+        if (live != info->SavedState || (!Settings.Autosort && info->Flags != index))
             changed.push_back(TItemTreeState{info->ID, live, index});
     });
     WriteTreeState(*DM, changed);
@@ -173,14 +173,14 @@ void TMainForm::SaveTreeState()
 
 void TMainForm::AutosortActionExecute(QObject *)
 {
-    if (Autosort) {
+    if (Settings.Autosort) {
         SaveTreeState();
-        Autosort = false;
+        Settings.Autosort = false;
         Commands.AutosortAction->setChecked(false);
         TreeView->SetSortType(TSortType::None);
         BuildTree();
     } else {
-        Autosort = true;
+        Settings.Autosort = true;
         Commands.AutosortAction->setChecked(true);
         TreeView->SetSortType(TSortType::Text);
         EnableCommand(Commands.MoveUpAction, false);

@@ -25,17 +25,18 @@ TOptionsForm *OptionsForm = nullptr;
 
 namespace {
 
-const QString Options = QStringLiteral("Options");
 const QString RunKey = QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
 const QString RunValue = QStringLiteral("Quillmate");
 
-// Stores a changed check box in its member and its key; true when it changed.
-bool StoreChanged(const QCheckBox *box, bool &member, const char *key)
+// Stores a changed check box in its setting and the settings file; true when
+// it changed.
+bool StoreChanged(const QCheckBox *box, bool TProgramSettings::*flag)
 {
-    if (box->isChecked() == member)
+    TProgramSettings &settings = MainForm->Settings;
+    if (box->isChecked() == settings.*flag)
         return false;
-    member = box->isChecked();
-    MainForm->IniFile->WriteBool(Options, QString::fromLatin1(key), member);
+    settings.*flag = box->isChecked();
+    settings.Write(*MainForm->IniFile, flag);
     return true;
 }
 
@@ -111,13 +112,13 @@ void TOptionsForm::showEvent(QShowEvent *event)
 
 void TOptionsForm::FormShow()
 {
-    StartupWithWindowsCheckBox->setChecked(MainForm->StartupWithWindows);
-    MinimizeToTrayCheckBox->setChecked(MainForm->MinimizeToTray);
-    XMinimizeCheckBox->setChecked(MainForm->XMinimize);
-    RunMinimizedCheckBox->setChecked(MainForm->RunMinimized);
-    ShowTipsOnStartupCheckBox->setChecked(MainForm->ShowTipsOnStartup);
-    ThemeComboBox->setEditText(MainForm->Theme);
-    RemindBirthdayEdit->setText(QString::number(MainForm->RemindBirthday));
+    StartupWithWindowsCheckBox->setChecked(MainForm->Settings.StartupWithWindows);
+    MinimizeToTrayCheckBox->setChecked(MainForm->Settings.MinimizeToTray);
+    XMinimizeCheckBox->setChecked(MainForm->Settings.XMinimize);
+    RunMinimizedCheckBox->setChecked(MainForm->Settings.RunMinimized);
+    ShowTipsOnStartupCheckBox->setChecked(MainForm->Settings.ShowTipsOnStartup);
+    ThemeComboBox->setEditText(MainForm->Settings.Theme);
+    RemindBirthdayEdit->setText(QString::number(MainForm->Settings.RemindBirthday));
 }
 
 bool TOptionsForm::SetStartupWithWindows(bool on)
@@ -148,22 +149,22 @@ void TOptionsForm::OKButtonClick()
         throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(RemindBirthdayEdit->text()));
 
     TMainForm &main = *MainForm;
-    if (StartupWithWindowsCheckBox->isChecked() != main.StartupWithWindows &&
+    if (StartupWithWindowsCheckBox->isChecked() != main.Settings.StartupWithWindows &&
         SetStartupWithWindows(StartupWithWindowsCheckBox->isChecked()))
-        StoreChanged(StartupWithWindowsCheckBox, main.StartupWithWindows, "StartupWithWindows");
-    StoreChanged(RunMinimizedCheckBox, main.RunMinimized, "RunMinimized");
-    if (StoreChanged(MinimizeToTrayCheckBox, main.MinimizeToTray, "MinimizeToTray"))
-        main.TrayComp->SetHide(main.MinimizeToTray);
-    StoreChanged(XMinimizeCheckBox, main.XMinimize, "XMinimize");
-    StoreChanged(ShowTipsOnStartupCheckBox, main.ShowTipsOnStartup, "ShowTipsOnStartup");
-    if (ThemeComboBox->currentText() != main.Theme) {
-        main.Theme = ThemeComboBox->currentText();
-        main.IniFile->WriteString(QStringLiteral("General"), QStringLiteral("Theme"), main.Theme);
-        ApplyTheme(main.Theme);
+        StoreChanged(StartupWithWindowsCheckBox, &TProgramSettings::StartupWithWindows);
+    StoreChanged(RunMinimizedCheckBox, &TProgramSettings::RunMinimized);
+    if (StoreChanged(MinimizeToTrayCheckBox, &TProgramSettings::MinimizeToTray))
+        main.TrayComp->SetHide(main.Settings.MinimizeToTray);
+    StoreChanged(XMinimizeCheckBox, &TProgramSettings::XMinimize);
+    StoreChanged(ShowTipsOnStartupCheckBox, &TProgramSettings::ShowTipsOnStartup);
+    if (ThemeComboBox->currentText() != main.Settings.Theme) {
+        main.Settings.Theme = ThemeComboBox->currentText();
+        main.Settings.WriteTheme(*main.IniFile);
+        ApplyTheme(main.Settings.Theme);
     }
-    if (birthdayDays != main.RemindBirthday) {
-        main.RemindBirthday = birthdayDays;
-        main.IniFile->WriteString(Options, QStringLiteral("RemindBirthday"), QString::number(birthdayDays));
+    if (birthdayDays != main.Settings.RemindBirthday) {
+        main.Settings.RemindBirthday = birthdayDays;
+        main.Settings.WriteRemindBirthday(*main.IniFile);
     }
     accept();
 }
@@ -175,19 +176,19 @@ void TOptionsForm::CancelButtonClick()
 
 void TOptionsForm::TreeFontButtonClick()
 {
-    FontDialog->setCurrentFont(ToQFont(MainForm->TreeFont));
+    FontDialog->setCurrentFont(ToQFont(MainForm->Settings.TreeFont));
     if (ShowModal(FontDialog) != QDialog::Accepted)
         return;
-    MainForm->TreeFont = TreeFontFromQFont(FontDialog->currentFont(), MainForm->TreeFont);
+    MainForm->Settings.TreeFont = TreeFontFromQFont(FontDialog->currentFont(), MainForm->Settings.TreeFont);
     MainForm->ApplyAndStoreTreeFont();
 }
 
 void TOptionsForm::TreeBackgroundButtonClick()
 {
-    ColorDialog->setCurrentColor(ColorFromVcl(MainForm->TreeBackgroundColor, palette()));
+    ColorDialog->setCurrentColor(ColorFromVcl(MainForm->Settings.TreeBackgroundColor, palette()));
     if (ShowModal(ColorDialog) != QDialog::Accepted)
         return;
     // Applied in place: the page the pane shows stays shown.
-    MainForm->TreeBackgroundColor = ColorToVcl(ColorDialog->currentColor());
+    MainForm->Settings.TreeBackgroundColor = ColorToVcl(ColorDialog->currentColor());
     MainForm->ApplyAndStoreTreeFont();
 }

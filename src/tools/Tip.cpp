@@ -106,7 +106,7 @@ void TTipForm::FormShow()
 {
     MainForm->TipWindowOpen = 1;
     LumbraImage->hide();
-    ShowTipsOnStartupCheckBox->setChecked(MainForm->ShowTipsOnStartup);
+    ShowTipsOnStartupCheckBox->setChecked(MainForm->Settings.ShowTipsOnStartup);
     ShowNextTip();
 }
 
@@ -122,9 +122,9 @@ void TTipForm::NextTipButtonClick()
 
 void TTipForm::OKButtonClick()
 {
-    if (ShowTipsOnStartupCheckBox->isChecked() != MainForm->ShowTipsOnStartup) {
-        MainForm->ShowTipsOnStartup = ShowTipsOnStartupCheckBox->isChecked();
-        MainForm->IniFile->WriteBool(Options, QStringLiteral("ShowTipsOnStartup"), MainForm->ShowTipsOnStartup);
+    if (ShowTipsOnStartupCheckBox->isChecked() != MainForm->Settings.ShowTipsOnStartup) {
+        MainForm->Settings.ShowTipsOnStartup = ShowTipsOnStartupCheckBox->isChecked();
+        MainForm->Settings.Write(*MainForm->IniFile, &TProgramSettings::ShowTipsOnStartup);
     }
     accept();
 }

@@ -45,7 +45,7 @@ TEST_F(DatabaseFilesTest, CompressReopensTheDatabaseAndNeedsOne)
     // reported, never followed by the success message, and left as it was.
     Messages.clear();
     const QByteArray before = FileBytes(SettingsDir + "sample.mdb");
-    form.DatabaseKey = QStringLiteral("another key");
+    form.Settings.DatabaseKey = QStringLiteral("another key");
     form.Commands.CompressAction->trigger();
     ASSERT_FALSE(Messages.empty());
     EXPECT_EQ(MessageTexts()[0], "Error:Cannot compress database!");

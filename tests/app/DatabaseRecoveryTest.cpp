@@ -19,7 +19,7 @@ protected:
         Path = SettingsDir + QStringLiteral("recovery.mdb");
         Form->CreateDatabaseFile(Path);
         db::Connection writer;
-        ConnectTo(writer, Path, Form->DatabaseKey);
+        ConnectTo(writer, Path, Form->Settings.DatabaseKey);
         writer.Execute(
             QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, Flags) VALUES (1, 0, ?, 'Folder', 0)"),
             {int(ItemFolderFlag)});

@@ -44,7 +44,7 @@ protected:
         Form->CreateDatabaseFile(Path);
         Writer = std::make_unique<db::Connection>();
         Writer->SetConnectionString(DatabaseConnectionString(Path));
-        Writer->SetKey(Form->DatabaseKey);
+        Writer->SetKey(Form->Settings.DatabaseKey);
         Writer->Open();
     }
 

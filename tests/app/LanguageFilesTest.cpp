@@ -113,7 +113,7 @@ TEST_F(LanguageFilesTest, GermanThenRussianRetitleMenusWindowsAndMessages)
     EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), "Настройки");
     EXPECT_EQ(MainForm->Texts.ErrorString, "Ошибка");
     EXPECT_EQ(MainForm->Texts.RecycleBinString, "Корзина");
-    EXPECT_EQ(MainForm->Language, "Russian");
+    EXPECT_EQ(MainForm->Settings.Language, "Russian");
 }
 
 // English is a language like the others: choosing it after another one puts
@@ -130,7 +130,7 @@ TEST_F(LanguageFilesTest, EnglishPutsBackTheBuiltInTexts)
     EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), options);
     EXPECT_EQ(MainForm->Texts.ErrorString, "Error");
     EXPECT_EQ(MainForm->Texts.CompressFailedString, compressFailed);
-    EXPECT_EQ(MainForm->Language, "English");
+    EXPECT_EQ(MainForm->Settings.Language, "English");
     bool listed = false;
     for (const QAction *entry : MainForm->Menus.LanguageSubmenuItem->actions())
         listed = listed || entry->text() == QLatin1String("English");

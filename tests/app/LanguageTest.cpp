@@ -42,10 +42,10 @@ TEST_F(LanguageTest, FilesApplyVerbatimAndKeepWhatTheyLack)
     EXPECT_EQ(Form->Texts.ErrorString, "Fehler");
     EXPECT_EQ(Form->Texts.WarningString, "Attention");
     EXPECT_EQ(Form->windowTitle(), "MainForm");  // no caption key: the component name
-    EXPECT_EQ(Form->Language, "French");
+    EXPECT_EQ(Form->Settings.Language, "French");
 
     Form->LoadLanguage("Klingon");  // no such file: nothing changes
-    EXPECT_EQ(Form->Language, "French");
+    EXPECT_EQ(Form->Settings.Language, "French");
     EXPECT_EQ(Setting("General", "Language"), "French");
 }
 
@@ -93,7 +93,7 @@ TEST_F(LanguageTest, NamesWithBracketsApply)
     WriteLanguage("Deutsch D", "[Strings]\nErrorString=Falsch\n");
     Form->LoadLanguage("Deutsch [DE]");
     EXPECT_EQ(Form->Texts.ErrorString, "Fehler");
-    EXPECT_EQ(Form->Language, "Deutsch [DE]");
+    EXPECT_EQ(Form->Settings.Language, "Deutsch [DE]");
 }
 
 // The caption keeps naming the selected item through a language change, and

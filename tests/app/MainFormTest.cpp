@@ -40,10 +40,10 @@ TEST_F(MainFormTest, FirstRunStartsWithDefaultsAndWritesSettingsAtExit)
     EXPECT_EQ(form.size(), QSize(600, 450));
     EXPECT_FALSE(form.isMaximized());
     EXPECT_EQ(form.Splitter->sizes().value(1), 0);  // the editor pane opens by dragging
-    EXPECT_FALSE(form.XMinimize);
-    EXPECT_TRUE(form.MinimizeToTray);
-    EXPECT_EQ(form.RemindBirthday, 2);
-    EXPECT_EQ(form.SoundFile, "ding.wav");
+    EXPECT_FALSE(form.Settings.XMinimize);
+    EXPECT_TRUE(form.Settings.MinimizeToTray);
+    EXPECT_EQ(form.Settings.RemindBirthday, 2);
+    EXPECT_EQ(form.Settings.SoundFile, "ding.wav");
     EXPECT_EQ(form.VersionText, "2.1");
     EXPECT_EQ(form.BuildText, "4100");
     ASSERT_EQ(form.DatabaseList.Count(), 1u);
@@ -51,9 +51,9 @@ TEST_F(MainFormTest, FirstRunStartsWithDefaultsAndWritesSettingsAtExit)
     EXPECT_EQ(form.ActiveDatabasePath, "sample.mdb");
     EXPECT_TRUE(QFileInfo::exists(SettingsDir + "sample.mdb"));
     EXPECT_TRUE(form.DatabaseOpen);
-    EXPECT_EQ(form.Language, "English");
-    EXPECT_EQ(form.LeadTimes[17], 43200);
-    EXPECT_EQ(form.LeadTimes[24], 1209600);
+    EXPECT_EQ(form.Settings.Language, "English");
+    EXPECT_EQ(form.Settings.LeadTimes[17], 43200);
+    EXPECT_EQ(form.Settings.LeadTimes[24], 1209600);
     EXPECT_EQ(Setting("General", "Language"), "");
     EXPECT_EQ(Setting("MainForm", "Width"), "<missing>");
 
@@ -117,7 +117,7 @@ TEST_F(MainFormTest, StoredPlacementIsRestoredAndMaximisedKeepsNormalBounds)
                   "[General]\nLanguage=English\nAutosort=0\n");
     TMainForm &form = Start();
     EXPECT_TRUE(form.isMaximized());
-    EXPECT_FALSE(form.Autosort);
+    EXPECT_FALSE(form.Settings.Autosort);
     EXPECT_FALSE(form.Commands.AutosortAction->isChecked());
     EXPECT_EQ(form.normalGeometry().size(), QSize(700, 500));
     ExitAndDestroy();
@@ -137,10 +137,10 @@ TEST_F(MainFormTest, GarbageAndOffScreenSettingsGiveTheDefaults)
     TMainForm &form = Start();
     EXPECT_EQ(form.pos(), QPoint(10, 10));
     EXPECT_EQ(form.size(), QSize(600, 450));
-    EXPECT_EQ(form.RemindBirthday, 10);
-    EXPECT_FALSE(form.XMinimize);
-    EXPECT_FALSE(form.MinimizeToTray);
-    EXPECT_TRUE(form.Autosort);
+    EXPECT_EQ(form.Settings.RemindBirthday, 10);
+    EXPECT_FALSE(form.Settings.XMinimize);
+    EXPECT_FALSE(form.Settings.MinimizeToTray);
+    EXPECT_TRUE(form.Settings.Autosort);
     ExitAndDestroy();
     QFile file(IniPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -191,7 +191,7 @@ TEST_P(LanguageChoiceTest, FirstShowingPicksTheLanguage)
     }
     TMainForm &form = Start();
     EXPECT_EQ(Setting("General", "Language"), c.Written);
-    EXPECT_EQ(form.Language, c.Language);
+    EXPECT_EQ(form.Settings.Language, c.Language);
     EXPECT_EQ(form.Texts.ErrorString, c.Loaded ? "Fehler" : "Error");
     EXPECT_EQ(form.Menus.TreeMenuItem->title(), c.Loaded ? "Baum" : "&Tree");
 }

@@ -161,14 +161,14 @@ TEST_F(OpenDatabaseTest, ClosingWritesCheckStampsOnceAndReopeningReadsThem)
 TEST_F(OpenDatabaseTest, EarlierFormatIsUpgradedOnOpenAndAFailedUpgradeLeavesItClosed)
 {
     const QString old = SettingsDir + "old.mdb";
-    MakeEarlierFormatFile(old, Form->DatabaseKey);
+    MakeEarlierFormatFile(old, Form->Settings.DatabaseKey);
     Form->OpenDatabase(old);
     EXPECT_TRUE(Form->DatabaseOpen);
     EXPECT_TRUE(DM->Connection.GetTableNames().contains("Plans"));
     EXPECT_TRUE(QFileInfo::exists(old + ".bak"));
 
     const QString odd = SettingsDir + "odd.mdb";
-    MakeEarlierFormatFile(odd, Form->DatabaseKey, {QStringLiteral("create table plans([ID] counter)")});
+    MakeEarlierFormatFile(odd, Form->Settings.DatabaseKey, {QStringLiteral("create table plans([ID] counter)")});
     EXPECT_THROW(Form->OpenDatabase(odd), Exception);
     EXPECT_FALSE(Form->DatabaseOpen);
     Form->CloseDatabase();
@@ -179,7 +179,7 @@ TEST_F(OpenDatabaseTest, AnUpgradeThatHashesPasswordsSaysTheSafetyCopyStillHolds
 {
     const QString old = SettingsDir + "passwords.mdb";
     CopyFilledEarlierFormatFile(old);
-    ASSERT_EQ(Form->DatabaseKey, EarlierFormatKey);
+    ASSERT_EQ(Form->Settings.DatabaseKey, EarlierFormatKey);
     Form->OpenDatabase(old);
     ASSERT_TRUE(Form->DatabaseOpen);
     ASSERT_EQ(Messages.size(), 1u);

@@ -76,7 +76,7 @@ protected:
         Form->CreateDatabaseFile(Path);
         db::Connection writer;
         writer.SetConnectionString(DatabaseConnectionString(Path));
-        writer.SetKey(Form->DatabaseKey);
+        writer.SetKey(Form->Settings.DatabaseKey);
         writer.Open();
         auto item = [&writer](int id, int mode, const char *title, const QVariant &comment = {},
                               const QString &password = {}, int link = 0) {
@@ -318,7 +318,7 @@ protected:
         Form->CloseDatabase();
         db::Connection writer;
         writer.SetConnectionString(DatabaseConnectionString(Path));
-        writer.SetKey(Form->DatabaseKey);
+        writer.SetKey(Form->Settings.DatabaseKey);
         writer.Open();
         const auto item = [&writer](int id, int owner, int mode, const char *title, const QString &password, int link) {
             writer.Execute(QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, Password, LinkID, Flags, "

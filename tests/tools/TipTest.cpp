@@ -58,7 +58,7 @@ TEST_F(TipTest, EachShowingAndNextTipAdvanceTheCounter)
 // Only OK stores the start-up choice, and only when it changed.
 TEST_F(TipTest, StartupChoiceStoredByOkOnly)
 {
-    Form->ShowTipsOnStartup = true;
+    Form->Settings.ShowTipsOnStartup = true;
     Tip->show();
     Tip->ShowTipsOnStartupCheckBox->setChecked(false);
     Tip->close();
@@ -69,7 +69,7 @@ TEST_F(TipTest, StartupChoiceStoredByOkOnly)
     Tip->ShowTipsOnStartupCheckBox->setChecked(false);
     Tip->OKButton->click();
     EXPECT_FALSE(Tip->isVisible());
-    EXPECT_FALSE(Form->ShowTipsOnStartup);
+    EXPECT_FALSE(Form->Settings.ShowTipsOnStartup);
     EXPECT_EQ(Setting("Options", "ShowTipsOnStartup"), "0");
 }
 
