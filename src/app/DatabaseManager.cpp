@@ -113,7 +113,7 @@ void TDatabaseManagerForm::FormShow()
 void TDatabaseManagerForm::AddRow(const QString &name)
 {
     auto *row = new QTreeWidgetItem(
-        ListView, {name, DatabaseSizeText(DatabaseFileLength(DatabaseFullPath(MainForm->SettingsDir, name)),
+        ListView, {name, DatabaseSizeText(DatabaseFileLength(DatabaseFullPath(MainForm->Program.SettingsDir, name)),
                                           QLocale().decimalPoint().front())});
     row->setIcon(0, MainForm->ImageList->Icon(DatabaseImage));
     row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
@@ -133,10 +133,10 @@ QString TDatabaseManagerForm::ChooseFile(QFileDialog *dialog) const
 {
     // Database files live in the settings folder unless the user goes
     // elsewhere.
-    dialog->setDirectory(MainForm->SettingsDir);
+    dialog->setDirectory(MainForm->Program.SettingsDir);
     KeepOwnFolder(dialog);
     const QString chosen = ::ChosenFile(dialog);
-    return chosen.isEmpty() ? chosen : StoredDatabaseName(MainForm->SettingsDir, chosen);
+    return chosen.isEmpty() ? chosen : StoredDatabaseName(MainForm->Program.SettingsDir, chosen);
 }
 
 void TDatabaseManagerForm::NewDatabase()
@@ -145,7 +145,7 @@ void TDatabaseManagerForm::NewDatabase()
     if (name.isEmpty())
         return;
     // Refuses an existing file before touching it; the error is shown.
-    const QString path = DatabaseFullPath(MainForm->SettingsDir, name);
+    const QString path = DatabaseFullPath(MainForm->Program.SettingsDir, name);
     MainForm->CreateDatabaseFile(path);
     CreatedFiles.append(path);
     ShowRow(name);
@@ -154,7 +154,7 @@ void TDatabaseManagerForm::NewDatabase()
 void TDatabaseManagerForm::AddDatabase()
 {
     const QString name = ChooseFile(OpenDialog);
-    if (name.isEmpty() || !QFileInfo::exists(DatabaseFullPath(MainForm->SettingsDir, name)))
+    if (name.isEmpty() || !QFileInfo::exists(DatabaseFullPath(MainForm->Program.SettingsDir, name)))
         return;
     ShowRow(name);
 }
@@ -179,7 +179,7 @@ void TDatabaseManagerForm::OKButtonClick()
     const QList<QTreeWidgetItem *> selection = ListView->selectedItems();
     const int active = selection.isEmpty() ? 0 : ListView->indexOfTopLevelItem(selection.constFirst());
     const QStringList paths = RowPaths();
-    WriteDatabaseList(*MainForm->IniFile, paths, active);
+    WriteDatabaseList(*MainForm->Program.IniFile, paths, active);
     MainForm->DatabaseList.Clear();
     for (const QString &path : paths)
         MainForm->DatabaseList.Add(TQuillmateDatabase{QString(), path});
@@ -198,8 +198,8 @@ void TDatabaseManagerForm::reject()
 {
     QStringList listed;
     for (uint32_t i = 0; i < MainForm->DatabaseList.Count(); ++i)
-        listed.append(
-            QFileInfo(DatabaseFullPath(MainForm->SettingsDir, MainForm->DatabaseList.Get(i).Path)).absoluteFilePath());
+        listed.append(QFileInfo(DatabaseFullPath(MainForm->Program.SettingsDir, MainForm->DatabaseList.Get(i).Path))
+                          .absoluteFilePath());
     for (const QString &path : std::as_const(CreatedFiles)) {
         if (!listed.contains(QFileInfo(path).absoluteFilePath()))
             QFile::remove(path);

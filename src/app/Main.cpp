@@ -310,32 +310,32 @@ void TMainForm::ConnectTreeHandlers()
 void TMainForm::FormCreate()
 {
     Starting = true;
-    Company = QStringLiteral("Corvessa Software");
-    ProductTitle = QStringLiteral("Tandrel");
-    TrayComp->SetHint(ProductTitle);
-    TApplication::SetTitle(ProductTitle);
+    Program.Company = QStringLiteral("Corvessa Software");
+    Program.ProductTitle = QStringLiteral("Tandrel");
+    TrayComp->SetHint(Program.ProductTitle);
+    TApplication::SetTitle(Program.ProductTitle);
     ExitRequested = false;
     ClosingDatabase = 0;
     DatabaseOpen = false;
     ReadVersionBlock();
     FormatSettings().LongTimeFormat = FormatSettings().ShortTimeFormat;
 
-    SettingsDir = SettingsFolder();
+    Program.SettingsDir = SettingsFolder();
     // The settings folder is ours to make: without it no setting could be kept.
     // It holds the database key and the default database: the user's alone.
-    MakePrivateFolder(SettingsDir);
-    Registry = std::make_unique<TRegistry>(SettingsDir);
+    MakePrivateFolder(Program.SettingsDir);
+    Program.Registry = std::make_unique<TRegistry>(Program.SettingsDir);
     CurrentPage = nullptr;
     CurrentTable = nullptr;
     LocateOptions = 0;
-    ExeDir = programFolder();
-    IniPath = SettingsDir + QStringLiteral("Tandrel.ini");
-    FirstRun = !QFileInfo::exists(IniPath);
-    IniFile = std::make_unique<TIniFile>(IniPath);
+    Program.ExeDir = programFolder();
+    Program.IniPath = Program.SettingsDir + QStringLiteral("Tandrel.ini");
+    FirstRun = !QFileInfo::exists(Program.IniPath);
+    Program.IniFile = std::make_unique<TIniFile>(Program.IniPath);
 
-    LanguageFileMask = ExeDir + QStringLiteral("Languages/*.lng");
-    Settings.Read(*IniFile);
-    HelpFile = ExeDir + QStringLiteral("Help.html");
+    Program.LanguageFileMask = Program.ExeDir + QStringLiteral("Languages/*.lng");
+    Settings.Read(*Program.IniFile);
+    Program.HelpFile = Program.ExeDir + QStringLiteral("Help.html");
     Commands.AutosortAction->setChecked(Settings.Autosort);
     TrayComp->SetHide(Settings.MinimizeToTray);
     Texts.SetEnglish();
@@ -367,19 +367,19 @@ void TMainForm::ShowFromAnotherStart()
 void TMainForm::ReadVersionBlock()
 {
     const VersionInfo info = ProgramVersionInfo();
-    VersionText = info.VersionText;
-    BuildText = info.BuildText;
-    LegalCopyright = info.LegalCopyright;
+    Program.VersionText = info.VersionText;
+    Program.BuildText = info.BuildText;
+    Program.LegalCopyright = info.LegalCopyright;
 }
 
 void TMainForm::ApplyPlacement()
 {
     const QString section = QStringLiteral("MainForm");
-    QRect frame(IniFile->ReadInteger(section, QStringLiteral("Left"), 10),
-                IniFile->ReadInteger(section, QStringLiteral("Top"), 10),
-                IniFile->ReadInteger(section, QStringLiteral("Width"), 600),
-                IniFile->ReadInteger(section, QStringLiteral("Height"), 450));
-    Maximized = IniFile->ReadBool(section, QStringLiteral("Maximized"), false);
+    QRect frame(Program.IniFile->ReadInteger(section, QStringLiteral("Left"), 10),
+                Program.IniFile->ReadInteger(section, QStringLiteral("Top"), 10),
+                Program.IniFile->ReadInteger(section, QStringLiteral("Width"), 600),
+                Program.IniFile->ReadInteger(section, QStringLiteral("Height"), 450));
+    Maximized = Program.IniFile->ReadBool(section, QStringLiteral("Maximized"), false);
     // A placement that no screen shows any more (a monitor unplugged, a
     // hand-edited file) would leave the window unreachable: use the defaults.
     bool onScreen = false;
@@ -394,15 +394,15 @@ void TMainForm::ApplyPlacement()
 void TMainForm::LayoutControls()
 {
     const int clientWidth = width();
-    const int treeWidth =
-        IniFile->ReadInteger(QStringLiteral("MainForm"), QStringLiteral("TreeViewWidth"), clientWidth - SplitterWidth);
+    const int treeWidth = Program.IniFile->ReadInteger(QStringLiteral("MainForm"), QStringLiteral("TreeViewWidth"),
+                                                       clientWidth - SplitterWidth);
     Splitter->setSizes({treeWidth, std::max(0, clientWidth - treeWidth - SplitterWidth)});
 }
 
 void TMainForm::ApplyAndStoreTreeFont()
 {
     ApplyTreeFont(TreeView, Settings.TreeFont, Settings.TreeBackgroundColor);
-    Settings.WriteTreeFont(*IniFile);
+    Settings.WriteTreeFont(*Program.IniFile);
 }
 
 void TMainForm::FillLeadTimes()
@@ -413,7 +413,7 @@ void TMainForm::FillLeadTimes()
 
 void TMainForm::BuildLanguageSubmenu()
 {
-    const QFileInfo mask(LanguageFileMask);
+    const QFileInfo mask(Program.LanguageFileMask);
     const QStringList files = QDir(mask.path()).entryList({mask.fileName()}, QDir::Files, QDir::Unsorted);
     for (const QString &file : files) {
         const QString caption = file.left(file.size() - 4);
@@ -518,8 +518,9 @@ void TMainForm::CreateFirstDatabase()
     // settings file is written before it is made, so a first run cut short
     // shows as the default list (one that no one has written) without its
     // file, and is finished now.
-    const QString sample = SettingsDir + QStringLiteral("sample.mdb");
-    const bool defaultList = !IniFile->ValueExists(QStringLiteral("Databases"), QStringLiteral("DatabaseCount"));
+    const QString sample = Program.SettingsDir + QStringLiteral("sample.mdb");
+    const bool defaultList =
+        !Program.IniFile->ValueExists(QStringLiteral("Databases"), QStringLiteral("DatabaseCount"));
     if (!(FirstRun || defaultList) || QFileInfo::exists(sample))
         return;
     try {
@@ -550,12 +551,12 @@ void TMainForm::ReadSetupLanguage()
 {
     if (!Settings.Language.isEmpty())
         return;
-    TRegistry registry(SettingsDir);
+    TRegistry registry(Program.SettingsDir);
     registry.OpenKey(ProductKey, true);
     Settings.Language = registry.ReadString(QStringLiteral("Setup Language"));
     registry.CloseKey();
     try {
-        Settings.WriteLanguage(*IniFile);
+        Settings.WriteLanguage(*Program.IniFile);
     } catch (...) {
         // A settings file we cannot write must not leave the program idle:
         // say so and carry on with the start.
@@ -571,16 +572,16 @@ void TMainForm::ReadDatabaseList()
     // far more entries than it holds, and the first missing one ends the list.
     // A negative count, or one with no entry at all, gives a first run's list.
     const QString defaultDatabase = QStringLiteral("sample.mdb");
-    const int count = IniFile->ReadInteger(section, QStringLiteral("DatabaseCount"), 1);
+    const int count = Program.IniFile->ReadInteger(section, QStringLiteral("DatabaseCount"), 1);
     for (int i = 0; i < count; ++i) {
         const QString key = QStringLiteral("Database") + IntToText(i);
-        if (!IniFile->ValueExists(section, key))
+        if (!Program.IniFile->ValueExists(section, key))
             break;
-        DatabaseList.Add(TQuillmateDatabase{QString(), IniFile->ReadString(section, key, defaultDatabase)});
+        DatabaseList.Add(TQuillmateDatabase{QString(), Program.IniFile->ReadString(section, key, defaultDatabase)});
     }
     if (DatabaseList.Count() == 0 && count != 0)
         DatabaseList.Add(TQuillmateDatabase{QString(), defaultDatabase});
-    ActiveDatabaseIndex = IniFile->ReadInteger(section, QStringLiteral("ActiveDatabase"), 0);
+    ActiveDatabaseIndex = Program.IniFile->ReadInteger(section, QStringLiteral("ActiveDatabase"), 0);
     if (ActiveDatabaseIndex < 0 || ActiveDatabaseIndex >= static_cast<int>(DatabaseList.Count()))
         ActiveDatabaseIndex = 0;
 }
@@ -596,7 +597,7 @@ void TMainForm::RemoveWorkFileLeftovers()
         const QString real = file.canonicalFilePath();
         folders.append(real.isEmpty() ? file.absolutePath() : QFileInfo(real).absolutePath());
     }
-    RemoveLeftovers(SettingsDir, folders);
+    RemoveLeftovers(Program.SettingsDir, folders);
 }
 
 void TMainForm::TrimWorkingSet()
@@ -629,7 +630,7 @@ QString LanguageFilePath(const QString &folder, const QString &name)
 
 void TMainForm::LoadLanguage(const QString &name)
 {
-    const QString path = LanguageFilePath(ExeDir + QStringLiteral("Languages"), name);
+    const QString path = LanguageFilePath(Program.ExeDir + QStringLiteral("Languages"), name);
     if (path.isEmpty())
         return;
     // Read once: several hundred texts are looked up in it.
@@ -637,7 +638,7 @@ void TMainForm::LoadLanguage(const QString &name)
     // The main window's caption names the selected item; the file's caption
     // stands only until an item is selected.
     const QString itemCaption = windowTitle();
-    const bool namesItem = itemCaption.endsWith(QStringLiteral(" - ") + ProductTitle);
+    const bool namesItem = itemCaption.endsWith(QStringLiteral(" - ") + Program.ProductTitle);
     for (const TTranslatableWindow &window : TranslatableWindows()) {
         window.Window->setWindowTitle(file.ReadString(window.Name, window.Name, window.Name));
         for (const TComponents::Entry &entry : window.Components->Entries()) {
@@ -660,7 +661,7 @@ void TMainForm::LoadLanguage(const QString &name)
     ApplyListTexts(name == QLatin1String("Russian"));
     Settings.Language = name;
     try {
-        Settings.WriteLanguage(*IniFile);
+        Settings.WriteLanguage(*Program.IniFile);
     } catch (...) {
         // Texts already applied stay; a start goes on to open its database.
         TApplication::ShowException(std::current_exception());
@@ -728,11 +729,11 @@ void TMainForm::FormClose()
 void TMainForm::FormDestroy()
 {
     Destroyed = true;
-    if (!IniFile)
+    if (!Program.IniFile)
         return;
     WriteSettingsAtExit([this] { WritePlacement(); });
-    Registry.reset();
-    IniFile.reset();
+    Program.Registry.reset();
+    Program.IniFile.reset();
     if (ExitWriteFailures.isEmpty())
         return;
     // Told at the next start; when even this cannot be written, the log holds it.
@@ -756,7 +757,7 @@ void TMainForm::WriteSettingsAtExit(const std::function<void()> &write)
 
 QString TMainForm::UnsavedSettingsPath() const
 {
-    return SettingsDir + QStringLiteral("Tandrel.ini.unsaved");
+    return Program.SettingsDir + QStringLiteral("Tandrel.ini.unsaved");
 }
 
 void TMainForm::ReportUnsavedSettings()
@@ -777,16 +778,16 @@ void TMainForm::WritePlacement()
     // A minimised window keeps its normal bounds, as the application being
     // minimised leaves the window's own state normal.
     if (!(state & Qt::WindowMaximized)) {
-        IniFile->WriteInteger(section, QStringLiteral("Left"), pos().x());
-        IniFile->WriteInteger(section, QStringLiteral("Top"), pos().y());
-        IniFile->WriteInteger(section, QStringLiteral("Height"), height());
-        IniFile->WriteInteger(section, QStringLiteral("Width"), width());
+        Program.IniFile->WriteInteger(section, QStringLiteral("Left"), pos().x());
+        Program.IniFile->WriteInteger(section, QStringLiteral("Top"), pos().y());
+        Program.IniFile->WriteInteger(section, QStringLiteral("Height"), height());
+        Program.IniFile->WriteInteger(section, QStringLiteral("Width"), width());
     }
     Maximized = state & Qt::WindowMaximized;
-    IniFile->WriteBool(section, QStringLiteral("Maximized"), Maximized);
-    IniFile->WriteInteger(section, QStringLiteral("TreeViewWidth"), Splitter->sizes().value(0));
-    IniFile->WriteInteger(QStringLiteral("General"), QStringLiteral("Mode"), PaneKind);
-    Settings.Write(*IniFile, &TProgramSettings::Autosort);
+    Program.IniFile->WriteBool(section, QStringLiteral("Maximized"), Maximized);
+    Program.IniFile->WriteInteger(section, QStringLiteral("TreeViewWidth"), Splitter->sizes().value(0));
+    Program.IniFile->WriteInteger(QStringLiteral("General"), QStringLiteral("Mode"), PaneKind);
+    Settings.Write(*Program.IniFile, &TProgramSettings::Autosort);
 }
 
 void TMainForm::WMQueryEndSession()
@@ -808,7 +809,7 @@ void TMainForm::ExitActionExecute(QObject *)
 
 void TMainForm::HelpActionExecute(QObject *)
 {
-    Shell::OpenFile(HelpFile);
+    Shell::OpenFile(Program.HelpFile);
 }
 
 void TMainForm::AboutActionExecute(QObject *)

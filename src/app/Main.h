@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MessageTexts.h"
+#include "app/Program.h"
 #include "app/ProgramSettings.h"
 #include "platform/core/DateTime.h"
 #include "platform/forms/Actions.h"
@@ -305,21 +306,16 @@ public:
     SGLList<TAlarmInfo> AlarmInfos;
     bool SwitchingPane = false;
     bool ChangingSelection = false;
-    QString HelpFile;
     db::Table *CurrentTable = nullptr;
     QWidget *CurrentPage = nullptr;
     bool ShiftAtMouseDown = false;
-    std::unique_ptr<TRegistry> Registry;
-    QString LanguageFileMask;
 
+    TProgram Program;
     TMessageTexts Texts;
     TProgramSettings Settings;
 
     bool Maximized = false;
     bool Starting = false;
-    QString VersionText;
-    QString BuildText;
-    QString LegalCopyright;
     QString ActiveDatabasePath;
     int32_t TipWindowOpen = 0;  // the tip of the day is showing
     TUnlockedItems ActivePasswords;
@@ -339,12 +335,6 @@ public:
     // its first, which catches up from the stamps of its last close.
     std::optional<TDateTime> LastReminderCheck;
     bool ExitRequested = false;
-    QString Company;
-    QString ProductTitle;
-    QString IniPath;
-    QString ExeDir;
-    QString SettingsDir;
-    std::unique_ptr<TIniFile> IniFile;
 
     // The program folder for tests; empty means next to the binary.
     static QString ProgramFolderOverride;

@@ -18,7 +18,7 @@
 
 QString TMainForm::DatabaseFullPath(const QString &path) const
 {
-    return ::DatabaseFullPath(SettingsDir, path);
+    return ::DatabaseFullPath(Program.SettingsDir, path);
 }
 
 void TMainForm::CreateDatabaseFile(const QString &path)

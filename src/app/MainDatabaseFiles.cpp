@@ -44,8 +44,8 @@ void TMainForm::UpdateDatabaseCommands()
 
 QString TMainForm::BackupPassword() const
 {
-    return IniFile->ReadString(QStringLiteral("Options"), QStringLiteral("BackupPassword"),
-                               QStringLiteral("KOPRELTUX"));
+    return Program.IniFile->ReadString(QStringLiteral("Options"), QStringLiteral("BackupPassword"),
+                                       QStringLiteral("KOPRELTUX"));
 }
 
 void TMainForm::WithDatabaseClosed(const std::function<void()> &work)
@@ -109,7 +109,7 @@ void TMainForm::CompressActionExecute(QObject *)
         return;
     const QString path = DatabaseFullPath(ActiveDatabasePath);
     const QString real = QFileInfo(path).canonicalFilePath();
-    const WorkFolderRecord record(SettingsDir, QFileInfo(real.isEmpty() ? path : real).absolutePath());
+    const WorkFolderRecord record(Program.SettingsDir, QFileInfo(real.isEmpty() ? path : real).absolutePath());
     WorkWithDatabaseClosed([&] { CompactDatabaseFile(path, Settings.DatabaseKey); }, Texts.SuccessCompressString,
                            Texts.CompressFailedString);
 }
@@ -122,7 +122,7 @@ void TMainForm::BackupActionExecute(QObject *)
     if (archive.isEmpty())
         return;
     const QString path = DatabaseFullPath(ActiveDatabasePath);
-    const WorkFolderRecord record(SettingsDir, QFileInfo(archive).absolutePath());
+    const WorkFolderRecord record(Program.SettingsDir, QFileInfo(archive).absolutePath());
     WorkWithDatabaseClosed([&] { BackupDatabase(path, archive, Settings.DatabaseKey, BackupPassword()); },
                            Texts.SuccessBackupString, Texts.BackupFailedString);
 }
@@ -145,7 +145,9 @@ void TMainForm::RestoreActionExecute(QObject *)
         return;
     }
     WorkWithDatabaseClosed(
-        [&] { AddRestoredDatabase(RestoreBackup(archive, SettingsDir, Settings.DatabaseKey, BackupPassword())); },
+        [&] {
+            AddRestoredDatabase(RestoreBackup(archive, Program.SettingsDir, Settings.DatabaseKey, BackupPassword()));
+        },
         Texts.SuccessRestoreString, Texts.RestoreFailedString);
 }
 
@@ -155,7 +157,7 @@ void TMainForm::AddRestoredDatabase(const QString &path)
     for (uint32_t i = 0; i < DatabaseList.Count(); ++i)
         paths.append(DatabaseList.Get(i).Path);
     paths.append(path);
-    WriteDatabaseList(*IniFile, paths, int(paths.size()) - 1);
+    WriteDatabaseList(*Program.IniFile, paths, int(paths.size()) - 1);
     DatabaseList.Add(TQuillmateDatabase{QString(), path});
     ActiveDatabaseIndex = int32_t(DatabaseList.Count()) - 1;
     ActiveDatabasePath = path;

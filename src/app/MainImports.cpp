@@ -191,7 +191,7 @@ void TMainForm::ImportNoteFile(TNoteFileKind kind, const QString &filter, const 
 
 QString TMainForm::FavoritesFolder() const
 {
-    TRegistry registry(SettingsDir);
+    TRegistry registry(Program.SettingsDir);
     if (!registry.OpenKey(ShellFoldersKey, false))
         return QString();
     return registry.ReadString(QStringLiteral("Favorites"));

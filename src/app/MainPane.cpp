@@ -148,7 +148,7 @@ QList<TAction *> TMainForm::AddCommands() const
 
 QString TMainForm::ItemCaption(const QString &title) const
 {
-    return title + QStringLiteral(" - ") + ProductTitle;
+    return title + QStringLiteral(" - ") + Program.ProductTitle;
 }
 
 void TMainForm::ShowItemCaption(const QString &title)

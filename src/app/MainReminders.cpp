@@ -73,7 +73,8 @@ void TMainForm::ShowReminder(const TAlarmInfo &entry)
     window->show();
     window->raise();
     if (!Settings.SoundFile.isEmpty())
-        Sound::PlayFile(QDir::isAbsolutePath(Settings.SoundFile) ? Settings.SoundFile : ExeDir + Settings.SoundFile);
+        Sound::PlayFile(QDir::isAbsolutePath(Settings.SoundFile) ? Settings.SoundFile
+                                                                 : Program.ExeDir + Settings.SoundFile);
 }
 
 void TMainForm::CalendarActionExecute(QObject *)

@@ -1,6 +1,5 @@
 #include "app/ProgramSettings.h"
 
-#include "app/Main.h"
 #include "platform/ini/IniFile.h"
 #include "platform/theme/Theme.h"
 
@@ -97,14 +96,4 @@ void TProgramSettings::WriteTreeFont(TIniFile &file) const
     for (const auto &[key, value] : styles)
         file.WriteBool(Options, QString::fromLatin1(key), value);
     file.WriteInteger(Options, QStringLiteral("TreeBackgroundColor"), TreeBackgroundColor);
-}
-
-TProgramSettings *SharedSettings()
-{
-    return MainForm ? &MainForm->Settings : nullptr;
-}
-
-TIniFile *SharedSettingsFile()
-{
-    return MainForm ? MainForm->IniFile.get() : nullptr;
 }

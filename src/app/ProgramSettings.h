@@ -40,8 +40,3 @@ struct TProgramSettings {
     // TreeFont and TreeBackgroundColor.
     void WriteTreeFont(TIniFile &file) const;
 };
-
-// The settings of the running program and the file that keeps them, both
-// owned by the main window: null while there is none (in some tests).
-TProgramSettings *SharedSettings();
-TIniFile *SharedSettingsFile();

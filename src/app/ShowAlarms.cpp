@@ -21,7 +21,7 @@ constexpr int ClockSize = 70;
 
 QPixmap ClockPicture()
 {
-    const QString path = (MainForm ? MainForm->ExeDir : QString()) + QStringLiteral("icons/64/clock.png");
+    const QString path = (MainForm ? MainForm->Program.ExeDir : QString()) + QStringLiteral("icons/64/clock.png");
     const QPixmap picture(path);
     return picture.isNull()
                ? picture

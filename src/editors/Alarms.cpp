@@ -96,8 +96,8 @@ void TAlarmsForm::CreateComponents()
     Bevel->setFixedWidth(std::max(ColumnWidth, MonthCalendar->sizeHint().width() + 8));
     resize(std::max(ClientWidth, Bevel->width() + 333), ClientHeight);
 
-    PlannerImageList.Add(ReminderImage,
-                         QIcon((MainForm ? MainForm->ExeDir : QString()) + QStringLiteral("icons/16/reminder.png")));
+    PlannerImageList.Add(ReminderImage, QIcon((MainForm ? MainForm->Program.ExeDir : QString()) +
+                                              QStringLiteral("icons/16/reminder.png")));
     DBPlanner->SetImages(&PlannerImageList);
 
     Components.RegisterWidget(NotifyGroupBox, QStringLiteral("TGroupBox"));

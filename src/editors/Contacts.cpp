@@ -599,9 +599,10 @@ void TContactsForm::RegisterComponents()
 
 void TContactsForm::FormCreate()
 {
-    const QString page = MainForm && MainForm->IniFile
-                             ? MainForm->IniFile->ReadString(ContactsSection, ActivePageKey, QStringLiteral("General"))
-                             : QStringLiteral("General");
+    const QString page =
+        MainForm && MainForm->Program.IniFile
+            ? MainForm->Program.IniFile->ReadString(ContactsSection, ActivePageKey, QStringLiteral("General"))
+            : QStringLiteral("General");
     if (page == QLatin1String("Personal"))
         m_ui->PageControl->setCurrentWidget(m_ui->PersonalTabSheet);
     else if (page == QLatin1String("Work"))
@@ -615,7 +616,7 @@ void TContactsForm::FormCreate()
 
 void TContactsForm::FormDestroy()
 {
-    if (!MainForm || !MainForm->IniFile)
+    if (!MainForm || !MainForm->Program.IniFile)
         return;
     QString page;
     if (m_ui->PageControl->currentWidget() == m_ui->GeneralTabSheet)
@@ -624,7 +625,8 @@ void TContactsForm::FormDestroy()
         page = QStringLiteral("Personal");
     else if (m_ui->PageControl->currentWidget() == m_ui->BusinessTabSheet)
         page = QStringLiteral("Work");
-    MainForm->WriteSettingsAtExit([&] { MainForm->IniFile->WriteString(ContactsSection, ActivePageKey, page); });
+    MainForm->WriteSettingsAtExit(
+        [&] { MainForm->Program.IniFile->WriteString(ContactsSection, ActivePageKey, page); });
 }
 
 void TContactsForm::FormDeactivate()
@@ -776,7 +778,7 @@ void TContactsForm::WriteDisplayName(const QString &title)
     entry->Title = title;
     if (entry->Node)
         entry->Node->setText(0, title);
-    MainForm->setWindowTitle(title + QStringLiteral(" - ") + MainForm->ProductTitle);
+    MainForm->setWindowTitle(title + QStringLiteral(" - ") + MainForm->Program.ProductTitle);
 }
 
 // ---- fixed lists and birthday ----

@@ -80,10 +80,10 @@ TYetAnotherAboutForm::TYetAnotherAboutForm(QWidget *parent)
 
 void TYetAnotherAboutForm::FormShow()
 {
-    VersionLabel->setText(MessageString(&TMessageTexts::VersionString) + u' ' + MainForm->VersionText +
+    VersionLabel->setText(MessageString(&TMessageTexts::VersionString) + u' ' + MainForm->Program.VersionText +
                           QStringLiteral(" (") + MessageString(&TMessageTexts::BuildString) + u' ' +
-                          MainForm->BuildText + u')');
-    CopyrightLabel->setText(MainForm->LegalCopyright);
+                          MainForm->Program.BuildText + u')');
+    CopyrightLabel->setText(MainForm->Program.LegalCopyright);
     OKButton->setFocus();
 }
 

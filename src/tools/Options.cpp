@@ -36,7 +36,7 @@ bool StoreChanged(const QCheckBox *box, bool TProgramSettings::*flag)
     if (box->isChecked() == settings.*flag)
         return false;
     settings.*flag = box->isChecked();
-    settings.Write(*MainForm->IniFile, flag);
+    settings.Write(*MainForm->Program.IniFile, flag);
     return true;
 }
 
@@ -124,7 +124,7 @@ void TOptionsForm::FormShow()
 bool TOptionsForm::SetStartupWithWindows(bool on)
 {
     try {
-        TRegistry &registry = *MainForm->Registry;
+        TRegistry &registry = *MainForm->Program.Registry;
         if (!registry.OpenKey(RunKey, true))
             throw Exception(QStringLiteral("Cannot open the list of programs started with the desktop"));
         if (on)
@@ -159,12 +159,12 @@ void TOptionsForm::OKButtonClick()
     StoreChanged(ShowTipsOnStartupCheckBox, &TProgramSettings::ShowTipsOnStartup);
     if (ThemeComboBox->currentText() != main.Settings.Theme) {
         main.Settings.Theme = ThemeComboBox->currentText();
-        main.Settings.WriteTheme(*main.IniFile);
+        main.Settings.WriteTheme(*main.Program.IniFile);
         ApplyTheme(main.Settings.Theme);
     }
     if (birthdayDays != main.Settings.RemindBirthday) {
         main.Settings.RemindBirthday = birthdayDays;
-        main.Settings.WriteRemindBirthday(*main.IniFile);
+        main.Settings.WriteRemindBirthday(*main.Program.IniFile);
     }
     accept();
 }

@@ -124,14 +124,14 @@ void TTipForm::OKButtonClick()
 {
     if (ShowTipsOnStartupCheckBox->isChecked() != MainForm->Settings.ShowTipsOnStartup) {
         MainForm->Settings.ShowTipsOnStartup = ShowTipsOnStartupCheckBox->isChecked();
-        MainForm->Settings.Write(*MainForm->IniFile, &TProgramSettings::ShowTipsOnStartup);
+        MainForm->Settings.Write(*MainForm->Program.IniFile, &TProgramSettings::ShowTipsOnStartup);
     }
     accept();
 }
 
 bool TTipForm::HasTips()
 {
-    const TIniFile tips(MainForm->ExeDir + QStringLiteral("Tips.txt"));
+    const TIniFile tips(MainForm->Program.ExeDir + QStringLiteral("Tips.txt"));
     const int count = tips.ReadInteger(QStringLiteral("General"), QStringLiteral("TipsCount"), 0);
     for (int number = 0; number < count; ++number)
         if (!tips.ReadString(QStringLiteral("Tips"), QStringLiteral("Tip%1").arg(number), QString())
@@ -143,12 +143,13 @@ bool TTipForm::HasTips()
 
 void TTipForm::ShowNextTip()
 {
-    const TIniFile tips(MainForm->ExeDir + QStringLiteral("Tips.txt"));
+    const TIniFile tips(MainForm->Program.ExeDir + QStringLiteral("Tips.txt"));
     const int count = tips.ReadInteger(QStringLiteral("General"), QStringLiteral("TipsCount"), 0);
-    const int number = TipToShow(MainForm->IniFile->ReadInteger(Options, QStringLiteral("TipNumber"), 0), count);
+    const int number =
+        TipToShow(MainForm->Program.IniFile->ReadInteger(Options, QStringLiteral("TipNumber"), 0), count);
     const QString tip = tips.ReadString(QStringLiteral("Tips"), QStringLiteral("Tip%1").arg(number), QString());
     WebBrowser->setHtml(QStringLiteral("<html><body bgcolor=white leftmargin=0 topmargin=0 rightmargin=0 "
                                        "bottommargin=0><font face=\"verdana, tahoma\" size=2 color=#0091FF><p>") +
                         tip + QStringLiteral("</p></font></body></html>"));
-    MainForm->IniFile->WriteInteger(Options, QStringLiteral("TipNumber"), number + 1);
+    MainForm->Program.IniFile->WriteInteger(Options, QStringLiteral("TipNumber"), number + 1);
 }

@@ -38,7 +38,8 @@ TWaitForm::TWaitForm(QWidget *parent)
 
     WaitImage->setObjectName(QStringLiteral("WaitImage"));
     WaitImage->setGeometry(10, 10, 64, 64);
-    WaitImage->setPixmap(QPixmap(MainForm ? MainForm->ExeDir + QStringLiteral("icons/64/wait.png") : QString()));
+    WaitImage->setPixmap(
+        QPixmap(MainForm ? MainForm->Program.ExeDir + QStringLiteral("icons/64/wait.png") : QString()));
 
     WaitLabel->setObjectName(QStringLiteral("WaitLabel"));
     QFont big = tahoma;

@@ -117,7 +117,7 @@ TEST_F(BirthdayWindowTest, DueContactsComeUpOnceEachInTableOrder)
     EXPECT_EQ(Seen[1].Name, "NewYear Smith");
     EXPECT_EQ(Window->windowTitle(), "Happy Birthday!");
 
-    Form->IniFile->WriteInteger("Options", "RemindBirthday", 0);
+    Form->Program.IniFile->WriteInteger("Options", "RemindBirthday", 0);
     Form->Settings.RemindBirthday = 0;
     Reopen();
     ASSERT_EQ(Seen.size(), 1u);

@@ -44,8 +44,8 @@ TEST_F(MainFormTest, FirstRunStartsWithDefaultsAndWritesSettingsAtExit)
     EXPECT_TRUE(form.Settings.MinimizeToTray);
     EXPECT_EQ(form.Settings.RemindBirthday, 2);
     EXPECT_EQ(form.Settings.SoundFile, "ding.wav");
-    EXPECT_EQ(form.VersionText, "2.1");
-    EXPECT_EQ(form.BuildText, "4100");
+    EXPECT_EQ(form.Program.VersionText, "2.1");
+    EXPECT_EQ(form.Program.BuildText, "4100");
     ASSERT_EQ(form.DatabaseList.Count(), 1u);
     EXPECT_EQ(form.DatabaseList.Get(0).Path, "sample.mdb");
     EXPECT_EQ(form.ActiveDatabasePath, "sample.mdb");

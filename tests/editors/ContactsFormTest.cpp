@@ -422,12 +422,12 @@ TEST_F(ContactsFormTest, ActivePageIsKeptAcrossRuns)
         SCOPED_TRACE(stored.toStdString());
         Card->ui().PageControl->setCurrentWidget(Card->ui().*page);
         Card.reset();
-        EXPECT_EQ(Main->IniFile->ReadString("ContactsForm", "ActivePage", "<missing>"), stored);
+        EXPECT_EQ(Main->Program.IniFile->ReadString("ContactsForm", "ActivePage", "<missing>"), stored);
         Card = std::make_unique<TContactsForm>();
         EXPECT_EQ(Card->ui().PageControl->currentWidget(), Card->ui().*reopened);
     }
     for (const char *garbage : {"Home", "general", "Note"}) {
-        Main->IniFile->WriteString("ContactsForm", "ActivePage", garbage);
+        Main->Program.IniFile->WriteString("ContactsForm", "ActivePage", garbage);
         Card = std::make_unique<TContactsForm>();
         EXPECT_EQ(Card->ui().PageControl->currentWidget(), Card->ui().GeneralTabSheet) << garbage;
     }

@@ -16,7 +16,7 @@ TEST_F(MainFormTest, AboutBoxShowsVersionAndCopyrightInTheCurrentLanguage)
     TYetAnotherAboutForm about;
     about.show();
     EXPECT_EQ(about.VersionLabel->text(), "Version 2.1 (Build 4100)");
-    EXPECT_EQ(about.CopyrightLabel->text(), form.LegalCopyright);
+    EXPECT_EQ(about.CopyrightLabel->text(), form.Program.LegalCopyright);
     EXPECT_FALSE(about.CopyrightLabel->text().isEmpty());
     about.OKButton->click();
     EXPECT_FALSE(about.isVisible());

@@ -43,7 +43,7 @@ TEST(TipToShowTest, CounterWrapsToTheFirstTip)
 
 TEST_F(TipTest, EachShowingAndNextTipAdvanceTheCounter)
 {
-    Form->IniFile->WriteInteger("Options", "TipNumber", 2);
+    Form->Program.IniFile->WriteInteger("Options", "TipNumber", 2);
     Tip->show();
     EXPECT_EQ(Form->TipWindowOpen, 1);
     EXPECT_EQ(Shown(), "third tip");  // markup rendered, not shown
