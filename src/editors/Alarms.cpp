@@ -2,7 +2,7 @@
 #include "editors/ui_Alarms.h"
 
 #include "app/ListTexts.h"
-#include "app/Main.h"
+#include "app/Program.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Recurrence.h"
 #include "platform/forms/Application.h"
@@ -96,7 +96,7 @@ void TAlarmsForm::CreateComponents()
     Bevel->setFixedWidth(std::max(ColumnWidth, MonthCalendar->sizeHint().width() + 8));
     resize(std::max(ClientWidth, Bevel->width() + 333), ClientHeight);
 
-    PlannerImageList.Add(ReminderImage, QIcon((MainForm ? MainForm->Program.ExeDir : QString()) +
+    PlannerImageList.Add(ReminderImage, QIcon((SharedProgram() ? SharedProgram()->ExeDir : QString()) +
                                               QStringLiteral("icons/16/reminder.png")));
     DBPlanner->SetImages(&PlannerImageList);
 

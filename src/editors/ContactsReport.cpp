@@ -1,6 +1,6 @@
 #include "editors/ContactsReport.h"
 
-#include "app/Main.h"
+#include "app/MessageTexts.h"
 #include "editors/Photo.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/FormatSettings.h"

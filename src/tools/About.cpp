@@ -1,6 +1,7 @@
 #include "tools/About.h"
 
-#include "app/Main.h"
+#include "app/MessageTexts.h"
+#include "app/Program.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -80,10 +81,10 @@ TYetAnotherAboutForm::TYetAnotherAboutForm(QWidget *parent)
 
 void TYetAnotherAboutForm::FormShow()
 {
-    VersionLabel->setText(MessageString(&TMessageTexts::VersionString) + u' ' + MainForm->Program.VersionText +
+    VersionLabel->setText(MessageString(&TMessageTexts::VersionString) + u' ' + SharedProgram()->VersionText +
                           QStringLiteral(" (") + MessageString(&TMessageTexts::BuildString) + u' ' +
-                          MainForm->Program.BuildText + u')');
-    CopyrightLabel->setText(MainForm->Program.LegalCopyright);
+                          SharedProgram()->BuildText + u')');
+    CopyrightLabel->setText(SharedProgram()->LegalCopyright);
     OKButton->setFocus();
 }
 

@@ -1,6 +1,6 @@
 #include "tools/Wait.h"
 
-#include "app/Main.h"
+#include "app/Program.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -39,7 +39,7 @@ TWaitForm::TWaitForm(QWidget *parent)
     WaitImage->setObjectName(QStringLiteral("WaitImage"));
     WaitImage->setGeometry(10, 10, 64, 64);
     WaitImage->setPixmap(
-        QPixmap(MainForm ? MainForm->Program.ExeDir + QStringLiteral("icons/64/wait.png") : QString()));
+        QPixmap(SharedProgram() ? SharedProgram()->ExeDir + QStringLiteral("icons/64/wait.png") : QString()));
 
     WaitLabel->setObjectName(QStringLiteral("WaitLabel"));
     QFont big = tahoma;
