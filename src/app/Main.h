@@ -97,9 +97,13 @@ struct TMainMenus {
 };
 
 // The main window: it owns the settings file, the message texts, the lists
-// the rest of the program shares, and the commands of its menus. Its units:
-//   Main.cpp          life cycle, settings, components, languages and the
-//                     message texts, small handlers
+// the rest of the program shares, and the commands of its menus. A window
+// that needs only the texts, the program's folders and settings or the item
+// pictures includes MessageTexts.h or Program.h instead. Its units:
+//   Main.cpp          life cycle, settings, components, languages, small
+//                     handlers
+//   MessageTexts.cpp  the message texts, English and translated
+//   ProgramSettings.cpp  the user's settings and their keys
 //   MainMenus.cpp     the command table, menus, toolbar and pop-up menus
 //   MainDatabase.cpp  opening and closing the database (the window's part;
 //                     the rest is store/Database)
@@ -297,7 +301,6 @@ public:
     std::unique_ptr<TImageList> TrayImageList;
 
     TMainCommands Commands;
-
     TMainMenus Menus;
 
     // State shared with the rest of the program.
@@ -310,6 +313,7 @@ public:
     QWidget *CurrentPage = nullptr;
     bool ShiftAtMouseDown = false;
 
+    // The program's names and folders, the message texts, the user's settings.
     TProgram Program;
     TMessageTexts Texts;
     TProgramSettings Settings;
