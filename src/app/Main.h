@@ -98,8 +98,8 @@ struct TMainMenus {
 
 // The main window: it owns the settings file, the message texts, the lists
 // the rest of the program shares, and the commands of its menus. A window
-// that needs only the texts, the program's folders and settings or the item
-// pictures includes MessageTexts.h or Program.h instead. Its units:
+// that needs only the message texts or the program's names and folders
+// includes MessageTexts.h or Program.h instead. Its units:
 //   Main.cpp          life cycle, settings, components, languages, small
 //                     handlers
 //   MessageTexts.cpp  the message texts, English and translated

@@ -6,13 +6,3 @@ TProgram *SharedProgram()
 {
     return MainForm ? &MainForm->Program : nullptr;
 }
-
-TProgramSettings *SharedSettings()
-{
-    return MainForm ? &MainForm->Settings : nullptr;
-}
-
-TImageList *SharedImages()
-{
-    return MainForm ? MainForm->ImageList.get() : nullptr;
-}

@@ -3,10 +3,8 @@
 #include <QString>
 #include <memory>
 
-class TImageList;
 class TIniFile;
 class TRegistry;
-struct TProgramSettings;
 
 // What the program is and where it keeps things: its names and version, its
 // folders and its settings file. The main window fills it as it starts.
@@ -25,10 +23,6 @@ struct TProgram {
     std::unique_ptr<TRegistry> Registry;
 };
 
-// What the main window shares with the other windows, for those that need
-// nothing else of it; each is null while there is no main window (in some
-// tests).
+// The running program's, for windows that need nothing else of the main
+// window, which owns it; null while there is no main window (in some tests).
 TProgram *SharedProgram();
-TProgramSettings *SharedSettings();
-// The item pictures of the tree, 16 pixels.
-TImageList *SharedImages();
