@@ -11,7 +11,6 @@
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/ItemKinds.h"
-#include "store/ItemLocks.h"
 
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -244,7 +243,7 @@ void TSearchForm::FindButtonClick()
     TSearchScan scan;
     scan.Text = SearchText;
     scan.NoteText = NotePlainText;
-    scan.Shut = ShutItems(DM->Connection, [](int32_t id, int32_t mode) { return MainForm->IsUnlocked(id, mode); });
+    scan.Shut = MainForm->ActivePasswords.ShutItems(DM->Connection);
     scan.Found = [this](const TSearchHit &hit) { AddResult(hit); };
     // The bar and the list are brought up to date, and the window answers
     // its keys, at each repaint: doing it for every row of a large file
