@@ -2,6 +2,7 @@
 // other programs read with their formats and code pages, and broken input
 // gives what text it can.
 #include "platform/richtext/Rtf.h"
+#include "platform/richtext/Decorations.h"
 #include "platform/richtext/RichText.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
@@ -572,4 +574,143 @@ TEST(RtfTest, PicturesThatCannotBeStoredAreRefused)
     EXPECT_EQ(Describe(stored).count("[image"), 1);
     EXPECT_TRUE(Describe(stored).contains("[image 1x1 shown 1x1 corner #ff0000]"));
     EXPECT_EQ(stored.toPlainText().remove(QChar::ObjectReplacementCharacter), "abc");
+}
+
+namespace {
+
+// Paragraph backgrounds, borders and horizontal lines, cell fills and the
+// page's colour: what Describe leaves out.
+QString DescribeDecorations(const QTextDocument &document)
+{
+    QStringList lines;
+    const QTextFrameFormat page = document.rootFrame()->frameFormat();
+    if (page.hasProperty(QTextFormat::BackgroundBrush))
+        lines << "page " + page.background().color().name();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        QStringList parts{block.text()};
+        if (format.hasProperty(QTextFormat::BackgroundBrush))
+            parts << "bg" + format.background().color().name();
+        if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+            parts << "line";
+        if (const RichText::ParagraphBorder border = RichText::BorderOf(format); border.Sides != 0)
+            parts << QString("border %1 %2px %3").arg(border.Sides).arg(border.Width).arg(border.Color.name());
+        if (QTextTable *table = QTextCursor(block).currentTable()) {
+            const QTextCharFormat cell = table->cellAt(block.position()).format();
+            if (cell.hasProperty(QTextFormat::BackgroundBrush))
+                parts << "cell" + cell.background().color().name();
+        }
+        lines << parts.join(' ');
+    }
+    return lines.join('\n');
+}
+
+}  // namespace
+
+TEST(RtfTest, BackgroundsBordersAndLinesWrittenReadBack)
+{
+    using Side = RichText::ParagraphBorder::Side;
+    const auto bordered = [](QTextCursor &c, const char *text, RichText::ParagraphBorder border) {
+        QTextBlockFormat format;
+        RichText::SetBorder(format, border);
+        c.insertBlock(format);
+        c.insertText(text);
+    };
+    const struct {
+        const char *Name;
+        std::function<void(QTextDocument &, QTextCursor &)> Fill;
+    } cases[] = {
+        {"paragraph backgrounds",
+         [](QTextDocument &, QTextCursor &c) {
+             c.insertText("plain");
+             QTextBlockFormat yellow;
+             yellow.setBackground(QColor(255, 255, 160));
+             c.insertBlock(yellow);
+             c.insertText("yellow");
+             QTextBlockFormat centredBlue;
+             centredBlue.setBackground(QColor(0, 0, 200));
+             centredBlue.setAlignment(Qt::AlignHCenter);
+             c.insertBlock(centredBlue);
+             c.insertText("blue");
+         }},
+        {"paragraph borders",
+         [&](QTextDocument &, QTextCursor &c) {
+             c.insertText("none");
+             bordered(c, "box", {Side::Box, 1, QColor(0, 0, 0)});
+             bordered(c, "red top and bottom", {Side::Top | Side::Bottom, 2, QColor(255, 0, 0)});
+             bordered(c, "left only", {Side::Left, 4, QColor(0, 128, 0)});
+             bordered(c, "", {Side::Top | Side::Right, 3, QColor(10, 20, 30)});
+         }},
+        {"horizontal line between paragraphs",
+         [](QTextDocument &, QTextCursor &c) {
+             c.insertText("above");
+             c.insertBlock();
+             QTextBlockFormat rule;
+             rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                              QTextLength(QTextLength::PercentageLength, 100));
+             c.setBlockFormat(rule);
+             c.insertBlock(QTextBlockFormat());
+             c.insertText("below");
+         }},
+        {"cell fills",
+         [](QTextDocument &, QTextCursor &c) {
+             c.insertText("above");
+             QTextTableFormat format;
+             format.setBorder(0);
+             QTextTable *table = c.insertTable(2, 3, format);
+             const auto fill = [table](int row, int column, const QColor &color, const char *text) {
+                 QTextTableCell cell = table->cellAt(row, column);
+                 QTextCharFormat cellFormat = cell.format();
+                 cellFormat.setBackground(color);
+                 cell.setFormat(cellFormat);
+                 cell.firstCursorPosition().insertText(text);
+             };
+             fill(0, 0, QColor(200, 220, 255), "blue");
+             fill(1, 2, QColor(255, 200, 200), "pink");
+             table->cellAt(1, 0).firstCursorPosition().insertText("bare");
+             table->mergeCells(0, 1, 1, 2);
+             fill(0, 1, QColor(220, 255, 220), "wide green");
+             c = table->lastCursorPosition();
+             c.movePosition(QTextCursor::NextBlock);
+             c.insertText("below");
+         }},
+        {"page colour",
+         [](QTextDocument &document, QTextCursor &c) {
+             QTextFrameFormat page = document.rootFrame()->frameFormat();
+             page.setBackground(QColor(250, 240, 200));
+             document.rootFrame()->setFrameFormat(page);
+             c.insertText("on cream");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTextDocument original;
+        original.setDefaultFont(QFont("DejaVu Serif", 12));
+        QTextCursor cursor(&original);
+        c.Fill(original, cursor);
+        const QByteArray rtf = Rtf::Write(original);
+        QTextDocument reloaded;
+        reloaded.setHtml("<body bgcolor=\"#123456\"><p>an older note</p></body>");
+        Rtf::Read(reloaded, rtf);
+        EXPECT_EQ(DescribeDecorations(reloaded).toStdString(), DescribeDecorations(original).toStdString())
+            << rtf.toStdString();
+        EXPECT_EQ(Describe(reloaded).toStdString(), Describe(original).toStdString());
+    }
+}
+
+TEST(RtfTest, WordProcessorBordersShadingAndPageColour)
+{
+    QTextDocument document;
+    ASSERT_TRUE(RichText::LoadFile(document, Fixture("word-borders-shading.rtf"), false));
+    EXPECT_EQ(DescribeDecorations(document).toStdString(), "page #fff2cc\n"
+                                                           "Boxed heading border 15 1px #2f5496\n"
+                                                           "Shaded note bg#e2efd9\n"
+                                                           "Rule follows\n"
+                                                           " line\n"
+                                                           "After the rule border 2 1px #000000\n"
+                                                           "Name cell#d9e2f3\n"
+                                                           "Phone cell#d9e2f3\n"
+                                                           "Ann\n"
+                                                           "555 0100 cell#fbe4d5\n"
+                                                           "End");
 }
