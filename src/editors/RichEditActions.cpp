@@ -2,6 +2,7 @@
 #include "editors/Contacts.h"
 #include "editors/RichEditDialogs.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/DBControls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/ini/TextFile.h"
 #include "platform/richtext/RichText.h"
@@ -384,6 +385,7 @@ void TRichEditActions::CreateActions()
     Add(QStringLiteral("rvActionFontBackColor"), tr("Text &Background Color..."), {}, &R::ChooseFontBackColor);
     Add(QStringLiteral("rvActionFontColor"), tr("Text &Color..."), {}, &R::ChooseFontColor);
     Add(QStringLiteral("rvActionParaColor"), tr("Paragraph B&ackground Color..."), {}, &R::ChooseParaColor);
+    Add(QStringLiteral("rvActionParaBorder"), tr("Paragraph B&orders..."), {}, &R::ParaBorder);
     Add(QStringLiteral("rvActionFontGrowOnePoint"), tr("Grow Font by One Point"), {}, &R::GrowOnePoint);
     Add(QStringLiteral("rvActionFontShrinkOnePoint"), tr("Shrink Font by One Point"), {}, &R::ShrinkOnePoint);
     Add(QStringLiteral("rvActionInsertPicture"), tr("&Picture..."), K(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
@@ -406,6 +408,7 @@ void TRichEditActions::CreateActions()
     Add(QStringLiteral("rvActionTableDeleteCols"), tr("Delete &Columns"), {}, &R::DeleteCols);
     Add(QStringLiteral("rvActionTableDeleteTable"), tr("Delete &Table"), {}, &R::DeleteTable);
     Add(QStringLiteral("rvActionTableProperties"), tr("Table Prop&erties..."), {}, &R::TableProperties);
+    Add(QStringLiteral("rvActionTableGrid"), tr("Show &Grid Lines"), {}, &R::TableGrid);
     Add(QStringLiteral("rvActionTableInsertColLeft"), tr("Insert Column &Left"), {}, &R::InsertColLeft);
     Add(QStringLiteral("rvActionTableInsertColRight"), tr("Insert Column &Right"), {}, &R::InsertColRight);
     Add(QStringLiteral("rvActionTableInsertRowsAbove"), tr("Insert Row &Above"), {}, &R::InsertRowsAbove);
@@ -420,9 +423,10 @@ void TRichEditActions::CreateActions()
     for (const QString &name : {QStringLiteral("rvActionFontBold"), QStringLiteral("rvActionFontItalic"),
                                 QStringLiteral("rvActionFontUnderline"), QStringLiteral("rvActionFontStrikeout"),
                                 QStringLiteral("rvActionFontAllCaps"), QStringLiteral("rvActionFontOverline"),
-                                QStringLiteral("rvActionWordWrap")})
+                                QStringLiteral("rvActionWordWrap"), QStringLiteral("rvActionTableGrid")})
         Actions.value(name)->setCheckable(true);
     Actions.value(QStringLiteral("rvActionWordWrap"))->setChecked(true);
+    Actions.value(QStringLiteral("rvActionTableGrid"))->setChecked(true);
 }
 
 namespace {
@@ -809,6 +813,41 @@ void TRichEditActions::ChooseParaColor()
     QTextBlockFormat format;
     format.setBackground(color);
     cursor.mergeBlockFormat(format);
+}
+
+void TRichEditActions::ParaBorder()
+{
+    QTextCursor cursor = Editor->textCursor();
+    TParagraphBorderForm form(RichText::BorderOf(cursor.blockFormat()), Editor);
+    if (ShowModal(&form) != QDialog::Accepted)
+        return;
+    const RichText::ParagraphBorder border = form.ChosenBorder();
+    // Each paragraph keeps the rest of its format: a border cannot be
+    // cleared by merging.
+    const QTextBlock last = Editor->document()->findBlock(cursor.selectionEnd());
+    cursor.beginEditBlock();
+    for (QTextBlock block = Editor->document()->findBlock(cursor.selectionStart()); block.isValid();
+         block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        RichText::SetBorder(format, border);
+        // Room above and below, so the line keeps clear of the paragraphs
+        // next to it.
+        const qreal room = RichText::BorderReach(border) + 1;
+        if (border.Sides & RichText::ParagraphBorder::Top)
+            format.setTopMargin(std::max(format.topMargin(), room));
+        if (border.Sides & RichText::ParagraphBorder::Bottom)
+            format.setBottomMargin(std::max(format.bottomMargin(), room));
+        QTextCursor(block).setBlockFormat(format);
+        if (block == last)
+            break;
+    }
+    cursor.endEditBlock();
+}
+
+void TRichEditActions::TableGrid()
+{
+    if (auto *editor = qobject_cast<TDBRichEdit *>(Editor))
+        editor->SetTableGridShown(Actions.value(QStringLiteral("rvActionTableGrid"))->isChecked());
 }
 
 void TRichEditActions::GrowOnePoint()

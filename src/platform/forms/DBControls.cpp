@@ -2,11 +2,15 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/forms/Application.h"
+#include "platform/richtext/Decorations.h"
 #include "platform/richtext/RichText.h"
 #include "platform/richtext/Rtf.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -243,6 +247,21 @@ void TDBRichEdit::focusOutEvent(QFocusEvent *event)
 {
     Guarded([this] { UpdateRecord(); })();
     TDataAware<QTextEdit>::focusOutEvent(event);
+}
+
+void TDBRichEdit::SetTableGridShown(bool shown)
+{
+    GridShown = shown;
+    viewport()->update();
+}
+
+void TDBRichEdit::paintEvent(QPaintEvent *event)
+{
+    TDataAware<QTextEdit>::paintEvent(event);
+    const QPointF scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QPainter painter(viewport());
+    painter.translate(-scrolled);
+    RichText::PaintDecorations(painter, *document(), QRectF(event->rect()).translated(scrolled), GridShown);
 }
 
 QMimeData *TDBRichEdit::createMimeDataFromSelection() const

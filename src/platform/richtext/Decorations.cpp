@@ -204,6 +204,11 @@ void SetBorder(QTextBlockFormat &format, const ParagraphBorder &border)
     format.setProperty(BorderColorProperty, QColor(border.Color.rgb()));
 }
 
+qreal BorderReach(const ParagraphBorder &border)
+{
+    return BorderGap + border.Width;
+}
+
 void PaintDecorations(QPainter &painter, const QTextDocument &document, const QRectF &clip, bool tableGrid)
 {
     painter.save();

@@ -26,6 +26,8 @@ struct ParagraphBorder {
 ParagraphBorder BorderOf(const QTextBlockFormat &format);
 // A border without sides clears the paragraph's border.
 void SetBorder(QTextBlockFormat &format, const ParagraphBorder &border);
+// How far a border stands out from its paragraph's text, in pixels.
+qreal BorderReach(const ParagraphBorder &border);
 
 // Draws the paragraph borders, and with tableGrid the grid of borderless
 // tables, that meet clip; painter and clip are in document coordinates.
