@@ -830,13 +830,18 @@ void TRichEditActions::ParaBorder()
          block = block.next()) {
         QTextBlockFormat format = block.blockFormat();
         RichText::SetBorder(format, border);
-        // Room above and below, so the line keeps clear of the paragraphs
-        // next to it.
+        // Room on the bordered sides, so the lines keep clear of the
+        // paragraphs next to it and of the page's edge.
         const qreal room = RichText::BorderReach(border) + 1;
-        if (border.Sides & RichText::ParagraphBorder::Top)
+        using Side = RichText::ParagraphBorder::Side;
+        if (border.Sides & Side::Top)
             format.setTopMargin(std::max(format.topMargin(), room));
-        if (border.Sides & RichText::ParagraphBorder::Bottom)
+        if (border.Sides & Side::Bottom)
             format.setBottomMargin(std::max(format.bottomMargin(), room));
+        if (border.Sides & Side::Left)
+            format.setLeftMargin(std::max(format.leftMargin(), room));
+        if (border.Sides & Side::Right)
+            format.setRightMargin(std::max(format.rightMargin(), room));
         QTextCursor(block).setBlockFormat(format);
         if (block == last)
             break;

@@ -771,6 +771,7 @@ TEST_F(NoteEditorsTest, ParagraphBordersAndTableGridCommands)
             EXPECT_EQ(RichText::BorderOf(block.blockFormat()), c.Expected);
             EXPECT_EQ(block.blockFormat().topMargin() > RichText::BorderReach(c.Expected), c.Top);
             EXPECT_EQ(block.blockFormat().bottomMargin() > RichText::BorderReach(c.Expected), c.Bottom);
+            EXPECT_EQ(block.blockFormat().leftMargin() > RichText::BorderReach(c.Expected), c.Left);
         }
         EXPECT_EQ(RichText::BorderOf(first.next().next().blockFormat()), Border());
         editor->UpdateRecord();
