@@ -216,7 +216,10 @@ enum class Word {
     CellMergeLeft,
     CellMergeAbove,
     CellMergeFirst,
-    CellBorder,
+    CellBorderTop,
+    CellBorderBottom,
+    CellBorderLeft,
+    CellBorderRight,
     CellShading,
     BorderStyle,
     BorderNone,
@@ -353,10 +356,10 @@ const QHash<QByteArray, Word> &Words()
         {"clvmrg", Word::CellMergeAbove},
         {"clmgf", Word::CellMergeFirst},
         {"clvmgf", Word::CellMergeFirst},
-        {"clbrdrt", Word::CellBorder},
-        {"clbrdrb", Word::CellBorder},
-        {"clbrdrl", Word::CellBorder},
-        {"clbrdrr", Word::CellBorder},
+        {"clbrdrt", Word::CellBorderTop},
+        {"clbrdrb", Word::CellBorderBottom},
+        {"clbrdrl", Word::CellBorderLeft},
+        {"clbrdrr", Word::CellBorderRight},
         {"clcbpat", Word::CellShading},
         {"clcbpatraw", Word::CellShading},
         {"brdrt", Word::ParaBorderTop},
@@ -588,17 +591,23 @@ QTextListFormat::Style NfcStyle(int nfc, const QString &levelText)
     }
 }
 
+constexpr int AllSides = RichText::ParagraphBorder::Box;
+
 int BorderSide(Word word)
 {
     using Side = RichText::ParagraphBorder::Side;
     switch (word) {
     case Word::ParaBorderTop:
+    case Word::CellBorderTop:
         return Side::Top;
     case Word::ParaBorderBottom:
+    case Word::CellBorderBottom:
         return Side::Bottom;
     case Word::ParaBorderLeft:
+    case Word::CellBorderLeft:
         return Side::Left;
     case Word::ParaBorderRight:
+    case Word::CellBorderRight:
         return Side::Right;
     default:
         return Side::Box;
@@ -1324,18 +1333,21 @@ private:
             RowCellEdges.clear();
             RowMerges.clear();
             RowShading.clear();
+            RowCellBorders.clear();
             PendingMerge = {};
             PendingShading = 0;
-            RowHasBorders = false;
+            PendingCellBorders = 0;
             break;
         case Word::Cellx:
             if (RowCellEdges.size() < MaxTableColumns) {
                 RowCellEdges.push_back(value);
                 RowMerges.push_back(PendingMerge);
                 RowShading.push_back(PendingShading);
+                RowCellBorders.push_back(PendingCellBorders);
             }
             PendingMerge = {};
             PendingShading = 0;
+            PendingCellBorders = 0;
             break;
         case Word::CellMergeLeft:
             PendingMerge.Left = true;
@@ -1348,12 +1360,16 @@ private:
         case Word::CellShading:
             PendingShading = value;
             break;
-        case Word::CellBorder:
+        case Word::CellBorderTop:
+        case Word::CellBorderBottom:
+        case Word::CellBorderLeft:
+        case Word::CellBorderRight:
             Border = BorderTarget::Cell;
+            BorderSides = BorderSide(word);
             break;
         case Word::BorderStyle:
             if (Border == BorderTarget::Cell)
-                RowHasBorders = true;
+                PendingCellBorders |= BorderSides;
             else if (Border == BorderTarget::Paragraph)
                 Current.Para.BorderSides |= BorderSides;
             if (Border == BorderTarget::Cell)
@@ -1362,6 +1378,8 @@ private:
         case Word::BorderNone:
             if (Border == BorderTarget::Paragraph)
                 Current.Para.BorderSides &= ~BorderSides;
+            else if (Border == BorderTarget::Cell)
+                PendingCellBorders &= ~BorderSides;
             Border = BorderTarget::None;
             break;
         case Word::BorderWidth:
@@ -1931,7 +1949,11 @@ private:
     QTextTableFormat TableFormat() const
     {
         QTextTableFormat format;
-        format.setBorder(RowHasBorders ? 1 : 0);
+        // A border on every side of every cell is the table's own; other
+        // borders belong to their cells.
+        const bool boxed = !RowCellBorders.empty() && std::all_of(RowCellBorders.begin(), RowCellBorders.end(),
+                                                                  [](int sides) { return sides == AllSides; });
+        format.setBorder(boxed ? 1 : 0);
         format.setCellSpacing(0);
         format.setCellPadding(4);
         QList<QTextLength> widths;
@@ -1962,22 +1984,41 @@ private:
         Current.Para.InTable = true;
         EnterParagraph();
         ApplyParagraphFormat();
-        ShadeCell();
+        FormatCell();
         ParagraphHasContent = false;
         NeedNewBlock = false;
         CellEnded = true;
     }
 
-    void ShadeCell()
+    // The cell's fill, and its borders where they are not the table's.
+    void FormatCell()
     {
         if (!Table || Column >= int(RowShading.size()))
             return;
-        if (const std::optional<QColor> fill = ShadingColor(RowShading[Column])) {
-            QTextTableCell cell = Table->cellAt(Row, Column);
-            QTextCharFormat format = cell.format();
+        const std::optional<QColor> fill = ShadingColor(RowShading[Column]);
+        const int sides = RowCellBorders[Column];
+        const bool ownBorders = Table->format().border() > 0 ? sides != AllSides : sides != 0;
+        if (!fill && !ownBorders)
+            return;
+        QTextTableCell cell = Table->cellAt(Row, Column);
+        QTextTableCellFormat format = cell.format().toTableCellFormat();
+        if (fill)
             format.setBackground(*fill);
-            cell.setFormat(format);
+        if (ownBorders) {
+            using Side = RichText::ParagraphBorder::Side;
+            format.setTopBorder(sides & Side::Top ? 1 : 0);
+            format.setBottomBorder(sides & Side::Bottom ? 1 : 0);
+            format.setLeftBorder(sides & Side::Left ? 1 : 0);
+            format.setRightBorder(sides & Side::Right ? 1 : 0);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            // Qt draws the borders of single cells only in tables whose
+            // borders collapse.
+            if (QTextTableFormat table = Table->format(); !table.borderCollapse()) {
+                table.setBorderCollapse(true);
+                Table->setFormat(table);
+            }
         }
+        cell.setFormat(format);
     }
 
     // Shading names no colour with 0, RTF's automatic colour.
@@ -2183,10 +2224,11 @@ private:
     CellMerge PendingMerge;
     std::vector<int> RowShading;  // one per edge: colour table index, 0 for none
     int PendingShading = 0;
-    bool RowHasBorders = false;
+    std::vector<int> RowCellBorders;  // one per edge: the sides with a border
+    int PendingCellBorders = 0;
     // What \brdrs and the border words after it describe.
     enum class BorderTarget { None, Cell, Paragraph } Border = BorderTarget::None;
-    int BorderSides = 0;  // of the paragraph, while Border is Paragraph
+    int BorderSides = 0;  // of the paragraph or cell that Border names
 
     QString ShapeName;
     QString ShapeValue;

@@ -319,9 +319,7 @@ private:
                 Out += MergeWords(cell, row, column);
                 if (const std::optional<QColor> fill = BackgroundOf(cell.format()))
                     Out += "\\clcbpat" + Number(ColorIndex(*fill));
-                if (format.border() > 0)
-                    Out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs"
-                           "\\brdrw10";
+                Out += CellBorderWords(format, cell.format().toTableCellFormat());
                 const bool fixed = widths.size() == columns && widths[column].type() == QTextLength::FixedLength;
                 edge += fixed ? std::max(Twips(widths[column].rawValue()), 15) : DefaultTableWidthTwips / columns;
                 Out += "\\cellx" + Number(edge);
@@ -332,6 +330,23 @@ private:
             Out += "\\row\n";
         }
         Out += "\\pard\n";
+    }
+
+    // A cell's own border on each side, else the table's.
+    static QByteArray CellBorderWords(const QTextTableFormat &table, const QTextTableCellFormat &cell)
+    {
+        const std::pair<QTextFormat::Property, const char *> sides[] = {
+            {QTextFormat::TableCellTopBorder, "\\clbrdrt"},
+            {QTextFormat::TableCellLeftBorder, "\\clbrdrl"},
+            {QTextFormat::TableCellBottomBorder, "\\clbrdrb"},
+            {QTextFormat::TableCellRightBorder, "\\clbrdrr"}};
+        QByteArray words;
+        for (const auto &[side, word] : sides) {
+            const qreal width = cell.hasProperty(side) ? cell.doubleProperty(side) : table.border();
+            if (width > 0)
+                words += word + QByteArray("\\brdrs\\brdrw") + Number(std::clamp(Twips(width), 1, 255));
+        }
+        return words;
     }
 
     static QByteArray MergeWords(const QTextTableCell &cell, int row, int column)

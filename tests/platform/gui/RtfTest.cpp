@@ -596,9 +596,18 @@ QString DescribeDecorations(const QTextDocument &document)
         if (const RichText::ParagraphBorder border = RichText::BorderOf(format); border.Sides != 0)
             parts << QString("border %1 %2px %3").arg(border.Sides).arg(border.Width).arg(border.Color.name());
         if (QTextTable *table = QTextCursor(block).currentTable()) {
-            const QTextCharFormat cell = table->cellAt(block.position()).format();
+            const QTextTableCellFormat cell = table->cellAt(block.position()).format().toTableCellFormat();
             if (cell.hasProperty(QTextFormat::BackgroundBrush))
                 parts << "cell" + cell.background().color().name();
+            QString sides;
+            for (const auto &[side, name] :
+                 {std::pair{QTextFormat::TableCellTopBorder, 't'}, std::pair{QTextFormat::TableCellLeftBorder, 'l'},
+                  std::pair{QTextFormat::TableCellBottomBorder, 'b'},
+                  std::pair{QTextFormat::TableCellRightBorder, 'r'}})
+                if ((cell.hasProperty(side) ? cell.doubleProperty(side) : table->format().border()) > 0)
+                    sides += QChar(name);
+            if (!sides.isEmpty())
+                parts << "edges " + sides;
         }
         lines << parts.join(' ');
     }
@@ -673,6 +682,33 @@ TEST(RtfTest, BackgroundsBordersAndLinesWrittenReadBack)
              c = table->lastCursorPosition();
              c.movePosition(QTextCursor::NextBlock);
              c.insertText("below");
+         }},
+        {"borders of single cells",
+         [](QTextDocument &, QTextCursor &c) {
+             for (const qreal tableBorder : {0.0, 1.0}) {
+                 QTextTableFormat format;
+                 format.setBorder(tableBorder);
+                 format.setBorderCollapse(true);
+                 QTextTable *table = c.insertTable(2, 2, format);
+                 const auto edges = [table](int row, int column, qreal top, qreal left, qreal bottom, qreal right) {
+                     QTextTableCell cell = table->cellAt(row, column);
+                     QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+                     cellFormat.setTopBorder(top);
+                     cellFormat.setLeftBorder(left);
+                     cellFormat.setBottomBorder(bottom);
+                     cellFormat.setRightBorder(right);
+                     cell.setFormat(cellFormat);
+                     cell.firstCursorPosition().insertText(QString("cell %1,%2").arg(row).arg(column));
+                 };
+                 edges(0, 0, 1, 1, 0, 0);
+                 edges(1, 1, 1, 1, 1, 1);
+                 if (tableBorder > 0)
+                     edges(0, 1, 0, 0, 0, 0);
+                 c = table->lastCursorPosition();
+                 c.movePosition(QTextCursor::NextBlock);
+                 c.insertText("between");
+                 c.insertBlock();
+             }
          }},
         {"page colour",
          [](QTextDocument &document, QTextCursor &c) {
