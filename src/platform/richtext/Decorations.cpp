@@ -56,14 +56,26 @@ void PaintBorder(QPainter &painter, const QRectF &text, const ParagraphBorder &b
         painter.drawLine(edge.topRight(), edge.bottomRight());
 }
 
-bool InTable(const QTextDocument &document, const QTextBlock &block)
+// Whether nothing after this paragraph, which starts below the area, can
+// stand in it: true outside tables, and in a table at the start of a row
+// whose first cell's text sits at its top (later cells of the row start no
+// higher, and later rows lower).
+bool EndsTheArea(const QTextDocument &document, const QTextBlock &block)
 {
-    return document.frameAt(block.position()) != document.rootFrame();
+    auto *table = qobject_cast<QTextTable *>(document.frameAt(block.position()));
+    if (!table)
+        return document.frameAt(block.position()) == document.rootFrame();
+    if (table->parentFrame() != document.rootFrame())
+        return false;  // the outer row's later cells may still rise above it
+    const QTextTableCell cell = table->cellAt(block.position());
+    const QTextCharFormat::VerticalAlignment alignment = cell.format().verticalAlignment();
+    return cell.column() == 0 && block == cell.firstCursorPosition().block() &&
+           (alignment == QTextCharFormat::AlignNormal || alignment == QTextCharFormat::AlignTop);
 }
 
 // Only the paragraphs on screen are looked at: from the one at the top of
 // the area, back over the cells to its left in the same table row, down to
-// the first paragraph outside a table below the area.
+// the first paragraph below the area that nothing after can rise above.
 void PaintParagraphBorders(QPainter &painter, const QTextDocument &document, const QRectF &clip)
 {
     QAbstractTextDocumentLayout *layout = document.documentLayout();
@@ -74,7 +86,7 @@ void PaintParagraphBorders(QPainter &painter, const QTextDocument &document, con
         block = block.previous();
     for (; block.isValid(); block = block.next()) {
         const QRectF bounds = layout->blockBoundingRect(block);
-        if (bounds.top() > area.bottom() && !InTable(document, block))
+        if (bounds.top() > area.bottom() && EndsTheArea(document, block))
             break;
         const ParagraphBorder border = BorderOf(block.blockFormat());
         if (border.Sides == 0 || !bounds.intersects(area))
