@@ -159,3 +159,29 @@ TEST_F(NoteDecorationsTest, TablesWithoutBordersShowTheGridOnlyWhileItIsShown)
         EXPECT_EQ(line, c.GridExpected);
     }
 }
+
+TEST_F(NoteDecorationsTest, BordersOfParagraphsInTableCellsAreDrawn)
+{
+    const QColor green(0, 150, 0);
+    QTextCursor cursor(Editor.document());
+    cursor.insertText(QStringLiteral("above"));
+    QTextTableFormat format;
+    format.setBorder(0);
+    format.setCellPadding(6);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    QTextTable *table = cursor.insertTable(2, 2, format);
+    // A tall first cell, and the bordered paragraph in the cell beside it.
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("one\ntwo\nthree\nfour"));
+    QTextCursor cell = table->cellAt(0, 1).firstCursorPosition();
+    QTextBlockFormat bordered;
+    RichText::SetBorder(bordered, {Border::Box, 1, green});
+    cell.setBlockFormat(bordered);
+    cell.insertText(QStringLiteral("boxed"));
+    Editor.SetTableGridShown(false);
+    const QImage image = Editor.viewport()->grab().toImage();
+    const QRectF block = Editor.document()->documentLayout()->blockBoundingRect(cell.block());
+    bool above = false;
+    for (int y = int(block.top()) - 5; y <= int(block.top()); ++y)
+        above = above || LineOf(image, green, y, int(block.left()) + 2, int(block.right()) - 2);
+    EXPECT_TRUE(above);
+}
