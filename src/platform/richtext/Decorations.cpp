@@ -1,5 +1,7 @@
 #include "platform/richtext/Decorations.h"
 
+#include "platform/richtext/RichText.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
@@ -178,14 +180,8 @@ void PaintTableGrids(QPainter &painter, const QTextDocument &document, const QRe
 {
     painter.setPen(QPen(TableGridColor(), 0));
     painter.setBrush(Qt::NoBrush);
-    std::vector<QTextFrame *> frames{document.rootFrame()};
-    while (!frames.empty()) {
-        QTextFrame *frame = frames.back();
-        frames.pop_back();
-        for (QTextFrame *child : frame->childFrames())
-            frames.push_back(child);
-        const auto *table = qobject_cast<QTextTable *>(frame);
-        if (table && table->format().border() <= 0)
+    for (const QTextTable *table : TablesOf(document)) {
+        if (table->format().border() <= 0)
             PaintGridOf(painter, document, *table, clip);
     }
 }

@@ -130,14 +130,8 @@ struct CellShape {
 std::vector<CellShape> CellShapes(const QTextDocument &document)
 {
     std::vector<CellShape> cells;
-    std::vector<QTextFrame *> frames{document.rootFrame()};
-    while (!frames.empty()) {
-        QTextFrame *frame = frames.back();
-        frames.pop_back();
-        for (QTextFrame *child : frame->childFrames())
-            frames.push_back(child);
-        const auto *table = qobject_cast<QTextTable *>(frame);
-        for (int row = 0; table && row < table->rows(); ++row) {
+    for (const QTextTable *table : TablesOf(document)) {
+        for (int row = 0; row < table->rows(); ++row) {
             for (int column = 0; column < table->columns(); ++column) {
                 const QTextTableCell cell = table->cellAt(row, column);
                 if (cell.row() != row || cell.column() != column)
@@ -332,6 +326,21 @@ bool LoadFile(QTextDocument &document, const QByteArray &bytes, bool namedAsWebP
 void SetRtfReader(RtfReader reader)
 {
     InstalledRtfReader() = std::move(reader);
+}
+
+std::vector<QTextTable *> TablesOf(const QTextDocument &document)
+{
+    std::vector<QTextTable *> tables;
+    std::vector<QTextFrame *> frames{document.rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame *frame = frames.back();
+        frames.pop_back();
+        for (QTextFrame *child : frame->childFrames())
+            frames.push_back(child);
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            tables.push_back(table);
+    }
+    return tables;
 }
 
 QString RtfPlainText(const QByteArray &rtf)

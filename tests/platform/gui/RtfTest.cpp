@@ -139,6 +139,24 @@ QImage TestPicture()
     return image;
 }
 
+// A document as a case fills it, written as RTF and read into a document
+// that held an older note with a page colour of its own.
+struct RoundTrip {
+    explicit RoundTrip(const std::function<void(QTextDocument &, QTextCursor &)> &fill)
+    {
+        Original.setDefaultFont(QFont("DejaVu Serif", 12));
+        QTextCursor cursor(&Original);
+        fill(Original, cursor);
+        Written = Rtf::Write(Original);
+        Reloaded.setHtml("<body bgcolor=\"#123456\"><p>an older note</p></body>");
+        Rtf::Read(Reloaded, Written);
+    }
+
+    QTextDocument Original;
+    QByteArray Written;
+    QTextDocument Reloaded;
+};
+
 }  // namespace
 
 TEST(RtfTest, EveryFormatWrittenReadsBack)
@@ -322,14 +340,10 @@ TEST(RtfTest, EveryFormatWrittenReadsBack)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        QTextDocument original;
-        original.setDefaultFont(QFont("DejaVu Serif", 12));
-        QTextCursor cursor(&original);
-        c.Fill(original, cursor);
-        const QByteArray rtf = Rtf::Write(original);
-        QTextDocument reloaded;
-        Rtf::Read(reloaded, rtf);
-        EXPECT_EQ(Describe(reloaded).toStdString(), Describe(original).toStdString()) << rtf.toStdString();
+        const RoundTrip trip(c.Fill);
+        const QTextDocument &original = trip.Original;
+        const QTextDocument &reloaded = trip.Reloaded;
+        EXPECT_EQ(Describe(reloaded).toStdString(), Describe(original).toStdString()) << trip.Written.toStdString();
         EXPECT_EQ(reloaded.defaultFont().family(), "DejaVu Serif");
         EXPECT_EQ(reloaded.defaultFont().pointSizeF(), 12);
         EXPECT_EQ(reloaded.toPlainText(), original.toPlainText());
@@ -720,17 +734,10 @@ TEST(RtfTest, BackgroundsBordersAndLinesWrittenReadBack)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        QTextDocument original;
-        original.setDefaultFont(QFont("DejaVu Serif", 12));
-        QTextCursor cursor(&original);
-        c.Fill(original, cursor);
-        const QByteArray rtf = Rtf::Write(original);
-        QTextDocument reloaded;
-        reloaded.setHtml("<body bgcolor=\"#123456\"><p>an older note</p></body>");
-        Rtf::Read(reloaded, rtf);
-        EXPECT_EQ(DescribeDecorations(reloaded).toStdString(), DescribeDecorations(original).toStdString())
-            << rtf.toStdString();
-        EXPECT_EQ(Describe(reloaded).toStdString(), Describe(original).toStdString());
+        const RoundTrip trip(c.Fill);
+        EXPECT_EQ(DescribeDecorations(trip.Reloaded).toStdString(), DescribeDecorations(trip.Original).toStdString())
+            << trip.Written.toStdString();
+        EXPECT_EQ(Describe(trip.Reloaded).toStdString(), Describe(trip.Original).toStdString());
     }
 }
 
