@@ -5,6 +5,7 @@
 #include "platform/forms/DBControls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/ini/TextFile.h"
+#include "platform/richtext/Decorations.h"
 #include "platform/richtext/RichText.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/shell/Shell.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -1562,7 +1564,23 @@ void PrintNoteDocument(const QTextDocument &document, QPrinter *printer)
     std::unique_ptr<QTextDocument> pages(document.clone());
     pages->documentLayout()->setPaintDevice(printer);
     pages->setPageSize(printer->pageLayout().paintRectPixels(printer->resolution()).size());
-    pages->print(printer);
+    // Page by page rather than QTextDocument::print, which leaves out the
+    // paragraph borders Qt does not draw.
+    QPainter painter(printer);
+    if (!painter.isActive())
+        return;
+    const QPageRanges ranges = printer->pageRanges();
+    const int first = ranges.isEmpty() ? 1 : std::max(1, ranges.firstPage());
+    const int last = ranges.isEmpty() ? pages->pageCount() : std::min(pages->pageCount(), ranges.lastPage());
+    bool printed = false;
+    for (int page = first; page <= last; ++page) {
+        if (!ranges.isEmpty() && !ranges.contains(page))
+            continue;
+        if (printed && !printer->newPage())
+            return;
+        RichText::PaintPage(painter, *pages, page - 1);
+        printed = true;
+    }
 }
 
 void TRichEditActions::Print()

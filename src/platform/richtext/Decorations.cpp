@@ -43,11 +43,20 @@ QRectF TextArea(const QTextDocument &document, const QTextBlock &block)
     return QRectF(area.left() + left, area.top() + first.y(), right - left, last.y() + last.height() - first.y());
 }
 
-void PaintBorder(QPainter &painter, const QRectF &text, const ParagraphBorder &border)
+// Lengths are in screen pixels; a document laid out for a printer is in its
+// dots, as Qt's own margins and borders are then.
+qreal DeviceScale(const QTextDocument &document)
 {
-    const qreal half = border.Width / 2.0;
-    const QRectF edge = text.adjusted(-BorderGap - half, -BorderGap - half, BorderGap + half, BorderGap + half);
-    painter.setPen(QPen(border.Color, border.Width, Qt::SolidLine, Qt::SquareCap));
+    const QPaintDevice *device = document.documentLayout()->paintDevice();
+    return device ? device->logicalDpiY() / 96.0 : 1.0;
+}
+
+void PaintBorder(QPainter &painter, const QRectF &text, const ParagraphBorder &border, qreal scale)
+{
+    const qreal width = border.Width * scale;
+    const qreal out = BorderGap * scale + width / 2;
+    const QRectF edge = text.adjusted(-out, -out, out, out);
+    painter.setPen(QPen(border.Color, width, Qt::SolidLine, Qt::SquareCap));
     if (border.Sides & ParagraphBorder::Top)
         painter.drawLine(edge.topLeft(), edge.topRight());
     if (border.Sides & ParagraphBorder::Bottom)
@@ -81,7 +90,8 @@ bool EndsTheArea(const QTextDocument &document, const QTextBlock &block)
 void PaintParagraphBorders(QPainter &painter, const QTextDocument &document, const QRectF &clip)
 {
     QAbstractTextDocumentLayout *layout = document.documentLayout();
-    const QRectF area = clip.adjusted(-Reach, -Reach, Reach, Reach);
+    const qreal scale = DeviceScale(document);
+    const QRectF area = clip.adjusted(-Reach * scale, -Reach * scale, Reach * scale, Reach * scale);
     const int hit = layout->hitTest(QPointF(area.left(), area.top()), Qt::FuzzyHit);
     QTextBlock block = hit < 0 ? document.begin() : document.findBlock(hit);
     while (block.previous().isValid() && layout->blockBoundingRect(block.previous()).bottom() >= area.top())
@@ -95,7 +105,7 @@ void PaintParagraphBorders(QPainter &painter, const QTextDocument &document, con
             continue;
         const QRectF text = TextArea(document, block);
         if (!text.isNull())
-            PaintBorder(painter, text, border);
+            PaintBorder(painter, text, border, scale);
     }
 }
 
@@ -223,6 +233,22 @@ void PaintDecorations(QPainter &painter, const QTextDocument &document, const QR
     if (tableGrid)
         PaintTableGrids(painter, document, clip);
     PaintParagraphBorders(painter, document, clip);
+    painter.restore();
+}
+
+void PaintPage(QPainter &painter, const QTextDocument &document, int page)
+{
+    const QSizeF size = document.pageSize();
+    const QRectF view(0, page * size.height(), size.width(), size.height());
+    painter.save();
+    painter.translate(0, -view.top());
+    painter.setClipRect(view);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = view;
+    // Black on paper, whatever the desktop's text colour.
+    context.palette.setColor(QPalette::Text, Qt::black);
+    document.documentLayout()->draw(&painter, context);
+    PaintDecorations(painter, document, view, false);
     painter.restore();
 }
 

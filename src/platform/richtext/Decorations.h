@@ -33,6 +33,10 @@ qreal BorderReach(const ParagraphBorder &border);
 // tables, that meet clip; painter and clip are in document coordinates.
 void PaintDecorations(QPainter &painter, const QTextDocument &document, const QRectF &clip, bool tableGrid);
 
+// Page page (from 0) of a document laid out in pages, with its paragraph
+// borders, at the painter's origin.
+void PaintPage(QPainter &painter, const QTextDocument &document, int page);
+
 // The colour of the grid shown over tables without borders.
 QColor TableGridColor();
 

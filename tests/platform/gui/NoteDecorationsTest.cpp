@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -184,4 +185,40 @@ TEST_F(NoteDecorationsTest, BordersOfParagraphsInTableCellsAreDrawn)
     for (int y = int(block.top()) - 5; y <= int(block.top()); ++y)
         above = above || LineOf(image, green, y, int(block.left()) + 2, int(block.right()) - 2);
     EXPECT_TRUE(above);
+}
+
+TEST(NotePagesTest, PrintedPagesCarryTheParagraphBordersOfTheirOwnParagraphs)
+{
+    const QColor red(220, 0, 0);
+    QTextDocument document;
+    document.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    document.setPageSize(QSizeF(300, 200));
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("first"));
+    for (int i = 0; i < 20; ++i) {
+        cursor.insertBlock();
+        cursor.insertText(QStringLiteral("line %1").arg(i));
+    }
+    QTextBlockFormat bordered;
+    RichText::SetBorder(bordered, {Border::Box, 2, red});
+    cursor.insertBlock(bordered);
+    cursor.insertText(QStringLiteral("boxed"));
+    ASSERT_GE(document.pageCount(), 2);
+    const QRectF block = document.documentLayout()->blockBoundingRect(document.lastBlock());
+    const int page = int(block.top() / 200);
+    ASSERT_GT(page, 0);
+    const auto redPixels = [&](int index) {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        RichText::PaintPage(painter, document, index);
+        painter.end();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == red ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(redPixels(page), 2 * int(block.width()));
+    EXPECT_EQ(redPixels(0), 0);
 }
