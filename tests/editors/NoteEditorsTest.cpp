@@ -1258,6 +1258,8 @@ TEST_F(NoteEditorsTest, NewNotesUseVerdanaAndCopiesCarryRtf)
     ASSERT_NE(copied, nullptr);
     EXPECT_TRUE(copied->hasHtml());
     EXPECT_EQ(copied->text(), QStringLiteral("plain bold"));
+    // Listed, as the desktop's clipboard offers only what the data lists.
+    EXPECT_TRUE(copied->formats().contains(QStringLiteral("text/rtf")));
     const QByteArray rtf = copied->data(QStringLiteral("text/rtf"));
     ASSERT_TRUE(rtf.startsWith("{\\rtf"));
     QTextDocument back;

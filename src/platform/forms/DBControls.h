@@ -134,8 +134,10 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     // Draws what Qt's text engine does not: paragraph borders, the grid.
     void paintEvent(QPaintEvent *event) override;
-    // Copies carry RTF besides HTML and text, for word processors.
+    // Copies carry RTF besides HTML and text, for word processors, and
+    // paragraphs with borders the note's own form, which keeps them.
     QMimeData *createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void Fill();

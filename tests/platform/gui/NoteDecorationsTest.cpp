@@ -222,3 +222,27 @@ TEST(NotePagesTest, PrintedPagesCarryTheParagraphBordersOfTheirOwnParagraphs)
     EXPECT_GT(redPixels(page), 2 * int(block.width()));
     EXPECT_EQ(redPixels(0), 0);
 }
+
+TEST_F(NoteDecorationsTest, CopyAndPasteKeepParagraphBorders)
+{
+    const Border border{Border::Left | Border::Bottom, 3, QColor(0, 0, 200)};
+    QTextCursor cursor(Editor.document());
+    cursor.insertText(QStringLiteral("plain"));
+    Bordered(cursor, QStringLiteral("bordered"), border);
+    cursor.insertBlock(QTextBlockFormat());
+    cursor.insertText(QStringLiteral("end"));
+    // Whole paragraphs, their ends included, as a word processor copies
+    // paragraph formats.
+    QTextCursor selection(Editor.document()->findBlockByNumber(0));
+    selection.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 2);
+    Editor.setTextCursor(selection);
+    Editor.copy();
+    QTextCursor end(Editor.document());
+    end.movePosition(QTextCursor::End);
+    end.insertBlock(QTextBlockFormat());
+    Editor.setTextCursor(end);
+    Editor.paste();
+    ASSERT_EQ(Editor.toPlainText(), QStringLiteral("plain\nbordered\nend\nplain\nbordered\n"));
+    EXPECT_EQ(RichText::BorderOf(Editor.document()->findBlockByNumber(3).blockFormat()), Border());
+    EXPECT_EQ(RichText::BorderOf(Editor.document()->findBlockByNumber(4).blockFormat()), border);
+}
