@@ -4,14 +4,20 @@
 //   calendar  opens the calendar, adds an appointment and types its text;
 //   birthday  types into the birthday window that comes up at the start;
 //   options   opens the Options window and leaves it open;
-//   password  types into the password prompt of the item selected at the start.
+//   password  types into the password prompt of the item selected at the start;
+//   paraborder types into the card's note, then opens Paragraph Borders and
+//             leaves it open.
 // "ready" is printed once the user is in the middle of typing, and every
 // message box is printed ("message: ...") instead of shown.
 #include "app/Birthday.h"
 #include "app/Main.h"
 #include "app/Windows.h"
 #include "editors/Alarms.h"
+#include "editors/Contacts.h"
 #include "editors/Password.h"
+#include "editors/RichEditActions.h"
+#include "editors/RichEditDialogs.h"
+#include "editors/ui_Contacts.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/DBControls.h"
 #include "platform/forms/Dialogs.h"
@@ -97,6 +103,23 @@ void OpenTheOptions()
     });
 }
 
+void BorderTheCardsNote()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible() || !ContactsForm || !ContactsForm->isVisible())
+            return false;
+        ContactsForm->ui().PageControl->setCurrentWidget(ContactsForm->ui().CommentTabSheet);
+        TDBRichEdit *note = ContactsForm->ui().DBRichViewEdit;
+        note->setFocus();
+        QTest::keyClicks(note, QStringLiteral("Typed at logout"));
+        TypeIntoModal<TParagraphBorderForm>([](TParagraphBorderForm *) { return nullptr; }, QString());
+        QTimer::singleShot(0, ContactsForm, [] {
+            ContactsForm->RichViewActions->Action(QStringLiteral("rvActionParaBorder"))->trigger();
+        });
+        return true;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -116,6 +139,8 @@ int main(int argc, char **argv)
                                      QStringLiteral(" Typed at logout"));
     else if (steps == "options")
         OpenTheOptions();
+    else if (steps == "paraborder")
+        BorderTheCardsNote();
     else if (steps == "password")
         TypeIntoModal<TPasswordForm>([](TPasswordForm *window) { return window->PasswordEdit; },
                                      QStringLiteral("a guess"));
