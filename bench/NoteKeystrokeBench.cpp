@@ -1,8 +1,10 @@
 // One key typed into the contact card's note while the card shows a 10 MB
 // note of formatted paragraphs, lists and tables, as a ratio against one key
-// typed into an empty note in the same process. The keys go where the caret
-// stands when a note is shown: at its top, below which the whole note is
-// laid out again.
+// typed into an empty note in the same process. One figure types at the end
+// of the note, the other where the caret stands when a note is shown: at its
+// top, with the whole note below the key. Qt's document layout walks every
+// paragraph and table below a change to set its position again, whether or
+// not it moved, so the key at the top costs in proportion to the note.
 #include "Bench.h"
 #include "ContactsFile.h"
 #include "editors/Contacts.h"
@@ -47,9 +49,11 @@ QByteArray LargeNote(qsizetype size)
     return RichText::SaveDocument(document);
 }
 
-// The median time of one typed key, in ms, with the card showing a note of
-// the given stored form.
-double KeyMs(const QByteArray &note)
+enum class Caret { Top, End };
+
+// The times of typed keys, in ms, with the card showing a note of the given
+// stored form and the caret at its top or end.
+std::vector<double> KeyTimes(const QByteArray &note, Caret caret)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("note.mdb"));
@@ -73,6 +77,8 @@ double KeyMs(const QByteArray &note)
         // The layout of a large note goes on in the background after it is
         // shown; finish it, so the keys measure typing alone.
         editor->document()->documentLayout()->documentSize();
+        if (caret == Caret::End)
+            editor->moveCursor(QTextCursor::End);
         QApplication::processEvents();
         for (int key = 0; key < 100; ++key) {
             QElapsedTimer timer;
@@ -89,16 +95,28 @@ double KeyMs(const QByteArray &note)
     DM->ContactsTable.Close();
     delete DM;
     DM = nullptr;
-    return Median(times);
+    return times;
 }
 
-double KeystrokeRatio()
+const QByteArray &TenMegabyteNote()
 {
-    const double empty = KeyMs(QByteArray());
-    const double large = KeyMs(LargeNote(10 * 1024 * 1024));
-    return large / std::max(empty, 1e-3);
+    static const QByteArray note = LargeNote(10 * 1024 * 1024);
+    return note;
 }
 
-const BenchFigure Keystroke("note-keystroke-10mb", "ratio", 2, KeystrokeRatio);
+double KeystrokeRatio(Caret caret)
+{
+    const QByteArray &note = TenMegabyteNote();
+    // The empty note's keys are timed before and after the large note's, so
+    // a burst of load on the machine weighs on both alike.
+    std::vector<double> empty = KeyTimes(QByteArray(), caret);
+    const double large = Median(KeyTimes(note, caret));
+    const std::vector<double> emptyAfter = KeyTimes(QByteArray(), caret);
+    empty.insert(empty.end(), emptyAfter.begin(), emptyAfter.end());
+    return large / std::max(Median(empty), 1e-3);
+}
+
+const BenchFigure KeystrokeAtEnd("note-keystroke-10mb", "ratio", 2, [] { return KeystrokeRatio(Caret::End); });
+const BenchFigure KeystrokeAtTop("note-keystroke-10mb-top", "ratio", 2, [] { return KeystrokeRatio(Caret::Top); });
 
 }  // namespace

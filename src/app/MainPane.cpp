@@ -13,7 +13,6 @@
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/Favorites.h"
-#include "store/ItemLocks.h"
 #include "store/Items.h"
 
 #include <QTreeWidget>
@@ -180,9 +179,7 @@ void TMainForm::LoadPage(const TTreeNodeInfo &info)
 
 bool TMainForm::UnlockItem(int32_t itemId)
 {
-    for (const TItemLock &lock : LocksOnPath(DM->Connection, itemId)) {
-        if (IsUnlocked(lock.ID, lock.Mode))
-            continue;
+    for (const TItemLock &lock : ActivePasswords.LocksNotGiven(DM->Connection, itemId)) {
         const TTypedPassword typed = AskPassword();
         if (typed.isEmpty() || !DatabaseOpen)
             return false;
@@ -196,7 +193,8 @@ bool TMainForm::UnlockItem(int32_t itemId)
 }
 
 // Whether the current Items row, the node's, or a folder above the node has
-// a password not yet given: most selections pass here without a read.
+// a password not yet given: most selections pass here without a read. The
+// rule is the one ActivePasswords.LocksNotGiven reads from the rows.
 bool TMainForm::LockedOnPath(QTreeWidgetItem *node)
 {
     if (!DM->ItemsTable.FieldByName(QStringLiteral("Password"))->AsString().isEmpty() &&

@@ -42,7 +42,7 @@ bool TMainForm::IsUnlocked(const TTreeNodeInfo &info)
 // while it was selected stays unlocked whatever pane shows later.
 bool TMainForm::IsUnlocked(int32_t id, int32_t mode)
 {
-    return ActivePasswords.Unlocked(PaneKindOfMode(mode), id);
+    return ActivePasswords.UnlockedItem(id, mode);
 }
 
 void TMainForm::BuildTree()

@@ -1,4 +1,5 @@
 #include "editors/Properties.h"
+#include "editors/ui_Properties.h"
 
 #include "app/Main.h"
 #include "app/TreeView.h"
@@ -12,15 +13,11 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QToolBar>
-#include <QVBoxLayout>
 #include <optional>
 
 TPropertiesForm *PropertiesForm = nullptr;
@@ -45,108 +42,42 @@ QFileDialog *AttachmentDialog(QWidget *parent, QFileDialog::AcceptMode mode, con
     return dialog;
 }
 
-QLineEdit *PasswordBox(QWidget *parent, const char *name, const QString &accessibleName)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setAccessibleName(accessibleName);
-    return edit;
-}
-
 }  // namespace
 
 TPropertiesForm::TPropertiesForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , PageControl(new QTabWidget(this))
-    , GeneralTabSheet(new QWidget)
-    , SecurityTabSheet(new QWidget)
-    , AttachmentTabSheet(new QWidget)
-    , IconImage(new QLabel(GeneralTabSheet))
-    , TitleEdit(new QLineEdit(GeneralTabSheet))
-    , CommentDBMemo(new QPlainTextEdit(GeneralTabSheet))
-    , CreationDateLabel(new QLabel(QStringLiteral("Date of creation:"), GeneralTabSheet))
-    , PasswordLabel(new QLabel(QStringLiteral("Password"), SecurityTabSheet))
-    , ConfirmLabel(new QLabel(QStringLiteral("Confirm"), SecurityTabSheet))
-    , PasswordEdit(PasswordBox(SecurityTabSheet, "PasswordEdit", QStringLiteral("Password")))
-    , ConfirmEdit(PasswordBox(SecurityTabSheet, "ConfirmEdit", QStringLiteral("Confirm")))
-    , FileLabel(new QLabel(QStringLiteral("File"), AttachmentTabSheet))
-    , FileDBEdit(new QLineEdit(AttachmentTabSheet))
-    , TBXToolbar(new QToolBar(AttachmentTabSheet))
-    , OKButton(new QPushButton(QStringLiteral("OK"), this))
-    , OpenDialog(AttachmentDialog(this, QFileDialog::AcceptOpen, "OpenDialog"))
-    , SaveDialog(AttachmentDialog(this, QFileDialog::AcceptSave, "SaveDialog"))
+    , m_ui(std::make_unique<Ui::TPropertiesForm>())
 {
-    setObjectName(QStringLiteral("PropertiesForm"));
-    setWindowTitle(QStringLiteral("Properties"));
-    resize(392, 273);
+    m_ui->setupUi(this);
+    PageControl = m_ui->PageControl;
+    GeneralTabSheet = m_ui->GeneralTabSheet;
+    SecurityTabSheet = m_ui->SecurityTabSheet;
+    AttachmentTabSheet = m_ui->AttachmentTabSheet;
+    IconImage = m_ui->IconImage;
+    TitleEdit = m_ui->TitleEdit;
+    CommentDBMemo = m_ui->CommentDBMemo;
+    CreationDateLabel = m_ui->CreationDateLabel;
+    PasswordLabel = m_ui->PasswordLabel;
+    ConfirmLabel = m_ui->ConfirmLabel;
+    PasswordEdit = m_ui->PasswordEdit;
+    ConfirmEdit = m_ui->ConfirmEdit;
+    FileLabel = m_ui->FileLabel;
+    FileDBEdit = m_ui->FileDBEdit;
+    TBXToolbar = m_ui->TBXToolbar;
+    AddAttachmentAction = m_ui->AddAttachmentAction;
+    DeleteAttachmentAction = m_ui->DeleteAttachmentAction;
+    SaveAttachmentAction = m_ui->SaveAttachmentAction;
+    OKButton = m_ui->OKButton;
+    OpenDialog = AttachmentDialog(this, QFileDialog::AcceptOpen, "OpenDialog");
+    SaveDialog = AttachmentDialog(this, QFileDialog::AcceptSave, "SaveDialog");
 
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    const std::pair<QWidget *, const char *> pages[] = {
-        {GeneralTabSheet, "General"}, {SecurityTabSheet, "Password"}, {AttachmentTabSheet, "Attachment"}};
-    for (const auto &[page, caption] : pages)
-        PageControl->addTab(page, QString::fromLatin1(caption));
-    GeneralTabSheet->setObjectName(QStringLiteral("GeneralTabSheet"));
-    SecurityTabSheet->setObjectName(QStringLiteral("SecurityTabSheet"));
-    AttachmentTabSheet->setObjectName(QStringLiteral("AttachmentTabSheet"));
-
-    IconImage->setObjectName(QStringLiteral("IconImage"));
-    IconImage->setFixedSize(20, 20);
-    IconImage->setFrameShape(QFrame::Panel);
-    IconImage->setFrameShadow(QFrame::Raised);
-    IconImage->setAlignment(Qt::AlignCenter);
-    TitleEdit->setObjectName(QStringLiteral("TitleEdit"));
-    TitleEdit->setMaxLength(255);
-    TitleEdit->setAccessibleName(QStringLiteral("Title"));
-    CommentDBMemo->setObjectName(QStringLiteral("CommentDBMemo"));
-    CommentDBMemo->setAccessibleName(QStringLiteral("Comment"));
-    CreationDateLabel->setObjectName(QStringLiteral("CreationDateLabel"));
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(IconImage);
-    titleRow->addWidget(TitleEdit, 1);
-    auto *general = new QVBoxLayout(GeneralTabSheet);
-    general->addLayout(titleRow);
-    general->addWidget(CommentDBMemo, 1);
-    general->addWidget(CreationDateLabel);
-
-    PasswordLabel->setObjectName(QStringLiteral("PasswordLabel"));
-    ConfirmLabel->setObjectName(QStringLiteral("ConfirmLabel"));
-    PasswordLabel->setBuddy(PasswordEdit);
-    ConfirmLabel->setBuddy(ConfirmEdit);
-    auto *security = new QFormLayout(SecurityTabSheet);
-    security->addRow(PasswordLabel, PasswordEdit);
-    security->addRow(ConfirmLabel, ConfirmEdit);
-
-    FileLabel->setObjectName(QStringLiteral("FileLabel"));
-    FileDBEdit->setObjectName(QStringLiteral("FileDBEdit"));
-    FileDBEdit->setReadOnly(true);
-    FileLabel->setBuddy(FileDBEdit);
-    TBXToolbar->setObjectName(QStringLiteral("TBXToolbar"));
-    TBXToolbar->setIconSize(QSize(16, 16));
-    const auto makeAction = [this](const char *name, const char *caption, int image) {
-        auto *action = TBXToolbar->addAction(QString::fromLatin1(caption));
-        action->setObjectName(QString::fromLatin1(name));
-        if (MainForm && MainForm->ImageList)
+    if (MainForm && MainForm->ImageList) {
+        const std::pair<QAction *, int> icons[] = {{AddAttachmentAction, Img::Add},
+                                                   {DeleteAttachmentAction, Img::Delete},
+                                                   {SaveAttachmentAction, SaveAttachmentImage}};
+        for (const auto &[action, image] : icons)
             action->setIcon(MainForm->ImageList->Icon(image));
-        return action;
-    };
-    AddAttachmentAction = makeAction("AddAttachmentAction", "Add Attachment", Img::Add);
-    DeleteAttachmentAction = makeAction("DeleteAttachmentAction", "Delete Attachment", Img::Delete);
-    SaveAttachmentAction = makeAction("SaveAttachmentAction", "Save Attachment", SaveAttachmentImage);
-    auto *fileRow = new QHBoxLayout;
-    fileRow->addWidget(FileLabel);
-    fileRow->addWidget(FileDBEdit, 1);
-    auto *attachment = new QVBoxLayout(AttachmentTabSheet);
-    attachment->addWidget(TBXToolbar);
-    attachment->addLayout(fileRow);
-    attachment->addStretch();
-
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    auto *buttons = ButtonRow({OKButton});
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl, 1);
-    layout->addLayout(buttons);
+    }
 
     connect(OKButton, &QPushButton::clicked, this, Guarded([this] { OKButtonClick(); }));
     connect(PasswordEdit, &QLineEdit::textEdited, this, [this] { PasswordEditChange(); });
@@ -167,10 +98,7 @@ TPropertiesForm::TPropertiesForm(QWidget *parent)
     RegisterTranslatableWindow(objectName(), this, &Components);
 }
 
-TPropertiesForm::~TPropertiesForm()
-{
-    UnregisterTranslatableWindow(this);
-}
+TPropertiesForm::~TPropertiesForm() = default;
 
 void TPropertiesForm::ShowFor(QTreeWidgetItem *node)
 {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 
 class QAction;
 class QFileDialog;
@@ -14,6 +15,10 @@ class QPushButton;
 class QTabWidget;
 class QToolBar;
 class QTreeWidgetItem;
+
+namespace Ui {
+class TPropertiesForm;
+}
 
 // The properties of the item selected in the tree: title, comment, creation
 // date, password and one attached file. OK writes the title, the comment and
@@ -26,6 +31,7 @@ public:
     explicit TPropertiesForm(QWidget *parent = nullptr);
     ~TPropertiesForm() override;
 
+    // The form's controls (laid out in Properties.ui), under their component names.
     QTabWidget *PageControl;
     QWidget *GeneralTabSheet, *SecurityTabSheet, *AttachmentTabSheet;
     QLabel *IconImage;
@@ -60,7 +66,9 @@ private:
 
     QTreeWidgetItem *Node = nullptr;
     int32_t ItemID = 0;
+    std::unique_ptr<Ui::TPropertiesForm> m_ui;
     TComponents Components;
+    TWindowRegistration Registration{this};
 };
 
 extern TPropertiesForm *PropertiesForm;

@@ -2,8 +2,10 @@
 #include "editors/Contacts.h"
 #include "editors/RichEditDialogs.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/DBControls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/ini/TextFile.h"
+#include "platform/richtext/Decorations.h"
 #include "platform/richtext/RichText.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/shell/Shell.h"
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -384,6 +387,7 @@ void TRichEditActions::CreateActions()
     Add(QStringLiteral("rvActionFontBackColor"), tr("Text &Background Color..."), {}, &R::ChooseFontBackColor);
     Add(QStringLiteral("rvActionFontColor"), tr("Text &Color..."), {}, &R::ChooseFontColor);
     Add(QStringLiteral("rvActionParaColor"), tr("Paragraph B&ackground Color..."), {}, &R::ChooseParaColor);
+    Add(QStringLiteral("rvActionParaBorder"), tr("Paragraph B&orders..."), {}, &R::ParaBorder);
     Add(QStringLiteral("rvActionFontGrowOnePoint"), tr("Grow Font by One Point"), {}, &R::GrowOnePoint);
     Add(QStringLiteral("rvActionFontShrinkOnePoint"), tr("Shrink Font by One Point"), {}, &R::ShrinkOnePoint);
     Add(QStringLiteral("rvActionInsertPicture"), tr("&Picture..."), K(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
@@ -406,6 +410,7 @@ void TRichEditActions::CreateActions()
     Add(QStringLiteral("rvActionTableDeleteCols"), tr("Delete &Columns"), {}, &R::DeleteCols);
     Add(QStringLiteral("rvActionTableDeleteTable"), tr("Delete &Table"), {}, &R::DeleteTable);
     Add(QStringLiteral("rvActionTableProperties"), tr("Table Prop&erties..."), {}, &R::TableProperties);
+    Add(QStringLiteral("rvActionTableGrid"), tr("Show &Grid Lines"), {}, &R::TableGrid);
     Add(QStringLiteral("rvActionTableInsertColLeft"), tr("Insert Column &Left"), {}, &R::InsertColLeft);
     Add(QStringLiteral("rvActionTableInsertColRight"), tr("Insert Column &Right"), {}, &R::InsertColRight);
     Add(QStringLiteral("rvActionTableInsertRowsAbove"), tr("Insert Row &Above"), {}, &R::InsertRowsAbove);
@@ -420,9 +425,10 @@ void TRichEditActions::CreateActions()
     for (const QString &name : {QStringLiteral("rvActionFontBold"), QStringLiteral("rvActionFontItalic"),
                                 QStringLiteral("rvActionFontUnderline"), QStringLiteral("rvActionFontStrikeout"),
                                 QStringLiteral("rvActionFontAllCaps"), QStringLiteral("rvActionFontOverline"),
-                                QStringLiteral("rvActionWordWrap")})
+                                QStringLiteral("rvActionWordWrap"), QStringLiteral("rvActionTableGrid")})
         Actions.value(name)->setCheckable(true);
     Actions.value(QStringLiteral("rvActionWordWrap"))->setChecked(true);
+    Actions.value(QStringLiteral("rvActionTableGrid"))->setChecked(true);
 }
 
 namespace {
@@ -809,6 +815,46 @@ void TRichEditActions::ChooseParaColor()
     QTextBlockFormat format;
     format.setBackground(color);
     cursor.mergeBlockFormat(format);
+}
+
+void TRichEditActions::ParaBorder()
+{
+    QTextCursor cursor = Editor->textCursor();
+    TParagraphBorderForm form(RichText::BorderOf(cursor.blockFormat()), Editor);
+    if (ShowModal(&form) != QDialog::Accepted)
+        return;
+    const RichText::ParagraphBorder border = form.ChosenBorder();
+    // Each paragraph keeps the rest of its format: a border cannot be
+    // cleared by merging.
+    const QTextBlock last = Editor->document()->findBlock(cursor.selectionEnd());
+    cursor.beginEditBlock();
+    for (QTextBlock block = Editor->document()->findBlock(cursor.selectionStart()); block.isValid();
+         block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        RichText::SetBorder(format, border);
+        // Room on the bordered sides, so the lines keep clear of the
+        // paragraphs next to it and of the page's edge.
+        const qreal room = RichText::BorderReach(border) + 1;
+        using Side = RichText::ParagraphBorder::Side;
+        if (border.Sides & Side::Top)
+            format.setTopMargin(std::max(format.topMargin(), room));
+        if (border.Sides & Side::Bottom)
+            format.setBottomMargin(std::max(format.bottomMargin(), room));
+        if (border.Sides & Side::Left)
+            format.setLeftMargin(std::max(format.leftMargin(), room));
+        if (border.Sides & Side::Right)
+            format.setRightMargin(std::max(format.rightMargin(), room));
+        QTextCursor(block).setBlockFormat(format);
+        if (block == last)
+            break;
+    }
+    cursor.endEditBlock();
+}
+
+void TRichEditActions::TableGrid()
+{
+    if (auto *editor = qobject_cast<TDBRichEdit *>(Editor))
+        editor->SetTableGridShown(Actions.value(QStringLiteral("rvActionTableGrid"))->isChecked());
 }
 
 void TRichEditActions::GrowOnePoint()
@@ -1518,7 +1564,23 @@ void PrintNoteDocument(const QTextDocument &document, QPrinter *printer)
     std::unique_ptr<QTextDocument> pages(document.clone());
     pages->documentLayout()->setPaintDevice(printer);
     pages->setPageSize(printer->pageLayout().paintRectPixels(printer->resolution()).size());
-    pages->print(printer);
+    // Page by page rather than QTextDocument::print, which leaves out the
+    // paragraph borders Qt does not draw.
+    QPainter painter(printer);
+    if (!painter.isActive())
+        return;
+    const QPageRanges ranges = printer->pageRanges();
+    const int first = ranges.isEmpty() ? 1 : std::max(1, ranges.firstPage());
+    const int last = ranges.isEmpty() ? pages->pageCount() : std::min(pages->pageCount(), ranges.lastPage());
+    bool printed = false;
+    for (int page = first; page <= last; ++page) {
+        if (!ranges.isEmpty() && !ranges.contains(page))
+            continue;
+        if (printed && !printer->newPage())
+            return;
+        RichText::PaintPage(painter, *pages, page - 1);
+        printed = true;
+    }
 }
 
 void TRichEditActions::Print()

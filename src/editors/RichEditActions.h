@@ -147,6 +147,8 @@ private:
     void CellVAlignMiddle() { SetCellVAlign(QTextCharFormat::AlignMiddle); }
     void CellVAlignBottom() { SetCellVAlign(QTextCharFormat::AlignBottom); }
     void CellVAlignDefault() { SetCellVAlign(QTextCharFormat::AlignNormal); }
+    void ParaBorder();
+    void TableGrid();
 
     QHash<QString, QAction *> Actions;
     QList<QAction *> Ordered;  // in creation order, for the language files

@@ -2,6 +2,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -234,4 +236,71 @@ QTextTableFormat TTablePropertiesForm::ChosenFormat() const
     else
         format.clearBackground();
     return format;
+}
+
+// ---- TParagraphBorderForm ----
+
+TParagraphBorderForm::TParagraphBorderForm(const RichText::ParagraphBorder &current, QWidget *parent) : QDialog(parent)
+{
+    using Side = RichText::ParagraphBorder::Side;
+    setObjectName(QStringLiteral("TParagraphBorderForm"));
+    setWindowTitle(tr("Paragraph Borders"));
+    auto *layout = new QFormLayout(this);
+    cbTop = new QCheckBox(tr("&Top"), this);
+    cbBottom = new QCheckBox(tr("&Bottom"), this);
+    cbLeft = new QCheckBox(tr("&Left"), this);
+    cbRight = new QCheckBox(tr("&Right"), this);
+    btnBox = new QPushButton(tr("Bo&x"), this);
+    btnNone = new QPushButton(tr("&None"), this);
+    auto *sides = new QHBoxLayout;
+    for (QWidget *widget : std::initializer_list<QWidget *>{cbTop, cbBottom, cbLeft, cbRight, btnBox, btnNone})
+        sides->addWidget(widget);
+    seWidth = new QSpinBox(this);
+    seWidth->setRange(1, RichText::ParagraphBorder::MaxWidth);
+    seWidth->setSuffix(QStringLiteral(" px"));
+    seWidth->setValue(current.Width);
+    btnColor = new QPushButton(tr("&Color..."), this);
+    layout->addRow(tr("Sides:"), sides);
+    layout->addRow(tr("&Width:"), seWidth);
+    layout->addRow(tr("Co&lor:"), btnColor);
+    layout->addRow(OkCancel(this));
+    connect(btnBox, &QPushButton::clicked, this, Guarded([this] { SetSides(Side::Box); }));
+    connect(btnNone, &QPushButton::clicked, this, Guarded([this] { SetSides(0); }));
+    connect(btnColor, &QPushButton::clicked, this, Guarded([this] { btnColorClick(); }));
+    // A paragraph without a border is offered a box.
+    SetSides(current.Sides ? current.Sides : int(Side::Box));
+    SetColor(current.Color);
+}
+
+void TParagraphBorderForm::SetSides(int sides)
+{
+    using Side = RichText::ParagraphBorder::Side;
+    cbTop->setChecked(sides & Side::Top);
+    cbBottom->setChecked(sides & Side::Bottom);
+    cbLeft->setChecked(sides & Side::Left);
+    cbRight->setChecked(sides & Side::Right);
+}
+
+void TParagraphBorderForm::SetColor(const QColor &color)
+{
+    Color = color;
+    btnColor->setStyleSheet(QStringLiteral("background-color: %1").arg(color.name()));
+}
+
+void TParagraphBorderForm::btnColorClick()
+{
+    QColorDialog dialog(Color, this);
+    if (ShowModal(&dialog) == QDialog::Accepted)
+        SetColor(dialog.currentColor());
+}
+
+RichText::ParagraphBorder TParagraphBorderForm::ChosenBorder() const
+{
+    using Side = RichText::ParagraphBorder::Side;
+    RichText::ParagraphBorder border;
+    border.Sides = (cbTop->isChecked() ? Side::Top : 0) | (cbBottom->isChecked() ? Side::Bottom : 0) |
+                   (cbLeft->isChecked() ? Side::Left : 0) | (cbRight->isChecked() ? Side::Right : 0);
+    border.Width = seWidth->value();
+    border.Color = Color;
+    return border;
 }

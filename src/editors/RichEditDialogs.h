@@ -1,16 +1,20 @@
 #pragma once
 
+#include "platform/richtext/Decorations.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QTextBlockFormat>
 #include <QTextTableFormat>
 
+class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QDoubleSpinBox;
 class QFontComboBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 
 // OK and Cancel for a small dialog, closing it with accept and reject.
@@ -68,4 +72,23 @@ private:
     void btnBackgroundClick();
     QTextTableFormat Format;
     QColor Background;
+};
+
+// The border of the selected paragraphs: its sides, width and colour.
+class TParagraphBorderForm : public QDialog {
+    Q_OBJECT
+public:
+    TParagraphBorderForm(const RichText::ParagraphBorder &current, QWidget *parent);
+    // No side ticked: no border.
+    RichText::ParagraphBorder ChosenBorder() const;
+    void SetColor(const QColor &color);
+
+    QCheckBox *cbTop, *cbBottom, *cbLeft, *cbRight;
+    QPushButton *btnBox, *btnNone, *btnColor;
+    QSpinBox *seWidth;
+
+private:
+    void btnColorClick();
+    void SetSides(int sides);
+    QColor Color;
 };

@@ -49,19 +49,6 @@ std::vector<TDueBirthday> DueBirthdays(db::Connection &connection, const QDate &
     std::vector<TDueBirthday> due;
     db::Statement contacts(connection.Handle(), QStringLiteral("SELECT ID, Birthday FROM Contacts ORDER BY ID"));
     db::Statement flag(connection.Handle(), QStringLiteral("SELECT BirthdayFlag, OwnerID FROM Contacts WHERE ID = ?"));
-    db::Statement item(connection.Handle(), QStringLiteral("SELECT OwnerID, Password, Mode FROM Items WHERE ID = ?"));
-    const auto itemRow = [&item](int32_t itemId) {
-        item.Bind(1, itemId);
-        TUnlockedItems::TRow row;
-        row.Found = item.Step();
-        if (row.Found) {
-            row.OwnerID = int32_t(item.ColumnInt64(0));
-            row.HasPassword = !item.ColumnText(1).isEmpty();
-            row.Mode = int32_t(item.ColumnInt64(2));
-        }
-        item.Reset();
-        return row;
-    };
     while (contacts.Step()) {
         if (!BirthdayDue(StoredDate(contacts.Column(1)), today, remindBirthday))
             continue;
@@ -71,7 +58,7 @@ std::vector<TDueBirthday> DueBirthdays(db::Connection &connection, const QDate &
         const int32_t ownerId = on ? int32_t(flag.ColumnInt64(1)) : 0;
         flag.Reset();
         if (on)
-            due.push_back({contactId, unlocked.LockedOnTheWay(ownerId, itemRow)});
+            due.push_back({contactId, unlocked.LockedOnTheWay(connection, ownerId)});
     }
     return due;
 }

@@ -1,20 +1,16 @@
 #include "tools/ImportOutlookContacts.h"
+#include "tools/ui_ImportOutlookContacts.h"
 
 #include "app/Main.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QFileDialog>
-#include <QFrame>
-#include <QGridLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
-#include <tuple>
 
 TImportOutlookContactsForm *ImportOutlookContactsForm = nullptr;
 
@@ -48,57 +44,30 @@ QString TargetCaption(int target)
 
 TImportOutlookContactsForm::TImportOutlookContactsForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , InLabel(new QLabel(QStringLiteral("Import File"), this))
-    , OutLabel(new QLabel(QStringLiteral("Quillmate"), this))
-    , PairLabel(new QLabel(QStringLiteral("Result"), this))
-    , InputListBox(new QListWidget(this))
-    , OutputListBox(new QListWidget(this))
-    , PairListBox(new QListWidget(this))
-    , AddButton(new QPushButton(QStringLiteral(">"), this))
-    , DeleteButton(new QPushButton(QStringLiteral("<"), this))
-    , AutoButton(new QPushButton(QStringLiteral("Auto"), this))
-    , OKButton(new QPushButton(QStringLiteral("OK"), this))
-    , CancelButton(new QPushButton(QStringLiteral("Cancel"), this))
-    , Bevel1(new QFrame(this))
-    , OpenDialog(new QFileDialog(this))
+    , m_ui(std::make_unique<Ui::TImportOutlookContactsForm>())
 {
-    setObjectName(QStringLiteral("ImportOutlookContactsForm"));
-    setWindowTitle(QStringLiteral("Importing Contacts"));
+    m_ui->setupUi(this);
+    InLabel = m_ui->InLabel;
+    OutLabel = m_ui->OutLabel;
+    PairLabel = m_ui->PairLabel;
+    InputListBox = m_ui->InputListBox;
+    OutputListBox = m_ui->OutputListBox;
+    PairListBox = m_ui->PairListBox;
+    AddButton = m_ui->AddButton;
+    DeleteButton = m_ui->DeleteButton;
+    AutoButton = m_ui->AutoButton;
+    OKButton = m_ui->OKButton;
+    CancelButton = m_ui->CancelButton;
+    Bevel1 = m_ui->Bevel1;
+    // Set here: a Designer form gives fonts in points, and this one is 11 pixels.
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPixelSize(11);
     setFont(tahoma);
 
-    InLabel->setObjectName(QStringLiteral("InLabel"));
-    OutLabel->setObjectName(QStringLiteral("OutLabel"));
-    PairLabel->setObjectName(QStringLiteral("PairLabel"));
-    for (auto [list, name, label] :
-         {std::tuple{InputListBox, "InputListBox", InLabel}, std::tuple{OutputListBox, "OutputListBox", OutLabel},
-          std::tuple{PairListBox, "PairListBox", PairLabel}}) {
-        list->setObjectName(QString::fromLatin1(name));
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        label->setBuddy(list);
-        list->setAccessibleName(label->text());
-    }
-    QFont bold = tahoma;
-    bold.setBold(true);
-    AddButton->setObjectName(QStringLiteral("AddButton"));
-    AddButton->setFont(bold);
-    AddButton->setAccessibleName(QStringLiteral("Pair"));
-    DeleteButton->setObjectName(QStringLiteral("DeleteButton"));
-    DeleteButton->setFont(bold);
-    DeleteButton->setAccessibleName(QStringLiteral("Undo pair"));
-    AutoButton->setObjectName(QStringLiteral("AutoButton"));
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    for (QPushButton *button : {AddButton, DeleteButton, AutoButton, OKButton, CancelButton})
-        button->setAutoDefault(false);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setFrameShadow(QFrame::Sunken);
+    OpenDialog = new QFileDialog(this);
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
     OpenDialog->setNameFilters({QStringLiteral("CSV-File (*.csv)"), QStringLiteral("Any File (*)")});
-    LayoutControls();
 
     connect(AddButton, &QPushButton::clicked, this, Guarded([this] { AddButtonClick(); }));
     connect(DeleteButton, &QPushButton::clicked, this, Guarded([this] { DeleteButtonClick(); }));
@@ -113,51 +82,7 @@ TImportOutlookContactsForm::TImportOutlookContactsForm(QWidget *parent)
     RegisterTranslatableWindow(objectName(), this, &Components);
 }
 
-TImportOutlookContactsForm::~TImportOutlookContactsForm()
-{
-    UnregisterTranslatableWindow(this);
-}
-
-// Three lists side by side, the pairing buttons between the targets and the
-// pairs, OK and Cancel under a line.
-void TImportOutlookContactsForm::LayoutControls()
-{
-    auto *lists = new QGridLayout;
-    lists->setHorizontalSpacing(8);
-    lists->setVerticalSpacing(4);
-    lists->addWidget(InLabel, 0, 0);
-    lists->addWidget(InputListBox, 1, 0);
-    lists->addWidget(OutLabel, 0, 1);
-    lists->addWidget(OutputListBox, 1, 1);
-    auto *pairing = new QVBoxLayout;
-    pairing->addStretch();
-    for (QPushButton *button : {AddButton, DeleteButton, AutoButton}) {
-        button->setMinimumWidth(75);
-        pairing->addWidget(button);
-    }
-    pairing->addStretch();
-    lists->addLayout(pairing, 1, 2);
-    lists->addWidget(PairLabel, 0, 3);
-    lists->addWidget(PairListBox, 1, 3);
-    // A pair names a column and a field: its list gets the most room.
-    lists->setColumnStretch(0, 5);
-    lists->setColumnStretch(1, 5);
-    lists->setColumnStretch(3, 8);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *button : {OKButton, CancelButton}) {
-        button->setMinimumWidth(75);
-        buttons->addWidget(button);
-    }
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addLayout(lists, 1);
-    layout->addWidget(Bevel1);
-    layout->addLayout(buttons);
-    setFixedSize(640, 406);
-}
+TImportOutlookContactsForm::~TImportOutlookContactsForm() = default;
 
 void TImportOutlookContactsForm::FormShow()
 {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <memory>
 
 class QFileDialog;
 class QFrame;
@@ -12,6 +13,10 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+
+namespace Ui {
+class TImportOutlookContactsForm;
+}
 
 // The contact import: the columns of a separated-values file are paired with
 // contact fields, by hand or by equal names, and OK stores every record of
@@ -22,6 +27,10 @@ public:
     explicit TImportOutlookContactsForm(QWidget *parent = nullptr);
     ~TImportOutlookContactsForm() override;
 
+    // The form's controls (laid out in ImportOutlookContacts.ui), under their
+    // component names: three lists side by side, the pairing buttons between
+    // the targets and the pairs, OK and Cancel under a line. A pair names a
+    // column and a field, so its list gets the most room.
     QLabel *InLabel;
     QLabel *OutLabel;
     QLabel *PairLabel;
@@ -51,13 +60,14 @@ public:
     QList<TCsvPair> Pairs() const;
 
 private:
-    void LayoutControls();
     void AddPair(const TCsvPair &pair);
     void AddColumnItem(int column);
     void AddTargetItem(int target);
 
     TCsvFile CsvFile;
+    std::unique_ptr<Ui::TImportOutlookContactsForm> m_ui;
     TComponents Components;
+    TWindowRegistration Registration{this};
 };
 
 extern TImportOutlookContactsForm *ImportOutlookContactsForm;

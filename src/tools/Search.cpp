@@ -1,4 +1,5 @@
 #include "tools/Search.h"
+#include "tools/ui_Search.h"
 
 #include "app/Main.h"
 #include "app/TreeView.h"
@@ -11,10 +12,8 @@
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/ItemKinds.h"
-#include "store/ItemLocks.h"
 
 #include <QElapsedTimer>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -109,44 +108,19 @@ QString NotePlainText(const QByteArray &stored)
 
 TSearchForm::TSearchForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , TextToFindLabel(new QLabel(QStringLiteral("Find what:"), this))
-    , TextToFindEdit(new QLineEdit(this))
-    , FindButton(new QPushButton(QStringLiteral("Find"), this))
-    , CloseButton(new QPushButton(QStringLiteral("Close"), this))
-    , ProgressBar(new QProgressBar(this))
-    , ListView(new QTreeWidget(this))
+    , m_ui(std::make_unique<Ui::TSearchForm>())
 {
     SearchForm = this;
-    setObjectName(QStringLiteral("SearchForm"));
-    setWindowTitle(QStringLiteral("Search"));
-    setModal(false);
-    setFixedSize(492, 370);
+    m_ui->setupUi(this);
+    TextToFindLabel = m_ui->TextToFindLabel;
+    TextToFindEdit = m_ui->TextToFindEdit;
+    FindButton = m_ui->FindButton;
+    CloseButton = m_ui->CloseButton;
+    ProgressBar = m_ui->ProgressBar;
+    ListView = m_ui->ListView;
 
-    TextToFindLabel->setObjectName(QStringLiteral("TextToFindLabel"));
-    QFont bold = TextToFindLabel->font();
-    bold.setBold(true);
-    TextToFindLabel->setFont(bold);
-    TextToFindLabel->setBuddy(TextToFindEdit);
-    TextToFindEdit->setObjectName(QStringLiteral("TextToFindEdit"));
-    TextToFindEdit->setAccessibleName(QStringLiteral("Find what:"));
-    FindButton->setObjectName(QStringLiteral("FindButton"));
-    FindButton->setDefault(true);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    CloseButton->setAutoDefault(false);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setTextVisible(false);
-    ProgressBar->setFixedHeight(16);
-    ProgressBar->setValue(0);
-    ListView->setObjectName(QStringLiteral("ListView"));
-    ListView->setAccessibleName(QStringLiteral("Results"));
-    ListView->setColumnCount(1);
-    ListView->setHeaderLabels({QStringLiteral("Title")});
-    ListView->setHeaderHidden(true);
-    ListView->setRootIsDecorated(false);
-    ListView->setUniformRowHeights(true);
-    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // White, and the selected result marked alike when the window is not the
+    // active one; the highlight is the running theme's, so it is set here.
     QPalette white = ListView->palette();
     white.setColor(QPalette::Base, Qt::white);
     white.setColor(QPalette::Inactive, QPalette::Highlight, white.color(QPalette::Active, QPalette::Highlight));
@@ -154,17 +128,6 @@ TSearchForm::TSearchForm(QWidget *parent)
                    white.color(QPalette::Active, QPalette::HighlightedText));
     ListView->setPalette(white);
     ListView->setColumnWidth(0, 470);
-
-    auto *layout = new QGridLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(TextToFindLabel, 0, 0);
-    layout->addWidget(TextToFindEdit, 0, 1);
-    layout->addWidget(FindButton, 0, 2);
-    layout->addWidget(CloseButton, 0, 3);
-    layout->addWidget(ProgressBar, 1, 0, 1, 4);
-    layout->addWidget(ListView, 2, 0, 1, 4);
-    layout->setColumnStretch(1, 1);
-    layout->setRowStretch(2, 1);
 
     connect(FindButton, &QPushButton::clicked, this, Guarded([this] { FindButtonClick(); }));
     connect(TextToFindEdit, &QLineEdit::textEdited, this, Guarded([this] { TextToFindEditChange(); }));
@@ -183,9 +146,6 @@ TSearchForm::TSearchForm(QWidget *parent)
 TSearchForm::~TSearchForm()
 {
     qDeleteAll(PendingRows);
-    UnregisterTranslatableWindow(this);
-    if (SearchForm == this)
-        SearchForm = nullptr;
 }
 
 void TSearchForm::resizeEvent(QResizeEvent *event)
@@ -244,7 +204,7 @@ void TSearchForm::FindButtonClick()
     TSearchScan scan;
     scan.Text = SearchText;
     scan.NoteText = NotePlainText;
-    scan.Shut = ShutItems(DM->Connection, [](int32_t id, int32_t mode) { return MainForm->IsUnlocked(id, mode); });
+    scan.Shut = MainForm->ActivePasswords.ShutItems(DM->Connection);
     scan.Found = [this](const TSearchHit &hit) { AddResult(hit); };
     // The bar and the list are brought up to date, and the window answers
     // its keys, at each repaint: doing it for every row of a large file

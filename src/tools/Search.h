@@ -4,6 +4,7 @@
 #include "store/Search.h"
 
 #include <QDialog>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -12,6 +13,13 @@ class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace Ui {
+class TSearchForm;
+}
+
+class TSearchForm;
+extern TSearchForm *SearchForm;
 
 // The search window: finds a text in the open database and opens the places
 // it was found. Modeless; the results stay until the text changes, a new
@@ -22,6 +30,7 @@ public:
     explicit TSearchForm(QWidget *parent = nullptr);
     ~TSearchForm() override;
 
+    // The form's controls (laid out in Search.ui), under their component names.
     QLabel *TextToFindLabel;
     QLineEdit *TextToFindEdit;
     QPushButton *FindButton;
@@ -64,10 +73,10 @@ private:
     // Rows found but not yet in the list: they go in at each repaint.
     QList<QTreeWidgetItem *> PendingRows;
     bool StopRequested = false;
+    std::unique_ptr<Ui::TSearchForm> m_ui;
     TComponents Components;
+    TWindowRegistration Registration{this, SearchForm};
 };
 
 // The text a reader sees in a stored note.
 QString NotePlainText(const QByteArray &stored);
-
-extern TSearchForm *SearchForm;

@@ -174,4 +174,38 @@ TEST_F(SessionEndDesktopTest, WhileTheStartUpPasswordPromptIsOpenTheProgramEnds)
     EndSession();
 }
 
+// The modal windows are closed as cancelled: the program still ends as Exit
+// does, with no box.
+TEST_F(SessionEndDesktopTest, WhileThePropertiesWindowIsOpenTheProgramEnds)
+{
+    MakeDatabase({
+        {QStringLiteral(
+             "INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, State) VALUES (1001, 0, ?, 'Ada', 1001, ?)"),
+         {int(ikContact), ItemStateSelected}},
+        {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
+    });
+    ASSERT_TRUE(StartAndType("properties")) << Output.toStdString();
+    EndSession();
+}
+
+TEST_F(SessionEndDesktopTest, WhileTheContactImportWindowIsOpenTheProgramEnds)
+{
+    MakeDatabase({});
+    ASSERT_TRUE(StartAndType("import")) << Output.toStdString();
+    EndSession();
+}
+
 }  // namespace
+
+TEST_F(SessionEndDesktopTest, WhileParagraphBordersIsOpenTheNoteTypedIsStored)
+{
+    MakeDatabase({
+        {QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, State) "
+                        "VALUES (1001, 0, ?, 'Ada', 1001, ?)"),
+         {int(ikContact), ItemStateSelected}},
+        {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
+    });
+    ASSERT_TRUE(StartAndType("paraborder")) << Output.toStdString();
+    EndSession();
+    EXPECT_TRUE(Value(QStringLiteral("SELECT Memo FROM Contacts WHERE ID = 1001")).contains("Typed at logout"));
+}

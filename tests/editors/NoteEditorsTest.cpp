@@ -729,6 +729,89 @@ TEST_F(NoteEditorsTest, ParagraphDialogFormatsTheSelectedParagraphs)
     EXPECT_EQ(editor->toHtml().toUtf8(), before);
 }
 
+// Paragraph Borders borders every selected paragraph, makes room for the
+// lines, takes a border away again, and the note stores it; Table Grid
+// shows and hides the grid without touching the note.
+TEST_F(NoteEditorsTest, ParagraphBordersAndTableGridCommands)
+{
+    using Border = RichText::ParagraphBorder;
+    TDBRichEdit *editor = Notes->DBRichViewEdit;
+    QAction *paraBorder = Notes->RichViewActions->Action(QStringLiteral("rvActionParaBorder"));
+    ASSERT_NE(paraBorder, nullptr);
+    struct Case {
+        const char *Name;
+        bool Top, Bottom, Left, Right;
+        int Width;
+        Border Expected;
+    };
+    const Case cases[] = {
+        {"box", true, true, true, true, 2, {Border::Box, 2, QColor(200, 0, 0)}},
+        {"below only", false, true, false, false, 4, {Border::Bottom, 4, QColor(200, 0, 0)}},
+        {"left and right", false, false, true, true, 1, {Border::Left | Border::Right, 1, QColor(200, 0, 0)}},
+        {"none", false, false, false, false, 3, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SelectFirstTwoOfThreeParagraphs(editor);
+        SetModalScript([&c](QDialog *dialog) {
+            auto *form = qobject_cast<TParagraphBorderForm *>(dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            form->cbTop->setChecked(c.Top);
+            form->cbBottom->setChecked(c.Bottom);
+            form->cbLeft->setChecked(c.Left);
+            form->cbRight->setChecked(c.Right);
+            form->seWidth->setValue(c.Width);
+            form->SetColor(QColor(200, 0, 0));
+            return int(QDialog::Accepted);
+        });
+        paraBorder->trigger();
+        const QTextBlock first = editor->document()->firstBlock();
+        for (const QTextBlock &block : {first, first.next()}) {
+            EXPECT_EQ(RichText::BorderOf(block.blockFormat()), c.Expected);
+            EXPECT_EQ(block.blockFormat().topMargin() > RichText::BorderReach(c.Expected), c.Top);
+            EXPECT_EQ(block.blockFormat().bottomMargin() > RichText::BorderReach(c.Expected), c.Bottom);
+            EXPECT_EQ(block.blockFormat().leftMargin() > RichText::BorderReach(c.Expected), c.Left);
+        }
+        EXPECT_EQ(RichText::BorderOf(first.next().next().blockFormat()), Border());
+        editor->UpdateRecord();
+        QTextDocument stored;
+        RichText::LoadDocument(stored, DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
+        EXPECT_EQ(RichText::BorderOf(stored.firstBlock().next().blockFormat()), c.Expected);
+    }
+
+    // A bordered paragraph offers its own border; Cancel changes nothing.
+    SelectFirstTwoOfThreeParagraphs(editor);
+    QTextBlockFormat format;
+    RichText::SetBorder(format, {Border::Top, 3, QColor(0, 0, 255)});
+    editor->textCursor().setBlockFormat(format);
+    const QString before = editor->toHtml();
+    Border shown;
+    SetModalScript([&shown](QDialog *dialog) {
+        if (auto *form = qobject_cast<TParagraphBorderForm *>(dialog)) {
+            shown = form->ChosenBorder();
+            form->cbBottom->setChecked(true);
+        }
+        return int(QDialog::Rejected);
+    });
+    paraBorder->trigger();
+    EXPECT_EQ(shown, Border({Border::Top, 3, QColor(0, 0, 255)}));
+    EXPECT_EQ(editor->toHtml(), before);
+
+    QAction *grid = Notes->RichViewActions->Action(QStringLiteral("rvActionTableGrid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isChecked());
+    EXPECT_TRUE(editor->TableGridShown());
+    editor->UpdateRecord();
+    const QByteArray memo = DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes();
+    grid->trigger();
+    EXPECT_FALSE(editor->TableGridShown());
+    grid->trigger();
+    EXPECT_TRUE(editor->TableGridShown());
+    EXPECT_FALSE(editor->HasPendingEdit());
+    EXPECT_EQ(DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes(), memo);
+}
+
 TEST_F(NoteEditorsTest, SymbolChosenInTheGridGoesToTheCaret)
 {
     QTextEdit *editor = Notes->DBRichViewEdit;
@@ -948,10 +1031,12 @@ TEST_F(NoteEditorsTest, MainMenusCarryTheNotePageCommands)
     const std::pair<QMenu *, QStringList> menus[] = {
         {Main->Menus.EditMenuItem2, {"rvActionUndo", "rvActionPaste", "rvActionFind", "WordWebAction"}},
         {Main->Menus.FontMenuItem2, {"rvActionFontEx", "rvActionFontBold", "rvActionFontColor"}},
-        {Main->Menus.ParagraphMenuItem, {"rvActionAlignCenter", "rvActionParaBullets", "rvActionParagraph"}},
+        {Main->Menus.ParagraphMenuItem,
+         {"rvActionAlignCenter", "rvActionParaBullets", "rvActionParagraph", "rvActionParaBorder"}},
         {Main->Menus.FormatMenuItem, {"rvActionBackground", "rvActionItemProperties"}},
         {Main->Menus.Insert1, {"rvActionInsertPicture", "rvActionInsertTable", "InsertDateAction", "InsertTimeAction"}},
-        {Main->Menus.Table1, {"rvActionTableInsertRowsBelow", "rvActionTableMergeCells", "rvActionTableProperties"}},
+        {Main->Menus.Table1,
+         {"rvActionTableInsertRowsBelow", "rvActionTableMergeCells", "rvActionTableProperties", "rvActionTableGrid"}},
     };
     for (const auto &[menu, commands] : menus) {
         SCOPED_TRACE(menu->objectName().toStdString());
@@ -1173,6 +1258,8 @@ TEST_F(NoteEditorsTest, NewNotesUseVerdanaAndCopiesCarryRtf)
     ASSERT_NE(copied, nullptr);
     EXPECT_TRUE(copied->hasHtml());
     EXPECT_EQ(copied->text(), QStringLiteral("plain bold"));
+    // Listed, as the desktop's clipboard offers only what the data lists.
+    EXPECT_TRUE(copied->formats().contains(QStringLiteral("text/rtf")));
     const QByteArray rtf = copied->data(QStringLiteral("text/rtf"));
     ASSERT_TRUE(rtf.startsWith("{\\rtf"));
     QTextDocument back;

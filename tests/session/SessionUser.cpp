@@ -4,26 +4,41 @@
 //   calendar  opens the calendar, adds an appointment and types its text;
 //   birthday  types into the birthday window that comes up at the start;
 //   options   opens the Options window and leaves it open;
-//   password  types into the password prompt of the item selected at the start.
+//   password  types into the password prompt of the item selected at the start;
+//   paraborder types into the card's note, then opens Paragraph Borders and
+//             leaves it open;
+//   properties  types a title into the properties of the item selected at the start;
+//   import    chooses a file of contacts and leaves the import window open.
 // "ready" is printed once the user is in the middle of typing, and every
 // message box is printed ("message: ...") instead of shown.
 #include "app/Birthday.h"
 #include "app/Main.h"
+#include "app/TreeView.h"
 #include "app/Windows.h"
 #include "editors/Alarms.h"
+#include "editors/Contacts.h"
 #include "editors/Password.h"
+#include "editors/Properties.h"
+#include "editors/RichEditActions.h"
+#include "editors/RichEditDialogs.h"
+#include "editors/ui_Contacts.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/DBControls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/planner/Planner.h"
+#include "tools/ImportOutlookContacts.h"
 #include "tools/Options.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -97,6 +112,70 @@ void OpenTheOptions()
     });
 }
 
+void BorderTheCardsNote()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible() || !ContactsForm || !ContactsForm->isVisible())
+            return false;
+        ContactsForm->ui().PageControl->setCurrentWidget(ContactsForm->ui().CommentTabSheet);
+        TDBRichEdit *note = ContactsForm->ui().DBRichViewEdit;
+        note->setFocus();
+        QTest::keyClicks(note, QStringLiteral("Typed at logout"));
+        TypeIntoModal<TParagraphBorderForm>([](TParagraphBorderForm *) { return nullptr; }, QString());
+        QTimer::singleShot(0, ContactsForm, [] {
+            ContactsForm->RichViewActions->Action(QStringLiteral("rvActionParaBorder"))->trigger();
+        });
+        return true;
+    });
+}
+
+void OpenTheProperties()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible() || !MainForm->TreeView->Selected())
+            return false;
+        TypeIntoModal<TPropertiesForm>([](TPropertiesForm *window) { return window->TitleEdit; },
+                                       QStringLiteral(" typed at logout"));
+        QTimer::singleShot(0, MainForm, [] { MainForm->Commands.PropertiesAction->trigger(); });
+        return true;
+    });
+}
+
+// The file is chosen through the dialog's own interface, as a user picks it.
+void ImportAFile()
+{
+    const QString path = QDir::home().filePath(QStringLiteral("contacts.csv"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("First Name,Last Name\nAda,Lovelace\n");
+    file.close();
+    Until([path] {
+        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
+            return false;
+        // The file dialog is answered until it has gone. Nothing is typed into
+        // the import window, so it needs only to be up, not active.
+        auto answered = std::make_shared<bool>(false);
+        Until([path, answered] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                dialog->selectFile(path);
+                // selectFile leaves a focused name box alone: the name goes there too.
+                if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(path);
+                static_cast<QDialog *>(dialog)->accept();  // as its Open button does
+                *answered = true;
+                return false;
+            }
+            if (!*answered || !qobject_cast<TImportOutlookContactsForm *>(modal) || !modal->isVisible())
+                return false;
+            Say(QStringLiteral("ready"));
+            return true;
+        });
+        QTimer::singleShot(0, MainForm, [] { MainForm->Commands.ImportOutlookContactsAction->trigger(); });
+        return true;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -116,9 +195,15 @@ int main(int argc, char **argv)
                                      QStringLiteral(" Typed at logout"));
     else if (steps == "options")
         OpenTheOptions();
+    else if (steps == "paraborder")
+        BorderTheCardsNote();
     else if (steps == "password")
         TypeIntoModal<TPasswordForm>([](TPasswordForm *window) { return window->PasswordEdit; },
                                      QStringLiteral("a guess"));
+    else if (steps == "properties")
+        OpenTheProperties();
+    else if (steps == "import")
+        ImportAFile();
     int result = 0;
     CreateWindows();
     MainForm->show();

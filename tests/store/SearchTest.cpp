@@ -1,7 +1,7 @@
 #include "store/Search.h"
 #include "store/Datamodule.h"
 #include "store/ItemKinds.h"
-#include "store/ItemLocks.h"
+#include "store/UnlockedItems.h"
 #include "support/NewDatabase.h"
 
 #include <QRegularExpression>

@@ -10,7 +10,7 @@
 namespace {
 
 // A folder 1 under the root holds folder 2, which holds contact 3; note 4
-// lies under the root. Which of them have a password changes per case.
+// lies under the root and holds note 5 (as imported note trees do). Which of them have a password changes per case.
 struct TUnlockCase {
     std::string Name;
     std::vector<int32_t> WithPassword;
@@ -26,6 +26,7 @@ std::map<int32_t, TUnlockedItems::TRow> Rows(const std::vector<int32_t> &withPas
         {2, {true, 1, FolderMode(ikContact), false}},
         {3, {true, 2, ikContact, false}},
         {4, {true, RootItemID, ikNote, false}},
+        {5, {true, 4, ikNote, false}},
     };
     for (int32_t id : withPassword)
         rows[id].HasPassword = true;
@@ -67,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnlockedItemsTest,
                                                "OneFolderGivenTheOtherNot", {1, 2}, {{ikFolder, 2, 0}}, 3, true},
                                            TUnlockCase{"AnotherItemsPasswordGiven", {3}, {{ikContact, 4, 40}}, 3, true},
                                            TUnlockCase{"ASiblingBranchLocked", {1}, {}, 4, false},
+                                           TUnlockCase{"ANoteHoldingNotesGuardsThem", {4}, {}, 5, true},
                                            TUnlockCase{"AMissingRowEndsTheWalk", {}, {}, 99, false},
                                            TUnlockCase{"TheRootHasNoRow", {}, {}, RootItemID, false}),
                          [](const ::testing::TestParamInfo<TUnlockCase> &info) { return info.param.Name; });

@@ -2,12 +2,18 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/forms/Application.h"
+#include "platform/richtext/Decorations.h"
 #include "platform/richtext/RichText.h"
 #include "platform/richtext/Rtf.h"
 
 #include <QKeyEvent>
+#include <QMap>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -245,19 +251,87 @@ void TDBRichEdit::focusOutEvent(QFocusEvent *event)
     TDataAware<QTextEdit>::focusOutEvent(event);
 }
 
+namespace {
+
+// A note's text as the notes store it: Qt's HTML loses paragraph borders.
+QString NoteMimeType()
+{
+    return QStringLiteral("application/x-tandrel-note");
+}
+
+// Qt's data of a copied selection with formats of our own beside it: Qt's
+// lists only its own formats, and the desktop's clipboard offers only the
+// formats listed.
+class TSelectionMimeData : public QMimeData {
+public:
+    explicit TSelectionMimeData(QMimeData *qtData) : QtData(qtData) { QtData->setParent(this); }
+
+    void Add(const QString &format, const QByteArray &bytes) { Own.insert(format, bytes); }
+
+    QStringList formats() const override { return QtData->formats() + Own.keys(); }
+    bool hasFormat(const QString &format) const override { return Own.contains(format) || QtData->hasFormat(format); }
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType) const override
+    {
+        const auto own = Own.constFind(format);
+        return own != Own.constEnd() ? QVariant(*own) : QVariant(QtData->data(format));
+    }
+
+private:
+    QMimeData *QtData;
+    QMap<QString, QByteArray> Own;
+};
+
+}  // namespace
+
+void TDBRichEdit::SetTableGridShown(bool shown)
+{
+    GridShown = shown;
+    viewport()->update();
+}
+
+void TDBRichEdit::paintEvent(QPaintEvent *event)
+{
+    TDataAware<QTextEdit>::paintEvent(event);
+    const QPointF scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QPainter painter(viewport());
+    painter.translate(-scrolled);
+    RichText::PaintDecorations(painter, *document(), QRectF(event->rect()).translated(scrolled), GridShown);
+}
+
 QMimeData *TDBRichEdit::createMimeDataFromSelection() const
 {
-    QMimeData *data = TDataAware<QTextEdit>::createMimeDataFromSelection();
+    QMimeData *qtData = TDataAware<QTextEdit>::createMimeDataFromSelection();
     const QTextCursor selection = textCursor();
-    if (!data || !selection.hasSelection())
-        return data;
+    if (!qtData || !selection.hasSelection())
+        return qtData;
+    auto *data = new TSelectionMimeData(qtData);
     QTextDocument copy;
     copy.setDefaultFont(document()->defaultFont());
     QTextCursor(&copy).insertFragment(selection.selection());
     const QByteArray rtf = Rtf::Write(copy);
-    data->setData(QStringLiteral("text/rtf"), rtf);
-    data->setData(QStringLiteral("application/rtf"), rtf);
+    data->Add(QStringLiteral("text/rtf"), rtf);
+    data->Add(QStringLiteral("application/rtf"), rtf);
+    for (QTextBlock block = copy.begin(); block.isValid(); block = block.next()) {
+        if (RichText::BorderOf(block.blockFormat()).Sides != 0) {
+            data->Add(NoteMimeType(), RichText::SaveDocument(copy));
+            break;
+        }
+    }
     return data;
+}
+
+void TDBRichEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (isReadOnly() || !acceptRichText() || !source->hasFormat(NoteMimeType()))
+        return TDataAware<QTextEdit>::insertFromMimeData(source);
+    QTextDocument pasted;
+    RichText::LoadDocument(pasted, source->data(NoteMimeType()));
+    QTextCursor cursor = textCursor();
+    cursor.insertFragment(QTextDocumentFragment(&pasted));
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void TDBRichEdit::ContentsChanged()

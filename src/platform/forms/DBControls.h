@@ -123,13 +123,21 @@ public:
 
     static constexpr int WriteDelayMs = 400;
 
+    // Light lines over the cells of tables without borders, on screen only.
+    void SetTableGridShown(bool shown);
+    bool TableGridShown() const { return GridShown; }
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    // Copies carry RTF besides HTML and text, for word processors.
+    // Draws what Qt's text engine does not: paragraph borders, the grid.
+    void paintEvent(QPaintEvent *event) override;
+    // Copies carry RTF besides HTML and text, for word processors, and
+    // paragraphs with borders the note's own form, which keeps them.
     QMimeData *createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void Fill();
@@ -142,6 +150,7 @@ private:
     QByteArray Shown;      // the stored value the document shows
     bool ShownValid = false;
     class QTimer *WriteTimer;
+    bool GridShown = true;
 };
 
 // A combo box that announces its drop-down before the list opens, so the

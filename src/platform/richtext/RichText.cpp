@@ -1,16 +1,19 @@
 #include "platform/richtext/RichText.h"
 
 #include "platform/ini/TextFile.h"
+#include "platform/richtext/Decorations.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/RtfCharacters.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
 #include <algorithm>
+#include <vector>
 
 namespace RichText {
 namespace {
@@ -127,14 +130,8 @@ struct CellShape {
 std::vector<CellShape> CellShapes(const QTextDocument &document)
 {
     std::vector<CellShape> cells;
-    std::vector<QTextFrame *> frames{document.rootFrame()};
-    while (!frames.empty()) {
-        QTextFrame *frame = frames.back();
-        frames.pop_back();
-        for (QTextFrame *child : frame->childFrames())
-            frames.push_back(child);
-        const auto *table = qobject_cast<QTextTable *>(frame);
-        for (int row = 0; table && row < table->rows(); ++row) {
+    for (const QTextTable *table : TablesOf(document)) {
+        for (int row = 0; row < table->rows(); ++row) {
             for (int column = 0; column < table->columns(); ++column) {
                 const QTextTableCell cell = table->cellAt(row, column);
                 if (cell.row() != row || cell.column() != column)
@@ -216,6 +213,54 @@ void RestoreMissingCellParagraphs(QTextDocument &document, const QString &html)
     document.setUndoRedoEnabled(undo);
 }
 
+// Qt's HTML keeps no format property of the program's own, only a
+// paragraph's user state: while the HTML is written, a bordered paragraph's
+// state carries its border, and reading turns it back into the border.
+constexpr int BorderStateMark = 1 << 30;
+
+int BorderState(const ParagraphBorder &border)
+{
+    return BorderStateMark | (border.Sides << 26) | ((border.Width - 1) << 24) | int(border.Color.rgb() & 0xFFFFFF);
+}
+
+QString HtmlWithBorders(const QTextDocument &document)
+{
+    std::vector<std::pair<QTextBlock, int>> marked;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const ParagraphBorder border = BorderOf(block.blockFormat());
+        if (border.Sides == 0)
+            continue;
+        marked.emplace_back(block, block.userState());
+        block.setUserState(BorderState(border));
+    }
+    QString html = document.toHtml();
+    for (auto &[block, state] : marked)
+        block.setUserState(state);
+    return html;
+}
+
+void RestoreBorders(QTextDocument &document, const QString &html)
+{
+    if (!html.contains(QLatin1String("-qt-user-state")))
+        return;
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const int state = block.userState();
+        if (state < 0 || !(state & BorderStateMark))
+            continue;
+        ParagraphBorder border;
+        border.Sides = (state >> 26) & ParagraphBorder::Box;
+        border.Width = ((state >> 24) & 3) + 1;
+        border.Color = QColor::fromRgb(QRgb(state & 0xFFFFFF));
+        QTextBlockFormat format = block.blockFormat();
+        SetBorder(format, border);
+        QTextCursor(block).setBlockFormat(format);
+        block.setUserState(-1);
+    }
+    document.setUndoRedoEnabled(undo);
+}
+
 }  // namespace
 
 Format DetectFormat(const QByteArray &value)
@@ -232,7 +277,7 @@ Format DetectFormat(const QByteArray &value)
 
 QByteArray SaveDocument(const QTextDocument &document)
 {
-    QString html = document.toHtml();
+    QString html = HtmlWithBorders(document);
     MarkMissingCellParagraphs(document, html);
     return html.toUtf8();
 }
@@ -247,6 +292,7 @@ void LoadDocument(QTextDocument &document, const QByteArray &value)
         const QString html = QString::fromUtf8(value);
         document.setHtml(html);
         RestoreMissingCellParagraphs(document, html);
+        RestoreBorders(document, html);
         break;
     }
     case Format::Rtf:
@@ -280,6 +326,21 @@ bool LoadFile(QTextDocument &document, const QByteArray &bytes, bool namedAsWebP
 void SetRtfReader(RtfReader reader)
 {
     InstalledRtfReader() = std::move(reader);
+}
+
+std::vector<QTextTable *> TablesOf(const QTextDocument &document)
+{
+    std::vector<QTextTable *> tables;
+    std::vector<QTextFrame *> frames{document.rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame *frame = frames.back();
+        frames.pop_back();
+        for (QTextFrame *child : frame->childFrames())
+            frames.push_back(child);
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            tables.push_back(table);
+    }
+    return tables;
 }
 
 QString RtfPlainText(const QByteArray &rtf)

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QTextDocument;
+class QTextTable;
 
 // How notes are kept in the database: the Qt rich-text HTML of the document,
 // UTF-8. Imports store RTF and plain text as well, so loading recognises
@@ -32,6 +34,9 @@ bool LoadFile(QTextDocument &document, const QByteArray &bytes, bool namedAsWebP
 // the built-in reader (Rtf::Read) does.
 using RtfReader = std::function<void(QTextDocument &, const QByteArray &)>;
 void SetRtfReader(RtfReader reader);  // empty: the built-in reader
+
+// Every table of the document, nested ones after the table holding them.
+std::vector<QTextTable *> TablesOf(const QTextDocument &document);
 
 // The text of RTF without its control words, groups of fonts, colours,
 // pictures and other destinations; paragraph marks become line breaks.

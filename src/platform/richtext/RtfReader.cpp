@@ -1,5 +1,6 @@
 #include "platform/richtext/Rtf.h"
 
+#include "platform/richtext/Decorations.h"
 #include "platform/richtext/RtfCharacters.h"
 
 #include <QBuffer>
@@ -52,6 +53,9 @@ enum class Destination {
     Picture,
     FieldInstruction,
     ParagraphNumbering,
+    Background,  // the page's colour, a shape's fill
+    ShapePropertyName,
+    ShapePropertyValue,
 };
 
 enum class PictureKind { None, Png, Jpeg, Dib, Bitmap, Unsupported };
@@ -79,6 +83,10 @@ struct ParagraphState {
     bool LineMultiple = false;
     bool PageBreakBefore = false;
     bool InTable = false;
+    int Shading = 0;      // \cbpat: colour table index, 0 for none
+    int BorderSides = 0;  // RichText::ParagraphBorder sides
+    int BorderTwips = 0;
+    int BorderColor = 0;
     int ListOverride = -1;  // \ls; -1 for none
     int ListLevel = 0;
     QTextListFormat::Style Numbering = QTextListFormat::ListStyleUndefined;  // old-style \pn lists
@@ -208,9 +216,25 @@ enum class Word {
     CellMergeLeft,
     CellMergeAbove,
     CellMergeFirst,
-    CellBorder,
+    CellBorderTop,
+    CellBorderBottom,
+    CellBorderLeft,
+    CellBorderRight,
+    CellShading,
     BorderStyle,
     BorderNone,
+    BorderWidth,
+    BorderColor,
+    ParaBorderTop,
+    ParaBorderBottom,
+    ParaBorderLeft,
+    ParaBorderRight,
+    ParaBox,
+    ParaShading,
+    Background,
+    ShapeProperty,
+    ShapePropertyName,
+    ShapePropertyValue,
     FontTable,
     Fcharset,
     Cpg,
@@ -332,10 +356,23 @@ const QHash<QByteArray, Word> &Words()
         {"clvmrg", Word::CellMergeAbove},
         {"clmgf", Word::CellMergeFirst},
         {"clvmgf", Word::CellMergeFirst},
-        {"clbrdrt", Word::CellBorder},
-        {"clbrdrb", Word::CellBorder},
-        {"clbrdrl", Word::CellBorder},
-        {"clbrdrr", Word::CellBorder},
+        {"clbrdrt", Word::CellBorderTop},
+        {"clbrdrb", Word::CellBorderBottom},
+        {"clbrdrl", Word::CellBorderLeft},
+        {"clbrdrr", Word::CellBorderRight},
+        {"clcbpat", Word::CellShading},
+        {"clcbpatraw", Word::CellShading},
+        {"brdrt", Word::ParaBorderTop},
+        {"brdrb", Word::ParaBorderBottom},
+        {"brdrl", Word::ParaBorderLeft},
+        {"brdrr", Word::ParaBorderRight},
+        {"box", Word::ParaBox},
+        {"brdrw", Word::BorderWidth},
+        {"brdrcf", Word::BorderColor},
+        {"cbpat", Word::ParaShading},
+        {"background", Word::Background},
+        {"sn", Word::ShapePropertyName},
+        {"sv", Word::ShapePropertyValue},
         {"brdrs", Word::BorderStyle},
         {"brdrth", Word::BorderStyle},
         {"brdrsh", Word::BorderStyle},
@@ -413,7 +450,7 @@ const QHash<QByteArray, Word> &Words()
         {"footerr", Word::Inset},
         {"footerf", Word::Inset},
         {"footnote", Word::Inset},
-        {"sp", Word::SkipDestination},  // a shape's properties
+        {"sp", Word::ShapeProperty},
         // Groups whose text is not part of the document even without \*.
         {"stylesheet", Word::SkipDestination},
         {"info", Word::SkipDestination},
@@ -554,6 +591,29 @@ QTextListFormat::Style NfcStyle(int nfc, const QString &levelText)
     }
 }
 
+constexpr int AllSides = RichText::ParagraphBorder::Box;
+
+int BorderSide(Word word)
+{
+    using Side = RichText::ParagraphBorder::Side;
+    switch (word) {
+    case Word::ParaBorderTop:
+    case Word::CellBorderTop:
+        return Side::Top;
+    case Word::ParaBorderBottom:
+    case Word::CellBorderBottom:
+        return Side::Bottom;
+    case Word::ParaBorderLeft:
+    case Word::CellBorderLeft:
+        return Side::Left;
+    case Word::ParaBorderRight:
+    case Word::CellBorderRight:
+        return Side::Right;
+    default:
+        return Side::Box;
+    }
+}
+
 int Clamped(long long value, long long low, long long high)
 {
     return int(std::clamp(value, low, high));
@@ -672,6 +732,11 @@ public:
             FinishTable();
         if (!KeepDefaultFont)
             SetDefaultFont();
+        if (PageColor.isValid()) {
+            QTextFrameFormat page = Document.rootFrame()->frameFormat();
+            page.setBackground(PageColor);
+            Document.rootFrame()->setFrameFormat(page);
+        }
     }
 
 private:
@@ -729,6 +794,13 @@ private:
             FinishPicture();
         if (closed.Dest == Destination::FontTable && Current.Dest != Destination::FontTable)
             CommitFont();
+        if (closed.Dest == Destination::ShapePropertyValue && Current.Dest == Destination::Background &&
+            ShapeName.trimmed() == QLatin1String("fillColor")) {
+            bool number = false;
+            const qint64 fill = ShapeValue.trimmed().toLongLong(&number);
+            if (number && fill >= 0 && fill <= 0xFFFFFF)
+                PageColor = QColor(int(fill & 0xFF), int((fill >> 8) & 0xFF), int((fill >> 16) & 0xFF));
+        }
         if (closed.Dest == Destination::ParagraphNumbering && Current.Dest != Destination::ParagraphNumbering) {
             Current.Para.Numbering = closed.Para.Numbering;
             Current.Para.NumberingLevel = closed.Para.NumberingLevel;
@@ -925,6 +997,27 @@ private:
             return true;
         case Word::ShpPict:
         case Word::Transparent:
+            return true;
+        case Word::Background:
+            Current.Dest = Current.Dest == Destination::Text ? Destination::Background : Destination::Skip;
+            return true;
+        case Word::ShapeProperty:  // read only for the page's colour
+            if (Current.Dest != Destination::Background)
+                Current.Dest = Destination::Skip;
+            return true;
+        case Word::ShapePropertyName:
+        case Word::ShapePropertyValue:
+            if (Current.Dest != Destination::Background) {
+                Current.Dest = Destination::Skip;
+                return true;
+            }
+            if (word == Word::ShapePropertyName) {
+                Current.Dest = Destination::ShapePropertyName;
+                ShapeName.clear();
+            } else {
+                Current.Dest = Destination::ShapePropertyValue;
+                ShapeValue.clear();
+            }
             return true;
         case Word::NonShpPict:
         case Word::SkipDestination:
@@ -1146,6 +1239,7 @@ private:
         case Word::Pard:
             para = ParagraphState();
             para.InTable = Current.InsetInTable;  // a footnote in a cell stays in the cell
+            Border = BorderTarget::None;
             break;
         case Word::Ql:
             para.Alignment = Qt::AlignLeft;
@@ -1192,6 +1286,17 @@ private:
         case Word::Ilvl:
             para.ListLevel = std::clamp(value, 0, MaxListLevels - 1);
             break;
+        case Word::ParaShading:
+            para.Shading = value;
+            break;
+        case Word::ParaBorderTop:
+        case Word::ParaBorderBottom:
+        case Word::ParaBorderLeft:
+        case Word::ParaBorderRight:
+        case Word::ParaBox:
+            Border = BorderTarget::Paragraph;
+            BorderSides = BorderSide(word);
+            break;
         default:
             return false;
         }
@@ -1227,15 +1332,22 @@ private:
         case Word::Trowd:
             RowCellEdges.clear();
             RowMerges.clear();
+            RowShading.clear();
+            RowCellBorders.clear();
             PendingMerge = {};
-            RowHasBorders = false;
+            PendingShading = 0;
+            PendingCellBorders = 0;
             break;
         case Word::Cellx:
             if (RowCellEdges.size() < MaxTableColumns) {
                 RowCellEdges.push_back(value);
                 RowMerges.push_back(PendingMerge);
+                RowShading.push_back(PendingShading);
+                RowCellBorders.push_back(PendingCellBorders);
             }
             PendingMerge = {};
+            PendingShading = 0;
+            PendingCellBorders = 0;
             break;
         case Word::CellMergeLeft:
             PendingMerge.Left = true;
@@ -1245,16 +1357,38 @@ private:
             break;
         case Word::CellMergeFirst:
             break;
-        case Word::CellBorder:
-            CellBorderPending = true;
+        case Word::CellShading:
+            PendingShading = value;
+            break;
+        case Word::CellBorderTop:
+        case Word::CellBorderBottom:
+        case Word::CellBorderLeft:
+        case Word::CellBorderRight:
+            Border = BorderTarget::Cell;
+            BorderSides = BorderSide(word);
             break;
         case Word::BorderStyle:
-            if (CellBorderPending)
-                RowHasBorders = true;
-            CellBorderPending = false;
+            if (Border == BorderTarget::Cell)
+                PendingCellBorders |= BorderSides;
+            else if (Border == BorderTarget::Paragraph)
+                Current.Para.BorderSides |= BorderSides;
+            if (Border == BorderTarget::Cell)
+                Border = BorderTarget::None;
             break;
         case Word::BorderNone:
-            CellBorderPending = false;
+            if (Border == BorderTarget::Paragraph)
+                Current.Para.BorderSides &= ~BorderSides;
+            else if (Border == BorderTarget::Cell)
+                PendingCellBorders &= ~BorderSides;
+            Border = BorderTarget::None;
+            break;
+        case Word::BorderWidth:
+            if (Border == BorderTarget::Paragraph)
+                Current.Para.BorderTwips = std::clamp(value, 0, 255);
+            break;
+        case Word::BorderColor:
+            if (Border == BorderTarget::Paragraph)
+                Current.Para.BorderColor = value;
             break;
         default:
             break;
@@ -1409,6 +1543,12 @@ private:
         case Destination::FieldInstruction:
             if (FieldInstruction.size() < 65536)
                 FieldInstruction += text;
+            break;
+        case Destination::ShapePropertyName:
+            ShapeName += text.left(64 - ShapeName.size());
+            break;
+        case Destination::ShapePropertyValue:
+            ShapeValue += text.left(64 - ShapeValue.size());
             break;
         default:
             break;
@@ -1597,11 +1737,35 @@ private:
         if (para.PageBreakBefore || PageBreakPending)
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         PageBreakPending = false;
+        if (const std::optional<QColor> fill = ShadingColor(para.Shading))
+            format.setBackground(*fill);
+        ApplyBorder(format, !list);
         Cursor.setBlockFormat(format);
         if (list)
             JoinList(*list);
         else
             LastNumbering = nullptr;
+    }
+
+    // An empty paragraph with only a border below is how word processors
+    // keep a horizontal line.
+    void ApplyBorder(QTextBlockFormat &format, bool canBeLine)
+    {
+        const ParagraphState &para = Current.Para;
+        if (para.BorderSides == 0)
+            return;
+        if (canBeLine && para.BorderSides == RichText::ParagraphBorder::Bottom && !para.InTable &&
+            Cursor.block().length() == 1) {
+            format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                               QTextLength(QTextLength::PercentageLength, 100));
+            return;
+        }
+        RichText::ParagraphBorder border;
+        border.Sides = para.BorderSides;
+        border.Width = std::clamp(qRound(TwipsToPixels(para.BorderTwips)), 1, RichText::ParagraphBorder::MaxWidth);
+        if (const std::optional<QColor> colour = ShadingColor(para.BorderColor))
+            border.Color = *colour;
+        RichText::SetBorder(format, border);
     }
 
     // \ls0 is a list only where the override table defines it; other
@@ -1785,7 +1949,11 @@ private:
     QTextTableFormat TableFormat() const
     {
         QTextTableFormat format;
-        format.setBorder(RowHasBorders ? 1 : 0);
+        // A border on every side of every cell is the table's own; other
+        // borders belong to their cells.
+        const bool boxed = !RowCellBorders.empty() && std::all_of(RowCellBorders.begin(), RowCellBorders.end(),
+                                                                  [](int sides) { return sides == AllSides; });
+        format.setBorder(boxed ? 1 : 0);
         format.setCellSpacing(0);
         format.setCellPadding(4);
         QList<QTextLength> widths;
@@ -1816,10 +1984,45 @@ private:
         Current.Para.InTable = true;
         EnterParagraph();
         ApplyParagraphFormat();
+        FormatCell();
         ParagraphHasContent = false;
         NeedNewBlock = false;
         CellEnded = true;
     }
+
+    // The cell's fill, and its borders where they are not the table's.
+    void FormatCell()
+    {
+        if (!Table || Column >= int(RowShading.size()))
+            return;
+        const std::optional<QColor> fill = ShadingColor(RowShading[Column]);
+        const int sides = RowCellBorders[Column];
+        const bool ownBorders = Table->format().border() > 0 ? sides != AllSides : sides != 0;
+        if (!fill && !ownBorders)
+            return;
+        QTextTableCell cell = Table->cellAt(Row, Column);
+        QTextTableCellFormat format = cell.format().toTableCellFormat();
+        if (fill)
+            format.setBackground(*fill);
+        if (ownBorders) {
+            using Side = RichText::ParagraphBorder::Side;
+            format.setTopBorder(sides & Side::Top ? 1 : 0);
+            format.setBottomBorder(sides & Side::Bottom ? 1 : 0);
+            format.setLeftBorder(sides & Side::Left ? 1 : 0);
+            format.setRightBorder(sides & Side::Right ? 1 : 0);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            // Qt draws the borders of single cells only in tables whose
+            // borders collapse.
+            if (QTextTableFormat table = Table->format(); !table.borderCollapse()) {
+                table.setBorderCollapse(true);
+                Table->setFormat(table);
+            }
+        }
+        cell.setFormat(format);
+    }
+
+    // Shading names no colour with 0, RTF's automatic colour.
+    std::optional<QColor> ShadingColor(int index) const { return index > 0 ? TableColor(index) : std::nullopt; }
 
     void EndRow()
     {
@@ -2019,8 +2222,17 @@ private:
     std::vector<int> RowCellEdges;
     std::vector<CellMerge> RowMerges;  // one per edge
     CellMerge PendingMerge;
-    bool RowHasBorders = false;
-    bool CellBorderPending = false;
+    std::vector<int> RowShading;  // one per edge: colour table index, 0 for none
+    int PendingShading = 0;
+    std::vector<int> RowCellBorders;  // one per edge: the sides with a border
+    int PendingCellBorders = 0;
+    // What \brdrs and the border words after it describe.
+    enum class BorderTarget { None, Cell, Paragraph } Border = BorderTarget::None;
+    int BorderSides = 0;  // of the paragraph or cell that Border names
+
+    QString ShapeName;
+    QString ShapeValue;
+    QColor PageColor;  // invalid: none given
 
     Picture Pict;
     qint64 PixelBudget = MaxDocumentPixels;

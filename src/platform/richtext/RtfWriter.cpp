@@ -1,5 +1,6 @@
 #include "platform/richtext/Rtf.h"
 
+#include "platform/richtext/Decorations.h"
 #include "platform/richtext/RtfCharacters.h"
 
 #include <QBuffer>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace Rtf {
 namespace {
@@ -174,6 +176,7 @@ public:
         WriteColorTable();
         WriteListTables();
         Out += "\\viewkind4\n";
+        WriteBackground();
         Out += body;
         Out += "}\n";
         return Out;
@@ -273,6 +276,19 @@ private:
         Out += "}\n";
     }
 
+    // The page's colour as word processors keep it: a filled shape behind
+    // the text, shown because \viewbksp says so.
+    void WriteBackground()
+    {
+        const QTextFrameFormat format = Document.rootFrame()->frameFormat();
+        if (!format.hasProperty(QTextFormat::BackgroundBrush) || format.background().style() == Qt::NoBrush)
+            return;
+        const QColor color = format.background().color();
+        const qint64 fill = color.red() | (color.green() << 8) | (color.blue() << 16);
+        Out += "\\viewbksp1{\\*\\background{\\shp{\\*\\shpinst{\\sp{\\sn fillColor}{\\sv " + Number(fill) +
+               "}}{\\sp{\\sn fFilled}{\\sv 1}}}}}\n";
+    }
+
     // Body.
 
     void WriteFrame(QTextFrame *frame, bool inTable)
@@ -299,10 +315,11 @@ private:
             Out += "\\trowd\\trgaph108";
             int edge = 0;
             for (int column = 0; column < columns; ++column) {
-                Out += MergeWords(table->cellAt(row, column), row, column);
-                if (format.border() > 0)
-                    Out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs"
-                           "\\brdrw10";
+                const QTextTableCell cell = table->cellAt(row, column);
+                Out += MergeWords(cell, row, column);
+                if (const std::optional<QColor> fill = BackgroundOf(cell.format()))
+                    Out += "\\clcbpat" + Number(ColorIndex(*fill));
+                Out += CellBorderWords(format, cell.format().toTableCellFormat());
                 const bool fixed = widths.size() == columns && widths[column].type() == QTextLength::FixedLength;
                 edge += fixed ? std::max(Twips(widths[column].rawValue()), 15) : DefaultTableWidthTwips / columns;
                 Out += "\\cellx" + Number(edge);
@@ -313,6 +330,23 @@ private:
             Out += "\\row\n";
         }
         Out += "\\pard\n";
+    }
+
+    // A cell's own border on each side, else the table's.
+    static QByteArray CellBorderWords(const QTextTableFormat &table, const QTextTableCellFormat &cell)
+    {
+        const std::pair<QTextFormat::Property, const char *> sides[] = {
+            {QTextFormat::TableCellTopBorder, "\\clbrdrt"},
+            {QTextFormat::TableCellLeftBorder, "\\clbrdrl"},
+            {QTextFormat::TableCellBottomBorder, "\\clbrdrb"},
+            {QTextFormat::TableCellRightBorder, "\\clbrdrr"}};
+        QByteArray words;
+        for (const auto &[side, word] : sides) {
+            const qreal width = cell.hasProperty(side) ? cell.doubleProperty(side) : table.border();
+            if (width > 0)
+                words += word + QByteArray("\\brdrs\\brdrw") + Number(std::clamp(Twips(width), 1, 255));
+        }
+        return words;
     }
 
     static QByteArray MergeWords(const QTextTableCell &cell, int row, int column)
@@ -397,8 +431,39 @@ private:
         WriteLineSpacing(format);
         if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             Out += "\\pagebb";
+        if (const std::optional<QColor> fill = BackgroundOf(format))
+            Out += "\\cbpat" + Number(ColorIndex(*fill));
+        WriteBorder(format);
         if (list)
             WriteListText(list, block);
+    }
+
+    // A horizontal line is an empty paragraph with a border below, as word
+    // processors make a line typed as dashes.
+    void WriteBorder(const QTextBlockFormat &format)
+    {
+        RichText::ParagraphBorder border = RichText::BorderOf(format);
+        if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+            border.Sides = RichText::ParagraphBorder::Bottom;
+            border.Color = QColor(128, 128, 128);
+        }
+        if (border.Sides == 0)
+            return;
+        const QByteArray style = "\\brdrs\\brdrw" + Number(qint64(border.Width) * 15) + "\\brsp30\\brdrcf" +
+                                 Number(ColorIndex(border.Color));
+        using Side = RichText::ParagraphBorder::Side;
+        for (const auto &[side, word] : {std::pair{Side::Top, "\\brdrt"}, std::pair{Side::Left, "\\brdrl"},
+                                         std::pair{Side::Bottom, "\\brdrb"}, std::pair{Side::Right, "\\brdrr"}}) {
+            if (border.Sides & side)
+                Out += word + style;
+        }
+    }
+
+    static std::optional<QColor> BackgroundOf(const QTextFormat &format)
+    {
+        if (!format.hasProperty(QTextFormat::BackgroundBrush) || format.background().style() == Qt::NoBrush)
+            return std::nullopt;
+        return format.background().color();
     }
 
     void WriteLineSpacing(const QTextBlockFormat &format)

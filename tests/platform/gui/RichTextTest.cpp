@@ -1,6 +1,7 @@
 // The rich-text storage codec: what a stored note value loads as, and what
 // a document stores.
 #include "platform/richtext/RichText.h"
+#include "platform/richtext/Decorations.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -203,4 +204,44 @@ TEST(RichTextTest, EmptyParagraphsInTableCellsAreStored)
     RichText::LoadDocument(again, RichText::SaveDocument(stored));
     EXPECT_EQ(cells(again), expected);
     EXPECT_EQ(again.toPlainText(), document.toPlainText());
+}
+
+TEST(RichTextTest, ParagraphBordersSurviveStoreAndLoad)
+{
+    using Border = RichText::ParagraphBorder;
+    const Border borders[] = {
+        {Border::Box, 1, QColor(0, 0, 0)},
+        {Border::Top | Border::Left, 4, QColor(255, 0, 0)},
+        {Border::Bottom, 2, QColor(1, 2, 3)},
+        {Border::Right, 3, QColor(255, 255, 255)},
+    };
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("plain"));
+    for (const Border &border : borders) {
+        QTextBlockFormat format;
+        RichText::SetBorder(format, border);
+        cursor.insertBlock(format);
+        cursor.insertText(QStringLiteral("bordered"));
+    }
+    QTextTable *table = cursor.insertTable(1, 2);
+    QTextCursor cell = table->cellAt(0, 1).firstCursorPosition();
+    QTextBlockFormat inCell;
+    RichText::SetBorder(inCell, borders[1]);
+    cell.setBlockFormat(inCell);
+    cell.insertText(QStringLiteral("in a cell"));
+    // A state of the editor's own on a paragraph is left as it was.
+    document.firstBlock().setUserState(7);
+
+    QTextDocument reloaded;
+    RichText::LoadDocument(reloaded, RichText::SaveDocument(document));
+    ASSERT_EQ(reloaded.blockCount(), document.blockCount());
+    for (QTextBlock block = document.begin(), other = reloaded.begin(); block.isValid();
+         block = block.next(), other = other.next()) {
+        SCOPED_TRACE(block.blockNumber());
+        EXPECT_EQ(RichText::BorderOf(other.blockFormat()), RichText::BorderOf(block.blockFormat()));
+        EXPECT_EQ(other.userState(), block.userState());
+    }
+    EXPECT_EQ(document.firstBlock().userState(), 7);
+    EXPECT_EQ(document.firstBlock().next().userState(), -1);
 }

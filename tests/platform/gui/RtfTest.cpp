@@ -2,6 +2,7 @@
 // other programs read with their formats and code pages, and broken input
 // gives what text it can.
 #include "platform/richtext/Rtf.h"
+#include "platform/richtext/Decorations.h"
 #include "platform/richtext/RichText.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
@@ -136,6 +138,24 @@ QImage TestPicture()
     image.setPixel(0, 0, qRgb(200, 10, 30));
     return image;
 }
+
+// A document as a case fills it, written as RTF and read into a document
+// that held an older note with a page colour of its own.
+struct RoundTrip {
+    explicit RoundTrip(const std::function<void(QTextDocument &, QTextCursor &)> &fill)
+    {
+        Original.setDefaultFont(QFont("DejaVu Serif", 12));
+        QTextCursor cursor(&Original);
+        fill(Original, cursor);
+        Written = Rtf::Write(Original);
+        Reloaded.setHtml("<body bgcolor=\"#123456\"><p>an older note</p></body>");
+        Rtf::Read(Reloaded, Written);
+    }
+
+    QTextDocument Original;
+    QByteArray Written;
+    QTextDocument Reloaded;
+};
 
 }  // namespace
 
@@ -320,14 +340,10 @@ TEST(RtfTest, EveryFormatWrittenReadsBack)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        QTextDocument original;
-        original.setDefaultFont(QFont("DejaVu Serif", 12));
-        QTextCursor cursor(&original);
-        c.Fill(original, cursor);
-        const QByteArray rtf = Rtf::Write(original);
-        QTextDocument reloaded;
-        Rtf::Read(reloaded, rtf);
-        EXPECT_EQ(Describe(reloaded).toStdString(), Describe(original).toStdString()) << rtf.toStdString();
+        const RoundTrip trip(c.Fill);
+        const QTextDocument &original = trip.Original;
+        const QTextDocument &reloaded = trip.Reloaded;
+        EXPECT_EQ(Describe(reloaded).toStdString(), Describe(original).toStdString()) << trip.Written.toStdString();
         EXPECT_EQ(reloaded.defaultFont().family(), "DejaVu Serif");
         EXPECT_EQ(reloaded.defaultFont().pointSizeF(), 12);
         EXPECT_EQ(reloaded.toPlainText(), original.toPlainText());
@@ -572,4 +588,172 @@ TEST(RtfTest, PicturesThatCannotBeStoredAreRefused)
     EXPECT_EQ(Describe(stored).count("[image"), 1);
     EXPECT_TRUE(Describe(stored).contains("[image 1x1 shown 1x1 corner #ff0000]"));
     EXPECT_EQ(stored.toPlainText().remove(QChar::ObjectReplacementCharacter), "abc");
+}
+
+namespace {
+
+// Paragraph backgrounds, borders and horizontal lines, cell fills and the
+// page's colour: what Describe leaves out.
+QString DescribeDecorations(const QTextDocument &document)
+{
+    QStringList lines;
+    const QTextFrameFormat page = document.rootFrame()->frameFormat();
+    if (page.hasProperty(QTextFormat::BackgroundBrush))
+        lines << "page " + page.background().color().name();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        QStringList parts{block.text()};
+        if (format.hasProperty(QTextFormat::BackgroundBrush))
+            parts << "bg" + format.background().color().name();
+        if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+            parts << "line";
+        if (const RichText::ParagraphBorder border = RichText::BorderOf(format); border.Sides != 0)
+            parts << QString("border %1 %2px %3").arg(border.Sides).arg(border.Width).arg(border.Color.name());
+        if (QTextTable *table = QTextCursor(block).currentTable()) {
+            const QTextTableCellFormat cell = table->cellAt(block.position()).format().toTableCellFormat();
+            if (cell.hasProperty(QTextFormat::BackgroundBrush))
+                parts << "cell" + cell.background().color().name();
+            QString sides;
+            for (const auto &[side, name] :
+                 {std::pair{QTextFormat::TableCellTopBorder, 't'}, std::pair{QTextFormat::TableCellLeftBorder, 'l'},
+                  std::pair{QTextFormat::TableCellBottomBorder, 'b'},
+                  std::pair{QTextFormat::TableCellRightBorder, 'r'}})
+                if ((cell.hasProperty(side) ? cell.doubleProperty(side) : table->format().border()) > 0)
+                    sides += QChar(name);
+            if (!sides.isEmpty())
+                parts << "edges " + sides;
+        }
+        lines << parts.join(' ');
+    }
+    return lines.join('\n');
+}
+
+}  // namespace
+
+TEST(RtfTest, BackgroundsBordersAndLinesWrittenReadBack)
+{
+    using Side = RichText::ParagraphBorder::Side;
+    const auto bordered = [](QTextCursor &c, const char *text, RichText::ParagraphBorder border) {
+        QTextBlockFormat format;
+        RichText::SetBorder(format, border);
+        c.insertBlock(format);
+        c.insertText(text);
+    };
+    const struct {
+        const char *Name;
+        std::function<void(QTextDocument &, QTextCursor &)> Fill;
+    } cases[] = {
+        {"paragraph backgrounds",
+         [](QTextDocument &, QTextCursor &c) {
+             c.insertText("plain");
+             QTextBlockFormat yellow;
+             yellow.setBackground(QColor(255, 255, 160));
+             c.insertBlock(yellow);
+             c.insertText("yellow");
+             QTextBlockFormat centredBlue;
+             centredBlue.setBackground(QColor(0, 0, 200));
+             centredBlue.setAlignment(Qt::AlignHCenter);
+             c.insertBlock(centredBlue);
+             c.insertText("blue");
+         }},
+        {"paragraph borders",
+         [&](QTextDocument &, QTextCursor &c) {
+             c.insertText("none");
+             bordered(c, "box", {Side::Box, 1, QColor(0, 0, 0)});
+             bordered(c, "red top and bottom", {Side::Top | Side::Bottom, 2, QColor(255, 0, 0)});
+             bordered(c, "left only", {Side::Left, 4, QColor(0, 128, 0)});
+             bordered(c, "", {Side::Top | Side::Right, 3, QColor(10, 20, 30)});
+         }},
+        {"horizontal line between paragraphs",
+         [](QTextDocument &, QTextCursor &c) {
+             c.insertText("above");
+             c.insertBlock();
+             QTextBlockFormat rule;
+             rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                              QTextLength(QTextLength::PercentageLength, 100));
+             c.setBlockFormat(rule);
+             c.insertBlock(QTextBlockFormat());
+             c.insertText("below");
+         }},
+        {"cell fills",
+         [](QTextDocument &, QTextCursor &c) {
+             c.insertText("above");
+             QTextTableFormat format;
+             format.setBorder(0);
+             QTextTable *table = c.insertTable(2, 3, format);
+             const auto fill = [table](int row, int column, const QColor &color, const char *text) {
+                 QTextTableCell cell = table->cellAt(row, column);
+                 QTextCharFormat cellFormat = cell.format();
+                 cellFormat.setBackground(color);
+                 cell.setFormat(cellFormat);
+                 cell.firstCursorPosition().insertText(text);
+             };
+             fill(0, 0, QColor(200, 220, 255), "blue");
+             fill(1, 2, QColor(255, 200, 200), "pink");
+             table->cellAt(1, 0).firstCursorPosition().insertText("bare");
+             table->mergeCells(0, 1, 1, 2);
+             fill(0, 1, QColor(220, 255, 220), "wide green");
+             c = table->lastCursorPosition();
+             c.movePosition(QTextCursor::NextBlock);
+             c.insertText("below");
+         }},
+        {"borders of single cells",
+         [](QTextDocument &, QTextCursor &c) {
+             for (const qreal tableBorder : {0.0, 1.0}) {
+                 QTextTableFormat format;
+                 format.setBorder(tableBorder);
+                 format.setBorderCollapse(true);
+                 QTextTable *table = c.insertTable(2, 2, format);
+                 const auto edges = [table](int row, int column, qreal top, qreal left, qreal bottom, qreal right) {
+                     QTextTableCell cell = table->cellAt(row, column);
+                     QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+                     cellFormat.setTopBorder(top);
+                     cellFormat.setLeftBorder(left);
+                     cellFormat.setBottomBorder(bottom);
+                     cellFormat.setRightBorder(right);
+                     cell.setFormat(cellFormat);
+                     cell.firstCursorPosition().insertText(QString("cell %1,%2").arg(row).arg(column));
+                 };
+                 edges(0, 0, 1, 1, 0, 0);
+                 edges(1, 1, 1, 1, 1, 1);
+                 if (tableBorder > 0)
+                     edges(0, 1, 0, 0, 0, 0);
+                 c = table->lastCursorPosition();
+                 c.movePosition(QTextCursor::NextBlock);
+                 c.insertText("between");
+                 c.insertBlock();
+             }
+         }},
+        {"page colour",
+         [](QTextDocument &document, QTextCursor &c) {
+             QTextFrameFormat page = document.rootFrame()->frameFormat();
+             page.setBackground(QColor(250, 240, 200));
+             document.rootFrame()->setFrameFormat(page);
+             c.insertText("on cream");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const RoundTrip trip(c.Fill);
+        EXPECT_EQ(DescribeDecorations(trip.Reloaded).toStdString(), DescribeDecorations(trip.Original).toStdString())
+            << trip.Written.toStdString();
+        EXPECT_EQ(Describe(trip.Reloaded).toStdString(), Describe(trip.Original).toStdString());
+    }
+}
+
+TEST(RtfTest, WordProcessorBordersShadingAndPageColour)
+{
+    QTextDocument document;
+    ASSERT_TRUE(RichText::LoadFile(document, Fixture("word-borders-shading.rtf"), false));
+    EXPECT_EQ(DescribeDecorations(document).toStdString(), "page #fff2cc\n"
+                                                           "Boxed heading border 15 1px #2f5496\n"
+                                                           "Shaded note bg#e2efd9\n"
+                                                           "Rule follows\n"
+                                                           " line\n"
+                                                           "After the rule border 2 1px #000000\n"
+                                                           "Name cell#d9e2f3\n"
+                                                           "Phone cell#d9e2f3\n"
+                                                           "Ann\n"
+                                                           "555 0100 cell#fbe4d5\n"
+                                                           "End");
 }
