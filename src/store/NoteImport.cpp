@@ -268,7 +268,7 @@ QByteArray EscapeRtfText(const QString &text)
             rtf += char(code);
         } else if (code == u'\t') {
             rtf += "\\tab ";
-        } else if (code >= 0x20 && code < 0x7F) {
+        } else if (code >= u' ' && code <= u'~') {
             rtf += char(code);
         } else if (code >= 0x80) {
             // RTF takes \u values as signed 16-bit numbers.

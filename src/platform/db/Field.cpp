@@ -14,6 +14,9 @@ namespace db {
 
 namespace {
 
+// As many digits as every double keeps through a round trip to text.
+constexpr int DoubleDigits = 15;
+
 [[noreturn]] void NotValid(const QString &text, const char *kind)
 {
     throw Exception(QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(kind)));
@@ -161,7 +164,7 @@ QString Field::AsString() const
     if (Def.Type == FieldType::Boolean)
         return ToBoolean(value) ? QStringLiteral("True") : QStringLiteral("False");
     if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 15);
+        return QString::number(value.toDouble(), 'g', DoubleDigits);
     return TextOf(value);
 }
 
