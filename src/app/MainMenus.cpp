@@ -103,7 +103,9 @@ const ActionSpec ActionSpecs[] = {
     {&TMainCommands::AboutAction, "AboutAction", "About...", "About", "Help", Img::About, {}},
 };
 // clang-format on
-static_assert(std::size(ActionSpecs) == 70, "the main window has seventy commands");
+// The count is the fact checked: a command added or lost in the table shows here.
+static_assert(std::size(ActionSpecs) == 70,
+              "the main window has seventy commands");  // NOLINT(readability-magic-numbers)
 
 QAction *addSeparator(QWidget *menu)
 {

@@ -6,7 +6,9 @@
 #include <QPersistentModelIndex>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 
 class TImageList;
@@ -217,8 +219,8 @@ private:
     bool Restoring = false;  // MoveTo puts back what the move took away
     bool ShiftDown = false;
     bool FocusInside = false;
-    bool ClickedFocused = false;  // a plain press on the focused node: a slow click edits
-    int EditMaxLength = 32767;
+    bool ClickedFocused = false;                              // a plain press on the focused node: a slow click edits
+    int EditMaxLength = std::numeric_limits<int16_t>::max();  // a line edit's own limit
     QTimer EditTimer;
     QTimer ScrollTimer;
     QPoint DragPosition;
