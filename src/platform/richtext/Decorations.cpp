@@ -186,11 +186,30 @@ void PaintGridOf(QPainter &painter, const QTextDocument &document, const QTextTa
     }
 }
 
+// The tables the area shows, with every table nested in them: a key typed
+// into a note with thousands of tables paints only what is on screen.
+std::vector<QTextTable *> TablesShown(const QTextDocument &document, const QRectF &area)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const int from = layout->hitTest(area.topLeft(), Qt::FuzzyHit);
+    const int to = layout->hitTest(area.bottomRight(), Qt::FuzzyHit);
+    // The outermost frames are in the order of the text.
+    const QList<QTextFrame *> outer = document.rootFrame()->childFrames();
+    auto frame = std::lower_bound(outer.begin(), outer.end(), from,
+                                  [](const QTextFrame *f, int position) { return f->lastPosition() < position; });
+    std::vector<QTextTable *> tables;
+    for (; frame != outer.end() && (to < 0 || (*frame)->firstPosition() <= to); ++frame) {
+        const std::vector<QTextTable *> inside = TablesOf(*frame);
+        tables.insert(tables.end(), inside.begin(), inside.end());
+    }
+    return tables;
+}
+
 void PaintTableGrids(QPainter &painter, const QTextDocument &document, const QRectF &clip)
 {
     painter.setPen(QPen(TableGridColor(), 0));
     painter.setBrush(Qt::NoBrush);
-    for (const QTextTable *table : TablesOf(document)) {
+    for (const QTextTable *table : TablesShown(document, clip)) {
         if (table->format().border() <= 0)
             PaintGridOf(painter, document, *table, clip);
     }

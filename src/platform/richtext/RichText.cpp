@@ -330,14 +330,19 @@ void SetRtfReader(RtfReader reader)
 
 std::vector<QTextTable *> TablesOf(const QTextDocument &document)
 {
+    return TablesOf(document.rootFrame());
+}
+
+std::vector<QTextTable *> TablesOf(QTextFrame *frame)
+{
     std::vector<QTextTable *> tables;
-    std::vector<QTextFrame *> frames{document.rootFrame()};
+    std::vector<QTextFrame *> frames{frame};
     while (!frames.empty()) {
-        QTextFrame *frame = frames.back();
+        QTextFrame *next = frames.back();
         frames.pop_back();
-        for (QTextFrame *child : frame->childFrames())
+        for (QTextFrame *child : next->childFrames())
             frames.push_back(child);
-        if (auto *table = qobject_cast<QTextTable *>(frame))
+        if (auto *table = qobject_cast<QTextTable *>(next))
             tables.push_back(table);
     }
     return tables;
