@@ -37,56 +37,6 @@ QByteArray Number(qint64 value)
     return QByteArray::number(value);
 }
 
-// The Windows-1252 byte of a character, or 0 when it has none; readers
-// without Unicode show it in place of the \u character.
-unsigned char Cp1252Byte(char16_t c)
-{
-    if (c >= 0xA0 && c <= 0xFF)
-        return static_cast<unsigned char>(c);
-    for (int i = 0; i < 32; ++i) {
-        if (RtfCharacters::Cp1252High[i] == c && c >= 0x100)
-            return static_cast<unsigned char>(0x80 + i);
-    }
-    return 0;
-}
-
-QByteArray Hex(unsigned char byte)
-{
-    static const char digits[] = "0123456789abcdef";
-    QByteArray hex(2, '0');
-    hex[0] = digits[byte >> 4];
-    hex[1] = digits[byte & 15];
-    return hex;
-}
-
-QByteArray EscapedText(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
-        if (c == u'\\' || c == u'{' || c == u'}') {
-            out += '\\';
-            out += char(c);
-        } else if (c == u'\t') {
-            out += "\\tab ";
-        } else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\n') {
-            out += "\\line ";
-        } else if (c == 0xA0) {
-            out += "\\~";
-        } else if (c == QChar::ObjectReplacementCharacter || c < 0x20) {
-            continue;
-        } else if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += "\\u" + Number(qint16(c));
-            const unsigned char fallback = Cp1252Byte(c);
-            out += fallback ? "\\'" + Hex(fallback) : QByteArray("?");
-        }
-    }
-    return out;
-}
-
 QString Family(const QTextCharFormat &format)
 {
     const QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
@@ -235,7 +185,7 @@ private:
         for (size_t i = 0; i < Fonts.size(); ++i) {
             QString name = Fonts[i];
             name.remove(QLatin1Char(';'));
-            Out += "{\\f" + Number(qint64(i)) + "\\fnil\\fcharset0 " + EscapedText(name) + ";}";
+            Out += "{\\f" + Number(qint64(i)) + "\\fnil\\fcharset0 " + RtfCharacters::EscapedText(name) + ";}";
         }
         Out += "}\n";
     }
@@ -261,7 +211,7 @@ private:
                 Out += "{\\listlevel\\levelnfc" + Number(nfc) + "\\levelnfcn" + Number(nfc) +
                        "\\leveljc0\\levelfollow0\\levelstartat1";
                 if (nfc == 23)
-                    Out += "{\\leveltext\\'01" + EscapedText(QString(QChar(BulletMark(format.style())))) +
+                    Out += "{\\leveltext\\'01" + RtfCharacters::EscapedText(QString(QChar(BulletMark(format.style())))) +
                            ";}{\\levelnumbers;}";
                 else
                     Out += "{\\leveltext\\'02\\'0" + Number(level) + ".;}{\\levelnumbers\\'01;}";
@@ -492,7 +442,7 @@ private:
     {
         const int nfc = Nfc(list->format().style());
         const QString mark = nfc == 23 ? QString(QChar(BulletMark(list->format().style()))) : list->itemText(block);
-        Out += "{\\listtext " + EscapedText(mark) + "\\tab}";
+        Out += "{\\listtext " + RtfCharacters::EscapedText(mark) + "\\tab}";
     }
 
     void WriteRuns(const QTextBlock &block)
@@ -507,7 +457,7 @@ private:
                     Out += "}}}";
                 if (!href.isEmpty())
                     Out += "{\\field{\\*\\fldinst{HYPERLINK \"" +
-                           EscapedText(QString(href).replace(QLatin1Char('"'), QLatin1String("%22"))) +
+                           RtfCharacters::EscapedText(QString(href).replace(QLatin1Char('"'), QLatin1String("%22"))) +
                            "\"}}{\\fldrslt{";
                 openHref = href;
             }
@@ -546,7 +496,7 @@ private:
         Out += '{';
         if (!props.isEmpty())
             Out += props + ' ';
-        Out += EscapedText(text);
+        Out += RtfCharacters::EscapedText(text);
         Out += '}';
     }
 
@@ -564,7 +514,7 @@ private:
         Out += "{\\pict" + blip + "\\picw" + Number(image.width()) + "\\pich" + Number(image.height()) + "\\picwgoal" +
                Number(Twips(width)) + "\\pichgoal" + Number(Twips(height)) + "\n";
         for (qsizetype i = 0; i < bytes.size(); ++i) {
-            Out += Hex(static_cast<unsigned char>(bytes[i]));
+            Out += RtfCharacters::Hex(static_cast<unsigned char>(bytes[i]));
             if (i % 64 == 63)
                 Out += '\n';
         }
