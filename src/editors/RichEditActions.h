@@ -169,12 +169,3 @@ class QFont NormalTextFont();
 
 // Prints a note as it is, with no header or footer of page numbers.
 void PrintNoteDocument(const QTextDocument &document, class QPrinter *printer);
-
-// Note files: RTF, HTML and plain text, told apart by what they hold (a
-// name ending .htm or .html, without regard to case, makes text a web page).
-// Fills document only when the file could be read and holds text; otherwise
-// error says why.
-bool LoadNoteFile(QTextDocument &document, const QString &path, QString &error);
-// RTF, plain text or HTML (with its pictures written beside it as
-// files named after it) by the extension; any other extension gets RTF.
-bool SaveNoteFile(const QTextDocument &document, const QString &path);
