@@ -48,6 +48,14 @@ namespace {
 
 constexpr int MaxFontSize = 1638;
 constexpr qreal IndentStep = 24;  // points per indent step
+constexpr int MaxIndentSteps = 200;
+// Widths of the font name and size boxes on the command bar.
+constexpr int FontBoxWidth = 164;
+constexpr int FontSizeBoxWidth = 52;
+constexpr int FullWidthPercent = 100;
+constexpr int MaxShownPictureSide = 10000;  // pixels, in the picture's properties
+// Room on the right and at the foot for binding and page turning.
+constexpr QMarginsF NoteMarginsMm(10, 10, 20, 20);
 const QString FileFilter =
     QStringLiteral("Document in RTF format (*.rtf);;Plain text (*.txt);;Web page (*.htm *.html);;Any file (*)");
 
@@ -105,10 +113,10 @@ TRichEditActions::TRichEditActions(QTextEdit *editor, QWidget *scope, QToolBar *
         box->setCompleter(nullptr);
     }
     cmbFont->addItems(QFontDatabase::families());
-    cmbFont->setFixedWidth(164);
+    cmbFont->setFixedWidth(FontBoxWidth);
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         cmbFontSize->addItem(QString::number(size));
-    cmbFontSize->setFixedWidth(52);
+    cmbFontSize->setFixedWidth(FontSizeBoxWidth);
     connect(cmbFont, &QComboBox::activated, this, Guarded([this] { cmbFontClick(); }));
     connect(cmbFont->lineEdit(), &QLineEdit::returnPressed, this, Guarded([this] { cmbFontClick(); }));
     connect(cmbFontSize, &QComboBox::activated, this, Guarded([this] { cmbFontSizeClick(); }));
@@ -564,7 +572,7 @@ void TRichEditActions::Indent(int step)
 {
     QTextCursor cursor = Editor->textCursor();
     QTextBlockFormat format = cursor.blockFormat();
-    format.setLeftMargin(std::clamp(format.leftMargin() + step * IndentStep, 0.0, 200 * IndentStep));
+    format.setLeftMargin(std::clamp(format.leftMargin() + step * IndentStep, 0.0, MaxIndentSteps * IndentStep));
     cursor.setBlockFormat(format);
 }
 
@@ -902,7 +910,8 @@ void TRichEditActions::InsertHLine()
         cursor.insertBlock(original);
     cursor.insertBlock(original);
     QTextBlockFormat rule;
-    rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                     QTextLength(QTextLength::PercentageLength, FullWidthPercent));
     QTextCursor(cursor.block().previous()).setBlockFormat(rule);
     cursor.endEditBlock();
     Editor->setTextCursor(cursor);
@@ -1108,8 +1117,8 @@ void TRichEditActions::ItemProperties()
         auto *layout = new QFormLayout(&dialog);
         auto *width = new QSpinBox(&dialog);
         auto *height = new QSpinBox(&dialog);
-        width->setRange(1, 10000);
-        height->setRange(1, 10000);
+        width->setRange(1, MaxShownPictureSide);
+        height->setRange(1, MaxShownPictureSide);
         width->setValue(qRound(format.width()));
         height->setValue(qRound(format.height()));
         layout->addRow(tr("&Width:"), width);
@@ -1395,8 +1404,7 @@ namespace {
 
 void SetNoteMargins(QPrinter &printer)
 {
-    // Room on the right and at the foot for binding and page turning.
-    printer.setPageMargins(QMarginsF(10, 10, 20, 20), QPageLayout::Millimeter);
+    printer.setPageMargins(NoteMarginsMm, QPageLayout::Millimeter);
 }
 
 }  // namespace

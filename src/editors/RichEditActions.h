@@ -125,8 +125,9 @@ private:
     void SaveNoteAs(const QString &title);
     void PasteSpecial();
     void ScaleFont(qreal factor);
-    void Grow() { ScaleFont(1.1); }
-    void Shrink() { ScaleFont(1 / 1.1); }
+    static constexpr qreal GrowFactor = 1.1;
+    void Grow() { ScaleFont(GrowFactor); }
+    void Shrink() { ScaleFont(1 / GrowFactor); }
     void WordWrap();
     void ToggleAllCaps();
     void ToggleOverline();

@@ -26,7 +26,7 @@ QString Extension(const QString &path)
 
 // A picture file beside a web page is read only when it is a regular file
 // of a size a note can hold.
-constexpr qint64 MaxPictureFileSize = 64 * 1024 * 1024;
+constexpr qint64 MaxPictureFileSize = qint64(64) << 20;  // 64 MB
 
 // The local file a picture name of a page in folder points to; empty for a
 // picture elsewhere (on the web) or one already carrying its data.

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 // Characters as RTF spells them, shared by the RTF reader, its writer and
 // the plain-text extraction of the storage codec. Header-only and on Qt Core
@@ -39,10 +41,20 @@ inline constexpr char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x20
                                             0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+inline constexpr unsigned char Cp1252HighStart = 0x80;
+inline constexpr unsigned char Cp1252HighEnd = 0xA0;  // the first byte after the range
+
 inline QChar Cp1252Char(unsigned char byte)
 {
-    return byte >= 0x80 && byte < 0xA0 ? QChar(Cp1252High[byte - 0x80]) : QChar(byte);
+    return byte >= Cp1252HighStart && byte < Cp1252HighEnd ? QChar(Cp1252High[byte - Cp1252HighStart]) : QChar(byte);
 }
+
+// List marks: the bullets of the list styles, and the \levelnfc of a
+// bulleted list level.
+inline constexpr char16_t Bullet = u'\u2022';
+inline constexpr char16_t WhiteBullet = u'\u25E6';
+inline constexpr char16_t SmallSquare = u'\u25AA';
+inline constexpr int BulletNfc = 23;
 
 // A byte as the two lower-case hex digits RTF writes for \' and pictures.
 inline QByteArray Hex(unsigned char byte)
@@ -60,14 +72,12 @@ inline QByteArray Hex(unsigned char byte)
 // without Unicode show it in place of the \u character.
 inline unsigned char Cp1252Byte(char16_t c)
 {
-    constexpr char16_t latin1Start = 0xA0;
     constexpr char16_t latin1End = 0xFF;
-    constexpr unsigned char highStart = 0x80;
-    if (c >= latin1Start && c <= latin1End)
+    if (c >= Cp1252HighEnd && c <= latin1End)
         return static_cast<unsigned char>(c);
-    for (unsigned char i = 0; i < std::size(Cp1252High); ++i) {
+    for (size_t i = 0; i < std::size(Cp1252High); ++i) {
         if (Cp1252High[i] == c && c > latin1End)
-            return highStart + i;
+            return static_cast<unsigned char>(Cp1252HighStart + i);
     }
     return 0;
 }
@@ -80,7 +90,6 @@ inline QByteArray EscapedText(const QString &text)
 {
     constexpr char16_t firstPrintable = 0x20;
     constexpr char16_t firstNonAscii = 0x80;
-    constexpr char16_t noBreakSpace = 0xA0;
     QByteArray out;
     out.reserve(text.size());
     for (const QChar qc : text) {
@@ -92,7 +101,7 @@ inline QByteArray EscapedText(const QString &text)
             out += "\\tab ";
         } else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\n') {
             out += "\\line ";
-        } else if (c == noBreakSpace) {
+        } else if (c == QChar::Nbsp) {
             out += "\\~";
         } else if (c == QChar::ObjectReplacementCharacter || c < firstPrintable) {
             continue;

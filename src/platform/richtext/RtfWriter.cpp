@@ -25,7 +25,14 @@ namespace {
 constexpr double TwipsPerPixel = 15.0;  // 1440 twips and 96 pixels to the inch
 constexpr int ListIndentTwips = 360;
 constexpr int DefaultTableWidthTwips = 9000;
-constexpr int RtfDefaultHalfPoints = 24;  // what readers assume without \fs
+constexpr int RtfDefaultHalfPoints = 24;   // what readers assume without \fs
+constexpr int MaxHalfPoints = 3276;        // 1638 points, the largest size the editors offer
+constexpr qreal HalfPointsPerPixel = 1.5;  // 96 pixels and 72 points to the inch
+constexpr int MinColumnTwips = 15;         // one pixel
+constexpr int MaxBorderTwips = 255;
+constexpr int WholePercent = 100;
+constexpr int SingleLineTwips = 240;  // \sl of single spacing with \slmult1
+constexpr int PictureHexBytesPerLine = 64;
 
 int Twips(qreal pixels)
 {
@@ -50,9 +57,10 @@ QString Family(const QTextCharFormat &format)
 int HalfPoints(const QTextCharFormat &format)
 {
     if (format.hasProperty(QTextFormat::FontPointSize))
-        return std::clamp(qRound(format.fontPointSize() * 2), 2, 3276);
+        return std::clamp(qRound(format.fontPointSize() * 2), 2, MaxHalfPoints);
     if (format.hasProperty(QTextFormat::FontPixelSize))
-        return std::clamp(qRound(format.intProperty(QTextFormat::FontPixelSize) * 1.5), 2, 3276);
+        return std::clamp(qRound(format.intProperty(QTextFormat::FontPixelSize) * HalfPointsPerPixel), 2,
+                          MaxHalfPoints);
     return 0;
 }
 
@@ -72,9 +80,9 @@ QString RealFamily(const QString &family)
 int HalfPointsOf(const QFont &font)
 {
     if (font.pointSizeF() > 0)
-        return std::clamp(qRound(font.pointSizeF() * 2), 2, 3276);
+        return std::clamp(qRound(font.pointSizeF() * 2), 2, MaxHalfPoints);
     if (font.pixelSize() > 0)
-        return std::clamp(qRound(font.pixelSize() * 1.5), 2, 3276);
+        return std::clamp(qRound(font.pixelSize() * HalfPointsPerPixel), 2, MaxHalfPoints);
     return RtfDefaultHalfPoints;
 }
 
@@ -92,7 +100,7 @@ int Nfc(QTextListFormat::Style style)
     case QTextListFormat::ListDisc:
     case QTextListFormat::ListCircle:
     case QTextListFormat::ListSquare:
-        return 23;
+        return RtfCharacters::BulletNfc;
     default:
         return 0;
     }
@@ -102,11 +110,11 @@ char16_t BulletMark(QTextListFormat::Style style)
 {
     switch (style) {
     case QTextListFormat::ListCircle:
-        return 0x25E6;
+        return RtfCharacters::WhiteBullet;
     case QTextListFormat::ListSquare:
-        return 0x25AA;
+        return RtfCharacters::SmallSquare;
     default:
-        return 0x2022;
+        return RtfCharacters::Bullet;
     }
 }
 
@@ -210,8 +218,9 @@ private:
             for (int level = 0; level < std::clamp(format.indent(), 1, 9); ++level) {
                 Out += "{\\listlevel\\levelnfc" + Number(nfc) + "\\levelnfcn" + Number(nfc) +
                        "\\leveljc0\\levelfollow0\\levelstartat1";
-                if (nfc == 23)
-                    Out += "{\\leveltext\\'01" + RtfCharacters::EscapedText(QString(QChar(BulletMark(format.style())))) +
+                if (nfc == RtfCharacters::BulletNfc)
+                    Out += "{\\leveltext\\'01" +
+                           RtfCharacters::EscapedText(QString(QChar(BulletMark(format.style())))) +
                            ";}{\\levelnumbers;}";
                 else
                     Out += "{\\leveltext\\'02\\'0" + Number(level) + ".;}{\\levelnumbers\\'01;}";
@@ -271,7 +280,8 @@ private:
                     Out += "\\clcbpat" + Number(ColorIndex(*fill));
                 Out += CellBorderWords(format, cell.format().toTableCellFormat());
                 const bool fixed = widths.size() == columns && widths[column].type() == QTextLength::FixedLength;
-                edge += fixed ? std::max(Twips(widths[column].rawValue()), 15) : DefaultTableWidthTwips / columns;
+                edge += fixed ? std::max(Twips(widths[column].rawValue()), MinColumnTwips)
+                              : DefaultTableWidthTwips / columns;
                 Out += "\\cellx" + Number(edge);
             }
             Out += "\n";
@@ -294,7 +304,7 @@ private:
         for (const auto &[side, word] : sides) {
             const qreal width = cell.hasProperty(side) ? cell.doubleProperty(side) : table.border();
             if (width > 0)
-                words += word + QByteArray("\\brdrs\\brdrw") + Number(std::clamp(Twips(width), 1, 255));
+                words += word + QByteArray("\\brdrs\\brdrw") + Number(std::clamp(Twips(width), 1, MaxBorderTwips));
         }
         return words;
     }
@@ -421,8 +431,8 @@ private:
         const qreal height = format.lineHeight();
         switch (format.lineHeightType()) {
         case QTextBlockFormat::ProportionalHeight:
-            if (height > 0 && height != 100)
-                Out += "\\sl" + Number(qRound(height * 240 / 100)) + "\\slmult1";
+            if (height > 0 && height != WholePercent)
+                Out += "\\sl" + Number(qRound(height * SingleLineTwips / WholePercent)) + "\\slmult1";
             break;
         case QTextBlockFormat::MinimumHeight:
             if (height > 0)
@@ -515,7 +525,7 @@ private:
                Number(Twips(width)) + "\\pichgoal" + Number(Twips(height)) + "\n";
         for (qsizetype i = 0; i < bytes.size(); ++i) {
             Out += RtfCharacters::Hex(static_cast<unsigned char>(bytes[i]));
-            if (i % 64 == 63)
+            if (i % PictureHexBytesPerLine == PictureHexBytesPerLine - 1)
                 Out += '\n';
         }
         Out += "}";
