@@ -40,7 +40,7 @@ QString ErrorCaption()
 
 }  // namespace
 
-// ---- adding a photo ----
+// ---- the card's photo panel and dialog ----
 
 QSize PhotoBox(QSize panel)
 {
