@@ -19,8 +19,10 @@ namespace {
 constexpr int BorderSidesProperty = QTextFormat::UserProperty + 0x5201;
 constexpr int BorderWidthProperty = BorderSidesProperty + 1;
 constexpr int BorderColorProperty = BorderSidesProperty + 2;
-constexpr qreal BorderGap = 2;  // between the text and its border
-constexpr qreal Reach = 8;      // how far a border may stand outside its paragraph
+constexpr qreal BorderGap = 2;     // between the text and its border
+constexpr qreal Reach = 8;         // how far a border may stand outside its paragraph
+constexpr qreal ScreenDpi = 96.0;  // what lengths in pixels are measured at
+constexpr int TableGridGray = 192;
 
 // The area a paragraph's lines take, without its margins' space around.
 QRectF TextArea(const QTextDocument &document, const QTextBlock &block)
@@ -48,7 +50,7 @@ QRectF TextArea(const QTextDocument &document, const QTextBlock &block)
 qreal DeviceScale(const QTextDocument &document)
 {
     const QPaintDevice *device = document.documentLayout()->paintDevice();
-    return device ? device->logicalDpiY() / 96.0 : 1.0;
+    return device ? device->logicalDpiY() / ScreenDpi : 1.0;
 }
 
 void PaintBorder(QPainter &painter, const QRectF &text, const ParagraphBorder &border, qreal scale)
@@ -273,7 +275,7 @@ void PaintPage(QPainter &painter, const QTextDocument &document, int page)
 
 QColor TableGridColor()
 {
-    return QColor(192, 192, 192);
+    return QColor(TableGridGray, TableGridGray, TableGridGray);
 }
 
 }  // namespace RichText
