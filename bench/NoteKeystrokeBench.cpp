@@ -113,6 +113,8 @@ double KeystrokeRatio(Caret caret)
     const double large = Median(KeyTimes(note, caret));
     const std::vector<double> emptyAfter = KeyTimes(QByteArray(), caret);
     empty.insert(empty.end(), emptyAfter.begin(), emptyAfter.end());
+    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+        qInfo("note key: %.3f ms, in an empty note %.3f ms", large, Median(empty));
     return large / std::max(Median(empty), 1e-3);
 }
 

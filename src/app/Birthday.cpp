@@ -106,8 +106,8 @@ void TBirthdayForm::done(int result)
     // What was typed is kept however the window goes, also when the end of
     // the session closes it before the file is closed.
     Guarded([] {
-        if (DM && DM->ContactsTable.Active() && DM->ContactsTable.State() == db::DataSetState::Edit)
-            DM->ContactsTable.Post();
+        if (DM)
+            DM->ContactsTable.PostPendingEdit();
     })();
     QDialog::done(result);
 }

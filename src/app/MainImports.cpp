@@ -46,8 +46,7 @@ void TMainForm::ConnectImportHandlers()
 void TMainForm::PostPendingEdits()
 {
     for (db::Table *table : DM->Tables())
-        if (table->Active() && table->State() == db::DataSetState::Edit)
-            table->Post();
+        table->PostPendingEdit();
 }
 
 // After the store has read the tables again, they stand on their first rows:

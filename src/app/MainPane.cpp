@@ -48,8 +48,8 @@ void TMainForm::SwitchPane(int32_t oldKind, int32_t newKind)
     if (Starting || SwitchingPane || (!DatabaseOpen && newKind != ikFolder) || oldKind == newKind)
         return;
     TFlagScope switching(SwitchingPane);
-    if (CurrentTable && CurrentTable->State() == db::DataSetState::Edit)
-        CurrentTable->Post();
+    if (CurrentTable)
+        CurrentTable->PostPendingEdit();
 
     if (auto [command, trayCommand] = KindCommands(oldKind); command) {
         command->setChecked(false);
@@ -91,8 +91,8 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
     if (Starting || ChangingSelection || ClosingDatabase || !node)
         return;
     TFlagScope changing(ChangingSelection);
-    if (CurrentTable && CurrentTable->State() == db::DataSetState::Edit)
-        CurrentTable->Post();
+    if (CurrentTable)
+        CurrentTable->PostPendingEdit();
 
     TTreeNodeInfo &info = *TTreeView::Data(node);
     SwitchPane(PaneKind, PaneKindOfMode(info.Mode));

@@ -99,7 +99,6 @@ void TMainForm::CheckBirthdays()
         if (!DM->Connection.Connected())
             return;  // the session ended under the window and closed the file
         // What was typed in the window is kept before the next contact.
-        if (contacts.State() == db::DataSetState::Edit)
-            contacts.Post();
+        contacts.PostPendingEdit();
     }
 }

@@ -157,8 +157,8 @@ void TMainForm::SaveTreeState()
 {
     if (!DatabaseOpen)
         return;
-    if (CurrentTable && CurrentTable->State() == db::DataSetState::Edit)
-        CurrentTable->Post();
+    if (CurrentTable)
+        CurrentTable->PostPendingEdit();
     std::vector<TItemTreeState> changed;
     TreeView->ForEachNode([&](QTreeWidgetItem *node, int index, bool expanded) {
         const TTreeNodeInfo *info = TTreeView::Data(node);

@@ -171,8 +171,8 @@ void TAlarmsForm::FormShow(QObject *)
 
 void TAlarmsForm::FormDeactivate(QObject *)
 {
-    if (DM && DM->PlansTable.State() == db::DataSetState::Edit)
-        DM->PlansTable.Post();
+    if (DM)
+        DM->PlansTable.PostPendingEdit();
 }
 
 void TAlarmsForm::MonthCalendarClick(QObject *)

@@ -151,8 +151,8 @@ void TLinksForm::ConnectHandlers()
 void TLinksForm::FormDeactivate()
 {
     db::Table *table = MainForm ? MainForm->CurrentTable : nullptr;
-    if (table && table->State() == db::DataSetState::Edit)
-        table->Post();
+    if (table)
+        table->PostPendingEdit();
 }
 
 void TLinksForm::FocusChanged(QWidget *old, QWidget *now)

@@ -5,6 +5,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/DBControls.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/richtext/NoteFile.h"
 #include "platform/richtext/RichText.h"
 #include "store/Datamodule.h"
 

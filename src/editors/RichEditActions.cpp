@@ -4,8 +4,8 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/DBControls.h"
 #include "platform/forms/Dialogs.h"
-#include "platform/ini/TextFile.h"
 #include "platform/richtext/Decorations.h"
+#include "platform/richtext/NoteFile.h"
 #include "platform/richtext/RichText.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/shell/Shell.h"
@@ -13,13 +13,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -36,7 +33,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -52,6 +48,14 @@ namespace {
 
 constexpr int MaxFontSize = 1638;
 constexpr qreal IndentStep = 24;  // points per indent step
+constexpr int MaxIndentSteps = 200;
+// Widths of the font name and size boxes on the command bar.
+constexpr int FontBoxWidth = 164;
+constexpr int FontSizeBoxWidth = 52;
+constexpr int FullWidthPercent = 100;
+constexpr int MaxShownPictureSide = 10000;  // pixels, in the picture's properties
+// Room on the right and at the foot for binding and page turning.
+constexpr QMarginsF NoteMarginsMm(10, 10, 20, 20);
 const QString FileFilter =
     QStringLiteral("Document in RTF format (*.rtf);;Plain text (*.txt);;Web page (*.htm *.html);;Any file (*)");
 
@@ -77,79 +81,6 @@ bool AskColor(QWidget *parent, QColor &color)
     return true;
 }
 
-QString Extension(const QString &path)
-{
-    return QFileInfo(path).suffix().toLower();
-}
-
-// A picture file beside a web page is read only when it is a regular file
-// of a size a note can hold.
-constexpr qint64 MaxPictureFileSize = 64 * 1024 * 1024;
-
-QString PictureDataUrl(const QImage &image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return {};
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
-}
-
-// The local file a picture name of a page in folder points to; empty for a
-// picture elsewhere (on the web) or one already carrying its data.
-QString LocalPicturePath(const QString &name, const QString &folder)
-{
-    const QUrl url(name);
-    if (name.isEmpty() || url.scheme() == QLatin1String("data"))
-        return {};
-    if (url.isLocalFile())
-        return url.toLocalFile();
-    if (!url.scheme().isEmpty() && url.scheme().size() > 1)  // one letter: a drive, not a scheme
-        return {};
-    const QString path = url.scheme().isEmpty() ? url.path(QUrl::FullyDecoded) : name;
-    return QFileInfo(path).isAbsolute() ? path : QDir(folder).filePath(path);
-}
-
-// Pictures named by file go into the note with their data, so the note
-// shows them wherever the program starts and after the files move.
-void EmbedPictures(QTextDocument &document, const QString &folder)
-{
-    struct Picture {
-        int Position, Length;
-        QTextImageFormat Format;
-    };
-    std::vector<Picture> pictures;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (const QTextImageFormat format = it.fragment().charFormat().toImageFormat(); format.isValid())
-                pictures.push_back({it.fragment().position(), it.fragment().length(), format});
-    QHash<QString, QString> embedded;  // name in the page -> data URL, empty when unreadable
-    for (Picture &picture : pictures) {
-        const QString name = picture.Format.name();
-        if (!embedded.contains(name)) {
-            QString dataUrl;
-            const QFileInfo file(LocalPicturePath(name, folder));
-            if (file.isFile() && file.size() <= MaxPictureFileSize) {
-                const QImage image(file.filePath());
-                if (!image.isNull())
-                    dataUrl = PictureDataUrl(image);
-                if (!dataUrl.isEmpty())
-                    document.addResource(QTextDocument::ImageResource, QUrl(dataUrl), image);
-            }
-            embedded.insert(name, dataUrl);
-        }
-        const QString dataUrl = embedded.value(name);
-        if (dataUrl.isEmpty())
-            continue;
-        picture.Format.setName(dataUrl);
-        QTextCursor cursor(&document);
-        cursor.setPosition(picture.Position);
-        cursor.setPosition(picture.Position + picture.Length, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(picture.Format);
-    }
-}
-
 }  // namespace
 
 bool FollowNoteLink(const QString &target)
@@ -162,84 +93,6 @@ bool FollowNoteLink(const QString &target)
         return Shell::OpenUrl(url);
     }
     return QuickWeb(text);
-}
-
-bool LoadNoteFile(QTextDocument &document, const QString &path, QString &error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    // What the file holds decides how it is read; its name only tells a web
-    // page without a heading from text.
-    const QString extension = Extension(path);
-    const bool webPage = extension == QLatin1String("htm") || extension == QLatin1String("html");
-    const QString folder = QFileInfo(path).absolutePath();
-    document.setBaseUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
-    const bool read = RichText::LoadFile(document, bytes, webPage);
-    if (read)
-        EmbedPictures(document, folder);
-    document.setBaseUrl(QUrl());
-    if (!read)
-        error = QStringLiteral("it is not a document");
-    return read;
-}
-
-namespace {
-
-// HTML with every picture written beside it as "<file name>N.png".
-QByteArray HtmlWithPictureFiles(const QTextDocument &document, const QString &path, bool &ok)
-{
-    QTextDocument copy;
-    copy.setHtml(document.toHtml());
-    copy.setMetaInformation(QTextDocument::DocumentTitle, path);
-    int number = 0;
-    QHash<QString, QString> written;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            if (!format.isImageFormat())
-                continue;
-            const QString name = format.toImageFormat().name();
-            if (written.contains(name))
-                continue;
-            const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(name));
-            const QImage image = resource.value<QImage>();
-            if (image.isNull())
-                continue;
-            const QString file = path + QString::number(++number) + QStringLiteral(".png");
-            ok = ok && image.save(file, "PNG");
-            written.insert(name, QFileInfo(file).fileName());
-        }
-    }
-    QString html = copy.toHtml();
-    for (auto it = written.cbegin(); it != written.cend(); ++it)
-        html.replace(QStringLiteral("src=\"") + it.key().toHtmlEscaped() + QLatin1Char('"'),
-                     QStringLiteral("src=\"") + it.value().toHtmlEscaped() + QLatin1Char('"'));
-    return html.toUtf8();
-}
-
-}  // namespace
-
-bool SaveNoteFile(const QTextDocument &document, const QString &path)
-{
-    const QString extension = Extension(path);
-    bool ok = true;
-    QByteArray bytes;
-    if (extension == QLatin1String("txt"))
-        bytes = document.toPlainText().toUtf8();
-    else if (extension == QLatin1String("htm") || extension == QLatin1String("html"))
-        bytes = HtmlWithPictureFiles(document, path, ok);
-    else
-        bytes = Rtf::Write(document);
-    QSaveFile file(path);
-    return ok && file.open(QIODevice::WriteOnly) && WriteAndCommit(file, bytes);
 }
 
 // ---- TRichEditActions ----
@@ -260,10 +113,10 @@ TRichEditActions::TRichEditActions(QTextEdit *editor, QWidget *scope, QToolBar *
         box->setCompleter(nullptr);
     }
     cmbFont->addItems(QFontDatabase::families());
-    cmbFont->setFixedWidth(164);
+    cmbFont->setFixedWidth(FontBoxWidth);
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         cmbFontSize->addItem(QString::number(size));
-    cmbFontSize->setFixedWidth(52);
+    cmbFontSize->setFixedWidth(FontSizeBoxWidth);
     connect(cmbFont, &QComboBox::activated, this, Guarded([this] { cmbFontClick(); }));
     connect(cmbFont->lineEdit(), &QLineEdit::returnPressed, this, Guarded([this] { cmbFontClick(); }));
     connect(cmbFontSize, &QComboBox::activated, this, Guarded([this] { cmbFontSizeClick(); }));
@@ -719,7 +572,7 @@ void TRichEditActions::Indent(int step)
 {
     QTextCursor cursor = Editor->textCursor();
     QTextBlockFormat format = cursor.blockFormat();
-    format.setLeftMargin(std::clamp(format.leftMargin() + step * IndentStep, 0.0, 200 * IndentStep));
+    format.setLeftMargin(std::clamp(format.leftMargin() + step * IndentStep, 0.0, MaxIndentSteps * IndentStep));
     cursor.setBlockFormat(format);
 }
 
@@ -1057,7 +910,8 @@ void TRichEditActions::InsertHLine()
         cursor.insertBlock(original);
     cursor.insertBlock(original);
     QTextBlockFormat rule;
-    rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                     QTextLength(QTextLength::PercentageLength, FullWidthPercent));
     QTextCursor(cursor.block().previous()).setBlockFormat(rule);
     cursor.endEditBlock();
     Editor->setTextCursor(cursor);
@@ -1263,8 +1117,8 @@ void TRichEditActions::ItemProperties()
         auto *layout = new QFormLayout(&dialog);
         auto *width = new QSpinBox(&dialog);
         auto *height = new QSpinBox(&dialog);
-        width->setRange(1, 10000);
-        height->setRange(1, 10000);
+        width->setRange(1, MaxShownPictureSide);
+        height->setRange(1, MaxShownPictureSide);
         width->setValue(qRound(format.width()));
         height->setValue(qRound(format.height()));
         layout->addRow(tr("&Width:"), width);
@@ -1550,8 +1404,7 @@ namespace {
 
 void SetNoteMargins(QPrinter &printer)
 {
-    // Room on the right and at the foot for binding and page turning.
-    printer.setPageMargins(QMarginsF(10, 10, 20, 20), QPageLayout::Millimeter);
+    printer.setPageMargins(NoteMarginsMm, QPageLayout::Millimeter);
 }
 
 }  // namespace

@@ -125,8 +125,9 @@ private:
     void SaveNoteAs(const QString &title);
     void PasteSpecial();
     void ScaleFont(qreal factor);
-    void Grow() { ScaleFont(1.1); }
-    void Shrink() { ScaleFont(1 / 1.1); }
+    static constexpr qreal GrowFactor = 1.1;
+    void Grow() { ScaleFont(GrowFactor); }
+    void Shrink() { ScaleFont(1 / GrowFactor); }
     void WordWrap();
     void ToggleAllCaps();
     void ToggleOverline();
@@ -169,12 +170,3 @@ class QFont NormalTextFont();
 
 // Prints a note as it is, with no header or footer of page numbers.
 void PrintNoteDocument(const QTextDocument &document, class QPrinter *printer);
-
-// Note files: RTF, HTML and plain text, told apart by what they hold (a
-// name ending .htm or .html, without regard to case, makes text a web page).
-// Fills document only when the file could be read and holds text; otherwise
-// error says why.
-bool LoadNoteFile(QTextDocument &document, const QString &path, QString &error);
-// RTF, plain text or HTML (with its pictures written beside it as
-// files named after it) by the extension; any other extension gets RTF.
-bool SaveNoteFile(const QTextDocument &document, const QString &path);

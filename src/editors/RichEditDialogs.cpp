@@ -21,6 +21,13 @@ namespace {
 
 constexpr qreal MaxIndent = 2000;  // points; wider than any page
 constexpr int SymbolColumns = 16;
+// The symbol grid: symbols at a readable size, in cells a little wider.
+constexpr int SymbolPointSize = 14;
+constexpr int SymbolCellWidth = 28;
+constexpr int SymbolGridMinHeight = 240;
+// The largest table border and cell padding or spacing, in points.
+constexpr int MaxTableBorder = 20;
+constexpr int MaxCellGap = 100;
 
 QDoubleSpinBox *PointsBox(QWidget *parent, qreal minimum, qreal maximum, qreal value)
 {
@@ -130,7 +137,7 @@ TSymbolForm::TSymbolForm(const QFont &font, QWidget *parent) : QDialog(parent)
     SymbolGrid->horizontalHeader()->hide();
     SymbolGrid->verticalHeader()->hide();
     SymbolGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    SymbolGrid->setMinimumSize(SymbolColumns * 28, 240);
+    SymbolGrid->setMinimumSize(SymbolColumns * SymbolCellWidth, SymbolGridMinHeight);
     layout->addWidget(cmbFont);
     layout->addWidget(SymbolGrid);
     auto *buttons = OkCancel(this);
@@ -143,7 +150,7 @@ TSymbolForm::TSymbolForm(const QFont &font, QWidget *parent) : QDialog(parent)
 void TSymbolForm::cmbFontChange()
 {
     QFont font = cmbFont->currentFont();
-    font.setPointSize(14);
+    font.setPointSize(SymbolPointSize);
     const QFontMetrics metrics(font);
     SymbolGrid->clearContents();
     SymbolGrid->setFont(font);
@@ -190,9 +197,9 @@ TTablePropertiesForm::TTablePropertiesForm(const QTextTableFormat &current, QWid
     setObjectName(QStringLiteral("TTablePropertiesForm"));
     setWindowTitle(tr("Table Properties"));
     auto *layout = new QFormLayout(this);
-    seBorder = PointsBox(this, 0, 20, current.border());
-    seCellPadding = PointsBox(this, 0, 100, current.cellPadding());
-    seCellSpacing = PointsBox(this, 0, 100, current.cellSpacing());
+    seBorder = PointsBox(this, 0, MaxTableBorder, current.border());
+    seCellPadding = PointsBox(this, 0, MaxCellGap, current.cellPadding());
+    seCellSpacing = PointsBox(this, 0, MaxCellGap, current.cellSpacing());
     btnBackground = new QPushButton(tr("&Color..."), this);
     btnNoBackground = new QPushButton(tr("&None"), this);
     auto *colorRow = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "store/NoteImport.h"
 
 #include "platform/ini/TextFile.h"
+#include "platform/richtext/RtfCharacters.h"
 #include "store/CsvImport.h"
 #include "store/Datamodule.h"
 #include "store/ImportRows.h"
@@ -139,7 +140,7 @@ QByteArray TreePadText(LineReader &in, const QByteArray &type, const QString &ti
     bool firstLine = true;
     for (QByteArray line = LineInsideNode(in, title); !IsKeyword(line, endLine); line = LineInsideNode(in, title)) {
         if (plain) {
-            text += EscapeRtfText(TextOf(line)) + "\\par ";
+            text += RtfCharacters::EscapedText(TextOf(line)) + "\\par ";
         } else if (rtf) {
             // A line break keeps a control word at a line's end apart from the next line.
             if (!firstLine)
@@ -255,27 +256,6 @@ QList<TNoteNode> ParseNoteFile(const QByteArray &bytes, TNoteFileKind kind, cons
 QList<TNoteNode> ReadNoteFile(const QString &path, TNoteFileKind kind, const TNoteReadProgress &progress)
 {
     return ParseNoteFile(ReadOutsideFile(path, MaxNoteFileBytes), kind, progress);
-}
-
-QByteArray EscapeRtfText(const QString &text)
-{
-    QByteArray rtf;
-    rtf.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        if (code == u'\\' || code == u'{' || code == u'}') {
-            rtf += '\\';
-            rtf += char(code);
-        } else if (code == u'\t') {
-            rtf += "\\tab ";
-        } else if (code >= u' ' && code <= u'~') {
-            rtf += char(code);
-        } else if (code >= 0x80) {
-            // RTF takes \u values as signed 16-bit numbers.
-            rtf += "\\u" + QByteArray::number(int(int16_t(code))) + '?';
-        }
-    }
-    return rtf;
 }
 
 namespace {

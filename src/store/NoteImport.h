@@ -51,11 +51,6 @@ QList<TNoteNode> ParseNoteFile(const QByteArray &bytes, TNoteFileKind kind, cons
 // MaxNoteFileBytes).
 QList<TNoteNode> ReadNoteFile(const QString &path, TNoteFileKind kind, const TNoteReadProgress &progress = {});
 
-// Plain text as RTF text: backslashes and braces escaped, tabs as \tab and
-// other characters outside ASCII as \u with "?" for readers without Unicode;
-// other control characters are dropped.
-QByteArray EscapeRtfText(const QString &text);
-
 // Stores each note as a Notes row holding its text and an Items row of kind
 // note under its parent's item (the top level for the top-level notes), the
 // title cut to the column's limit. All rows go in one transaction through

@@ -195,8 +195,8 @@ void TSearchForm::FindButtonClick()
     if (TextToFindEdit->text().isEmpty())
         return;
     // The scan reads what is stored: a change being typed on the card counts.
-    if (db::Table *current = MainForm->CurrentTable; current && current->State() == db::DataSetState::Edit)
-        current->Post();
+    if (db::Table *current = MainForm->CurrentTable)
+        current->PostPendingEdit();
     ClearResults();
     SearchText = TextToFindEdit->text();
 

@@ -245,46 +245,6 @@ TEST_F(NoteEditorsTest, OpenWhileTypingIsHeldBackKeepsTheFile)
     EXPECT_EQ(Notes->DBRichViewEdit->toPlainText(), QStringLiteral("from the file"));
 }
 
-// The pictures of a web page go into the note with their data, so the note
-// still shows them once the files are gone.
-TEST_F(NoteEditorsTest, PicturesOfAnOpenedWebPageAreStoredWithTheNote)
-{
-    ASSERT_TRUE(QDir(Home.path()).mkpath(QStringLiteral("page_files")));
-    ASSERT_TRUE(QDir(Home.path()).mkpath(QStringLiteral("page files")));
-    QImage red(6, 3, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QImage green(2, 5, QImage::Format_RGB32);
-    green.fill(Qt::green);
-    ASSERT_TRUE(red.save(Home.filePath(QStringLiteral("page_files/image001.png"))));
-    ASSERT_TRUE(green.save(Home.filePath(QStringLiteral("page files/green dot.png"))));
-    // As a word processor saves a page: upper-case tags, unquoted attributes,
-    // names relative to the page and percent-encoded.
-    const QByteArray page = "<HTML>\n<BODY>\n<P>Before <IMG SRC=page_files/image001.png WIDTH=6 HEIGHT=3>"
-                            " and <IMG SRC=\"page%20files/green%20dot.png\"> after</P>\n"
-                            "<P><IMG SRC=page_files/missing.png></P>\n</BODY>\n</HTML>\n";
-    ASSERT_TRUE(Notes->OpenFile(WriteFile(QStringLiteral("page.html"), page)));
-    ASSERT_TRUE(QDir(Home.filePath(QStringLiteral("page_files"))).removeRecursively());
-    ASSERT_TRUE(QDir(Home.filePath(QStringLiteral("page files"))).removeRecursively());
-
-    QTextDocument stored;
-    RichText::LoadDocument(stored, DM->NotesTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
-    std::vector<QImage> shown;
-    for (QTextBlock block = stored.begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat())
-                shown.push_back(
-                    stored
-                        .resource(QTextDocument::ImageResource, QUrl(it.fragment().charFormat().toImageFormat().name()))
-                        .value<QImage>());
-    ASSERT_EQ(shown.size(), 3u);
-    ASSERT_EQ(shown[0].size(), QSize(6, 3));
-    EXPECT_EQ(shown[0].pixelColor(1, 1), QColor(Qt::red));
-    ASSERT_EQ(shown[1].size(), QSize(2, 5));
-    EXPECT_EQ(shown[1].pixelColor(1, 1), QColor(Qt::green));
-    EXPECT_TRUE(shown[2].isNull());  // a missing file stays a placeholder
-    EXPECT_TRUE(Messages.empty());
-}
-
 TEST_F(NoteEditorsTest, OpenReadsByExtensionWithoutCaseAndKeepsTheNoteWhenTheFileFails)
 {
     const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello {\\b bold}\\par}";

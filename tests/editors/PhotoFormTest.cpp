@@ -5,8 +5,8 @@
 #include "platform/forms/Dialogs.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
+#include "support/ContactPhotoFixture.h"
 #include "support/Files.h"
-#include "support/NewDatabase.h"
 #include "support/Pictures.h"
 
 #include <QFile>
@@ -24,26 +24,12 @@
 
 namespace {
 
-const QString Fixtures = QStringLiteral(TANDREL_FIXTURES "/photos/");
-
-// What the row stores for its photo, to compare before and after.
-struct StoredPhoto {
-    QVariant Type;
-    QByteArray Bytes;
-    bool operator==(const StoredPhoto &other) const { return Type == other.Type && Bytes == other.Bytes; }
-};
-
-// A real database file with one contact, open in the data module as the
-// program has it while the card is shown.
-class PhotoTest : public ::testing::Test {
+// The program has the data module while the card is shown.
+class PhotoTest : public ContactPhotoFixture {
 protected:
     void SetUp() override
     {
-        OpenNewDatabase(Module, Path, Key);
-        Contacts().Open();
-        Contacts().Append();
-        Contacts().FieldByName(QStringLiteral("FirstName"))->SetAsString(QStringLiteral("Ilse"));
-        Contacts().Post();
+        ContactPhotoFixture::SetUp();
         DM = &Module;
     }
     void TearDown() override
@@ -53,41 +39,6 @@ protected:
         delete PhotoForm;
         PhotoForm = nullptr;
         DM = nullptr;
-    }
-
-    db::Table &Contacts() { return Module.ContactsTable; }
-
-    // The row as stored in the file, read again after closing the table.
-    StoredPhoto Stored()
-    {
-        const int32_t id = Contacts().FieldByName(QStringLiteral("ID"))->AsInteger();
-        Contacts().Close();
-        Contacts().Open();
-        EXPECT_TRUE(Contacts().Locate(QStringLiteral("ID"), id));
-        return {Contacts().FieldByName(QStringLiteral("PhotoType"))->Value(),
-                Contacts().FieldByName(QStringLiteral("Photo"))->Value().toByteArray()};
-    }
-
-    // A fixture copied under another name, for the extension rule.
-    QString Copy(const char *fixture, const char *name)
-    {
-        const QString path = Dir.filePath(QLatin1String(name));
-        QFile::remove(path);
-        EXPECT_TRUE(QFile::copy(Fixtures + QLatin1String(fixture), path));
-        return path;
-    }
-
-    QString Write(const char *name, const QByteArray &bytes)
-    {
-        const QString path = Dir.filePath(QLatin1String(name));
-        EXPECT_TRUE(WriteFileBytes(path, bytes));
-        return path;
-    }
-
-    void Add(const QString &path)
-    {
-        QString error;
-        ASSERT_TRUE(AddPhotoFromFile(Contacts(), path, &error)) << error.toStdString();
     }
 
     // Runs the viewer as View Photo does (or as `start` opens it); `act`
@@ -115,10 +66,6 @@ protected:
             ShowPhotoForm();
     }
 
-    QTemporaryDir Dir;
-    const QString Key = QStringLiteral("photo key");
-    QString Path = Dir.filePath(QStringLiteral("photos.mdb"));
-    TDM Module;
     QString ChosenFile;
     QFileDialog *ShownFileDialog = nullptr;
     std::vector<TMessageRecord> Messages;
@@ -130,99 +77,6 @@ void ClickOK(TPhotoForm *form)
 }
 
 }  // namespace
-
-TEST_F(PhotoTest, AddPhotoStoresTheFileUnchangedWithItsType)
-{
-    const struct {
-        const char *Fixture;
-        const char *Name;
-        TPhotoType Type;
-        QSize Size;
-    } cases[] = {
-        {"tiny.bmp", "face.bmp", ptBitmap, QSize(4, 3)},
-        {"tiny.jpg", "face.jpg", ptJpeg, QSize(16, 12)},
-        {"tiny.jpg", "Face.JPeG", ptJpeg, QSize(16, 12)},
-        {"tiny.bmp", "FACE.BMP", ptBitmap, QSize(4, 3)},
-    };
-    for (const auto &c : cases) {
-        const QString path = Copy(c.Fixture, c.Name);
-        Add(path);
-        EXPECT_EQ(Contacts().State(), db::DataSetState::Browse) << c.Name;
-        EXPECT_EQ(Stored(), (StoredPhoto{QVariant(int(c.Type)), FileBytes(path)})) << c.Name;
-        QSize fullSize;
-        EXPECT_EQ(CurrentPhoto(Contacts(), QSize(), &fullSize).size(), c.Size) << c.Name;
-        EXPECT_EQ(fullSize, c.Size) << c.Name;
-    }
-}
-
-TEST_F(PhotoTest, RefusedFilesChangeNothingAndSayWhy)
-{
-    const QString corrupt = Copy("truncated.jpg", "corrupt.jpg");
-    const QString bitmapNamedJpeg = Copy("tiny.bmp", "really-a-bitmap.jpg");
-    const QString text = Write("notes.txt", "not a picture");
-    const QString empty = Write("empty.jpg", QByteArray());
-    const QString missing = Dir.filePath(QStringLiteral("missing.jpg"));
-    const struct {
-        QString Path;
-        const char *Reason;
-    } refused[] = {
-        {corrupt, "ends too early"},
-        {missing, "Cannot open file"},
-        {bitmapNamedJpeg, "Cannot read the JPEG picture"},
-        {text, "Only JPEG"},
-        {empty, "Cannot read the JPEG picture"},
-    };
-    // Once on a contact without a photo, once on one with a photo that must survive.
-    for (const char *previous : {"", "tiny.bmp"}) {
-        if (*previous)
-            Add(Copy(previous, "previous.bmp"));
-        const StoredPhoto before = Stored();
-        for (const auto &r : refused) {
-            QString error;
-            EXPECT_FALSE(AddPhotoFromFile(Contacts(), r.Path, &error)) << r.Path.toStdString();
-            EXPECT_TRUE(error.contains(QLatin1String(r.Reason))) << error.toStdString();
-            EXPECT_EQ(Contacts().State(), db::DataSetState::Browse);
-            EXPECT_TRUE(Stored() == before) << r.Path.toStdString();
-        }
-    }
-}
-
-TEST_F(PhotoTest, DeletePhotoClearsTypeAndBytes)
-{
-    Add(Copy("tiny.jpg", "face.jpg"));
-    ASSERT_TRUE(HasPhoto(Contacts()));
-    DeletePhoto(Contacts());
-    EXPECT_FALSE(HasPhoto(Contacts()));
-    EXPECT_TRUE(CurrentPhoto(Contacts()).isNull());
-    const StoredPhoto stored = Stored();
-    EXPECT_EQ(stored.Type, QVariant(0));
-    EXPECT_TRUE(Contacts().FieldByName(QStringLiteral("Photo"))->IsNull());
-}
-
-TEST_F(PhotoTest, StoredPhotosThatCannotBeShownAreEmpty)
-{
-    const QByteArray bitmap = FileBytes(Fixtures + QStringLiteral("tiny.bmp"));
-    const struct {
-        const char *Name;
-        QVariant Type;
-        QByteArray Bytes;
-        QSize Shown;
-    } cases[] = {
-        {"new row: no type at all", QVariant(), bitmap, QSize(0, 0)},
-        {"type none with bytes left over", QVariant(0), bitmap, QSize(0, 0)},
-        {"JPEG type over damaged bytes", QVariant(2), FileBytes(Fixtures + QStringLiteral("truncated.jpg")),
-         QSize(0, 0)},
-        {"JPEG type without bytes", QVariant(2), QByteArray(), QSize(0, 0)},
-        {"unknown type: recognised by content", QVariant(7), bitmap, QSize(4, 3)},
-    };
-    for (const auto &c : cases) {
-        Contacts().Edit();
-        Contacts().FieldByName(QStringLiteral("PhotoType"))->SetValue(c.Type);
-        Contacts().FieldByName(QStringLiteral("Photo"))->SetAsBytes(c.Bytes);
-        Contacts().Post();
-        EXPECT_EQ(CurrentPhoto(Contacts()).size(), c.Shown) << c.Name;
-    }
-}
 
 TEST_F(PhotoTest, AddPhotoThroughTheDialog)
 {

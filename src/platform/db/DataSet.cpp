@@ -342,6 +342,12 @@ void DataSet::CheckBrowseMode()
         Cancel();
 }
 
+void DataSet::PostPendingEdit()
+{
+    if (CurrentState == DataSetState::Edit)
+        Post();
+}
+
 void DataSet::Requery()
 {
     CheckBrowseMode();

@@ -67,6 +67,9 @@ public:
     void Delete();  // the next row becomes current, or the last one
     bool Modified() const { return IsModified; }
     void CheckBrowseMode();  // posts a modified edit, cancels an unmodified one
+    // Posts an edit in progress before a window moves on; an insert is left
+    // to whoever began it, and an inactive data set is passed over.
+    void PostPendingEdit();
 
     void Requery();  // takes a new snapshot and goes to the first row
     void Refresh();  // rereads the rows of the snapshot

@@ -19,8 +19,10 @@ namespace {
 constexpr int BorderSidesProperty = QTextFormat::UserProperty + 0x5201;
 constexpr int BorderWidthProperty = BorderSidesProperty + 1;
 constexpr int BorderColorProperty = BorderSidesProperty + 2;
-constexpr qreal BorderGap = 2;  // between the text and its border
-constexpr qreal Reach = 8;      // how far a border may stand outside its paragraph
+constexpr qreal BorderGap = 2;     // between the text and its border
+constexpr qreal Reach = 8;         // how far a border may stand outside its paragraph
+constexpr qreal ScreenDpi = 96.0;  // what lengths in pixels are measured at
+constexpr int TableGridGray = 192;
 
 // The area a paragraph's lines take, without its margins' space around.
 QRectF TextArea(const QTextDocument &document, const QTextBlock &block)
@@ -48,7 +50,7 @@ QRectF TextArea(const QTextDocument &document, const QTextBlock &block)
 qreal DeviceScale(const QTextDocument &document)
 {
     const QPaintDevice *device = document.documentLayout()->paintDevice();
-    return device ? device->logicalDpiY() / 96.0 : 1.0;
+    return device ? device->logicalDpiY() / ScreenDpi : 1.0;
 }
 
 void PaintBorder(QPainter &painter, const QRectF &text, const ParagraphBorder &border, qreal scale)
@@ -186,11 +188,30 @@ void PaintGridOf(QPainter &painter, const QTextDocument &document, const QTextTa
     }
 }
 
+// The tables the area shows, with every table nested in them: a key typed
+// into a note with thousands of tables paints only what is on screen.
+std::vector<QTextTable *> TablesShown(const QTextDocument &document, const QRectF &area)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const int from = layout->hitTest(area.topLeft(), Qt::FuzzyHit);
+    const int to = layout->hitTest(area.bottomRight(), Qt::FuzzyHit);
+    // The outermost frames are in the order of the text.
+    const QList<QTextFrame *> outer = document.rootFrame()->childFrames();
+    auto frame = std::lower_bound(outer.begin(), outer.end(), from,
+                                  [](const QTextFrame *f, int position) { return f->lastPosition() < position; });
+    std::vector<QTextTable *> tables;
+    for (; frame != outer.end() && (to < 0 || (*frame)->firstPosition() <= to); ++frame) {
+        const std::vector<QTextTable *> inside = TablesOf(*frame);
+        tables.insert(tables.end(), inside.begin(), inside.end());
+    }
+    return tables;
+}
+
 void PaintTableGrids(QPainter &painter, const QTextDocument &document, const QRectF &clip)
 {
     painter.setPen(QPen(TableGridColor(), 0));
     painter.setBrush(Qt::NoBrush);
-    for (const QTextTable *table : TablesOf(document)) {
+    for (const QTextTable *table : TablesShown(document, clip)) {
         if (table->format().border() <= 0)
             PaintGridOf(painter, document, *table, clip);
     }
@@ -254,7 +275,7 @@ void PaintPage(QPainter &painter, const QTextDocument &document, int page)
 
 QColor TableGridColor()
 {
-    return QColor(192, 192, 192);
+    return QColor(TableGridGray, TableGridGray, TableGridGray);
 }
 
 }  // namespace RichText

@@ -70,6 +70,9 @@ QString PlainText(const QByteArray &value)
 // programs have both early on.
 bool IsText(const QByteArray &bytes)
 {
+    constexpr unsigned char endOfFileMark = 0x1A;
+    constexpr unsigned char escape = 0x1B;
+    constexpr qsizetype bytesPerControl = 100;     // at most one control in a hundred bytes
     if (QStringConverter::encodingForData(bytes))  // a byte-order mark
         return true;
     const QByteArray head = bytes.left(qsizetype(64) * 1024);
@@ -79,10 +82,10 @@ bool IsText(const QByteArray &bytes)
         if (byte == 0)
             return false;
         if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' && byte != '\v' &&
-            byte != 0x1A && byte != 0x1B)
+            byte != endOfFileMark && byte != escape)
             ++controls;
     }
-    return controls * 100 <= head.size();
+    return controls * bytesPerControl <= head.size();
 }
 
 // The character set a web page declares in its first kilobyte, as a name
@@ -165,6 +168,7 @@ std::vector<qsizetype> CellTags(const QString &html, size_t cells)
 
 void MarkMissingCellParagraphs(const QTextDocument &document, QString &html)
 {
+    constexpr qsizetype MarkRoom = 100;  // the marks are few and short
     const std::vector<CellShape> cells = CellShapes(document);
     if (std::none_of(cells.begin(), cells.end(), [](const CellShape &cell) { return cell.Leads; }))
         return;
@@ -175,7 +179,7 @@ void MarkMissingCellParagraphs(const QTextDocument &document, QString &html)
     if (read.size() != cells.size() || tags.empty())
         return;  // not the HTML expected: left as Qt wrote it
     QString marked;
-    marked.reserve(html.size() + 100);
+    marked.reserve(html.size() + MarkRoom);
     qsizetype from = 0;
     for (size_t i = 0; i < cells.size(); ++i) {
         if (cells[i].Blocks == read[i].Blocks)
@@ -217,10 +221,14 @@ void RestoreMissingCellParagraphs(QTextDocument &document, const QString &html)
 // paragraph's user state: while the HTML is written, a bordered paragraph's
 // state carries its border, and reading turns it back into the border.
 constexpr int BorderStateMark = 1 << 30;
+constexpr int BorderSidesShift = 26;
+constexpr int BorderWidthShift = 24;
+constexpr QRgb BorderRgbMask = 0xFFFFFF;
 
 int BorderState(const ParagraphBorder &border)
 {
-    return BorderStateMark | (border.Sides << 26) | ((border.Width - 1) << 24) | int(border.Color.rgb() & 0xFFFFFF);
+    return BorderStateMark | (border.Sides << BorderSidesShift) | ((border.Width - 1) << BorderWidthShift) |
+           int(border.Color.rgb() & BorderRgbMask);
 }
 
 QString HtmlWithBorders(const QTextDocument &document)
@@ -250,9 +258,9 @@ void RestoreBorders(QTextDocument &document, const QString &html)
         if (state < 0 || !(state & BorderStateMark))
             continue;
         ParagraphBorder border;
-        border.Sides = (state >> 26) & ParagraphBorder::Box;
-        border.Width = ((state >> 24) & 3) + 1;
-        border.Color = QColor::fromRgb(QRgb(state & 0xFFFFFF));
+        border.Sides = (state >> BorderSidesShift) & ParagraphBorder::Box;
+        border.Width = ((state >> BorderWidthShift) & 3) + 1;
+        border.Color = QColor::fromRgb(QRgb(state) & BorderRgbMask);
         QTextBlockFormat format = block.blockFormat();
         SetBorder(format, border);
         QTextCursor(block).setBlockFormat(format);
@@ -330,14 +338,19 @@ void SetRtfReader(RtfReader reader)
 
 std::vector<QTextTable *> TablesOf(const QTextDocument &document)
 {
+    return TablesOf(document.rootFrame());
+}
+
+std::vector<QTextTable *> TablesOf(QTextFrame *frame)
+{
     std::vector<QTextTable *> tables;
-    std::vector<QTextFrame *> frames{document.rootFrame()};
+    std::vector<QTextFrame *> frames{frame};
     while (!frames.empty()) {
-        QTextFrame *frame = frames.back();
+        QTextFrame *next = frames.back();
         frames.pop_back();
-        for (QTextFrame *child : frame->childFrames())
+        for (QTextFrame *child : next->childFrames())
             frames.push_back(child);
-        if (auto *table = qobject_cast<QTextTable *>(frame))
+        if (auto *table = qobject_cast<QTextTable *>(next))
             tables.push_back(table);
     }
     return tables;

@@ -7,6 +7,7 @@
 
 class QTextDocument;
 class QTextTable;
+class QTextFrame;
 
 // How notes are kept in the database: the Qt rich-text HTML of the document,
 // UTF-8. Imports store RTF and plain text as well, so loading recognises
@@ -35,8 +36,10 @@ bool LoadFile(QTextDocument &document, const QByteArray &bytes, bool namedAsWebP
 using RtfReader = std::function<void(QTextDocument &, const QByteArray &)>;
 void SetRtfReader(RtfReader reader);  // empty: the built-in reader
 
-// Every table of the document, nested ones after the table holding them.
+// Every table of the document, or of the frame and in it, nested ones after
+// the table holding them.
 std::vector<QTextTable *> TablesOf(const QTextDocument &document);
+std::vector<QTextTable *> TablesOf(QTextFrame *frame);
 
 // The text of RTF without its control words, groups of fonts, colours,
 // pictures and other destinations; paragraph marks become line breaks.

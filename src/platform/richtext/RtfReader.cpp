@@ -41,6 +41,14 @@ constexpr long long MaxParameter = 0x7FFFFFFF;
 constexpr double TwipsPerPixel = 15.0;  // 1440 twips and 96 pixels to the inch
 constexpr int MaxHalfPoints = 3276;     // 1638 points, the largest size the editors offer
 constexpr qreal DefaultPointSize = 12;
+constexpr int MaxIndentTwips = 31680;  // 22 inches, wider than any page
+constexpr int MaxBorderTwips = 255;
+constexpr qreal MaxColumnPixels = 2000.0;
+constexpr int WholePercent = 100;
+constexpr int SingleLineTwips = 240;  // \sl of single spacing with \slmult1
+constexpr int Windows1252 = 1252;
+constexpr int NoNumberNfc = 255;  // \levelnfc of a level without numbers
+constexpr unsigned char SymbolFontBullet = 0xB7;
 
 enum class Destination {
     Text,
@@ -146,8 +154,8 @@ struct Picture {
     int Height = 0;
     int GoalWidth = 0;  // twips
     int GoalHeight = 0;
-    int ScaleX = 100;
-    int ScaleY = 100;
+    int ScaleX = WholePercent;
+    int ScaleY = WholePercent;
     int BitsPerPixel = 1;
     int BytesPerLine = 0;
     QByteArray Data;
@@ -495,27 +503,27 @@ char16_t SpecialCharacter(Word word)
     case Word::Tab:
         return u'\t';
     case Word::Line:
-        return 0x2028;
+        return QChar::LineSeparator;
     case Word::Emdash:
-        return 0x2014;
+        return u'\u2014';
     case Word::Endash:
-        return 0x2013;
+        return u'\u2013';
     case Word::Bullet:
-        return 0x2022;
+        return Bullet;
     case Word::Lquote:
-        return 0x2018;
+        return u'\u2018';
     case Word::Rquote:
-        return 0x2019;
+        return u'\u2019';
     case Word::Ldblquote:
-        return 0x201C;
+        return u'\u201C';
     case Word::Rdblquote:
-        return 0x201D;
+        return u'\u201D';
     case Word::Emspace:
-        return 0x2003;
+        return u'\u2003';
     case Word::Enspace:
-        return 0x2002;
+        return u'\u2002';
     case Word::Qmspace:
-        return 0x2005;
+        return u'\u2005';
     case Word::NestCell:
         return u' ';
     default:
@@ -535,22 +543,10 @@ int CharsetCodePage(int charset)
 
 QByteArray CodePageName(int codePage)
 {
-    switch (codePage) {
-    case 932:
-        return "Shift_JIS";
-    case 936:
-        return "GBK";
-    case 949:
-        return "windows-949";
-    case 950:
-        return "Big5";
-    case 10000:
-        return "macintosh";
-    case 65001:
-        return "UTF-8";
-    default:
-        return "windows-" + QByteArray::number(codePage);
-    }
+    static const std::map<int, QByteArray> names{{932, "Shift_JIS"}, {936, "GBK"},         {949, "windows-949"},
+                                                 {950, "Big5"},      {10000, "macintosh"}, {65001, "UTF-8"}};
+    const auto found = names.find(codePage);
+    return found == names.end() ? "windows-" + QByteArray::number(codePage) : found->second;
 }
 
 // The Symbol font's bullet is the one character of it that lists rely on.
@@ -558,7 +554,8 @@ QString SymbolText(const QByteArray &bytes)
 {
     QString text;
     for (const char byte : bytes)
-        text += static_cast<unsigned char>(byte) == 0xB7 ? QChar(0x2022) : QChar(static_cast<unsigned char>(byte));
+        text += static_cast<unsigned char>(byte) == SymbolFontBullet ? QChar(Bullet)
+                                                                     : QChar(static_cast<unsigned char>(byte));
     return text;
 }
 
@@ -573,16 +570,18 @@ QTextListFormat::Style NfcStyle(int nfc, const QString &levelText)
         return QTextListFormat::ListUpperAlpha;
     case 4:
         return QTextListFormat::ListLowerAlpha;
-    case 23:
-    case 255: {
+    case BulletNfc:
+    case NoNumberNfc: {
         QChar mark;  // the last printable character; the text ends with ';' and may hold level numbers
         for (const QChar c : levelText) {
             if (c.unicode() > 0x20 && c != QLatin1Char(';'))
                 mark = c;
         }
-        if (mark == QChar(0x25E6) || mark == QChar(0x25CB) || mark == QLatin1Char('o'))
+        // Circles and squares as word processors write them.
+        if (mark == QChar(WhiteBullet) || mark == QChar(u'\u25CB') || mark == QLatin1Char('o'))
             return QTextListFormat::ListCircle;
-        if (mark == QChar(0x25AA) || mark == QChar(0x25A0) || mark == QChar(0xF0A7) || mark == QChar(0xA7))
+        if (mark == QChar(SmallSquare) || mark == QChar(u'\u25A0') || mark == QChar(u'\uF0A7') ||
+            mark == QChar(u'\u00A7'))
             return QTextListFormat::ListSquare;
         return QTextListFormat::ListDisc;
     }
@@ -628,28 +627,31 @@ qreal TwipsToPixels(int twips)
 // Qt's reader takes.
 QByteArray BmpFromDib(const QByteArray &dib)
 {
-    if (dib.size() < 40)
+    constexpr quint32 infoHeaderSize = 40;  // the header that may be followed by masks
+    constexpr int bitCountOffset = 14;
+    constexpr int fileHeaderSize = 14;
+    if (dib.size() < qsizetype(infoHeaderSize))
         return {};
     const auto *data = reinterpret_cast<const uchar *>(dib.constData());
     const quint32 headerSize = qFromLittleEndian<quint32>(data);
     if (headerSize < 12 || headerSize > quint32(dib.size()))
         return {};
     quint32 paletteBytes = 0;
-    if (headerSize >= 40) {
-        const quint16 bitCount = qFromLittleEndian<quint16>(data + 14);
+    if (headerSize >= infoHeaderSize) {
+        const quint16 bitCount = qFromLittleEndian<quint16>(data + bitCountOffset);
         const quint32 compression = qFromLittleEndian<quint32>(data + 16);
         quint32 colours = qFromLittleEndian<quint32>(data + 32);
         if (colours == 0 && bitCount <= 8)
             colours = 1u << bitCount;
         paletteBytes = std::min<quint32>(colours, 256) * 4;
-        if (headerSize == 40 && (compression == 3 || compression == 6))
+        if (headerSize == infoHeaderSize && (compression == 3 || compression == 6))
             paletteBytes += compression == 3 ? 12 : 16;
     }
-    QByteArray bmp(14, '\0');
+    QByteArray bmp(fileHeaderSize, '\0');
     bmp[0] = 'B';
     bmp[1] = 'M';
-    qToLittleEndian<quint32>(quint32(14 + dib.size()), bmp.data() + 2);
-    qToLittleEndian<quint32>(14 + headerSize + paletteBytes, bmp.data() + 10);
+    qToLittleEndian<quint32>(quint32(fileHeaderSize + dib.size()), bmp.data() + 2);
+    qToLittleEndian<quint32>(fileHeaderSize + headerSize + paletteBytes, bmp.data() + 10);
     return bmp + dib;
 }
 
@@ -681,7 +683,7 @@ QImage DecodeBitmap(const Picture &picture)
     const auto *bits = reinterpret_cast<const uchar *>(picture.Data.constData());
     if (depth == 1) {
         QImage mono(bits, width, height, int(line), QImage::Format_Mono);
-        mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        mono.setColorTable({QColor(Qt::black).rgb(), QColor(Qt::white).rgb()});
         return mono.convertToFormat(QImage::Format_RGB32);
     }
     if (depth != 24 && depth != 32)
@@ -798,8 +800,10 @@ private:
             ShapeName.trimmed() == QLatin1String("fillColor")) {
             bool number = false;
             const qint64 fill = ShapeValue.trimmed().toLongLong(&number);
-            if (number && fill >= 0 && fill <= 0xFFFFFF)
-                PageColor = QColor(int(fill & 0xFF), int((fill >> 8) & 0xFF), int((fill >> 16) & 0xFF));
+            constexpr qint64 maxBgr = 0xFFFFFF;  // blue, green, red from the high byte down
+            constexpr int byteMask = 0xFF;
+            if (number && fill >= 0 && fill <= maxBgr)
+                PageColor = QColor(int(fill & byteMask), int((fill >> 8) & byteMask), int((fill >> 16) & byteMask));
         }
         if (closed.Dest == Destination::ParagraphNumbering && Current.Dest != Destination::ParagraphNumbering) {
             Current.Para.Numbering = closed.Para.Numbering;
@@ -876,10 +880,10 @@ private:
             Byte(c);
             break;
         case '~':
-            Character(QString(QChar(0x00A0)));
+            Character(QString(QChar(QChar::Nbsp)));
             break;
         case '_':
-            Character(QString(QChar(0x2011)));
+            Character(QString(QChar(u'\u2011')));  // the non-breaking hyphen
             break;
         case '*':
             // Only the first word of a group names a destination; a \* further
@@ -1254,22 +1258,22 @@ private:
             para.Alignment = Qt::AlignJustify;
             break;
         case Word::Li:
-            para.LeftTwips = std::clamp(value, -31680, 31680);
+            para.LeftTwips = std::clamp(value, -MaxIndentTwips, MaxIndentTwips);
             break;
         case Word::Ri:
-            para.RightTwips = std::clamp(value, -31680, 31680);
+            para.RightTwips = std::clamp(value, -MaxIndentTwips, MaxIndentTwips);
             break;
         case Word::Fi:
-            para.FirstTwips = std::clamp(value, -31680, 31680);
+            para.FirstTwips = std::clamp(value, -MaxIndentTwips, MaxIndentTwips);
             break;
         case Word::Sb:
-            para.BeforeTwips = std::clamp(value, 0, 31680);
+            para.BeforeTwips = std::clamp(value, 0, MaxIndentTwips);
             break;
         case Word::Sa:
-            para.AfterTwips = std::clamp(value, 0, 31680);
+            para.AfterTwips = std::clamp(value, 0, MaxIndentTwips);
             break;
         case Word::Sl:
-            para.LineTwips = std::clamp(value, -31680, 31680);
+            para.LineTwips = std::clamp(value, -MaxIndentTwips, MaxIndentTwips);
             break;
         case Word::SlMult:
             para.LineMultiple = value != 0;
@@ -1384,7 +1388,7 @@ private:
             break;
         case Word::BorderWidth:
             if (Border == BorderTarget::Paragraph)
-                Current.Para.BorderTwips = std::clamp(value, 0, 255);
+                Current.Para.BorderTwips = std::clamp(value, 0, MaxBorderTwips);
             break;
         case Word::BorderColor:
             if (Border == BorderTarget::Paragraph)
@@ -1437,8 +1441,10 @@ private:
     void Unicode(int code)
     {
         DecodeBytes();
-        const char16_t unit = char16_t(code < 0 ? code + 65536 : code);
-        if (code >= -32768 && code <= 65535 && unit != 0) {
+        // \u takes signed 16-bit numbers; some writers give the unsigned value.
+        constexpr int unitCount = 65536;
+        const char16_t unit = char16_t(code < 0 ? code + unitCount : code);
+        if (code >= -unitCount / 2 && code < unitCount && unit != 0) {
             const QChar c(unit);
             if (!c.isLowSurrogate() || HighSurrogate.isNull())
                 EmitHighSurrogate();
@@ -1727,7 +1733,7 @@ private:
             format.setBottomMargin(TwipsToPixels(para.AfterTwips));
         if (para.LineTwips != 0) {
             if (para.LineMultiple && para.LineTwips > 0)
-                format.setLineHeight(std::clamp(para.LineTwips * 100 / 240, 10, 1000),
+                format.setLineHeight(std::clamp(para.LineTwips * WholePercent / SingleLineTwips, 10, 1000),
                                      QTextBlockFormat::ProportionalHeight);
             else if (!para.LineMultiple)
                 format.setLineHeight(TwipsToPixels(std::abs(para.LineTwips)), para.LineTwips > 0
@@ -1757,7 +1763,7 @@ private:
         if (canBeLine && para.BorderSides == RichText::ParagraphBorder::Bottom && !para.InTable &&
             Cursor.block().length() == 1) {
             format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
-                               QTextLength(QTextLength::PercentageLength, 100));
+                               QTextLength(QTextLength::PercentageLength, WholePercent));
             return;
         }
         RichText::ParagraphBorder border;
@@ -1959,7 +1965,8 @@ private:
         QList<QTextLength> widths;
         int left = 0;
         for (const int edge : RowCellEdges) {
-            widths.append(QTextLength(QTextLength::FixedLength, std::clamp(TwipsToPixels(edge - left), 1.0, 2000.0)));
+            widths.append(
+                QTextLength(QTextLength::FixedLength, std::clamp(TwipsToPixels(edge - left), 1.0, MaxColumnPixels)));
             left = edge;
         }
         if (!widths.isEmpty())
@@ -2184,7 +2191,7 @@ private:
     QChar HighSurrogate;  // the first half of a pair, waiting for its second
     bool Finished = false;
 
-    int DocumentCodePage = 1252;
+    int DocumentCodePage = Windows1252;
     int DefaultFont = 0;
     std::map<int, FontEntry> Fonts;
     int FontNumber = -1;
@@ -2195,7 +2202,7 @@ private:
     std::map<int, std::unique_ptr<QStringDecoder>> Decoders;
 
     QByteArray PendingBytes;
-    int PendingCodePage = 1252;
+    int PendingCodePage = Windows1252;
     QString PendingText;
     QString FieldInstruction;
 

@@ -25,7 +25,14 @@ namespace {
 constexpr double TwipsPerPixel = 15.0;  // 1440 twips and 96 pixels to the inch
 constexpr int ListIndentTwips = 360;
 constexpr int DefaultTableWidthTwips = 9000;
-constexpr int RtfDefaultHalfPoints = 24;  // what readers assume without \fs
+constexpr int RtfDefaultHalfPoints = 24;   // what readers assume without \fs
+constexpr int MaxHalfPoints = 3276;        // 1638 points, the largest size the editors offer
+constexpr qreal HalfPointsPerPixel = 1.5;  // 96 pixels and 72 points to the inch
+constexpr int MinColumnTwips = 15;         // one pixel
+constexpr int MaxBorderTwips = 255;
+constexpr int WholePercent = 100;
+constexpr int SingleLineTwips = 240;  // \sl of single spacing with \slmult1
+constexpr int PictureHexBytesPerLine = 64;
 
 int Twips(qreal pixels)
 {
@@ -35,56 +42,6 @@ int Twips(qreal pixels)
 QByteArray Number(qint64 value)
 {
     return QByteArray::number(value);
-}
-
-// The Windows-1252 byte of a character, or 0 when it has none; readers
-// without Unicode show it in place of the \u character.
-unsigned char Cp1252Byte(char16_t c)
-{
-    if (c >= 0xA0 && c <= 0xFF)
-        return static_cast<unsigned char>(c);
-    for (int i = 0; i < 32; ++i) {
-        if (RtfCharacters::Cp1252High[i] == c && c >= 0x100)
-            return static_cast<unsigned char>(0x80 + i);
-    }
-    return 0;
-}
-
-QByteArray Hex(unsigned char byte)
-{
-    static const char digits[] = "0123456789abcdef";
-    QByteArray hex(2, '0');
-    hex[0] = digits[byte >> 4];
-    hex[1] = digits[byte & 15];
-    return hex;
-}
-
-QByteArray EscapedText(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
-        if (c == u'\\' || c == u'{' || c == u'}') {
-            out += '\\';
-            out += char(c);
-        } else if (c == u'\t') {
-            out += "\\tab ";
-        } else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\n') {
-            out += "\\line ";
-        } else if (c == 0xA0) {
-            out += "\\~";
-        } else if (c == QChar::ObjectReplacementCharacter || c < 0x20) {
-            continue;
-        } else if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += "\\u" + Number(qint16(c));
-            const unsigned char fallback = Cp1252Byte(c);
-            out += fallback ? "\\'" + Hex(fallback) : QByteArray("?");
-        }
-    }
-    return out;
 }
 
 QString Family(const QTextCharFormat &format)
@@ -100,9 +57,10 @@ QString Family(const QTextCharFormat &format)
 int HalfPoints(const QTextCharFormat &format)
 {
     if (format.hasProperty(QTextFormat::FontPointSize))
-        return std::clamp(qRound(format.fontPointSize() * 2), 2, 3276);
+        return std::clamp(qRound(format.fontPointSize() * 2), 2, MaxHalfPoints);
     if (format.hasProperty(QTextFormat::FontPixelSize))
-        return std::clamp(qRound(format.intProperty(QTextFormat::FontPixelSize) * 1.5), 2, 3276);
+        return std::clamp(qRound(format.intProperty(QTextFormat::FontPixelSize) * HalfPointsPerPixel), 2,
+                          MaxHalfPoints);
     return 0;
 }
 
@@ -122,9 +80,9 @@ QString RealFamily(const QString &family)
 int HalfPointsOf(const QFont &font)
 {
     if (font.pointSizeF() > 0)
-        return std::clamp(qRound(font.pointSizeF() * 2), 2, 3276);
+        return std::clamp(qRound(font.pointSizeF() * 2), 2, MaxHalfPoints);
     if (font.pixelSize() > 0)
-        return std::clamp(qRound(font.pixelSize() * 1.5), 2, 3276);
+        return std::clamp(qRound(font.pixelSize() * HalfPointsPerPixel), 2, MaxHalfPoints);
     return RtfDefaultHalfPoints;
 }
 
@@ -142,7 +100,7 @@ int Nfc(QTextListFormat::Style style)
     case QTextListFormat::ListDisc:
     case QTextListFormat::ListCircle:
     case QTextListFormat::ListSquare:
-        return 23;
+        return RtfCharacters::BulletNfc;
     default:
         return 0;
     }
@@ -152,11 +110,11 @@ char16_t BulletMark(QTextListFormat::Style style)
 {
     switch (style) {
     case QTextListFormat::ListCircle:
-        return 0x25E6;
+        return RtfCharacters::WhiteBullet;
     case QTextListFormat::ListSquare:
-        return 0x25AA;
+        return RtfCharacters::SmallSquare;
     default:
-        return 0x2022;
+        return RtfCharacters::Bullet;
     }
 }
 
@@ -235,7 +193,7 @@ private:
         for (size_t i = 0; i < Fonts.size(); ++i) {
             QString name = Fonts[i];
             name.remove(QLatin1Char(';'));
-            Out += "{\\f" + Number(qint64(i)) + "\\fnil\\fcharset0 " + EscapedText(name) + ";}";
+            Out += "{\\f" + Number(qint64(i)) + "\\fnil\\fcharset0 " + RtfCharacters::EscapedText(name) + ";}";
         }
         Out += "}\n";
     }
@@ -260,8 +218,9 @@ private:
             for (int level = 0; level < std::clamp(format.indent(), 1, 9); ++level) {
                 Out += "{\\listlevel\\levelnfc" + Number(nfc) + "\\levelnfcn" + Number(nfc) +
                        "\\leveljc0\\levelfollow0\\levelstartat1";
-                if (nfc == 23)
-                    Out += "{\\leveltext\\'01" + EscapedText(QString(QChar(BulletMark(format.style())))) +
+                if (nfc == RtfCharacters::BulletNfc)
+                    Out += "{\\leveltext\\'01" +
+                           RtfCharacters::EscapedText(QString(QChar(BulletMark(format.style())))) +
                            ";}{\\levelnumbers;}";
                 else
                     Out += "{\\leveltext\\'02\\'0" + Number(level) + ".;}{\\levelnumbers\\'01;}";
@@ -321,7 +280,8 @@ private:
                     Out += "\\clcbpat" + Number(ColorIndex(*fill));
                 Out += CellBorderWords(format, cell.format().toTableCellFormat());
                 const bool fixed = widths.size() == columns && widths[column].type() == QTextLength::FixedLength;
-                edge += fixed ? std::max(Twips(widths[column].rawValue()), 15) : DefaultTableWidthTwips / columns;
+                edge += fixed ? std::max(Twips(widths[column].rawValue()), MinColumnTwips)
+                              : DefaultTableWidthTwips / columns;
                 Out += "\\cellx" + Number(edge);
             }
             Out += "\n";
@@ -344,7 +304,7 @@ private:
         for (const auto &[side, word] : sides) {
             const qreal width = cell.hasProperty(side) ? cell.doubleProperty(side) : table.border();
             if (width > 0)
-                words += word + QByteArray("\\brdrs\\brdrw") + Number(std::clamp(Twips(width), 1, 255));
+                words += word + QByteArray("\\brdrs\\brdrw") + Number(std::clamp(Twips(width), 1, MaxBorderTwips));
         }
         return words;
     }
@@ -471,8 +431,8 @@ private:
         const qreal height = format.lineHeight();
         switch (format.lineHeightType()) {
         case QTextBlockFormat::ProportionalHeight:
-            if (height > 0 && height != 100)
-                Out += "\\sl" + Number(qRound(height * 240 / 100)) + "\\slmult1";
+            if (height > 0 && height != WholePercent)
+                Out += "\\sl" + Number(qRound(height * SingleLineTwips / WholePercent)) + "\\slmult1";
             break;
         case QTextBlockFormat::MinimumHeight:
             if (height > 0)
@@ -492,7 +452,7 @@ private:
     {
         const int nfc = Nfc(list->format().style());
         const QString mark = nfc == 23 ? QString(QChar(BulletMark(list->format().style()))) : list->itemText(block);
-        Out += "{\\listtext " + EscapedText(mark) + "\\tab}";
+        Out += "{\\listtext " + RtfCharacters::EscapedText(mark) + "\\tab}";
     }
 
     void WriteRuns(const QTextBlock &block)
@@ -507,7 +467,7 @@ private:
                     Out += "}}}";
                 if (!href.isEmpty())
                     Out += "{\\field{\\*\\fldinst{HYPERLINK \"" +
-                           EscapedText(QString(href).replace(QLatin1Char('"'), QLatin1String("%22"))) +
+                           RtfCharacters::EscapedText(QString(href).replace(QLatin1Char('"'), QLatin1String("%22"))) +
                            "\"}}{\\fldrslt{";
                 openHref = href;
             }
@@ -546,7 +506,7 @@ private:
         Out += '{';
         if (!props.isEmpty())
             Out += props + ' ';
-        Out += EscapedText(text);
+        Out += RtfCharacters::EscapedText(text);
         Out += '}';
     }
 
@@ -564,8 +524,8 @@ private:
         Out += "{\\pict" + blip + "\\picw" + Number(image.width()) + "\\pich" + Number(image.height()) + "\\picwgoal" +
                Number(Twips(width)) + "\\pichgoal" + Number(Twips(height)) + "\n";
         for (qsizetype i = 0; i < bytes.size(); ++i) {
-            Out += Hex(static_cast<unsigned char>(bytes[i]));
-            if (i % 64 == 63)
+            Out += RtfCharacters::Hex(static_cast<unsigned char>(bytes[i]));
+            if (i % PictureHexBytesPerLine == PictureHexBytesPerLine - 1)
                 Out += '\n';
         }
         Out += "}";

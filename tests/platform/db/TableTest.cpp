@@ -206,6 +206,43 @@ TEST_F(TableTest, MovingTheCursorPostsAPendingEditAndDropsAnUntouchedInsert)
     EXPECT_EQ(NamesInOrder(People), (QStringList{"A2", "B"}));
 }
 
+TEST_F(TableTest, PostingAPendingEditPostsOnlyAnEditAndLeavesAnInsertToItsOwner)
+{
+    AddPeople(People, {"A"});
+    struct Case {
+        const char *what;
+        void (*begin)(db::Table &);
+        db::DataSetState after;
+        QStringList stored;
+    };
+    const Case cases[] = {
+        {"edit", [](db::Table &t) { t.Edit(); }, db::DataSetState::Browse, {"changed"}},
+        {"insert", [](db::Table &t) { t.Append(); }, db::DataSetState::Insert, {"A"}},
+        {"browse", [](db::Table &) {}, db::DataSetState::Browse, {"A"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db::Table other;
+        other.SetConnection(&Conn);
+        other.SetTableName(QStringLiteral("People"));
+        other.Open();
+        c.begin(other);
+        if (other.State() != db::DataSetState::Browse)
+            other.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("changed"));
+        other.PostPendingEdit();
+        EXPECT_EQ(other.State(), c.after);
+        People.Requery();
+        EXPECT_EQ(NamesInOrder(People), c.stored);
+        other.Cancel();
+        other.First();  // back to the one row as it was, for the next case
+        other.Edit();
+        other.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("A"));
+        other.Post();
+    }
+    People.Close();
+    People.PostPendingEdit();  // a closed table has nothing to post
+}
+
 TEST_F(TableTest, LocateFindsExactValuesIgnoringCase)
 {
     AddPeople(People, {"Anna", "Åsa", "Bob", "anna"});

@@ -161,6 +161,50 @@ TEST_F(NoteDecorationsTest, TablesWithoutBordersShowTheGridOnlyWhileItIsShown)
     }
 }
 
+// Only the tables on screen are looked at when painting; those scrolled into
+// view, and tables inside their cells, still show their grid.
+TEST_F(NoteDecorationsTest, GridsOfTablesScrolledIntoViewAndOfTablesInTheirCellsAreDrawn)
+{
+    const QColor grid = RichText::TableGridColor();
+    QTextTableFormat format;
+    format.setBorder(0);
+    format.setCellSpacing(0);
+    format.setCellPadding(4);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    QTextCursor cursor(Editor.document());
+    cursor.insertText(QStringLiteral("first"));
+    for (int i = 0; i < 40; ++i) {
+        cursor.insertTable(1, 2, format);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("filler %1").arg(i));
+    }
+    QTextTable *outer = cursor.insertTable(2, 2, format);
+    QTextCursor inCell = outer->cellAt(1, 0).firstCursorPosition();
+    QTextTableFormat innerFormat = format;
+    innerFormat.setWidth(QTextLength(QTextLength::PercentageLength, 50));
+    QTextTable *inner = inCell.insertTable(2, 1, innerFormat);
+    inner->cellAt(1, 0).firstCursorPosition().insertText(QStringLiteral("inner"));
+    Editor.SetTableGridShown(true);
+    Editor.viewport()->grab();  // lays the editor out: its scroll bar learns the document's height
+    Editor.verticalScrollBar()->setValue(Editor.verticalScrollBar()->maximum());
+    const QImage image = Editor.viewport()->grab().toImage();
+    const int scrolled = Editor.verticalScrollBar()->value();
+    const auto gridAbove = [&](const QTextTable *table, int row, int left, int right) {
+        const QRectF text = Editor.document()
+                                ->documentLayout()
+                                ->blockBoundingRect(table->cellAt(row, 0).firstCursorPosition().block())
+                                .translated(0, -scrolled);
+        bool line = false;
+        for (int y = int(text.top()) - 6; y <= int(text.top()); ++y)
+            line = line || LineOf(image, grid, y, left, right);
+        return line;
+    };
+    const int width = Editor.viewport()->width();
+    EXPECT_TRUE(gridAbove(outer, 1, 10, width - 10));
+    // The inner table's rows are split by a line half as wide as the page.
+    EXPECT_TRUE(gridAbove(inner, 1, 14, width / 4));
+}
+
 TEST_F(NoteDecorationsTest, BordersOfParagraphsInTableCellsAreDrawn)
 {
     const QColor green(0, 150, 0);

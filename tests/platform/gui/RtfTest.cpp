@@ -4,6 +4,7 @@
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/Decorations.h"
 #include "platform/richtext/RichText.h"
+#include "platform/richtext/RtfCharacters.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -158,6 +159,28 @@ struct RoundTrip {
 };
 
 }  // namespace
+
+// Imported plain-text notes and written documents spell text alike: readers
+// without Unicode get the Windows-1252 byte where there is one, and breaks,
+// the no-break space and object marks are written as RTF means them.
+TEST(RtfTest, PlainTextIsEscapedAsAsciiRtf)
+{
+    const struct {
+        const char16_t *text;
+        const char *rtf;
+    } cases[] = {
+        {u"a\\b{c}\td\x01", "a\\\\b\\{c\\}\\tab d"},
+        {u"\u20ac \u00eb", "\\u8364\\'80 \\u235\\'eb"},
+        {u"a\u00a0b", "a\\~b"},
+        {u"a\nb\u2028c\u2029d", "a\\line b\\line c\\line d"},
+        {u"a\ufffcb", "ab"},
+        {u"\u0416\U0001F600", "\\u1046?\\u-10179?\\u-8704?"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rtf);
+        EXPECT_EQ(RtfCharacters::EscapedText(QString::fromUtf16(c.text)), QByteArray(c.rtf));
+    }
+}
 
 TEST(RtfTest, EveryFormatWrittenReadsBack)
 {
