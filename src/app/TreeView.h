@@ -219,8 +219,9 @@ private:
     bool Restoring = false;  // MoveTo puts back what the move took away
     bool ShiftDown = false;
     bool FocusInside = false;
-    bool ClickedFocused = false;                              // a plain press on the focused node: a slow click edits
-    int EditMaxLength = std::numeric_limits<int16_t>::max();  // a line edit's own limit
+    bool ClickedFocused = false;  // a plain press on the focused node: a slow click edits
+    // A line edit's own limit, until the window sets its own.
+    int EditMaxLength = std::numeric_limits<int16_t>::max();
     QTimer EditTimer;
     QTimer ScrollTimer;
     QPoint DragPosition;

@@ -14,9 +14,6 @@ namespace db {
 
 namespace {
 
-// As many digits as every double keeps through a round trip to text.
-constexpr int DoubleDigits = 15;
-
 [[noreturn]] void NotValid(const QString &text, const char *kind)
 {
     throw Exception(QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(kind)));
@@ -164,7 +161,8 @@ QString Field::AsString() const
     if (Def.Type == FieldType::Boolean)
         return ToBoolean(value) ? QStringLiteral("True") : QStringLiteral("False");
     if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', DoubleDigits);
+        // The digits a double holds for certain: more would show its binary noise.
+        return QString::number(value.toDouble(), 'g', std::numeric_limits<double>::digits10);
     return TextOf(value);
 }
 
