@@ -17,7 +17,8 @@ int main(int argc, char **argv)
     MakePrivateFolder(settingsDir);
     TSingleInstance instance(settingsDir);
     if (!instance.Acquire()) {
-        instance.ActivateRunning(3000);
+        constexpr int HandOverTimeoutMs = 3000;
+        instance.ActivateRunning(HandOverTimeoutMs);
         return 0;
     }
     int result = 0;

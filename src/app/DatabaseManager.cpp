@@ -22,6 +22,8 @@ TDatabaseManagerForm *DatabaseManagerForm = nullptr;
 namespace {
 
 constexpr int DatabaseImage = 100;
+// The size column; the name column takes the rest.
+constexpr int SizeColumnWidth = 68;
 const QString FileFilter = QStringLiteral("Quillmate base (*.mdb)");
 
 QFileDialog *DatabaseFileDialog(QWidget *parent, QFileDialog::AcceptMode mode)
@@ -62,7 +64,7 @@ TDatabaseManagerForm::TDatabaseManagerForm(QWidget *parent)
     ListView->setColumnCount(2);
     ListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     ListView->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    ListView->header()->resizeSection(1, 68);
+    ListView->header()->resizeSection(1, SizeColumnWidth);
 
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });

@@ -42,7 +42,8 @@ TFolderList::TFolderList(QWidget *parent, TIconOf iconOf) : QTreeView(parent), R
     setRootIsDecorated(false);
     setUniformRowHeights(true);  // no row is measured before it is shown
     setSelectionBehavior(SelectRows);
-    setColumnWidth(0, 300);
+    constexpr int CaptionColumnWidth = 300;
+    setColumnWidth(0, CaptionColumnWidth);
 }
 
 void TFolderList::Fill(std::vector<TRow> rows)

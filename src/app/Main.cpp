@@ -8,6 +8,7 @@
 #include "editors/Links.h"
 #include "editors/Notes.h"
 #include "editors/Properties.h"
+#include "platform/core/ByteSizes.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/core/PrivateFolder.h"
@@ -59,6 +60,11 @@ namespace {
 const char HomepageUrl[] = "https://www.corvessa-software.example/tandrel/index.html";
 constexpr int SplitterWidth = 3;
 constexpr int ToolbarPanelHeight = 34;
+// The window's place at the first start, and where it goes back to when the
+// stored one is off every screen.
+constexpr QRect DefaultFrame(10, 10, 600, 450);
+// Far more than a note of failed settings files holds.
+constexpr qint64 MaxUnsavedSettingsNoteBytes = 64 * Kilobyte;
 const QString ProductKey = QStringLiteral("\\Software\\Corvessa Software\\Tandrel");
 
 QString programFolder()
@@ -344,8 +350,8 @@ void TMainForm::FormCreate()
     ApplyTreeFont(TreeView, Settings.TreeFont, Settings.TreeBackgroundColor);
     ApplyTheme(Settings.Theme);
     FillLeadTimes();
-    for (int kind = 1; kind <= 5; ++kind)
-        KindImages[kind] = 200 + kind;
+    const int kindImages[] = {Img::Note, Img::Contact, Img::CalendarEntry, Img::Bookmark, Img::Folder};
+    std::copy(std::begin(kindImages), std::end(kindImages), KindImages + ikNote);
     BuildLanguageSubmenu();
     if (Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -375,10 +381,10 @@ void TMainForm::ReadVersionBlock()
 void TMainForm::ApplyPlacement()
 {
     const QString section = QStringLiteral("MainForm");
-    QRect frame(Program.IniFile->ReadInteger(section, QStringLiteral("Left"), 10),
-                Program.IniFile->ReadInteger(section, QStringLiteral("Top"), 10),
-                Program.IniFile->ReadInteger(section, QStringLiteral("Width"), 600),
-                Program.IniFile->ReadInteger(section, QStringLiteral("Height"), 450));
+    QRect frame(Program.IniFile->ReadInteger(section, QStringLiteral("Left"), DefaultFrame.left()),
+                Program.IniFile->ReadInteger(section, QStringLiteral("Top"), DefaultFrame.top()),
+                Program.IniFile->ReadInteger(section, QStringLiteral("Width"), DefaultFrame.width()),
+                Program.IniFile->ReadInteger(section, QStringLiteral("Height"), DefaultFrame.height()));
     Maximized = Program.IniFile->ReadBool(section, QStringLiteral("Maximized"), false);
     // A placement that no screen shows any more (a monitor unplugged, a
     // hand-edited file) would leave the window unreachable: use the defaults.
@@ -386,7 +392,7 @@ void TMainForm::ApplyPlacement()
     for (const QScreen *screen : QGuiApplication::screens())
         onScreen = onScreen || screen->availableGeometry().intersects(frame);
     if (!onScreen || frame.width() < 100 || frame.height() < 100)
-        frame = QRect(10, 10, 600, 450);
+        frame = DefaultFrame;
     move(frame.topLeft());
     resize(frame.size());
 }
@@ -765,7 +771,7 @@ void TMainForm::ReportUnsavedSettings()
     QFile note(UnsavedSettingsPath());
     if (!note.open(QIODevice::ReadOnly))
         return;
-    const QString failures = QString::fromUtf8(note.read(64 * 1024)).trimmed();
+    const QString failures = QString::fromUtf8(note.read(MaxUnsavedSettingsNoteBytes)).trimmed();
     note.close();
     note.remove();
     MessageDlg(Texts.SettingsNotSavedString + u'\n' + failures, Texts.WarningString, TMsgDlgType::mtWarning, mbOK);

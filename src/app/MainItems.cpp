@@ -7,6 +7,7 @@
 #include "editors/Contacts.h"
 #include "editors/Notes.h"
 #include "editors/ui_Contacts.h"
+#include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/Favorites.h"
 #include "store/Items.h"
@@ -119,8 +120,8 @@ void TMainForm::AddActionExecute(QObject *)
     if (!CurrentTable || !TreeView->Selected())
         return;
     QTreeWidgetItem *node = AddItemNode(PaneKind, false);
-    TTreeView::SetImageIndex(node, 132);
-    TTreeView::SetSelectedIndex(node, 132);
+    TTreeView::SetImageIndex(node, Img::AddedItem);
+    TTreeView::SetSelectedIndex(node, Img::AddedItem);
     TreeViewChange(this, node);
     TreeView->StartEdit(node);
 }

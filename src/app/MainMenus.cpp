@@ -103,7 +103,9 @@ const ActionSpec ActionSpecs[] = {
     {&TMainCommands::AboutAction, "AboutAction", "About...", "About", "Help", Img::About, {}},
 };
 // clang-format on
-static_assert(std::size(ActionSpecs) == 70, "the main window has seventy commands");
+// A command added to or lost from the table shows here.
+constexpr std::size_t MainCommandCount = 70;
+static_assert(std::size(ActionSpecs) == MainCommandCount, "the main window has seventy commands");
 
 QAction *addSeparator(QWidget *menu)
 {

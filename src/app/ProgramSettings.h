@@ -28,7 +28,7 @@ struct TProgramSettings {
     int32_t RemindBirthday = 2;
     QString DatabaseKey;  // [Options] DatabaseKey: the key of every database file
     TTreeFont TreeFont;   // as stored, so the options dialog writes it back unchanged
-    int TreeBackgroundColor = 0xFFFFFF;
+    int TreeBackgroundColor = clWhite;
     int32_t LeadTimes[LeadTimeCount] = {};
 
     void Read(const TIniFile &file);

@@ -18,6 +18,14 @@ namespace {
 constexpr int ClientWidth = 412;
 constexpr int ClientHeight = 223;
 constexpr int ClockSize = 70;
+// The form's places, in pixels as the form was drawn.
+constexpr QRect PanelPlace(8, 8, 396, 170);
+constexpr QRect TimeLabelPlace(90, 12, 296, 26);
+constexpr QRect DateLabelPlace(90, 42, 296, 26);
+constexpr QRect MemoPlace(9, 82, 378, 80);
+constexpr QSize ButtonSize(75, 27);
+// The time and the date stand out from the memo below them.
+constexpr qreal HeadingScale = 1.5;
 
 QPixmap ClockPicture()
 {
@@ -55,7 +63,7 @@ TShowAlarmsForm::TShowAlarmsForm(QWidget *parent)
     white.setColor(QPalette::Window, Qt::white);
     white.setColor(QPalette::Base, Qt::white);
     panel->setPalette(white);
-    panel->setGeometry(8, 8, 396, 170);
+    panel->setGeometry(PanelPlace);
 
     ClockImage->setObjectName(QStringLiteral("ClockImage"));
     ClockImage->setGeometry(6, 6, ClockSize, ClockSize);
@@ -63,23 +71,23 @@ TShowAlarmsForm::TShowAlarmsForm(QWidget *parent)
     ClockImage->setPixmap(ClockPicture());
     QFont bold = font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.5);
+    bold.setPointSizeF(bold.pointSizeF() * HeadingScale);
     for (QLabel *label : {TimeLabel, DateLabel}) {
         label->setFont(bold);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
     TimeLabel->setObjectName(QStringLiteral("TimeLabel"));
-    TimeLabel->setGeometry(90, 12, 296, 26);
+    TimeLabel->setGeometry(TimeLabelPlace);
     DateLabel->setObjectName(QStringLiteral("DateLabel"));
-    DateLabel->setGeometry(90, 42, 296, 26);
+    DateLabel->setGeometry(DateLabelPlace);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setFrameShape(QFrame::NoFrame);
-    Memo->setGeometry(9, 82, 378, 80);
+    Memo->setGeometry(MemoPlace);
     Memo->setAccessibleName(QStringLiteral("Appointment"));
 
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
-    OKButton->resize(75, 27);
+    OKButton->resize(ButtonSize);
     OKButton->move((ClientWidth - OKButton->width()) / 2, ClientHeight - OKButton->height() - 10);
     connect(OKButton, &QPushButton::clicked, this, Guarded([this] { OKButtonClick(OKButton); }));
 

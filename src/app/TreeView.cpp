@@ -177,7 +177,8 @@ TTreeView::TTreeView(QWidget *parent) : QTreeWidget(parent)
     setColumnCount(2);
     setColumnHidden(RankColumn, true);
     setHeaderHidden(true);
-    setIndentation(19);
+    constexpr int LevelIndent = 19;
+    setIndentation(LevelIndent);
     setIconSize(QSize(16, 16));
     setUniformRowHeights(true);
     setSelectionMode(ExtendedSelection);

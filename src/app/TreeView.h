@@ -6,7 +6,9 @@
 #include <QPersistentModelIndex>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 
 class TImageList;
@@ -218,7 +220,8 @@ private:
     bool ShiftDown = false;
     bool FocusInside = false;
     bool ClickedFocused = false;  // a plain press on the focused node: a slow click edits
-    int EditMaxLength = 32767;
+    // A line edit's own limit, until the window sets its own.
+    int EditMaxLength = std::numeric_limits<int16_t>::max();
     QTimer EditTimer;
     QTimer ScrollTimer;
     QPoint DragPosition;

@@ -29,6 +29,7 @@ namespace {
 constexpr int ClientWidth = 553;
 constexpr int ClientHeight = 491;
 constexpr int ColumnWidth = 220;
+constexpr int PlannerWidth = ClientWidth - ColumnWidth;
 constexpr int ReminderImage = 1;
 
 // Sets a flag for the life of a scope, errors included.
@@ -94,7 +95,7 @@ void TAlarmsForm::CreateComponents()
     TimeBeforeComboBox->setMaxVisibleItems(LeadTimeIndexCount);
     // The month's day names need their room in the fonts of this desktop.
     Bevel->setFixedWidth(std::max(ColumnWidth, MonthCalendar->sizeHint().width() + 8));
-    resize(std::max(ClientWidth, Bevel->width() + 333), ClientHeight);
+    resize(std::max(ClientWidth, Bevel->width() + PlannerWidth), ClientHeight);
 
     PlannerImageList.Add(ReminderImage, QIcon((SharedProgram() ? SharedProgram()->ExeDir : QString()) +
                                               QStringLiteral("icons/16/reminder.png")));

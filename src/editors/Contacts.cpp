@@ -50,6 +50,14 @@ constexpr int ColumnGap = 18;
 constexpr int PanelGap = 6;
 // The smallest editor at the bottom of a page.
 constexpr int MemoMinimumHeight = 40;
+// The rows of panels as the pages were drawn: the two small panels of the
+// general page, the address and information groups, and the phone panels.
+constexpr int SmallPanelsRowHeight = 96;
+constexpr int AddressRowHeight = 147;
+constexpr int PhoneRowHeight = 120;
+// The photo's bevel.
+constexpr QRgb BevelLight = qRgb(0xC8, 0xC8, 0xC8);
+constexpr QRgb BevelDark = qRgb(0x80, 0x80, 0x80);
 
 db::Field *ContactsField(const QString &name)
 {
@@ -476,8 +484,8 @@ void TContactsForm::SetUpLooks()
     // and against the white.
     QPalette photo = m_ui->PhotoPanel->palette();
     photo.setColor(QPalette::Window, Qt::white);
-    photo.setColor(QPalette::Light, QColor(0xC8, 0xC8, 0xC8));
-    photo.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+    photo.setColor(QPalette::Light, QColor(BevelLight));
+    photo.setColor(QPalette::Dark, QColor(BevelDark));
     m_ui->PhotoPanel->setPalette(photo);
     // The note's command bars: two rows above the editor.
     m_ui->RichViewDockLayout->setDirection(QBoxLayout::TopToBottom);
@@ -860,13 +868,14 @@ void TContactsForm::SetNarrowestSizes()
     const int generalTop =
         std::max(PanelHeight(m_ui->GeneralPanel, m_ui->PhotoPanel->height()), m_ui->PhotoPanel->height()) + PanelGap;
     m_ui->GeneralTabSheet->setMinimumSize(
-        general, generalTop + rowHeight(m_ui->SmallPersonalPanel, m_ui->SmallBusinessPanel, 96) + bottom);
-    m_ui->PersonalTabSheet->setMinimumSize(twoColumns,
-                                           rowHeight(m_ui->PersonalAddressGroup, m_ui->PersonalInfoGroup, 147) +
-                                               rowHeight(m_ui->PhonePanel, m_ui->CustomPersonalPanel, 120) + bottom);
-    m_ui->BusinessTabSheet->setMinimumSize(twoColumns,
-                                           rowHeight(m_ui->CompanyAddressGroup, m_ui->CompanyInfoGroup, 147) +
-                                               rowHeight(m_ui->BusinessPanel, m_ui->CustomBusinessPanel, 120) + bottom);
+        general,
+        generalTop + rowHeight(m_ui->SmallPersonalPanel, m_ui->SmallBusinessPanel, SmallPanelsRowHeight) + bottom);
+    m_ui->PersonalTabSheet->setMinimumSize(
+        twoColumns, rowHeight(m_ui->PersonalAddressGroup, m_ui->PersonalInfoGroup, AddressRowHeight) +
+                        rowHeight(m_ui->PhonePanel, m_ui->CustomPersonalPanel, PhoneRowHeight) + bottom);
+    m_ui->BusinessTabSheet->setMinimumSize(
+        twoColumns, rowHeight(m_ui->CompanyAddressGroup, m_ui->CompanyInfoGroup, AddressRowHeight) +
+                        rowHeight(m_ui->BusinessPanel, m_ui->CustomBusinessPanel, PhoneRowHeight) + bottom);
 }
 
 void TContactsForm::GeneralTabSheetResize()
@@ -879,23 +888,23 @@ void TContactsForm::GeneralTabSheetResize()
         std::max(PanelHeight(m_ui->GeneralPanel, PhotoPanelBounds.height()), m_ui->PhotoPanel->height());
     m_ui->GeneralPanel->setGeometry(PageMargin, top, std::max(0, photoLeft - 2 * PageMargin), generalHeight);
     const int below = PlaceRow(m_ui->SmallPersonalPanel, m_ui->SmallBusinessPanel, top + generalHeight + PanelGap,
-                               ColumnWidth(page), 96);
+                               ColumnWidth(page), SmallPanelsRowHeight);
     FillBelow(m_ui->GeneralDBRichViewEdit, page, below);
 }
 
 void TContactsForm::PersonalTabSheetResize()
 {
     const int width = ColumnWidth(m_ui->PersonalTabSheet);
-    int top = PlaceRow(m_ui->PersonalAddressGroup, m_ui->PersonalInfoGroup, PageMargin, width, 147);
-    top = PlaceRow(m_ui->PhonePanel, m_ui->CustomPersonalPanel, top, width, 120);
+    int top = PlaceRow(m_ui->PersonalAddressGroup, m_ui->PersonalInfoGroup, PageMargin, width, AddressRowHeight);
+    top = PlaceRow(m_ui->PhonePanel, m_ui->CustomPersonalPanel, top, width, PhoneRowHeight);
     FillBelow(m_ui->PersonalDBMemo, m_ui->PersonalTabSheet, top);
 }
 
 void TContactsForm::BusinessTabSheetResize()
 {
     const int width = ColumnWidth(m_ui->BusinessTabSheet);
-    int top = PlaceRow(m_ui->CompanyAddressGroup, m_ui->CompanyInfoGroup, PageMargin, width, 147);
-    top = PlaceRow(m_ui->BusinessPanel, m_ui->CustomBusinessPanel, top, width, 120);
+    int top = PlaceRow(m_ui->CompanyAddressGroup, m_ui->CompanyInfoGroup, PageMargin, width, AddressRowHeight);
+    top = PlaceRow(m_ui->BusinessPanel, m_ui->CustomBusinessPanel, top, width, PhoneRowHeight);
     FillBelow(m_ui->BusinessDBMemo, m_ui->BusinessTabSheet, top);
 }
 

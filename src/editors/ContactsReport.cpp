@@ -72,7 +72,9 @@ constexpr double ValueLeft = 23.8;
 constexpr double HeadingLineOffset = 5.3, HeadingLineLength = 66.1, HeadingLineHeight = 1.1;
 constexpr double PhotoLeft = 71.4, PhotoTop = 5.3;
 constexpr QSize PhotoBoxPixels(200, 250);
-constexpr double MillimetresPerPixel = 25.4 / 96.0;  // the layout's pixels are screen pixels
+constexpr double MillimetresPerInch = 25.4;
+constexpr double MillimetresPerPixel = MillimetresPerInch / 96.0;  // the layout's pixels are screen pixels
+constexpr double PhotoFrameWidth = 0.3;                            // millimetres
 // Space between a label and its value, and between a value and the photo.
 constexpr double LabelGap = 1.5, PhotoGap = 1.0;
 // A translated label may widen its column this far, no further: the values
@@ -303,7 +305,7 @@ bool TContactsReportForm::Render(QPrinter &printer, const TContactReport &report
     if (!report.Photo.isNull())
         painter.drawImage(layout.Photo, PrintedPhoto(report.Photo, layout.Photo, printer.resolution()));
     painter.save();
-    painter.setPen(QPen(Qt::black, printer.resolution() * 0.3 / 25.4));
+    painter.setPen(QPen(Qt::black, printer.resolution() * PhotoFrameWidth / MillimetresPerInch));
     painter.drawRect(layout.Photo);
     painter.restore();
     return painter.end() && printer.printerState() != QPrinter::Error;

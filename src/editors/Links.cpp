@@ -17,12 +17,19 @@
 
 TLinksForm *LinksForm = nullptr;
 
+namespace {
+// In pixels, as the window was drawn.
+constexpr QSize FirstSize(270, 258);
+constexpr int CommentHeight = 36;
+constexpr int ProgressBarWidth = 132;
+}  // namespace
+
 TLinksForm::TLinksForm(QWidget *parent) : QWidget(parent)
 {
     LinksForm = this;
     setObjectName(QStringLiteral("LinksForm"));
     setWindowTitle(tr("Bookmarks"));
-    resize(270, 258);
+    resize(FirstSize);
     CreateToolbar();
     CreateControls();
     ConnectHandlers();
@@ -96,7 +103,7 @@ void TLinksForm::CreateControls()
     DBMemo = new TDBMemo(this);
     DBMemo->setObjectName(QStringLiteral("DBMemo"));
     DBMemo->setAccessibleName(tr("Comment"));
-    DBMemo->setFixedHeight(36);
+    DBMemo->setFixedHeight(CommentHeight);
     DBMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     if (DM) {
         LinkDBEdit->SetDataSource(&DM->Links);
@@ -113,7 +120,7 @@ void TLinksForm::CreateControls()
     StatusBar->addWidget(StatusPanel, 1);
     ProgressBar = new QProgressBar(StatusBar);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setFixedWidth(132);
+    ProgressBar->setFixedWidth(ProgressBarWidth);
     ProgressBar->setRange(0, 100);
     ProgressBar->setTextVisible(false);
     StatusBar->addPermanentWidget(ProgressBar);

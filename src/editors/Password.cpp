@@ -8,6 +8,10 @@
 
 TPasswordForm *PasswordForm = nullptr;
 
+namespace {
+constexpr QSize ClientSize(292, 103);  // in pixels, as the window was drawn
+}  // namespace
+
 TPasswordForm::TPasswordForm(QWidget *parent)
     : QDialog(parent)
     , PasswordEdit(new QLineEdit(this))
@@ -19,7 +23,7 @@ TPasswordForm::TPasswordForm(QWidget *parent)
         PasswordForm = this;
     setObjectName(QStringLiteral("PasswordForm"));
     setWindowTitle(QStringLiteral("Enter password"));
-    setFixedSize(292, 103);
+    setFixedSize(ClientSize);
 
     PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
     PasswordEdit->setEchoMode(QLineEdit::Password);

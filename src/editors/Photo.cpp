@@ -33,6 +33,13 @@ TPhotoForm *PhotoForm = nullptr;
 
 namespace {
 
+// The open dialog's least size, its places and files panes, and its name
+// column in letters.
+constexpr QSize OpenDialogLeastSize(820, 500);
+constexpr int PlacesPaneWidth = 170;
+constexpr int FilesPaneWidth = 650;
+constexpr int NameColumnLetters = 20;
+
 QString ErrorCaption()
 {
     return MessageString(&TMessageTexts::ErrorString);
@@ -53,12 +60,13 @@ void SetUpPhotoOpenDialog(QFileDialog *dialog)
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters({QStringLiteral("Graphic files (*.jpg *.jpeg *.bmp)"), QStringLiteral("All files (*)")});
     // Room for the places beside the files and for whole dates.
-    dialog->resize(std::max(dialog->width(), 820), std::max(dialog->height(), 500));
+    dialog->resize(std::max(dialog->width(), OpenDialogLeastSize.width()),
+                   std::max(dialog->height(), OpenDialogLeastSize.height()));
     if (auto *places = dialog->findChild<QSplitter *>(QStringLiteral("splitter")))
-        places->setSizes({170, 650});
+        places->setSizes({PlacesPaneWidth, FilesPaneWidth});
     if (auto *files = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
         const QFontMetrics metrics = files->fontMetrics();
-        files->header()->resizeSection(0, metrics.horizontalAdvance(QStringLiteral("M")) * 20);
+        files->header()->resizeSection(0, metrics.horizontalAdvance(QStringLiteral("M")) * NameColumnLetters);
         files->header()->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("JPEG Image ")) + 16);
         files->header()->resizeSection(3, metrics.horizontalAdvance(QStringLiteral("12 Dec 2026 17:09:00 ")) + 24);
     }
@@ -101,6 +109,9 @@ constexpr int PanelExtra = 3;
 // caption, which the window manager shows beside its own buttons.
 constexpr int MinimumClientWidth = 120;
 constexpr int FrameButtonsWidth = 120;
+constexpr QSize OKButtonSize(75, 25);
+// Where no screen is known: a small one.
+constexpr QRect FallbackScreenArea(0, 0, 1024, 768);
 
 int MinimumWidth(const QWidget *window, const QToolBar *toolbar)
 {
@@ -171,7 +182,7 @@ TPhotoForm::TPhotoForm(QWidget *parent)
     PhotoImage->setScaledContents(true);
     PhotoImage->setAccessibleName(QStringLiteral("Photo"));
     OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setFixedSize(75, 25);
+    OKButton->setFixedSize(OKButtonSize);
     OKButton->setDefault(true);
 
     connect(OKButton, &QPushButton::clicked, this, Guarded([this] { OKButtonClick(); }));
@@ -325,7 +336,7 @@ QSize TPhotoForm::LargestPicture() const
 
 QRect TPhotoForm::AvailableArea() const
 {
-    return screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    return screen() ? screen()->availableGeometry() : FallbackScreenArea;
 }
 
 void TPhotoForm::ShowPicture(const QImage &picture, QSize fullSize)

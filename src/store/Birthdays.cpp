@@ -7,11 +7,14 @@
 #include <cmath>
 
 namespace {
+// Where a birthday on the 29th of February falls in other years.
+constexpr int LastFebruaryDayInCommonYear = 28;
+
 // The day of the month and the month of birth in the given year.
 QDate BirthdayIn(const QDate &birthday, int year)
 {
     const QDate date(year, birthday.month(), birthday.day());
-    return date.isValid() ? date : QDate(year, 2, 28);
+    return date.isValid() ? date : QDate(year, 2, LastFebruaryDayInCommonYear);
 }
 
 // A stored birth date; day number 0 is how an empty date reads.

@@ -181,6 +181,8 @@ QString FieldOrder(const QString &format)
     return order;
 }
 
+constexpr int YearsPerCentury = 100;
+
 // A two-digit year in the latest century that does not put it after this
 // year: the dates read are birthdays, which lie in the past.
 int FullYear(const QString &digits, int thisYear)
@@ -188,8 +190,8 @@ int FullYear(const QString &digits, int thisYear)
     const int year = digits.toInt();
     if (digits.size() > 2)
         return year;
-    const int full = thisYear - thisYear % 100 + year;
-    return full > thisYear ? full - 100 : full;
+    const int full = thisYear - thisYear % YearsPerCentury + year;
+    return full > thisYear ? full - YearsPerCentury : full;
 }
 
 std::optional<QDate> ParseDatePart(QStringView text, const QString &format, int thisYear)
@@ -285,7 +287,8 @@ std::optional<QStringConverter::Encoding> Utf16WithoutMark(QByteArrayView bytes)
 // inside a cell for some writers), form feed and the old end-of-file mark.
 bool IsTextControl(char16_t c)
 {
-    return c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x1A;
+    constexpr char16_t EndOfFileMark = 0x1A;
+    return c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == EndOfFileMark;
 }
 
 QString CheckedText(QString text)

@@ -1,5 +1,6 @@
 #include "store/DatabaseList.h"
 
+#include "platform/core/ByteSizes.h"
 #include "platform/ini/IniFile.h"
 
 #include <QFile>
@@ -30,10 +31,10 @@ QString StoredDatabaseName(const QString &settingsDir, const QString &chosen)
 
 QString DatabaseSizeText(qint64 length, QChar decimalSeparator)
 {
-    if (length >= 1048576)
-        return QString::number(double(length) / 1048576.0, 'f', 1).replace(u'.', decimalSeparator) +
+    if (length >= Megabyte)
+        return QString::number(double(length) / Megabyte, 'f', 1).replace(u'.', decimalSeparator) +
                QStringLiteral(" Mb");
-    return QString::number(length / 1024) + QStringLiteral(" Kb");
+    return QString::number(length / Kilobyte) + QStringLiteral(" Kb");
 }
 
 qint64 DatabaseFileLength(const QString &path)

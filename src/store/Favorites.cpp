@@ -1,5 +1,6 @@
 #include "store/Favorites.h"
 
+#include "platform/core/ByteSizes.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Statement.h"
 #include "platform/ini/TextFile.h"
@@ -21,7 +22,7 @@ const QString UrlSuffix = QStringLiteral(".url");
 // The longest file name most Linux file systems take, in bytes.
 constexpr qsizetype MaxFileNameBytes = 255;
 // Far more than any ".url" file holds: more is not one.
-constexpr qint64 MaxUrlFileBytes = 1024 * 1024;
+constexpr qint64 MaxUrlFileBytes = Megabyte;
 
 QString CutToBytes(QString name, qsizetype maxBytes)
 {

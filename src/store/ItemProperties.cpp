@@ -1,5 +1,6 @@
 #include "store/ItemProperties.h"
 
+#include "platform/core/ByteSizes.h"
 #include "platform/core/Exception.h"
 #include "platform/core/PasswordHash.h"
 #include "platform/db/Connection.h"
@@ -165,8 +166,8 @@ void AttachFile(db::Table &items, int32_t id, const QString &path)
         throw Exception(QStringLiteral("The file \"%1\" is too large to attach: it holds %2 MB, an attachment "
                                        "at most %3 MB")
                             .arg(path)
-                            .arg(double(size) / (1 << 20), 0, 'f', 1)
-                            .arg(largest >> 20));
+                            .arg(double(size) / Megabyte, 0, 'f', 1)
+                            .arg(largest / Megabyte));
     // The name and the bytes are written in one transaction: a file that
     // cannot be read to its end changes nothing.
     db::Connection &connection = *items.GetConnection();

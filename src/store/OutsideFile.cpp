@@ -1,5 +1,6 @@
 #include "store/OutsideFile.h"
 
+#include "platform/core/ByteSizes.h"
 #include "platform/core/Exception.h"
 
 #include <QFile>
@@ -8,9 +9,8 @@
 namespace {
 [[noreturn]] void ThrowTooLarge(const QString &path, qint64 maxBytes)
 {
-    throw Exception(QStringLiteral("The file \"%1\" is larger than %2 MB and cannot be read.")
-                        .arg(path)
-                        .arg(maxBytes / (1024 * 1024)));
+    throw Exception(
+        QStringLiteral("The file \"%1\" is larger than %2 MB and cannot be read.").arg(path).arg(maxBytes / Megabyte));
 }
 }  // namespace
 

@@ -16,6 +16,10 @@ const int32_t StandardLeadTimes[LeadTimeIndexCount] = {
 
 namespace {
 constexpr qint64 MsPerDay = 86400000;
+constexpr double SecondsPerDay = 86400.0;
+// The least days from one occurrence to the next of a monthly and a yearly series.
+constexpr int ShortestMonthDays = 28;
+constexpr int ShortestYearDays = 365;
 constexpr qint64 EpochJulianDay = 2415019;  // 1899-12-30
 constexpr double LastDay = 2958465;         // 9999-12-31
 constexpr qint64 Never = std::numeric_limits<qint64>::max();
@@ -107,9 +111,9 @@ qint64 ShortestRepeat(uint8_t code)
     case Weekly:
         return 7 * MsPerDay;
     case Monthly:
-        return 28 * MsPerDay;
+        return ShortestMonthDays * MsPerDay;
     case Yearly:
-        return 365 * MsPerDay;
+        return ShortestYearDays * MsPerDay;
     default:
         return 0;
     }
@@ -155,7 +159,7 @@ void ReadAlarmInfo(TAlarmInfo &info, db::DataSet &plans, const int32_t *leadTime
     info.RemindIndex = color >= 0 && color < LeadTimeIndexCount ? color : 0;
     info.Shown = false;
     info.Notes = field("Notes")->AsString();
-    info.Lead = leadTimes[info.RemindIndex] / 86400.0;
+    info.Lead = leadTimes[info.RemindIndex] / SecondsPerDay;
     info.Recurrence = RecurrenceCode(field("Recurrency")->AsString(), info.Recurrence);
     info.StartTime = field("StartTime")->AsDateTime();
     info.EndTime = field("EndTime")->AsDateTime();

@@ -9,6 +9,9 @@
 #include <optional>
 
 namespace {
+// An Items Mode without the folder flag: the kind, and for a folder the kind
+// of the pane it was made in.
+constexpr int32_t ItemModeBelowClass = 0xFFF;
 
 constexpr char FoldAscii(char c)
 {
@@ -45,7 +48,7 @@ bool HoldsAscii(QByteArrayView bytes, QByteArrayView needle)
 
 bool IsBlank(char16_t c)
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == 0xA0;
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == QChar::Nbsp;
 }
 
 // Runs of blanks as one space: how notes are compared before they are read.
@@ -182,7 +185,7 @@ bool HtmlText(QByteArrayView html, QByteArray &out)
                 bool ok = false;
                 const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
                 const uint code = name.sliced(hex ? 2 : 1).toByteArray().toUInt(&ok, hex ? 16 : 10);
-                if (!ok || code == 0 || code > 0x10FFFF)
+                if (!ok || code == 0 || code > QChar::LastValidCodePoint)
                     return false;
                 if (IsBlank(char16_t(code)) && code < 0x100)
                     blank();
@@ -364,7 +367,7 @@ bool SearchDatabase(db::Connection &connection, const TSearchScan &scan)
                 if (table == stItems) {
                     const int32_t mode = int32_t(rows.ColumnInt64(1));
                     hit.OwnerID = hit.ID;
-                    hit.Kind = mode & 0xFFF;
+                    hit.Kind = mode & ItemModeBelowClass;
                     hit.Title = rows.ColumnText(FirstSearchedColumn);
                     hit.OwnerMode = mode;
                 } else {

@@ -19,6 +19,8 @@ namespace {
 const TDateTime EightOClock = 8.0 / 24;
 const TDateTime TenOClock = 10.0 / 24;
 const TDateTime EightPm = 20.0 / 24;
+// A leap year, so that every stored day and month, the 29th of February too, is a date in it.
+constexpr int AnyLeapYear = 2000;
 
 double dayNumber(TDateTime value)
 {
@@ -41,7 +43,7 @@ Appointment migrate(TDateTime sd, TDateTime st, TDateTime fd, TDateTime ft, cons
         const QDate stored = DateTime::ToDate(sd);
         result.Notes = (stored.toString(FormatSettings().ShortDateFormat) + QStringLiteral(": ")).toUtf8() + memo;
         if (dayNumber(sd) < 0)
-            sd = DateTime::FromDate(QDate(2000, stored.month(), stored.day()));
+            sd = DateTime::FromDate(QDate(AnyLeapYear, stored.month(), stored.day()));
         result.Start = sd + EightOClock;
         result.End = sd + TenOClock;
         result.Recurrency = QStringLiteral("RRULE:FREQ=YEARLY");

@@ -7,6 +7,14 @@
 
 TImportForm *ImportForm = nullptr;
 
+namespace {
+// In pixels, as the window was drawn.
+constexpr QSize ClientSize(336, 73);
+constexpr QRect LabelPlace(8, 4, 321, 15);
+constexpr QRect ProgressBarPlace(8, 20, 321, 16);
+constexpr QRect CancelButtonPlace(136, 44, 75, 25);
+}  // namespace
+
 TImportForm::TImportForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , ImportLabel(new QLabel(QStringLiteral("Import from TreePad file..."), this))
@@ -16,16 +24,16 @@ TImportForm::TImportForm(QWidget *parent)
     setObjectName(QStringLiteral("ImportForm"));
     setWindowTitle(QStringLiteral("Import"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(336, 73);
+    setFixedSize(ClientSize);
 
     ImportLabel->setObjectName(QStringLiteral("ImportLabel"));
-    ImportLabel->setGeometry(8, 4, 321, 15);
+    ImportLabel->setGeometry(LabelPlace);
     ImportProgressBar->setObjectName(QStringLiteral("ImportProgressBar"));
-    ImportProgressBar->setGeometry(8, 20, 321, 16);
+    ImportProgressBar->setGeometry(ProgressBarPlace);
     ImportProgressBar->setRange(0, 100);
     ImportProgressBar->setTextVisible(false);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setGeometry(136, 44, 75, 25);
+    CancelButton->setGeometry(CancelButtonPlace);
     CancelButton->setEnabled(false);
 
     Components.RegisterWidget(ImportLabel, QStringLiteral("TLabel"));

@@ -18,6 +18,7 @@ namespace {
 // What each list item stands for: a column, a target, or both for a pair.
 constexpr int ColumnRole = Qt::UserRole;
 constexpr int TargetRole = Qt::UserRole + 1;
+constexpr int TextHeight = 11;
 
 QListWidgetItem *SelectedItem(const QListWidget *list)
 {
@@ -59,9 +60,9 @@ TImportOutlookContactsForm::TImportOutlookContactsForm(QWidget *parent)
     OKButton = m_ui->OKButton;
     CancelButton = m_ui->CancelButton;
     Bevel1 = m_ui->Bevel1;
-    // Set here: a Designer form gives fonts in points, and this one is 11 pixels.
+    // Set here: a Designer form gives fonts in points, and this one is in pixels.
     QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPixelSize(11);
+    tahoma.setPixelSize(TextHeight);
     setFont(tahoma);
 
     OpenDialog = new QFileDialog(this);

@@ -27,6 +27,8 @@ namespace {
 
 const QString RunKey = QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
 const QString RunValue = QStringLiteral("Quillmate");
+// The size the window was drawn at; a language with longer texts widens it.
+constexpr QSize LeastSize(392, 273);
 
 // Stores a changed check box in its setting and the settings file; true when
 // it changed.
@@ -105,7 +107,7 @@ void TOptionsForm::showEvent(QShowEvent *event)
 {
     FormShow();
     // A fixed size, as large as the texts of the language in use need.
-    setFixedSize(QSize(392, 273).expandedTo(sizeHint()));
+    setFixedSize(LeastSize.expandedTo(sizeHint()));
     QDialog::showEvent(event);
     OKButton->setFocus();
 }

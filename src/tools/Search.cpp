@@ -32,6 +32,10 @@ TSearchForm *SearchForm = nullptr;
 
 namespace {
 
+// The result list's one column fills it, less room for the vertical scroll bar.
+constexpr int FirstColumnWidth = 470;
+constexpr int ScrollBarRoom = 20;
+
 // The card's control that shows each searched Contacts column, and the page
 // that holds it, by object name; empty where the card has none the match
 // could be selected in.
@@ -127,7 +131,7 @@ TSearchForm::TSearchForm(QWidget *parent)
     white.setColor(QPalette::Inactive, QPalette::HighlightedText,
                    white.color(QPalette::Active, QPalette::HighlightedText));
     ListView->setPalette(white);
-    ListView->setColumnWidth(0, 470);
+    ListView->setColumnWidth(0, FirstColumnWidth);
 
     connect(FindButton, &QPushButton::clicked, this, Guarded([this] { FindButtonClick(); }));
     connect(TextToFindEdit, &QLineEdit::textEdited, this, Guarded([this] { TextToFindEditChange(); }));
@@ -156,7 +160,7 @@ void TSearchForm::resizeEvent(QResizeEvent *event)
 
 void TSearchForm::FormResize()
 {
-    ListView->setColumnWidth(0, ListView->width() - 20);
+    ListView->setColumnWidth(0, ListView->width() - ScrollBarRoom);
 }
 
 void TSearchForm::CloseButtonClick()

@@ -13,6 +13,7 @@
 namespace {
 // Headings name a meaning; only synonyms can be chosen.
 constexpr int SynonymRole = Qt::UserRole + 1;
+constexpr QSize FirstSize(320, 360);
 
 // The word a synonym entry puts in the text: the list shows how a term is
 // related ("blessed (similar term)"), the note gets only "blessed".
@@ -33,7 +34,7 @@ TThesaurusForm::TThesaurusForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("ThesaurusForm"));
     setWindowTitle(QStringLiteral("Thesaurus"));
-    resize(320, 360);
+    resize(FirstSize);
     WordLabel->setObjectName(QStringLiteral("WordLabel"));
     SynonymsListBox->setObjectName(QStringLiteral("SynonymsListBox"));
     SynonymsListBox->setAccessibleName(QStringLiteral("Synonyms"));

@@ -15,6 +15,9 @@ TTipForm *TipForm = nullptr;
 
 namespace {
 const QString Options = QStringLiteral("Options");
+// In pixels, as the window was drawn.
+constexpr QSize ClientSize(348, 222);
+constexpr int PanelHeight = 180;
 }
 
 int TipToShow(int storedNumber, int tipsCount)
@@ -33,14 +36,14 @@ TTipForm::TTipForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("TipForm"));
     setWindowTitle(QStringLiteral("Tip of the Day"));
-    setFixedSize(348, 222);
+    setFixedSize(ClientSize);
 
     WhitePanel->setObjectName(QStringLiteral("WhitePanel"));
     WhitePanel->setAutoFillBackground(true);
     QPalette white = WhitePanel->palette();
     white.setColor(QPalette::Window, Qt::white);
     WhitePanel->setPalette(white);
-    WhitePanel->setFixedHeight(180);
+    WhitePanel->setFixedHeight(PanelHeight);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
     WebBrowser->setFrameShape(QFrame::NoFrame);
     WebBrowser->setOpenLinks(false);

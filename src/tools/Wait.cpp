@@ -9,6 +9,17 @@
 
 TWaitForm *WaitForm = nullptr;
 
+namespace {
+// In pixels, as the window was drawn.
+constexpr QSize ClientSize(292, 86);
+constexpr QRect BevelPlace(2, 2, 289, 83);
+constexpr QRect ImagePlace(10, 10, 64, 64);
+constexpr QPoint LabelPosition(110, 27);
+constexpr int TextHeight = 11;
+constexpr int LabelTextHeight = 21;
+constexpr QRgb LabelColour = qRgb(117, 163, 255);
+}  // namespace
+
 TWaitForm::TWaitForm(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
     , WhitePanel(new QWidget(this))
@@ -19,9 +30,9 @@ TWaitForm::TWaitForm(QWidget *parent)
     setObjectName(QStringLiteral("WaitForm"));
     setWindowTitle(QStringLiteral("Please wait..."));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(292, 86);
+    setFixedSize(ClientSize);
     QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPixelSize(11);
+    tahoma.setPixelSize(TextHeight);
     setFont(tahoma);
 
     WhitePanel->setObjectName(QStringLiteral("WhitePanel"));
@@ -34,22 +45,22 @@ TWaitForm::TWaitForm(QWidget *parent)
     WaitBevel->setObjectName(QStringLiteral("WaitBevel"));
     WaitBevel->setFrameShape(QFrame::Box);
     WaitBevel->setFrameShadow(QFrame::Sunken);
-    WaitBevel->setGeometry(2, 2, 289, 83);
+    WaitBevel->setGeometry(BevelPlace);
 
     WaitImage->setObjectName(QStringLiteral("WaitImage"));
-    WaitImage->setGeometry(10, 10, 64, 64);
+    WaitImage->setGeometry(ImagePlace);
     WaitImage->setPixmap(
         QPixmap(SharedProgram() ? SharedProgram()->ExeDir + QStringLiteral("icons/64/wait.png") : QString()));
 
     WaitLabel->setObjectName(QStringLiteral("WaitLabel"));
     QFont big = tahoma;
-    big.setPixelSize(21);
+    big.setPixelSize(LabelTextHeight);
     big.setBold(true);
     WaitLabel->setFont(big);
     QPalette blue = WaitLabel->palette();
-    blue.setColor(QPalette::WindowText, QColor(117, 163, 255));
+    blue.setColor(QPalette::WindowText, QColor(LabelColour));
     WaitLabel->setPalette(blue);
-    WaitLabel->move(110, 27);
+    WaitLabel->move(LabelPosition);
     WaitLabel->adjustSize();
 
     Components.RegisterWidget(WaitLabel, QStringLiteral("TLabel"));

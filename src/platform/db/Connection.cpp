@@ -21,6 +21,8 @@ constexpr int CacheKilobytes = 12 * 1024;
 // SQLite's own default: a pass over a large table reuses a few warm pages
 // rather than filling the whole cache with cold ones.
 constexpr int PassOverCacheKilobytes = 2 * 1024;
+// How long a statement waits for another connection to let go of the file.
+constexpr int BusyTimeoutMs = 2000;
 
 int CompareNoCase(void *, int length1, const void *text1, int length2, const void *text2)
 {
@@ -166,7 +168,7 @@ void Connection::Connect(int openFlags)
         probe.Step();
         if (sqlite3_db_readonly(db, "main") == 1)
             throw Exception(QStringLiteral("The database file \"%1\" is read-only").arg(path));
-        sqlite3_busy_timeout(db, 2000);
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
         sqlite3_create_collation(db, jet::NoCaseCollation, SQLITE_UTF8, nullptr, CompareNoCase);
     } catch (const Exception &error) {
         Disconnect();

@@ -161,7 +161,8 @@ QString Field::AsString() const
     if (Def.Type == FieldType::Boolean)
         return ToBoolean(value) ? QStringLiteral("True") : QStringLiteral("False");
     if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 15);
+        // The digits a double holds for certain: more would show its binary noise.
+        return QString::number(value.toDouble(), 'g', std::numeric_limits<double>::digits10);
     return TextOf(value);
 }
 

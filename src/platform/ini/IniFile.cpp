@@ -1,5 +1,6 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/core/ByteSizes.h"
 #include "platform/core/Exception.h"
 
 #include <QFile>
@@ -49,8 +50,8 @@ bool Same(QStringView a, QStringView b)
 
 // Nothing a settings or language file holds comes near these; beyond them
 // the file is damaged, and it is neither read nor written over.
-constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
-constexpr qsizetype MaxLineLength = 64 * 1024;
+constexpr qint64 MaxFileBytes = 16 * Megabyte;
+constexpr qsizetype MaxLineLength = 64 * Kilobyte;
 
 // Tells one version of the file from another without reading it: a save
 // puts a new file in place, so its inode changes with every write.
@@ -199,6 +200,9 @@ QString Cut(const QString &value)
     return text;
 }
 
+// Above the largest base read, so it ends any number.
+constexpr int NotADigit = 99;
+
 int DigitValue(QChar c)
 {
     const char16_t u = c.unicode();
@@ -208,7 +212,7 @@ int DigitValue(QChar c)
         return u - u'a' + 10;
     if (u >= u'A' && u <= u'F')
         return u - u'A' + 10;
-    return 99;
+    return NotADigit;
 }
 
 // Decimal, or hexadecimal after "0x" up to 32 bits; nothing else.

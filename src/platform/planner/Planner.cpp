@@ -478,7 +478,8 @@ QRect TDBPlanner::EditorRect(const TPlannerItem *item) const
     // Room for a few lines and words even on a short or narrow item.
     QRect rect = ItemRect(item);
     rect.setHeight(std::max(rect.height(), 3 * RowHeight));
-    rect.setWidth(std::max(rect.width(), std::min(ColumnWidth() - 4, 160)));
+    constexpr int MinEditorWidth = 160;
+    rect.setWidth(std::max(rect.width(), std::min(ColumnWidth() - 4, MinEditorWidth)));
     const int overflow = rect.right() - (viewport()->width() - 1);
     if (overflow > 0)
         rect.translate(-std::min(overflow, rect.left() - TimeBarWidth), 0);
@@ -645,12 +646,13 @@ void TDBPlanner::PaintItem(QPainter &painter, const TPlannerItem *item)
 
     QRect textRect = rect.adjusted(4, 2, -3, -2);
     if (Images && item->ImageIndex >= 0 && Images->Has(item->ImageIndex)) {
-        Images->Icon(item->ImageIndex).paint(&painter, QRect(textRect.topLeft(), QSize(16, 16)));
+        constexpr int ImageSide = 16;
+        Images->Icon(item->ImageIndex).paint(&painter, QRect(textRect.topLeft(), QSize(ImageSide, ImageSide)));
         // A narrow item keeps its text under the image rather than beside it.
         if (textRect.width() < 64)
-            textRect.setTop(textRect.top() + 18);
+            textRect.setTop(textRect.top() + ImageSide + 2);
         else
-            textRect.setLeft(textRect.left() + 19);
+            textRect.setLeft(textRect.left() + ImageSide + 3);
     }
     painter.setClipRect(rect.adjusted(1, 1, -1, -1));
     painter.setPen(palette().color(QPalette::WindowText));

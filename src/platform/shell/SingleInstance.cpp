@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -29,7 +30,7 @@ bool TSingleInstance::Acquire()
 {
     // Not inherited by programs started from here (a calculator, a browser):
     // they must not keep the lock after this process ends.
-    LockHandle = ::open(QFile::encodeName(LockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    LockHandle = ::open(QFile::encodeName(LockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (LockHandle < 0)
         return true;
     if (::flock(LockHandle, LOCK_EX | LOCK_NB) != 0) {

@@ -12,6 +12,8 @@ constexpr int Back = 1, Forward = 2, Stop = 3, Refresh = 4, Save = 6, Print = 7;
 // Databases and general commands.
 constexpr int Database = 100, Add = 105, Delete = 110, Search = 120, About = 122;
 constexpr int Home = 144, ExternalView = 145;
+// A row made by the generic Add command; no picture is stored at it.
+constexpr int AddedItem = 132;
 // Quick contact commands.
 constexpr int Phone = 152, Mobile = 153, Email = 154, Web = 155;
 constexpr int OpenPhoto = 168, ClearPhoto = 169;

@@ -10,10 +10,11 @@ namespace {
 // Points and pixels are converted at the classic 96 pixels per inch, the
 // resolution the stored heights were taken at.
 constexpr int StoredPixelsPerInch = 96;
+constexpr double PointsPerInch = 72.0;
 
 int HeightFromPoints(qreal points)
 {
-    return -int(std::lround(points * StoredPixelsPerInch / 72.0));
+    return -int(std::lround(points * StoredPixelsPerInch / PointsPerInch));
 }
 
 void SetSize(QFont &result, const TTreeFont &font)
@@ -51,7 +52,7 @@ TTreeFont TreeFontFromQFont(const QFont &font, const TTreeFont &base)
         result.Height = HeightFromPoints(points);
     } else {
         result.Height = -font.pixelSize();
-        result.Size = int(std::lround(font.pixelSize() * 72.0 / StoredPixelsPerInch));
+        result.Size = int(std::lround(font.pixelSize() * PointsPerInch / StoredPixelsPerInch));
     }
     result.Pitch = font.fixedPitch() || QFontInfo(font).fixedPitch() ? fpFixed : fpDefault;
     result.Bold = font.bold();

@@ -10,6 +10,9 @@ class QWidget;
 // Pitch values as the settings file stores them.
 enum TFontPitch { fpDefault = 0, fpVariable = 1, fpFixed = 2 };
 
+// Tahoma 8 as the stored heights were taken: a character height of 11 pixels.
+constexpr int DefaultTreeFontHeight = -11;
+
 // The item tree's font as the settings file keeps it, with the values the
 // tree starts with. Height is in pixels (negative: the character height
 // without internal leading), Size in points; Size is applied after Height,
@@ -18,7 +21,7 @@ enum TFontPitch { fpDefault = 0, fpVariable = 1, fpFixed = 2 };
 struct TTreeFont {
     int Charset = 1;
     int Color = clWindowText;
-    int Height = -11;
+    int Height = DefaultTreeFontHeight;
     QString Name = QStringLiteral("Tahoma");
     int Pitch = fpDefault;
     int Size = 8;

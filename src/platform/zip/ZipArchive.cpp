@@ -1,5 +1,6 @@
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/core/ByteSizes.h"
 #include "platform/core/Exception.h"
 
 #include <QByteArray>
@@ -136,7 +137,7 @@ void ZipArchive::CheckAuthenticationCode(qint64 index, const QString &password) 
     if (!entry)
         Fail(QStringLiteral("Cannot read the entry of the archive"));
     const auto close = [entry] { return zip_fclose(entry); };
-    std::vector<char> buffer(1 << 20);
+    std::vector<char> buffer(Megabyte);
     QByteArray header;
     QByteArray held;  // the last bytes read, which may be the code itself
     QByteArray keys;
@@ -210,7 +211,7 @@ bool ZipArchive::ReadEntry(qint64 index, const QString &password,
     zip_file_t *entry = zip_fopen_index_encrypted(Archive, zip_uint64_t(index), 0, password.toUtf8().constData());
     if (!entry)
         Fail(QStringLiteral("Cannot read the entry of the archive"));
-    std::vector<char> buffer(1 << 20);
+    std::vector<char> buffer(Megabyte);
     zip_int64_t read = 0;
     quint64 total = 0;
     bool taken = true;
