@@ -112,13 +112,17 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
     const int count = static_cast<int>(NodeInfos.Count());
     std::vector<TTreeNodeInfo *> entries(count);
     std::vector<TTreeRowLink> links(count);
+    // The sort compares captions about twenty times each: side by side they
+    // are read without a walk to every entry.
+    std::vector<QStringView> titles(count);
     for (int i = 0; i < count; ++i) {
         entries[i] = &NodeInfos.Get(i);
         links[i] = {entries[i]->ID, entries[i]->OwnerID};
+        titles[i] = entries[i]->Title;
     }
     const auto shownBefore = [&](int a, int b) {
         if (Settings.Autosort)
-            return TreeView->TextLess(entries[a]->Title, entries[b]->Title);
+            return TreeView->TextLess(titles[a], titles[b]);
         return uint32_t(entries[a]->Flags) < uint32_t(entries[b]->Flags);
     };
     const TTreeOrder tree = OrderTreeRows(links, shownBefore);

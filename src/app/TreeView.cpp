@@ -715,7 +715,7 @@ void TTreeView::EndUpdate()
 
 // --- Sorting ---
 
-bool TTreeView::TextLess(const QString &first, const QString &second) const
+bool TTreeView::TextLess(QStringView first, QStringView second) const
 {
     return Collator.compare(first, second) < 0;
 }
