@@ -9,6 +9,7 @@
 #include "store/TreeOrder.h"
 
 #include <QFileInfo>
+#include <future>
 #include <span>
 #include <vector>
 
@@ -125,7 +126,27 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
             return TreeView->TextLess(titles[a], titles[b]);
         return uint32_t(entries[a]->Flags) < uint32_t(entries[b]->Flags);
     };
-    const TTreeOrder tree = OrderTreeRows(links, shownBefore);
+    // Working out the order needs no node, and making the nodes needs no
+    // order: on a machine with a spare core the two take the time of one.
+    // Only the worker reads the collator meanwhile, and nothing writes the
+    // entries until both are done.
+    std::future<TTreeOrder> ordering =
+        std::async(std::launch::async, [&] { return OrderTreeRows(links, shownBefore); });
+    std::vector<QTreeWidgetItem *> made(size_t(count), nullptr);
+    for (int i = 0; i < count; ++i) {
+        const TTreeNodeInfo &info = *entries[i];
+        made[i] = TTreeView::NewNode(info.Title, entries[i],
+                                     IsFolder(info) ? KindImages[5] : KindImages[KindOfMode(info.Mode)]);
+    }
+    const TTreeOrder tree = ordering.get();
+    for (int i = 0; i < count; ++i) {
+        // A row that hangs nowhere gets no node, as if none had been made.
+        if (tree.Parent[i] == TTreeOrder::Detached) {
+            delete made[i];
+            made[i] = nullptr;
+        }
+        entries[i]->Node = made[i];
+    }
     std::vector<std::pair<int, QTreeWidgetItem *>> pending{{tree.Root, root}, {tree.RecycleBin, bin}};
     while (!pending.empty()) {
         auto [parent, parentNode] = pending.back();
@@ -134,12 +155,9 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
         QList<QTreeWidgetItem *> nodes;
         nodes.reserve(int(children.size()));
         for (const int child : children) {
-            TTreeNodeInfo &info = *entries[child];
-            info.Node = TTreeView::NewNode(info.Title, &info,
-                                           IsFolder(info) ? KindImages[5] : KindImages[KindOfMode(info.Mode)]);
-            nodes.append(info.Node);
+            nodes.append(made[child]);
             if (!tree.ChildrenOf(child).empty())
-                pending.emplace_back(child, info.Node);
+                pending.emplace_back(child, made[child]);
         }
         parentNode->addChildren(nodes);
     }
