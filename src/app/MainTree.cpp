@@ -3,6 +3,7 @@
 #include "app/Main.h"
 
 #include "app/TreeView.h"
+#include "platform/core/HeapReserve.h"
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/Items.h"
@@ -22,6 +23,10 @@ QString rootCaption(const QString &databasePath)
         return name.left(name.size() - 4);
     return name;
 }
+
+// What a row takes while the tree is built: its entry, caption, node and
+// the views' records of it.
+constexpr size_t TreeBytesPerRow = 400;
 
 void fillSpecialEntry(TTreeNodeInfo &info, int32_t id, int32_t flags, const QString &title)
 {
@@ -51,6 +56,7 @@ void TMainForm::BuildTree()
     if (!DatabaseOpen)
         return;
     TFlagScope building(BuildingTree);
+    const THeapReserve reserve(size_t(DM->ItemsTable.RecordCount()) * TreeBytesPerRow);
     QTreeWidgetItem *chosen = nullptr;
     {
         TTreeUpdate update(TreeView);

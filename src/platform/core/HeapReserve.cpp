@@ -1,0 +1,78 @@
+#include "platform/core/HeapReserve.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_RESERVE_NONE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_RESERVE_NONE 1
+#endif
+#endif
+#if !defined(__GLIBC__) || !defined(MADV_POPULATE_WRITE)
+#define HEAP_RESERVE_NONE 1
+#endif
+
+#ifdef HEAP_RESERVE_NONE
+
+const bool THeapReserve::Works = false;
+
+THeapReserve::THeapReserve(size_t) {}
+
+THeapReserve::~THeapReserve() = default;
+
+#else
+
+const bool THeapReserve::Works = true;
+
+namespace {
+// Below the size the allocator maps on its own, so the pieces come from its
+// heap, where the small allocations after them will be carved.
+constexpr size_t PieceBytes = 64 * 1024;
+
+void Populate(void *piece, size_t bytes)
+{
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(piece) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(piece) + bytes) & ~(page - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+}
+}  // namespace
+
+THeapReserve::THeapReserve(size_t bytes)
+{
+    std::vector<void *> pieces;
+    pieces.reserve(bytes / PieceBytes + 1);
+    for (size_t taken = 0; taken < bytes; taken += PieceBytes) {
+        void *piece = std::malloc(PieceBytes);
+        if (!piece)
+            break;
+        Populate(piece, PieceBytes);
+        pieces.push_back(piece);
+    }
+    if (pieces.empty())
+        return;
+    // The highest piece stays taken until the reserve goes: the others, freed
+    // below it, make one free run the allocator keeps, where a free run at
+    // the top of its heap would go straight back to the system.
+    auto highest = pieces.begin();
+    for (auto piece = pieces.begin(); piece != pieces.end(); ++piece)
+        if (*piece > *highest)
+            highest = piece;
+    Fence = *highest;
+    pieces.erase(highest);
+    for (void *piece : pieces)
+        std::free(piece);
+}
+
+THeapReserve::~THeapReserve()
+{
+    std::free(Fence);
+}
+
+#endif
