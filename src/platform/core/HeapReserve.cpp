@@ -1,5 +1,7 @@
 #include "platform/core/HeapReserve.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -34,13 +36,14 @@ namespace {
 // heap, where the small allocations after them will be carved.
 constexpr size_t PieceBytes = 64 * 1024;
 
-void Populate(void *piece, size_t bytes)
+// The whole pages inside [start, start + bytes) get the advice.
+void Advise(void *start, size_t bytes, int advice)
 {
     const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(piece) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(piece) + bytes) & ~(page - 1);
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(page - 1);
     if (end > first)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+        madvise(reinterpret_cast<void *>(first), end - first, advice);
 }
 }  // namespace
 
@@ -52,11 +55,21 @@ THeapReserve::THeapReserve(size_t bytes)
         void *piece = std::malloc(PieceBytes);
         if (!piece)
             break;
-        Populate(piece, PieceBytes);
         pieces.push_back(piece);
     }
     if (pieces.empty())
         return;
+    const auto [lowest, highestPiece] = std::minmax_element(pieces.begin(), pieces.end());
+    const size_t span = static_cast<std::byte *>(*highestPiece) + PieceBytes - static_cast<std::byte *>(*lowest);
+    if (span <= pieces.size() * (PieceBytes + 64)) {
+        // One run, as the heap grows: in large pages where the kernel has
+        // them, which take one step for what small ones take hundreds.
+        Advise(*lowest, span, MADV_HUGEPAGE);
+        Advise(*lowest, span, MADV_POPULATE_WRITE);
+    } else {
+        for (void *piece : pieces)
+            Advise(piece, PieceBytes, MADV_POPULATE_WRITE);
+    }
     // The highest piece stays taken until the reserve goes: the others, freed
     // below it, make one free run the allocator keeps, where a free run at
     // the top of its heap would go straight back to the system.
