@@ -136,6 +136,9 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
     // order: on a machine with a spare core the two take the time of one.
     // Only the worker reads the collator meanwhile, and nothing writes the
     // entries until both are done.
+    // The collator sets itself up on its first comparison: that is done
+    // here, before the sort's threads share it.
+    TreeView->TextLess(u"a", u"b");
     std::future<TTreeOrder> ordering =
         std::async(std::launch::async, [&] { return OrderTreeRows(links, shownBefore); });
     std::vector<QTreeWidgetItem *> made(size_t(count), nullptr);
