@@ -108,7 +108,8 @@ TEST(TreeOrder, ALargeFolderIsSortedStably)
             rows.push_back({i + 1, 0});
             keys.push_back(int((uint32_t(i) * 2654435761u) >> 25));  // 128 keys, scattered
         }
-        const TTreeOrder tree = OrderTreeRows(rows, [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        const TTreeOrder tree =
+            OrderTreeRows(rows, [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
         const std::span<const int> shown = tree.ChildrenOf(tree.Root);
         ASSERT_EQ(int(shown.size()), count);
         for (size_t i = 1; i < shown.size(); ++i) {

@@ -26,9 +26,7 @@ constexpr size_t RoundUp(size_t bytes)
 }
 }  // namespace
 
-BlockPool::BlockPool(size_t objectBytes) : SlotBytes(RoundUp(objectBytes)), FirstSlot(RoundUp(sizeof(Block)))
-{
-}
+BlockPool::BlockPool(size_t objectBytes) : SlotBytes(RoundUp(objectBytes)), FirstSlot(RoundUp(sizeof(Block))) {}
 
 #ifdef BLOCK_POOL_PLAIN
 
