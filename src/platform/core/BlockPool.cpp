@@ -1,16 +1,10 @@
 #include "platform/core/BlockPool.h"
 
+#include "platform/core/Sanitizer.h"
+
 #include <cstdint>
 #include <new>
 #include <sys/mman.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define BLOCK_POOL_PLAIN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BLOCK_POOL_PLAIN 1
-#endif
-#endif
 
 struct BlockPool::Block {
     size_t Live = 0;  // objects handed out and not yet freed
@@ -28,7 +22,7 @@ constexpr size_t RoundUp(size_t bytes)
 
 BlockPool::BlockPool(size_t objectBytes) : SlotBytes(RoundUp(objectBytes)), FirstSlot(RoundUp(sizeof(Block))) {}
 
-#ifdef BLOCK_POOL_PLAIN
+#ifdef ADDRESS_SANITIZER
 
 const bool BlockPool::UsesBlocks = false;
 

@@ -1,5 +1,7 @@
 #include "platform/core/HeapReserve.h"
 
+#include "platform/core/Sanitizer.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,14 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HEAP_RESERVE_NONE 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HEAP_RESERVE_NONE 1
-#endif
-#endif
-#if !defined(__GLIBC__) || !defined(MADV_POPULATE_WRITE)
+#if defined(ADDRESS_SANITIZER) || !defined(__GLIBC__) || !defined(MADV_POPULATE_WRITE)
 #define HEAP_RESERVE_NONE 1
 #endif
 
