@@ -134,10 +134,9 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
     };
     // Working out the order needs no node, and making the nodes needs no
     // order: on a machine with a spare core the two take the time of one.
-    // Only the worker reads the collator meanwhile, and nothing writes the
-    // entries until both are done.
-    // The collator sets itself up on its first comparison: that is done
-    // here, before the sort's threads share it.
+    // Nothing writes the entries until both are done, and only the sort's
+    // threads use the collator meanwhile. It sets itself up on its first
+    // comparison: that is done here, before they share it.
     TreeView->TextLess(u"a", u"b");
     std::future<TTreeOrder> ordering =
         std::async(std::launch::async, [&] { return OrderTreeRows(links, shownBefore); });
