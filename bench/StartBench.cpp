@@ -115,7 +115,7 @@ double CloseRatio()
     return Median(close) / Median(baseline);
 }
 
-const BenchFigure StartFigure("start-100k", "ratio", 3, StartRatio);
+const BenchFigure StartFigure("start-100k", "ratio", 2, StartRatio);
 const BenchFigure CloseFigure("close-100k", "ratio", 3, CloseRatio);
 
 }  // namespace

@@ -173,16 +173,6 @@ void TMainForm::CreateComponents()
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(1);
 
-    for (QFileDialog **dialog : {&OpenDialog, &SaveDialog}) {
-        *dialog = new QFileDialog(this);
-        (*dialog)->setDefaultSuffix(QStringLiteral("zip"));
-        (*dialog)->setNameFilter(QStringLiteral("ZIP archives (*.zip)"));
-    }
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-
     const QString iconDir = programFolder() + QStringLiteral("icons/");
     ImageList = std::make_unique<TImageList>(iconDir, 16);
     ToolbarImageList = std::make_unique<TImageList>(iconDir, 24);
@@ -604,6 +594,33 @@ void TMainForm::RemoveWorkFileLeftovers()
         folders.append(real.isEmpty() ? file.absolutePath() : QFileInfo(real).absolutePath());
     }
     RemoveLeftovers(Program.SettingsDir, folders);
+}
+
+QFileDialog *TMainForm::NewFileDialog(const QString &name)
+{
+    auto *dialog = new QFileDialog(this);
+    dialog->setObjectName(name);
+    dialog->setDefaultSuffix(QStringLiteral("zip"));
+    dialog->setNameFilter(QStringLiteral("ZIP archives (*.zip)"));
+    return dialog;
+}
+
+QFileDialog *TMainForm::OpenDialog()
+{
+    if (!OpenDialogMade) {
+        OpenDialogMade = NewFileDialog(QStringLiteral("OpenDialog"));
+        OpenDialogMade->setFileMode(QFileDialog::ExistingFile);
+    }
+    return OpenDialogMade;
+}
+
+QFileDialog *TMainForm::SaveDialog()
+{
+    if (!SaveDialogMade) {
+        SaveDialogMade = NewFileDialog(QStringLiteral("SaveDialog"));
+        SaveDialogMade->setAcceptMode(QFileDialog::AcceptSave);
+    }
+    return SaveDialogMade;
 }
 
 void TMainForm::TrimWorkingSet()

@@ -294,8 +294,10 @@ public:
     TTrayComp *TrayComp = nullptr;
     QMenu *TrayPopupMenu = nullptr;
     QTimer *Timer = nullptr;
-    QFileDialog *OpenDialog = nullptr;
-    QFileDialog *SaveDialog = nullptr;
+    // The file dialogs are made when first wanted: a file dialog is among
+    // the costliest widgets to build, and most sessions never show one.
+    QFileDialog *OpenDialog();
+    QFileDialog *SaveDialog();
     std::unique_ptr<TImageList> ImageList;
     std::unique_ptr<TImageList> ToolbarImageList;
     std::unique_ptr<TImageList> TrayImageList;
@@ -357,6 +359,9 @@ protected:
 
 private:
     void CreateComponents();
+    QFileDialog *NewFileDialog(const QString &name);
+    QFileDialog *OpenDialogMade = nullptr;
+    QFileDialog *SaveDialogMade = nullptr;
     void CreateActions();
     void CreateMenus();
     void ConnectHandlers();

@@ -118,7 +118,7 @@ void TMainForm::BackupActionExecute(QObject *)
 {
     if (ManagerShown() || !DatabaseOpen)
         return;
-    const QString archive = ChosenArchive(SaveDialog, SuggestedArchiveName(ActiveDatabasePath));
+    const QString archive = ChosenArchive(SaveDialog(), SuggestedArchiveName(ActiveDatabasePath));
     if (archive.isEmpty())
         return;
     const QString path = DatabaseFullPath(ActiveDatabasePath);
@@ -131,7 +131,7 @@ void TMainForm::RestoreActionExecute(QObject *)
 {
     if (ManagerShown())
         return;
-    const QString archive = ChosenArchive(OpenDialog, QStringLiteral("*.zip"));
+    const QString archive = ChosenArchive(OpenDialog(), QStringLiteral("*.zip"));
     if (archive.isEmpty())
         return;
     // A wrong archive is told before the database is closed.

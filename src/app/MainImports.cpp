@@ -141,10 +141,11 @@ void TMainForm::ImportNoteFile(TNoteFileKind kind, const QString &filter, const 
 {
     if (!DatabaseOpen)
         return;
-    OpenDialog->setNameFilter(filter);
-    OpenDialog->setDefaultSuffix(QString());
-    OpenDialog->selectFile(QString());
-    const QString path = ChosenFile(OpenDialog);
+    QFileDialog *dialog = OpenDialog();
+    dialog->setNameFilter(filter);
+    dialog->setDefaultSuffix(QString());
+    dialog->selectFile(QString());
+    const QString path = ChosenFile(dialog);
     if (path.isEmpty())
         return;
 

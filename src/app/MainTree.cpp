@@ -3,12 +3,14 @@
 #include "app/Main.h"
 
 #include "app/TreeView.h"
+#include "platform/core/HeapReserve.h"
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/Items.h"
 #include "store/TreeOrder.h"
 
 #include <QFileInfo>
+#include <future>
 #include <span>
 #include <vector>
 
@@ -21,6 +23,10 @@ QString rootCaption(const QString &databasePath)
         return name.left(name.size() - 4);
     return name;
 }
+
+// What a row takes while the tree is built: its entry, caption, node and
+// the views' records of it.
+constexpr size_t TreeBytesPerRow = 400;
 
 void fillSpecialEntry(TTreeNodeInfo &info, int32_t id, int32_t flags, const QString &title)
 {
@@ -50,6 +56,7 @@ void TMainForm::BuildTree()
     if (!DatabaseOpen)
         return;
     TFlagScope building(BuildingTree);
+    const THeapReserve reserve(size_t(DM->ItemsTable.RecordCount()) * TreeBytesPerRow);
     QTreeWidgetItem *chosen = nullptr;
     {
         TTreeUpdate update(TreeView);
@@ -112,16 +119,42 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
     const int count = static_cast<int>(NodeInfos.Count());
     std::vector<TTreeNodeInfo *> entries(count);
     std::vector<TTreeRowLink> links(count);
+    // The sort compares captions about twenty times each: side by side they
+    // are read without a walk to every entry.
+    std::vector<QStringView> titles(count);
     for (int i = 0; i < count; ++i) {
         entries[i] = &NodeInfos.Get(i);
         links[i] = {entries[i]->ID, entries[i]->OwnerID};
+        titles[i] = entries[i]->Title;
     }
     const auto shownBefore = [&](int a, int b) {
         if (Settings.Autosort)
-            return TreeView->TextLess(entries[a]->Title, entries[b]->Title);
+            return TreeView->TextLess(titles[a], titles[b]);
         return uint32_t(entries[a]->Flags) < uint32_t(entries[b]->Flags);
     };
-    const TTreeOrder tree = OrderTreeRows(links, shownBefore);
+    // Working out the order needs no node, and making the nodes needs no
+    // order: on a machine with a spare core the two take the time of one.
+    // Nothing writes the entries until both are done, and only the sort's
+    // threads use the collator meanwhile. It sets itself up on its first
+    // comparison: that is done here, before they share it.
+    TreeView->TextLess(u"a", u"b");
+    std::future<TTreeOrder> ordering =
+        std::async(std::launch::async, [&] { return OrderTreeRows(links, shownBefore); });
+    std::vector<QTreeWidgetItem *> made(size_t(count), nullptr);
+    for (int i = 0; i < count; ++i) {
+        const TTreeNodeInfo &info = *entries[i];
+        made[i] = TTreeView::NewNode(info.Title, entries[i],
+                                     IsFolder(info) ? KindImages[5] : KindImages[KindOfMode(info.Mode)]);
+    }
+    const TTreeOrder tree = ordering.get();
+    for (int i = 0; i < count; ++i) {
+        // A row that hangs nowhere gets no node, as if none had been made.
+        if (tree.Parent[i] == TTreeOrder::Detached) {
+            delete made[i];
+            made[i] = nullptr;
+        }
+        entries[i]->Node = made[i];
+    }
     std::vector<std::pair<int, QTreeWidgetItem *>> pending{{tree.Root, root}, {tree.RecycleBin, bin}};
     while (!pending.empty()) {
         auto [parent, parentNode] = pending.back();
@@ -130,12 +163,9 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
         QList<QTreeWidgetItem *> nodes;
         nodes.reserve(int(children.size()));
         for (const int child : children) {
-            TTreeNodeInfo &info = *entries[child];
-            info.Node = TTreeView::NewNode(info.Title, &info,
-                                           IsFolder(info) ? KindImages[5] : KindImages[KindOfMode(info.Mode)]);
-            nodes.append(info.Node);
+            nodes.append(made[child]);
             if (!tree.ChildrenOf(child).empty())
-                pending.emplace_back(child, info.Node);
+                pending.emplace_back(child, made[child]);
         }
         parentNode->addChildren(nodes);
     }

@@ -1,5 +1,6 @@
 #include "app/TreeView.h"
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Exception.h"
 #include "platform/forms/Application.h"
 #include "platform/theme/ImageList.h"
@@ -36,10 +37,14 @@ QByteArray DragToken(const TTreeView *tree)
 // plain members, so neither setting nor reading them goes through the
 // model, and a node costs two allocations (the item and Qt's private part)
 // where a caption kept by Qt costs five.
-class TNodeItem : public QTreeWidgetItem {
+class TNodeItem final : public QTreeWidgetItem {
 public:
     static constexpr int NodeType = QTreeWidgetItem::UserType + 1;
     explicit TNodeItem(const QString &caption) : QTreeWidgetItem(NodeType), Caption(caption) {}
+
+    // A large file makes 100,000 nodes at a time: they come from a pool.
+    static void *operator new(size_t) { return Pool().Allocate(); }
+    static void operator delete(void *node) { Pool().Free(node); }
 
     QVariant data(int column, int role) const override
     {
@@ -65,6 +70,12 @@ public:
     int SelectedImage = -1;
 
 private:
+    static BlockPool &Pool()
+    {
+        static BlockPool pool(sizeof(TNodeItem));
+        return pool;
+    }
+
     QString Caption;
 };
 
@@ -716,7 +727,7 @@ void TTreeView::EndUpdate()
 
 // --- Sorting ---
 
-bool TTreeView::TextLess(const QString &first, const QString &second) const
+bool TTreeView::TextLess(QStringView first, QStringView second) const
 {
     return Collator.compare(first, second) < 0;
 }

@@ -125,7 +125,7 @@ public:
     // second's as unsigned numbers, else 0: entries with Flags -1 go last.
     static int CompareByFlags(QTreeWidgetItem *first, QTreeWidgetItem *second);
     // The order of sort type Text, for captions of nodes not made yet.
-    bool TextLess(const QString &first, const QString &second) const;
+    bool TextLess(QStringView first, QStringView second) const;
 
     // Expands node and every node below it (null: the whole tree); each
     // expansion is put to OnExpanding.

@@ -283,10 +283,16 @@ void TContactsForm::CreateActions()
     ViewMenuItem = new TMenuItem(QStringLiteral("ViewMenuItem"), ViewPhotoAction, PopupMenu);
     PopupMenu->addActions({OpenMenuItem, ClearMenuItem, ViewMenuItem});
     m_ui->PhotoPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+}
 
-    OpenDialog = new QFileDialog(this);
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    SetUpPhotoOpenDialog(OpenDialog);
+QFileDialog *TContactsForm::OpenDialog()
+{
+    if (!OpenDialogMade) {
+        OpenDialogMade = new QFileDialog(this);
+        OpenDialogMade->setObjectName(QStringLiteral("OpenDialog"));
+        SetUpPhotoOpenDialog(OpenDialogMade);
+    }
+    return OpenDialogMade;
 }
 
 void TContactsForm::CreateBackgroundLabels()
@@ -580,9 +586,10 @@ void TContactsForm::ConnectHandlers()
 
 void TContactsForm::RegisterComponents()
 {
-    // The photo dialog's own labels and buttons are Qt's, not the card's.
+    // The photo dialog is not made yet: every label and button found here is
+    // the card's own.
     for (QLabel *label : findChildren<QLabel *>())
-        if (label->buddy() && !OpenDialog->isAncestorOf(label))
+        if (label->buddy())
             Components.RegisterWidget(label, QStringLiteral("TLabel"));
     for (QWidget *page : {m_ui->GeneralTabSheet, m_ui->PersonalTabSheet, m_ui->BusinessTabSheet, m_ui->CompanyTabSheet,
                           m_ui->CommentTabSheet})
@@ -592,7 +599,7 @@ void TContactsForm::RegisterComponents()
     // The card's speed buttons are named and run a card action; the buttons
     // tool bars and tab bars make for themselves are not both.
     for (QToolButton *button : findChildren<QToolButton *>())
-        if (button->defaultAction() && !button->objectName().isEmpty() && !OpenDialog->isAncestorOf(button))
+        if (button->defaultAction() && !button->objectName().isEmpty())
             Components.RegisterWidget(button, QStringLiteral("TSpeedButton"));
     for (TMenuItem *item : {PersonTBXItem, CompanyTBXItem})
         Components.Register(item->objectName(), QStringLiteral("TTBXItem"), [item](const QString &text) {
@@ -937,7 +944,7 @@ void TContactsForm::SwitchToCompanyActionExecute(QObject *) {}
 
 void TContactsForm::AddPhotoActionExecute(QObject *)
 {
-    if (AddPhotoWithDialog(OpenDialog, DM->ContactsTable))
+    if (AddPhotoWithDialog(OpenDialog(), DM->ContactsTable))
         ShowPhoto();
 }
 
@@ -949,7 +956,7 @@ void TContactsForm::DeletePhotoActionExecute(QObject *)
 
 void TContactsForm::ViewPhotoActionExecute(QObject *)
 {
-    ShowPhotoForm(OpenDialog);
+    ShowPhotoForm(OpenDialog());
 }
 
 void TContactsForm::PreviewReportActionExecute(QObject *)
@@ -967,7 +974,7 @@ void TContactsForm::PrintReportActionExecute(QObject *)
 void TContactsForm::PhotoImageDblClick(QObject *)
 {
     if (HasPhoto(DM->ContactsTable))
-        ShowPhotoForm(OpenDialog);
+        ShowPhotoForm(OpenDialog());
     else
         AddPhotoAction->trigger();
 }

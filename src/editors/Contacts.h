@@ -82,7 +82,9 @@ public:
     QAction *PersonCompanySeparator;
     QMenu *PopupMenu;
     TMenuItem *OpenMenuItem, *ClearMenuItem, *ViewMenuItem;
-    QFileDialog *OpenDialog;
+    // The photo dialog, made when first wanted: a file dialog is among the
+    // costliest widgets to build, and the card is made at every start.
+    QFileDialog *OpenDialog();
     // The Note page's rich-text commands, font boxes and pop-up menu.
     TRichEditActions *RichViewActions;
 
@@ -101,6 +103,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QFileDialog *OpenDialogMade = nullptr;
     std::unique_ptr<Ui::TContactsForm> m_ui;
 
     void CreateActions();

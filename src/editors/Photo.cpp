@@ -250,7 +250,7 @@ void TPhotoForm::OpenPhotoActionExecute()
 {
     // One photo dialog for the card and the viewer.
     if (!OpenDialog && ContactsForm)
-        OpenDialog = ContactsForm->OpenDialog;
+        OpenDialog = ContactsForm->OpenDialog();
     if (!OpenDialog) {
         OpenDialog = new QFileDialog(this);
         SetUpPhotoOpenDialog(OpenDialog);

@@ -3,11 +3,13 @@
 
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
+#include "platform/core/HeapReserve.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
 #include "store/Upgrade.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 QString DatabaseFullPath(const QString &settingsDir, const QString &path)
 {
@@ -62,7 +64,12 @@ TUpgradeResult OpenDatabaseTables(TDM &dm, const QString &fullPath, SGLList<TAla
                 table->Open();
     });
     dm.ItemsTable.SetFiltered(false);
-    dm.ItemsTable.Open();
+    {
+        // Its pages fill the cache as it opens, up to the cache's size.
+        const qint64 cacheBytes = qint64(db::Connection::CacheKilobytes) * 1024;
+        const THeapReserve reserve(size_t(std::min(QFileInfo(fullPath).size(), cacheBytes)));
+        dm.ItemsTable.Open();
+    }
     LoadAlarmInfos(dm, alarmInfos, leadTimes);
     return upgrade;
 }

@@ -1,6 +1,7 @@
 #include "store/TreeOrder.h"
 
 #include <algorithm>
+#include <future>
 #include <numeric>
 
 namespace {
@@ -61,6 +62,26 @@ std::vector<int> CountingOrder(int keys, const std::vector<int> &items, const Ke
         if (const int key = keyOf(item); key >= 0)
             order[size_t(next[size_t(key)]++)] = item;
     return order;
+}
+
+// Groups this large are sorted as two halves at once, then merged: the
+// same order, in about half the time on a machine with a spare core.
+constexpr std::ptrdiff_t HalvedSortRows = 20000;
+
+void SortGroup(std::vector<int>::iterator first, std::vector<int>::iterator last,
+               const std::function<bool(int, int)> &shownBefore)
+{
+    if (std::is_sorted_until(first, last, shownBefore) == last)  // often sorted already
+        return;
+    if (last - first < HalvedSortRows) {
+        std::stable_sort(first, last, shownBefore);
+        return;
+    }
+    const auto middle = first + (last - first) / 2;
+    std::future<void> lowerHalf = std::async(std::launch::async, [&] { std::stable_sort(first, middle, shownBefore); });
+    std::stable_sort(middle, last, shownBefore);
+    lowerHalf.get();
+    std::inplace_merge(first, middle, last, shownBefore);
 }
 
 constexpr int32_t RootOwner = 0;
@@ -139,10 +160,8 @@ TTreeOrder OrderTreeRows(const std::vector<TTreeRowLink> &rows, const std::funct
     tree.Children = CountingOrder(
         count + 2, order, [&tree](int i) { return tree.Parent[size_t(i)]; }, tree.FirstChild);
     for (int parent = 0; parent < count + 2; ++parent) {
-        const auto first = tree.Children.begin() + tree.FirstChild[size_t(parent)];
-        const auto last = tree.Children.begin() + tree.FirstChild[size_t(parent) + 1];
-        if (std::is_sorted_until(first, last, shownBefore) != last)  // often sorted already
-            std::stable_sort(first, last, shownBefore);
+        SortGroup(tree.Children.begin() + tree.FirstChild[size_t(parent)],
+                  tree.Children.begin() + tree.FirstChild[size_t(parent) + 1], shownBefore);
     }
     return tree;
 }

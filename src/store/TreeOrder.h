@@ -39,5 +39,5 @@ struct TTreeOrder {
 // siblings is that of attaching in passes over the rows: a row whose parent
 // comes later in the list joins one pass after its parent, and within a
 // pass the list order holds. shownBefore (by row index) then sorts each
-// group, stably.
+// group, stably; for a large group it is called from two threads at once.
 TTreeOrder OrderTreeRows(const std::vector<TTreeRowLink> &rows, const std::function<bool(int, int)> &shownBefore);

@@ -203,7 +203,7 @@ TEST_F(PhotoTest, ViewerOpenPhotoStoresAndShowsTheNewPhoto)
             ClickOK(form);  // the cleared photo was replaced: nothing is deleted
         },
         [&card] { card.ViewPhotoAction->trigger(); });
-    EXPECT_EQ(ShownFileDialog, card.OpenDialog);  // the card and the viewer share one dialog
+    EXPECT_EQ(ShownFileDialog, card.OpenDialog());  // the card and the viewer share one dialog
     EXPECT_EQ(Stored(), (StoredPhoto{QVariant(int(ptJpeg)), FileBytes(ChosenFile)}));
 }
 

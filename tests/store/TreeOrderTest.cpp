@@ -96,4 +96,29 @@ TEST(TreeOrder, IdsSpreadWideFindTheirParents)
     EXPECT_EQ(tree.Parent[0], tree.Root);
 }
 
+// A folder of many rows with few distinct keys: the sort keeps rows of one
+// key in the order they attach, however the work is split.
+TEST(TreeOrder, ALargeFolderIsSortedStably)
+{
+    for (const int count : {19999, 20000, 50001}) {
+        SCOPED_TRACE(count);
+        std::vector<TTreeRowLink> rows;
+        std::vector<int> keys;
+        for (int i = 0; i < count; ++i) {
+            rows.push_back({i + 1, 0});
+            keys.push_back(int((uint32_t(i) * 2654435761u) >> 25));  // 128 keys, scattered
+        }
+        const TTreeOrder tree =
+            OrderTreeRows(rows, [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        const std::span<const int> shown = tree.ChildrenOf(tree.Root);
+        ASSERT_EQ(int(shown.size()), count);
+        for (size_t i = 1; i < shown.size(); ++i) {
+            const int before = shown[i - 1], after = shown[i];
+            ASSERT_TRUE(keys[size_t(before)] < keys[size_t(after)] ||
+                        (keys[size_t(before)] == keys[size_t(after)] && before < after))
+                << "rows " << before << " and " << after << " at " << i;
+        }
+    }
+}
+
 }  // namespace

@@ -17,7 +17,6 @@ const QString Connection::IndexTable = QStringLiteral("SysIndexes");
 
 namespace {
 
-constexpr int CacheKilobytes = 12 * 1024;
 // SQLite's own default: a pass over a large table reuses a few warm pages
 // rather than filling the whole cache with cold ones.
 constexpr int PassOverCacheKilobytes = 2 * 1024;

@@ -24,6 +24,9 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
+    // The page cache: room for the whole Items table of a large file.
+    static constexpr int CacheKilobytes = 12 * 1024;
+
     // "Provider=...; Data Source=<path>": only Data Source is used.
     QString ConnectionString() const { return ConnectionText; }
     void SetConnectionString(const QString &text);
