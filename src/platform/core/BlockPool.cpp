@@ -47,13 +47,14 @@ BlockPool::Block *BlockPool::NewBlock()
     void *mapped = mmap(nullptr, 2 * BlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
-    const auto start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + BlockBytes - 1) & ~(BlockBytes - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    if (const uintptr_t end = aligned + BlockBytes; end < start + 2 * BlockBytes)
-        munmap(reinterpret_cast<void *>(end), start + 2 * BlockBytes - end);
-    auto *memory = reinterpret_cast<void *>(aligned);
+    // Of the two blocks' worth mapped, the whole block that starts at a
+    // multiple of its size is kept, and what lies around it given back.
+    auto *start = static_cast<std::byte *>(mapped);
+    const size_t before = (BlockBytes - reinterpret_cast<uintptr_t>(mapped) % BlockBytes) % BlockBytes;
+    std::byte *memory = start + before;
+    if (before > 0)
+        munmap(start, before);
+    munmap(memory + BlockBytes, BlockBytes - before);
     // Advice only: a kernel without large pages or without populating
     // answers an error, and the block fills page by page as it is used.
     madvise(memory, BlockBytes, MADV_HUGEPAGE);
@@ -88,7 +89,8 @@ void BlockPool::Free(void *object)
 {
     if (!object)
         return;
-    auto *block = reinterpret_cast<Block *>(reinterpret_cast<uintptr_t>(object) & ~(BlockBytes - 1));
+    auto *block = reinterpret_cast<Block *>(static_cast<std::byte *>(object) -
+                                            reinterpret_cast<uintptr_t>(object) % BlockBytes);
     if (--block->Live > 0)
         return;
     if (block == Newest)

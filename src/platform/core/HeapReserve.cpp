@@ -29,16 +29,19 @@ const bool THeapReserve::Works = true;
 namespace {
 // Below the size the allocator maps on its own, so the pieces come from its
 // heap, where the small allocations after them will be carved.
-constexpr size_t PieceBytes = 64 * 1024;
+constexpr size_t PieceBytes = size_t(64) * 1024;
 
 // The whole pages inside [start, start + bytes) get the advice.
 void Advise(void *start, size_t bytes, int advice)
 {
-    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(page - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void *>(first), end - first, advice);
+    const auto page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t intoPage = reinterpret_cast<uintptr_t>(start) % page;
+    const size_t skip = intoPage == 0 ? 0 : page - intoPage;
+    if (bytes <= skip)
+        return;
+    const size_t whole = (bytes - skip) / page * page;
+    if (whole > 0)
+        madvise(static_cast<std::byte *>(start) + skip, whole, advice);
 }
 }  // namespace
 
