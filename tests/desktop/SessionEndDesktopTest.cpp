@@ -188,6 +188,14 @@ TEST_F(SessionEndDesktopTest, WhileThePropertiesWindowIsOpenTheProgramEnds)
     EndSession();
 }
 
+TEST_F(SessionEndDesktopTest, WhileTheBackupFileDialogIsOpenTheProgramEnds)
+{
+    MakeDatabase({});
+    ASSERT_TRUE(StartAndType("backup")) << Output.toStdString();
+    EndSession();
+    EXPECT_TRUE(QDir(SettingsDir).entryList({QStringLiteral("*.zip")}).isEmpty());
+}
+
 TEST_F(SessionEndDesktopTest, WhileTheContactImportWindowIsOpenTheProgramEnds)
 {
     MakeDatabase({});

@@ -141,6 +141,18 @@ void OpenTheProperties()
     });
 }
 
+// The file dialog of Backup is made the first time it is wanted.
+void OpenTheBackupDialog()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
+            return false;
+        TypeIntoModal<QFileDialog>([](QFileDialog *) { return nullptr; }, QString());
+        QTimer::singleShot(0, MainForm, [] { MainForm->Commands.BackupAction->trigger(); });
+        return true;
+    });
+}
+
 // The file is chosen through the dialog's own interface, as a user picks it.
 void ImportAFile()
 {
@@ -204,6 +216,8 @@ int main(int argc, char **argv)
         OpenTheProperties();
     else if (steps == "import")
         ImportAFile();
+    else if (steps == "backup")
+        OpenTheBackupDialog();
     int result = 0;
     CreateWindows();
     MainForm->show();
