@@ -7,7 +7,6 @@
 #include "platform/db/Statement.h"
 #include "platform/planner/DaySource.h"
 #include "store/Datamodule.h"
-#include "store/Schema.h"
 
 #include <QCalendarWidget>
 #include <QElapsedTimer>
@@ -41,10 +40,7 @@ double DayChangeMs()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plans.mdb"));
     FillNewFile(path, Generate);
-    DM = new TDM;
-    DM->DatabaseKey = BenchKey;
-    DM->Connection.SetConnectionString(DatabaseConnectionString(path));
-    DM->Connection.Open();
+    const SharedModuleOn module(path);
     DM->PlansTable.Open();
     std::vector<double> times;
     {
@@ -58,8 +54,6 @@ double DayChangeMs()
         }
     }
     DM->PlansTable.Close();
-    delete DM;
-    DM = nullptr;
     return Median(times);
 }
 

@@ -91,6 +91,20 @@ void FillNewFile(const QString &path, const std::function<void(db::Connection &)
     connection.Close();
 }
 
+SharedModuleOn::SharedModuleOn(const QString &path)
+{
+    DM = new TDM;
+    DM->DatabaseKey = BenchKey;
+    DM->Connection.SetConnectionString(DatabaseConnectionString(path));
+    DM->Connection.Open();
+}
+
+SharedModuleOn::~SharedModuleOn()
+{
+    delete DM;
+    DM = nullptr;
+}
+
 const QString &ContactsFile100k()
 {
     static QTemporaryDir dir;

@@ -13,6 +13,17 @@ inline const QString BenchKey = QStringLiteral("bench key");
 // Makes a new database file and fills it in one transaction.
 void FillNewFile(const QString &path, const std::function<void(db::Connection &)> &fill);
 
+// The program's shared data module, connected to the file, for a window
+// measured on its own; deleted again when this goes. The caller opens the
+// tables the window reads.
+class SharedModuleOn {
+public:
+    explicit SharedModuleOn(const QString &path);
+    ~SharedModuleOn();
+    SharedModuleOn(const SharedModuleOn &) = delete;
+    SharedModuleOn &operator=(const SharedModuleOn &) = delete;
+};
+
 // A database file of 100,000 contacts (Items and Contacts rows; one contact
 // in ten with a 50 KB photo), generated once per run in a temporary folder.
 const QString &ContactsFile100k();

@@ -11,7 +11,6 @@
 #include "platform/db/Statement.h"
 #include "platform/richtext/RichText.h"
 #include "store/Datamodule.h"
-#include "store/Schema.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -61,10 +60,7 @@ std::vector<double> KeyTimes(const QByteArray &note, Caret caret)
         db::Statement(c.Handle(), QStringLiteral("INSERT INTO Contacts(ID, FirstName, Memo) VALUES (1, 'Ann', ?)"))
             .Execute({note});
     });
-    DM = new TDM;
-    DM->DatabaseKey = BenchKey;
-    DM->Connection.SetConnectionString(DatabaseConnectionString(path));
-    DM->Connection.Open();
+    const SharedModuleOn module(path);
     DM->ContactsTable.Open();
     std::vector<double> times;
     {
@@ -93,8 +89,6 @@ std::vector<double> KeyTimes(const QByteArray &note, Caret caret)
         DM->ContactsTable.Cancel();
     }
     DM->ContactsTable.Close();
-    delete DM;
-    DM = nullptr;
     return times;
 }
 
