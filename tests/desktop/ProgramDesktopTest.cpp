@@ -77,6 +77,22 @@ TEST_F(ProgramDesktopTest, EndOfSessionDuringAStartUpErrorBoxWithUnwritableSetti
     EXPECT_TRUE(UnsavedNote().contains("Unable to write to " + IniPath())) << UnsavedNote().toStdString();
 }
 
+// The default database is not a database the program can open: the start
+// stops at the box saying so, and the end of the session closes it and
+// leaves the file as it was.
+TEST_F(ProgramDesktopTest, EndOfSessionDuringTheCannotConnectBoxEndsCleanlyAndLeavesTheFile)
+{
+    PutQuietSettings();
+    const QByteArray notADatabase = QByteArray("These are not the pages of a database.\n").repeated(200);
+    const QString database = SettingsDir + QStringLiteral("sample.mdb");
+    ASSERT_TRUE(WriteFileBytes(database, notADatabase));
+    Start();
+    ASSERT_TRUE(WaitUntil([this] { return WindowsOfProcess(Program.processId()).Dialogs > 0; }))
+        << "no box saying the database cannot be opened";
+    EndSession();
+    EXPECT_EQ(FileBytes(database), notADatabase);
+}
+
 // Settings that become unwritable while the program runs (a disk filled up,
 // a mount made read-only): the end of the session closes without asking.
 TEST_F(ProgramDesktopTest, EndOfSessionWithSettingsThatCannotBeWrittenAnyMoreEndsWithoutABox)
