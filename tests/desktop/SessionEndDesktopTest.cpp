@@ -196,6 +196,17 @@ TEST_F(SessionEndDesktopTest, WhileTheBackupFileDialogIsOpenTheProgramEnds)
     EXPECT_TRUE(QDir(SettingsDir).entryList({QStringLiteral("*.zip")}).isEmpty());
 }
 
+// The box comes while the database is closed for the backup; the end of the
+// session closes the box and the program ends without opening it again.
+TEST_F(SessionEndDesktopTest, WhileTheBackupFailedBoxIsOpenTheProgramEnds)
+{
+    MakeDatabase({});
+    ASSERT_TRUE(StartAndType("backupfails")) << Output.toStdString();
+    ASSERT_TRUE(Output.contains("box: ") && Output.contains("no such folder")) << Output.toStdString();
+    EndSession();
+    EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM Items")).toStdString(), "0");
+}
+
 TEST_F(SessionEndDesktopTest, WhileTheContactImportWindowIsOpenTheProgramEnds)
 {
     MakeDatabase({});

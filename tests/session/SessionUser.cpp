@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -153,7 +154,33 @@ void OpenTheBackupDialog()
     });
 }
 
-// The file is chosen through the dialog's own interface, as a user picks it.
+// Answers the file dialogs with path, through the dialog's own interface as
+// a user picks a file, until a window of type T is up; then tells of it, and
+// says it is ready.
+template <class T> void AnswerFilesWithThenWaitFor(const QString &path, std::function<void(T *)> tell = {})
+{
+    auto answered = std::make_shared<bool>(false);
+    Until([path, answered, tell] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            dialog->selectFile(path);
+            // selectFile leaves a focused name box alone: the name goes there too.
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            static_cast<QDialog *>(dialog)->accept();  // as its Open or Save button does
+            *answered = true;
+            return false;
+        }
+        auto *window = qobject_cast<T *>(modal);
+        if (!*answered || !window || !window->isVisible())
+            return false;
+        if (tell)
+            tell(window);
+        Say(QStringLiteral("ready"));
+        return true;
+    });
+}
+
 void ImportAFile()
 {
     const QString path = QDir::home().filePath(QStringLiteral("contacts.csv"));
@@ -164,26 +191,26 @@ void ImportAFile()
     Until([path] {
         if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
             return false;
-        // The file dialog is answered until it has gone. Nothing is typed into
-        // the import window, so it needs only to be up, not active.
-        auto answered = std::make_shared<bool>(false);
-        Until([path, answered] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                dialog->selectFile(path);
-                // selectFile leaves a focused name box alone: the name goes there too.
-                if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(path);
-                static_cast<QDialog *>(dialog)->accept();  // as its Open button does
-                *answered = true;
-                return false;
-            }
-            if (!*answered || !qobject_cast<TImportOutlookContactsForm *>(modal) || !modal->isVisible())
-                return false;
-            Say(QStringLiteral("ready"));
-            return true;
-        });
+        // Nothing is typed into the import window, so it needs only to be
+        // up, not active.
+        AnswerFilesWithThenWaitFor<TImportOutlookContactsForm>(path);
         QTimer::singleShot(0, MainForm, [] { MainForm->Commands.ImportOutlookContactsAction->trigger(); });
+        return true;
+    });
+}
+
+// A backup into a folder that is not there fails, with the database closed
+// for it while the real box says so.
+void BackUpIntoAMissingFolder()
+{
+    SetMessageScript({});
+    const QString archive = QDir::home().filePath(QStringLiteral("no such folder/backup.zip"));
+    Until([archive] {
+        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
+            return false;
+        AnswerFilesWithThenWaitFor<QMessageBox>(
+            archive, [](QMessageBox *box) { Say(QStringLiteral("box: ") + box->text().replace(u'\n', u' ')); });
+        QTimer::singleShot(0, MainForm, [] { MainForm->Commands.BackupAction->trigger(); });
         return true;
     });
 }
@@ -218,6 +245,8 @@ int main(int argc, char **argv)
         ImportAFile();
     else if (steps == "backup")
         OpenTheBackupDialog();
+    else if (steps == "backupfails")
+        BackUpIntoAMissingFolder();
     int result = 0;
     CreateWindows();
     MainForm->show();
