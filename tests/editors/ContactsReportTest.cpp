@@ -206,9 +206,10 @@ TEST_F(ContactsReportLayoutTest, LongValuesNeverOverprintInAnyShippedLanguage)
                     EXPECT_FALSE(both.width() > 0.5 && both.height() > 1.5)
                         << words[i].Text.toStdString() << " overprints " << words[j].Text.toStdString();
                 }
-            if (title == u"Ann Lee")
+            if (title == u"Ann Lee") {
                 for (const PdfWord &word : words)
                     EXPECT_FALSE(word.Box.intersects(photoBox)) << word.Text.toStdString() << " runs into the photo";
+            }
 
             QString page;
             for (const PdfWord &word : words)
