@@ -17,6 +17,8 @@
 namespace {
 
 constexpr qint64 MB = qint64(1) << 20;
+// A prime near the page size, so that no two pages hold the same bytes.
+constexpr qsizetype PatternPeriod = 4093;
 
 // Bytes that differ from page to page and within each, not a whole number
 // of the pieces they travel in.
@@ -24,7 +26,7 @@ QByteArray Pattern(qint64 size, int seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 7 + i / 4093 + seed) & 0xFF);
+        bytes[i] = char((i * 7 + i / PatternPeriod + seed) & 0xFF);
     return bytes;
 }
 
@@ -40,7 +42,7 @@ protected:
 
     QString WriteFile(const QString &name, const QByteArray &bytes)
     {
-        const QString path = Dir.filePath(name);
+        QString path = Dir.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
