@@ -5,6 +5,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/HeapReserve.h"
 #include "store/Datamodule.h"
+#include "store/ItemProperties.h"
 #include "store/Schema.h"
 #include "store/Upgrade.h"
 
@@ -56,6 +57,7 @@ TUpgradeResult OpenDatabaseTables(TDM &dm, const QString &fullPath, SGLList<TAla
         upgrade = UpgradeDatabase(dm, fullPath);
     else
         WidenLinkColumn(dm.Connection);
+    PrepareAttachmentStore(dm.Connection);
     // The tables the tree does not read are passed over first, so that the
     // Items pages are the ones left in the cache when the tree reads them.
     dm.Connection.PassOver([&dm] {

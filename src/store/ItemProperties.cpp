@@ -102,12 +102,19 @@ namespace {
 // attaching or saving a large file holds one piece in memory, not the file.
 constexpr qint64 ChunkBytes = qint64(1) << 20;
 
-// The attachment of one Items row opened for reading or writing in place.
+// The bytes of attachments live in a table of their own, one row per item
+// keyed by the item's ID: the engine writes a row whole, so bytes kept in
+// the Items row would be read and written again by every change of the
+// item's title, comment, state or place, and leave their old copy behind
+// as free pages each time.
+const char *const FilesTable = "ItemFiles";
+
+// The bytes of one attachment opened for reading or writing in place.
 class TAttachmentBlob {
 public:
-    TAttachmentBlob(sqlite3 *handle, int32_t id, bool write) : Handle(handle)
+    TAttachmentBlob(sqlite3 *handle, const char *table, int64_t id, bool write) : Handle(handle)
     {
-        if (sqlite3_blob_open(handle, "main", "Items", "File", id, write ? 1 : 0, &Blob) != SQLITE_OK) {
+        if (sqlite3_blob_open(handle, "main", table, "File", id, write ? 1 : 0, &Blob) != SQLITE_OK) {
             const QString error = QString::fromUtf8(sqlite3_errmsg(handle));
             sqlite3_blob_close(Blob);
             Blob = nullptr;
@@ -149,7 +156,68 @@ sqlite3 *SettledItem(db::Table &items, int32_t id)
     return items.GetConnection()->Handle();
 }
 
+bool HasFilesTable(sqlite3 *handle)
+{
+    db::Statement table(handle, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    table.Bind(1, QString::fromLatin1(FilesTable));
+    return table.Step();
+}
+
+// Places an empty attachment of size bytes for id, to be written in place.
+void PlaceAttachment(db::Connection &connection, int64_t id, qint64 size)
+{
+    connection.Execute(QStringLiteral("DELETE FROM ItemFiles WHERE ID = ?"), {qint64(id)});
+    connection.Execute(QStringLiteral("INSERT INTO ItemFiles (ID, File) VALUES (?, zeroblob(?))"), {qint64(id), size});
+}
+
+// Moves bytes that files of earlier versions keep in the Items row to the
+// attachments table, a piece at a time. Setting the column to NULL frees its
+// pages without reading them.
+void MoveRowAttachments(db::Connection &connection)
+{
+    sqlite3 *handle = connection.Handle();
+    std::vector<std::pair<qint64, qint64>> attached;  // ID, size
+    {
+        db::Statement rows(handle, QStringLiteral("SELECT ID, length(File) FROM Items WHERE length(File) IS NOT NULL"));
+        while (rows.Step())
+            attached.emplace_back(rows.ColumnInt64(0), rows.ColumnInt64(1));
+    }
+    for (const auto &[id, size] : attached) {
+        PlaceAttachment(connection, id, size);
+        {
+            TAttachmentBlob from(handle, "Items", id, false);
+            TAttachmentBlob to(handle, FilesTable, id, true);
+            QByteArray piece;
+            for (qint64 offset = 0; offset < size; offset += piece.size()) {
+                piece.resize(std::min(ChunkBytes, size - offset));
+                from.Read(piece, offset);
+                to.Write(piece, offset);
+            }
+        }
+        connection.Execute(QStringLiteral("UPDATE Items SET File = NULL WHERE ID = ?"), {id});
+    }
+}
+
 }  // namespace
+
+void PrepareAttachmentStore(db::Connection &connection)
+{
+    {
+        db::Statement present(connection.Handle(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE "
+                                                                  "(type = 'table' AND name = 'ItemFiles') OR "
+                                                                  "(type = 'trigger' AND name = 'DeleteItemFile')"));
+        if (present.Step() && present.ColumnInt64(0) == 2)
+            return;
+    }
+    db::Transaction transaction(connection);
+    connection.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ItemFiles (ID INTEGER PRIMARY KEY, File BLOB)"));
+    // An item's attachment goes with the item, however its row is deleted.
+    connection.Execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS DeleteItemFile AFTER DELETE ON Items "
+                                      "BEGIN DELETE FROM ItemFiles WHERE ID = old.ID; END"));
+    MoveRowAttachments(connection);
+    transaction.Commit();
+    connection.NoteWrite(QStringLiteral("Items"));
+}
 
 qint64 LargestAttachment(db::Table &items)
 {
@@ -168,16 +236,18 @@ void AttachFile(db::Table &items, int32_t id, const QString &path)
                             .arg(path)
                             .arg(double(size) / Megabyte, 0, 'f', 1)
                             .arg(largest / Megabyte));
-    // The name and the bytes are written in one transaction: a file that
-    // cannot be read to its end changes nothing.
     db::Connection &connection = *items.GetConnection();
     sqlite3 *handle = SettledItem(items, id);
+    PrepareAttachmentStore(connection);
+    // The name and the bytes are written in one transaction: a file that
+    // cannot be read to its end changes nothing.
     {
         db::Transaction transaction(connection);
-        db::Statement place(handle, QStringLiteral("UPDATE Items SET FileName = ?, File = zeroblob(?) WHERE ID = ?"));
-        place.Execute({QFileInfo(path).fileName(), size, id});
+        connection.Execute(QStringLiteral("UPDATE Items SET FileName = ? WHERE ID = ?"),
+                           {QFileInfo(path).fileName(), id});
+        PlaceAttachment(connection, id, size);
         {
-            TAttachmentBlob blob(handle, id, true);
+            TAttachmentBlob blob(handle, FilesTable, id, true);
             QByteArray piece;
             for (qint64 offset = 0; offset < size; offset += piece.size()) {
                 piece = file.read(std::min(ChunkBytes, size - offset));
@@ -198,17 +268,22 @@ void AttachFile(db::Table &items, int32_t id, const QString &path)
 
 qint64 AttachmentSize(db::Table &items, int32_t id)
 {
-    db::Statement size(items.GetConnection()->Handle(), QStringLiteral("SELECT length(File) FROM Items WHERE ID = ?"));
+    sqlite3 *handle = items.GetConnection()->Handle();
+    if (!HasFilesTable(handle))
+        return 0;
+    db::Statement size(handle, QStringLiteral("SELECT length(File) FROM ItemFiles WHERE ID = ?"));
     size.Bind(1, id);
     return size.Step() ? size.ColumnInt64(0) : 0;
 }
 
 void DeleteAttachment(db::Table &items, int32_t id)
 {
-    EditItem(items, id, [&] {
-        FieldOf(items, "FileName").SetAsString(QString());
-        FieldOf(items, "File").Clear();
-    });
+    db::Connection &connection = *items.GetConnection();
+    db::Transaction transaction(connection);
+    EditItem(items, id, [&] { FieldOf(items, "FileName").SetAsString(QString()); });
+    if (HasFilesTable(connection.Handle()))
+        connection.Execute(QStringLiteral("DELETE FROM ItemFiles WHERE ID = ?"), {id});
+    transaction.Commit();
 }
 
 void SaveAttachment(db::Table &items, int32_t id, const QString &path)
@@ -221,7 +296,7 @@ void SaveAttachment(db::Table &items, int32_t id, const QString &path)
     if (!file.open(QIODevice::WriteOnly))
         fail();
     if (AttachmentSize(items, id) > 0) {
-        TAttachmentBlob blob(handle, id, false);
+        TAttachmentBlob blob(handle, FilesTable, id, false);
         QByteArray piece;
         for (qint64 offset = 0, size = blob.Size(); offset < size; offset += piece.size()) {
             piece.resize(std::min(ChunkBytes, size - offset));

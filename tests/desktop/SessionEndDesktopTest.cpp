@@ -7,9 +7,11 @@
 #include "platform/core/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
+#include "platform/db/Table.h"
 #include "platform/ini/IniFile.h"
 #include "store/Datamodule.h"
 #include "store/ItemKinds.h"
+#include "store/ItemProperties.h"
 #include "store/Items.h"
 #include "store/Schema.h"
 
@@ -186,6 +188,60 @@ TEST_F(SessionEndDesktopTest, WhileThePropertiesWindowIsOpenTheProgramEnds)
     });
     ASSERT_TRUE(StartAndType("properties")) << Output.toStdString();
     EndSession();
+}
+
+// The end of the session writes the item's tree state; its attachment, read
+// or written again with it, would take the program far past its time.
+TEST_F(SessionEndDesktopTest, WithPropertiesOpenOrConfirmedOnALargeAttachmentTheProgramEndsAndKeepsIt)
+{
+    const qint64 size = qint64(48) << 20;
+    const QString source = Home.filePath(QStringLiteral("large.bin"));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+    }
+    {
+        // Without Autosort the place among siblings is written too.
+        QFile ini(SettingsDir + QStringLiteral("Tandrel.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[General]\nLanguage=English\nAutosort=0\n[Options]\nShowTipsOnStartup=0\nRemindBirthday=2\n");
+    }
+    for (const char *steps : {"properties", "propertiesok"}) {
+        SCOPED_TRACE(steps);
+        QFile::remove(DatabasePath());
+        // Selected, and out of its place among its siblings: the end of the
+        // session writes its row.
+        MakeDatabase({
+            {QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, State, Flags) "
+                            "VALUES (1001, 0, ?, 'Ada', 1001, ?, 7)"),
+             {int(ikContact), ItemStateSelected}},
+            {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
+        });
+        {
+            db::Connection writer;
+            Open(writer);
+            db::Table items(&writer);
+            items.SetTableName(QStringLiteral("Items"));
+            items.Open();
+            AttachFile(items, 1001, source);
+            items.Close();
+            writer.Close();
+        }
+        Output.clear();
+        ASSERT_TRUE(StartAndType(steps)) << Output.toStdString();
+        EndSession();
+        EXPECT_EQ(Value(QStringLiteral("SELECT Flags FROM Items WHERE ID = 1001")).toStdString(), "0");
+        db::Connection reader;
+        Open(reader);
+        db::Table items(&reader);
+        items.SetTableName(QStringLiteral("Items"));
+        items.Open();
+        EXPECT_EQ(AttachmentSize(items, 1001), size);
+        if (std::string_view(steps) == "propertiesok") {
+            EXPECT_EQ(ReadItemProperties(items, 1001).Title, QStringLiteral("Ada confirmed"));
+        }
+    }
 }
 
 TEST_F(SessionEndDesktopTest, WhileTheBackupFileDialogIsOpenTheProgramEnds)

@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/PasswordHash.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Table.h"
 #include "store/Datamodule.h"
 #include "store/ItemProperties.h"
@@ -70,6 +71,13 @@ protected:
         db::Table &items = DM->ItemsTable;
         EXPECT_TRUE(items.Locate("ID", Id, 0));
         return items.FieldByName(QString::fromLatin1(name))->AsString();
+    }
+    // The item's stored attachment; null without one.
+    QVariant Attached() const
+    {
+        db::Statement file(DM->Connection.Handle(), QStringLiteral("SELECT File FROM ItemFiles WHERE ID = ?"));
+        file.Bind(1, Id);
+        return file.Step() ? file.Column(0) : QVariant();
     }
 
     QTreeWidgetItem *Node = nullptr;
@@ -169,7 +177,7 @@ TEST_F(PropertiesFormTest, AttachmentAddedSavedAndDeleted)
         PropertiesForm->close();
     });
     EXPECT_EQ(Column("FileName"), "report.txt");
-    EXPECT_EQ(DM->ItemsTable.FieldByName("File")->AsBytes(), "attached bytes");
+    EXPECT_EQ(Attached(), QByteArray("attached bytes"));
     QFile copy(saved);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "attached bytes");
@@ -184,7 +192,7 @@ TEST_F(PropertiesFormTest, AttachmentAddedSavedAndDeleted)
         PropertiesForm->close();
     });
     EXPECT_EQ(Column("FileName"), "");
-    EXPECT_TRUE(DM->ItemsTable.FieldByName("File")->IsNull());
+    EXPECT_TRUE(Attached().isNull());
 }
 
 // Unblocks a reader stuck opening a named pipe by opening its other end,
@@ -269,7 +277,7 @@ TEST_F(PropertiesFormTest, AttachmentsComeOnlyFromRegularFilesThatTheDatabaseCan
     Form->Commands.PropertiesAction->trigger();
     // What was attached before stays.
     EXPECT_EQ(Column("FileName"), "kept.txt");
-    EXPECT_EQ(DM->ItemsTable.FieldByName("File")->AsBytes(), "xxxxx");
+    EXPECT_EQ(Attached(), QByteArray("xxxxx"));
 }
 
 TEST_F(PropertiesFormTest, ALargeAttachmentGoesInAndOutWholeWithTheWaitWindowShown)

@@ -8,6 +8,7 @@
 //   paraborder types into the card's note, then opens Paragraph Borders and
 //             leaves it open;
 //   properties  types a title into the properties of the item selected at the start;
+//   propertiesok  types a title into those properties and closes them with OK;
 //   import    chooses a file of contacts and leaves the import window open.
 // "ready" is printed once the user is in the middle of typing, and every
 // message box is printed ("message: ...") instead of shown.
@@ -35,6 +36,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -142,6 +144,33 @@ void OpenTheProperties()
     });
 }
 
+void ConfirmTheProperties()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible() || !MainForm->TreeView->Selected())
+            return false;
+        auto confirmed = std::make_shared<bool>(false);
+        Until([confirmed] {
+            if (*confirmed) {
+                if (QApplication::activeModalWidget())
+                    return false;
+                Say(QStringLiteral("ready"));
+                return true;
+            }
+            auto *window = qobject_cast<TPropertiesForm *>(QApplication::activeModalWidget());
+            if (!window || !window->isActiveWindow())
+                return false;
+            window->TitleEdit->setFocus();
+            QTest::keyClicks(window->TitleEdit, QStringLiteral(" confirmed"));
+            QTest::mouseClick(window->OKButton, Qt::LeftButton);
+            *confirmed = true;
+            return false;
+        });
+        QTimer::singleShot(0, MainForm, [] { MainForm->Commands.PropertiesAction->trigger(); });
+        return true;
+    });
+}
+
 // The file dialog of Backup is made the first time it is wanted.
 void OpenTheBackupDialog()
 {
@@ -241,6 +270,8 @@ int main(int argc, char **argv)
                                      QStringLiteral("a guess"));
     else if (steps == "properties")
         OpenTheProperties();
+    else if (steps == "propertiesok")
+        ConfirmTheProperties();
     else if (steps == "import")
         ImportAFile();
     else if (steps == "backup")
