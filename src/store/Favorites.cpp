@@ -122,16 +122,9 @@ bool TUrlFileWriter::Write(const QString &title, const QString &address)
     const QString name = SafeFileName(title) + UrlSuffix;
     if (TakenNames.contains(name.toLower()))
         return false;
-    const QString path = QDir(Folder).filePath(name);
-    QFile file(path);
-    // NewOnly: never through a link or over a file made since the folder was read.
-    const QByteArray bytes = UrlFileBytes(address);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw Exception(QStringLiteral("Unable to write to %1").arg(path));
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.remove();
-        throw Exception(QStringLiteral("Unable to write to %1").arg(path));
-    }
+    // A new file only: never through a link or over a file made since the
+    // folder was read, and never an empty or partial one on a full disk.
+    WriteNewFile(QDir(Folder).filePath(name), UrlFileBytes(address));
     TakenNames.insert(name.toLower());
     return true;
 }

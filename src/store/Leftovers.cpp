@@ -1,6 +1,7 @@
 #include "store/Leftovers.h"
 
 #include "platform/core/Exception.h"
+#include "platform/ini/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,20 +85,6 @@ QList<QByteArray> RecordEntries(const QString &settingsDir)
     return entries;
 }
 
-bool WriteAll(int handle, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(handle, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
 // Replaces the record by entries, synced, or removes it when there are none.
 bool WriteRecord(const QString &settingsDir, const QList<QByteArray> &entries)
 {
@@ -117,7 +104,7 @@ bool WriteRecord(const QString &settingsDir, const QList<QByteArray> &entries)
         ::open(newPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (handle < 0)
         return false;
-    const bool written = WriteAll(handle, bytes) && ::fsync(handle) == 0;
+    const bool written = WriteToHandle(handle, bytes) && ::fsync(handle) == 0;
     ::close(handle);
     if (!written || std::rename(newPath.constData(), path.constData()) != 0) {
         ::unlink(newPath.constData());

@@ -3,6 +3,7 @@
 #include "store/ImportDatabase.h"
 
 #include "platform/core/Exception.h"
+#include "support/Faults.h"
 
 #include <QDir>
 #include <QFile>
@@ -263,6 +264,23 @@ TEST_F(FavoritesStoreTest, ImportMirrorsTheFolderOnceAndExportWritesOnlyWhatIsMi
     ASSERT_TRUE(QFile::link(elsewhere.path(), linked + "/Links"));
     EXPECT_EQ(ExportFavorites(Module, linked, 0), 2);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+// A full disk (here: a file-size limit) fails the export and leaves no file
+// under the bookmark's name, so the next export writes it whole.
+TEST_F(FavoritesStoreTest, ExportOnAFullDiskLeavesNoFileBehind)
+{
+    AddItem(4, "Home", 0, "http://home.example/");
+    QTemporaryDir favorites;
+    {
+        const FileSizeLimit full(16);
+        EXPECT_THROW(ExportFavorites(Module, favorites.path(), 0), Exception);
+    }
+    EXPECT_TRUE(QDir(favorites.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    EXPECT_EQ(ExportFavorites(Module, favorites.path(), 0), 1);
+    EXPECT_EQ(ReadFile(favorites.filePath("Home.url")), QByteArray("[InternetShortcut]\nURL=http://home.example/"));
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 
 #include "platform/core/Exception.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 QString DecodeCodePage(const QByteArray &bytes, TextFallback fallback)
@@ -12,6 +18,20 @@ QString DecodeCodePage(const QByteArray &bytes, TextFallback fallback)
     QStringDecoder decoder(fallback == TextFallback::Cp1251 ? "windows-1251" : "windows-1252");
     // Qt built without ICU knows no Windows code pages; Latin-1 is the nearest.
     return decoder.isValid() ? QString(decoder(bytes)) : QString::fromLatin1(bytes);
+}
+
+bool WriteWhole(int handle, const QByteArray &bytes)
+{
+    return WriteToHandle(handle, bytes) && ::fsync(handle) == 0;
+}
+
+// Gives the unnamed file open as handle the name target; fails when the name
+// is taken.
+bool LinkUnnamed(int handle, const QByteArray &target)
+{
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", handle);
+    return ::linkat(AT_FDCWD, self, AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0;
 }
 }  // namespace
 
@@ -49,6 +69,43 @@ void WriteFileSafely(const QString &path, const QByteArray &bytes)
     // umask or the permissions of the file replaced.
     const bool written = !(existing.exists() && !existing.isWritable()) && file.open(QIODevice::WriteOnly) &&
                          file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) && WriteAndCommit(file, bytes);
+    if (!written)
+        ThrowUnableToWrite(path);
+}
+
+bool WriteToHandle(int handle, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(handle, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+void WriteNewFile(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    constexpr mode_t everyoneMayRead = 0666;  // as a file made by open(), less the umask
+    int handle = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, everyoneMayRead);
+    bool written = false;
+    if (handle >= 0) {
+        written = WriteWhole(handle, bytes) && LinkUnnamed(handle, target);
+        ::close(handle);
+    } else {
+        QByteArray temporary = target + ".XXXXXX";
+        handle = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (handle < 0)
+            ThrowUnableToWrite(path);
+        written = WriteWhole(handle, bytes) && ::link(temporary.constData(), target.constData()) == 0;
+        ::close(handle);
+        ::unlink(temporary.constData());
+    }
     if (!written)
         ThrowUnableToWrite(path);
 }

@@ -26,5 +26,16 @@ bool FlushAndCommit(QSaveFile &file);
 // file is written readable and writable by its owner alone.
 void WriteFileSafely(const QString &path, const QByteArray &bytes);
 
+// Writes all of bytes to the open file descriptor handle, going on after an
+// interrupted or short write; false when a write fails.
+bool WriteToHandle(int handle, const QByteArray &bytes);
+
+// Makes a new file at path holding bytes, whole or not at all: written under
+// no name (a temporary one beside it where the file system has no unnamed
+// files), synced, then linked in place. A name that is taken, by a link too,
+// is never written over or through. Throws Exception("Unable to write to
+// <path>") and leaves nothing behind.
+void WriteNewFile(const QString &path, const QByteArray &bytes);
+
 // The one message of a failed write.
 [[noreturn]] void ThrowUnableToWrite(const QString &path);
