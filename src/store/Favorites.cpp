@@ -111,6 +111,18 @@ QString SafeFileName(const QString &title)
     return CutToBytes(name, MaxFileNameBytes - UrlSuffix.size());
 }
 
+QString TBookmarkNames::Next(const QString &title)
+{
+    const QString safe = SafeFileName(title);
+    QString name = safe;
+    for (int n = 2; Given.contains(name.toLower()); ++n) {
+        const QString number = QStringLiteral(" (%1)").arg(n);
+        name = CutToBytes(safe, MaxFileNameBytes - UrlSuffix.size() - number.size()) + number;
+    }
+    Given.insert(name.toLower());
+    return name;
+}
+
 TUrlFileWriter::TUrlFileWriter(const QString &folder) : Folder(folder)
 {
     for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
@@ -119,13 +131,12 @@ TUrlFileWriter::TUrlFileWriter(const QString &folder) : Folder(folder)
 
 bool TUrlFileWriter::Write(const QString &title, const QString &address)
 {
-    const QString name = SafeFileName(title) + UrlSuffix;
+    const QString name = Names.Next(title) + UrlSuffix;
     if (TakenNames.contains(name.toLower()))
         return false;
     // A new file only: never through a link or over a file made since the
     // folder was read, and never an empty or partial one on a full disk.
     WriteNewFile(QDir(Folder).filePath(name), UrlFileBytes(address));
-    TakenNames.insert(name.toLower());
     return true;
 }
 
@@ -204,11 +215,15 @@ public:
         int flags = int(existing.size());
         QHash<QString, int> folders;
         QSet<QString> bookmarks;
+        // The numbered names export gave bookmarks whose names met.
+        TBookmarkNames exportNames;
         for (const ItemRow &row : existing) {
-            if (IsFolder(row.Mode))
+            if (IsFolder(row.Mode)) {
                 ForEachName(row.Title, [&](const QString &name) { folders.insert(name, folders.value(name, row.ID)); });
-            else if (IsBookmark(row.Mode))
+            } else if (IsBookmark(row.Mode)) {
                 ForEachName(row.Title, [&](const QString &name) { bookmarks.insert(name); });
+                bookmarks.insert(exportNames.Next(row.Title));
+            }
         }
         for (const TFavoriteEntry &entry : ReadFavoritesFolder(folder)) {
             if (!entry.Readable) {

@@ -47,21 +47,35 @@ QByteArray UrlFileBytes(const QString &address);
 // after it.
 QString SafeFileName(const QString &title);
 
-// Writes bookmarks as new files into one folder, each named after its title
-// made safe plus ".url". The folder's names are read once, so that a large
-// folder costs no more per bookmark than a small one.
+// The file names (without ".url") export gives the bookmarks of one folder,
+// in their order: the title made safe, or, when an earlier bookmark of the
+// folder was given that name (compared without regard to case), the first of
+// "name (2)", "name (3)", ... not given yet, cut so that it still fits.
+class TBookmarkNames {
+public:
+    QString Next(const QString &title);
+
+private:
+    QSet<QString> Given;  // folded to lower case
+};
+
+// Writes bookmarks as new files into one folder, each named by
+// TBookmarkNames plus ".url". The folder's names are read once, so that a
+// large folder costs no more per bookmark than a small one.
 class TUrlFileWriter {
 public:
     explicit TUrlFileWriter(const QString &folder);
 
-    // Returns false and writes nothing when a file of that name exists
-    // already, compared without regard to case. Throws Exception when the
-    // file cannot be written.
+    // Returns false and writes nothing when a file of the bookmark's name
+    // existed when the folder was read, compared without regard to case: an
+    // earlier export wrote it, or it is someone else's. Throws Exception when
+    // the file cannot be written.
     bool Write(const QString &title, const QString &address);
 
 private:
     QString Folder;
     QSet<QString> TakenNames;  // folded to lower case
+    TBookmarkNames Names;
 };
 
 // An item the favourites import made, for the caller's tree.

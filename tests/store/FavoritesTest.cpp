@@ -70,8 +70,11 @@ TEST(FavoritesTest, WriterMakesExactBytesAndNeverReplacesAFile)
     EXPECT_EQ(home.size(), 40);
     EXPECT_EQ(ReadUrlFile(dir.filePath("Home.url")), "http://a.example/");
 
-    // A second bookmark of that name, in any case, leaves the file alone.
-    EXPECT_FALSE(writer.Write("HOME", "http://b.example/"));
+    // A second bookmark of that name, in any case, leaves the file alone and
+    // gets a file of its own.
+    EXPECT_TRUE(writer.Write("HOME", "http://b.example/"));
+    EXPECT_EQ(ReadFile(dir.filePath("Home.url")), home);
+    EXPECT_EQ(ReadUrlFile(dir.filePath("HOME (2).url")), "http://b.example/");
     WriteFile(dir.filePath("work.url"), "mine");
     EXPECT_FALSE(TUrlFileWriter(dir.path()).Write("Work", "http://c.example/"));
     EXPECT_EQ(ReadFile(dir.filePath("work.url")), "mine");
@@ -281,6 +284,40 @@ TEST_F(FavoritesStoreTest, ExportOnAFullDiskLeavesNoFileBehind)
                     .isEmpty());
     EXPECT_EQ(ExportFavorites(Module, favorites.path(), 0), 1);
     EXPECT_EQ(ReadFile(favorites.filePath("Home.url")), QByteArray("[InternetShortcut]\nURL=http://home.example/"));
+}
+
+// Bookmarks of one folder whose titles give the same file name each get a
+// file of their own, numbered as file managers do, and stay one bookmark each
+// through later synchronisations.
+TEST_F(FavoritesStoreTest, BookmarksWhoseNamesMeetGetNumberedFiles)
+{
+    const QString longTitle(300, u'é');
+    struct Case {
+        QString title;
+        QString fileName;
+    };
+    const Case cases[] = {
+        {"a/b", "a_b.url"},
+        {"a_b", "a_b (2).url"},
+        {"A_B", "A_B (3).url"},
+        {"x", "x.url"},
+        {longTitle + "1", QString(125, u'é') + ".url"},
+        {longTitle + "2", QString(123, u'é') + " (2).url"},
+    };
+    for (const Case &c : cases)
+        AddItem(4, c.title, 0, "http://example.org/" + c.title);
+    const QStringList titles = Titles();
+
+    QTemporaryDir favorites;
+    EXPECT_EQ(ExportFavorites(Module, favorites.path(), 0), 6);
+    for (const Case &c : cases)
+        EXPECT_EQ(ReadUrlFile(favorites.filePath(c.fileName)), "http://example.org/" + c.title)
+            << c.fileName.toStdString();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(ImportFavorites(Module, favorites.path(), 0).Made.isEmpty());
+        EXPECT_EQ(ExportFavorites(Module, favorites.path(), 0), 0);
+    }
+    EXPECT_EQ(Titles(), titles);
 }
 
 }  // namespace
