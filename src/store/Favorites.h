@@ -17,17 +17,22 @@ constexpr int MaxUrlLength = 2047;
 struct TFavoriteEntry {
     bool IsFolder = false;
     QString Name;          // a folder's name, or a bookmark's title: its file name without ".url"
-    QString Path;          // the entry's full path
+    QString Path;          // the entry's full path, as shown
     QString Address;       // a bookmark's address, whole
     bool Readable = true;  // false: a folder that cannot be listed, a file that cannot be read
+    QByteArray LocalPath;  // the entry's full path as the file system spells it
 };
 
 // The subfolders and ".url" files directly in folder, in name order.
 // Symbolic links are not followed, and only files ending exactly in ".url"
 // (lower case) are read; one that cannot be read, or is no regular file, is
 // listed as not readable, as is a subfolder that cannot be listed. A missing
-// folder has no entries.
+// folder has no entries. Names are read as UTF-8 when valid, else as
+// Windows-1252 (files named on Windows in its code page).
 QList<TFavoriteEntry> ReadFavoritesFolder(const QString &folder);
+// The same for the folder the file system names localFolder, shown as
+// shownFolder.
+QList<TFavoriteEntry> ReadFavoritesFolder(const QByteArray &localFolder, const QString &shownFolder);
 
 // The address of a ".url" file: the key "URL" of its first section
 // "InternetShortcut" (both compared without regard to case), whole; empty

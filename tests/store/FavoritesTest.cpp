@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -318,6 +319,35 @@ TEST_F(FavoritesStoreTest, BookmarksWhoseNamesMeetGetNumberedFiles)
         EXPECT_EQ(ExportFavorites(Module, favorites.path(), 0), 0);
     }
     EXPECT_EQ(Titles(), titles);
+}
+
+// Files and folders named on Windows in its code page (names that are not
+// UTF-8) are imported under their names read as Windows-1252; one that cannot
+// be read is named in the list of what was skipped.
+TEST_F(FavoritesStoreTest, NamesThatAreNotUtf8AreImported)
+{
+    QTemporaryDir favorites;
+    const QByteArray root = QFile::encodeName(favorites.path()) + '/';
+    const auto writeRaw = [](const QByteArray &path, const QByteArray &bytes) {
+        const int handle = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(handle, 0) << path.constData();
+        ASSERT_EQ(::write(handle, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(handle);
+    };
+    writeRaw(root + "caf\xE9.url", "[InternetShortcut]\r\nURL=http://cafe.example/\r\n");
+    ASSERT_EQ(::mkdir((root + "Men\xFC").constData(), 0700), 0);
+    writeRaw(root + "Men\xFC/Z\xFCrich \x80.url", "[InternetShortcut]\nURL=http://zurich.example/");
+    ASSERT_EQ(::mkfifo((root + "pip\xE9.url").constData(), 0600), 0);
+
+    const TFavoritesImport result = ImportFavorites(Module, favorites.path(), 0);
+    QStringList made;
+    for (const TFavoriteItem &item : result.Made)
+        made.append(item.Title);
+    EXPECT_EQ(made, QStringList({"Menü", "Zürich €", "café"}));
+    EXPECT_EQ(QueryRows(Module.Connection, "SELECT Link FROM Links ORDER BY ID"),
+              (QList<QStringList>{{"http://zurich.example/"}, {"http://cafe.example/"}}));
+    EXPECT_EQ(result.Unreadable, QStringList{favorites.filePath("pipé.url")});
+    EXPECT_TRUE(ImportFavorites(Module, favorites.path(), 0).Made.isEmpty());
 }
 
 }  // namespace

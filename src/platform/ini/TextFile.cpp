@@ -20,6 +20,14 @@ QString DecodeCodePage(const QByteArray &bytes, TextFallback fallback)
     return decoder.isValid() ? QString(decoder(bytes)) : QString::fromLatin1(bytes);
 }
 
+QString DecodeUtf8Or(const QByteArray &bytes, TextFallback fallback)
+{
+    // Stateless: a sequence cut off at the end is an error, not held back.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? DecodeCodePage(bytes, fallback) : text;
+}
+
 bool WriteWhole(int handle, const QByteArray &bytes)
 {
     return WriteToHandle(handle, bytes) && ::fsync(handle) == 0;
@@ -41,10 +49,12 @@ QString DecodeText(const QByteArray &bytes, TextFallback fallback)
         QStringDecoder decoder(*marked);
         return decoder(bytes);
     }
-    // Stateless: a sequence cut off at the end is an error, not held back.
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? DecodeCodePage(bytes, fallback) : text;
+    return DecodeUtf8Or(bytes, fallback);
+}
+
+QString DecodeName(const QByteArray &bytes)
+{
+    return DecodeUtf8Or(bytes, TextFallback::Cp1252);
 }
 
 bool FlushAndCommit(QSaveFile &file)

@@ -12,6 +12,10 @@ enum class TextFallback { Cp1252, Cp1251 };
 // the fallback code page.
 QString DecodeText(const QByteArray &bytes, TextFallback fallback);
 
+// A name that comes from outside, such as a file name: UTF-8 when valid, else
+// Windows-1252. No byte-order mark is looked for.
+QString DecodeName(const QByteArray &bytes);
+
 // Writes bytes into an opened save file and puts it in place; false, with
 // the target as it was, when any part failed.
 bool WriteAndCommit(QSaveFile &file, const QByteArray &bytes);
