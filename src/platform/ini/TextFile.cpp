@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +41,24 @@ bool LinkUnnamed(int handle, const QByteArray &target)
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", handle);
     return ::linkat(AT_FDCWD, self, AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Writes through a file with no name until it is complete, so that even a
+// killed program leaves nothing. Whether it was written; unset when the file
+// system (or a missing /proc) offers no such file.
+std::optional<bool> WriteThroughUnnamedFile(const QByteArray &folder, const QByteArray &target, const QByteArray &bytes)
+{
+    constexpr mode_t everyoneMayRead = 0666;  // as a file made by open(), less the umask
+    const int handle = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, everyoneMayRead);
+    if (handle < 0)
+        return std::nullopt;
+    const bool written = WriteWhole(handle, bytes);
+    const bool linked = written && LinkUnnamed(handle, target);
+    const int error = errno;
+    ::close(handle);
+    if (written && !linked && error != EEXIST)
+        return std::nullopt;
+    return linked;
 }
 }  // namespace
 
@@ -101,21 +120,18 @@ void WriteNewFile(const QString &path, const QByteArray &bytes)
 {
     const QByteArray target = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    constexpr mode_t everyoneMayRead = 0666;  // as a file made by open(), less the umask
-    int handle = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, everyoneMayRead);
-    bool written = false;
-    if (handle >= 0) {
-        written = WriteWhole(handle, bytes) && LinkUnnamed(handle, target);
-        ::close(handle);
-    } else {
-        QByteArray temporary = target + ".XXXXXX";
-        handle = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (handle < 0)
+    if (const std::optional<bool> written = WriteThroughUnnamedFile(folder, target, bytes)) {
+        if (!*written)
             ThrowUnableToWrite(path);
-        written = WriteWhole(handle, bytes) && ::link(temporary.constData(), target.constData()) == 0;
-        ::close(handle);
-        ::unlink(temporary.constData());
+        return;
     }
+    QByteArray temporary = target + ".XXXXXX";
+    const int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (handle < 0)
+        ThrowUnableToWrite(path);
+    const bool written = WriteWhole(handle, bytes) && ::link(temporary.constData(), target.constData()) == 0;
+    ::close(handle);
+    ::unlink(temporary.constData());
     if (!written)
         ThrowUnableToWrite(path);
 }
