@@ -47,7 +47,7 @@ double CompactRatio()
         connection.Open();
         connection.Execute(QStringLiteral("VACUUM"));
     });
-    const double compact = Seconds([&] { CompactDatabaseFile(ours, BenchKey); });
+    const double compact = Seconds([&] { CompactDatabaseFile(ours, dir.path(), BenchKey); });
     return compact / vacuum;
 }
 
@@ -64,8 +64,8 @@ double BackupRatio()
         zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, Password.toUtf8().constData());
         zip_close(archive);
     });
-    const double backup =
-        Seconds([&] { BackupDatabase(database, dir.filePath(QStringLiteral("ours.zip")), BenchKey, Password); });
+    const double backup = Seconds(
+        [&] { BackupDatabase(database, dir.filePath(QStringLiteral("ours.zip")), dir.path(), BenchKey, Password); });
     return backup / plain;
 }
 

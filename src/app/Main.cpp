@@ -585,15 +585,8 @@ void TMainForm::ReadDatabaseList()
 void TMainForm::RemoveWorkFileLeftovers()
 {
     // What a killed compaction, backup or restore left: copies of the user's
-    // data that nothing else would ever remove. Compaction works beside the
-    // real file of each listed database.
-    QStringList folders;
-    for (uint32_t i = 0; i < DatabaseList.Count(); ++i) {
-        const QFileInfo file(DatabaseFullPath(DatabaseList.Get(i).Path));
-        const QString real = file.canonicalFilePath();
-        folders.append(real.isEmpty() ? file.absolutePath() : QFileInfo(real).absolutePath());
-    }
-    RemoveLeftovers(Program.SettingsDir, folders);
+    // data that nothing else would ever remove.
+    RemoveLeftovers(Program.SettingsDir);
 }
 
 QFileDialog *TMainForm::NewFileDialog(const QString &name)

@@ -10,7 +10,6 @@
 #include "store/Backup.h"
 #include "store/Compaction.h"
 #include "store/DatabaseList.h"
-#include "store/Leftovers.h"
 #include "tools/Wait.h"
 
 #include <QFileDialog>
@@ -108,10 +107,8 @@ void TMainForm::CompressActionExecute(QObject *)
     if (ManagerShown() || !DatabaseOpen)
         return;
     const QString path = DatabaseFullPath(ActiveDatabasePath);
-    const QString real = QFileInfo(path).canonicalFilePath();
-    const WorkFolderRecord record(Program.SettingsDir, QFileInfo(real.isEmpty() ? path : real).absolutePath());
-    WorkWithDatabaseClosed([&] { CompactDatabaseFile(path, Settings.DatabaseKey); }, Texts.SuccessCompressString,
-                           Texts.CompressFailedString);
+    WorkWithDatabaseClosed([&] { CompactDatabaseFile(path, Program.SettingsDir, Settings.DatabaseKey); },
+                           Texts.SuccessCompressString, Texts.CompressFailedString);
 }
 
 void TMainForm::BackupActionExecute(QObject *)
@@ -122,9 +119,9 @@ void TMainForm::BackupActionExecute(QObject *)
     if (archive.isEmpty())
         return;
     const QString path = DatabaseFullPath(ActiveDatabasePath);
-    const WorkFolderRecord record(Program.SettingsDir, QFileInfo(archive).absolutePath());
-    WorkWithDatabaseClosed([&] { BackupDatabase(path, archive, Settings.DatabaseKey, BackupPassword()); },
-                           Texts.SuccessBackupString, Texts.BackupFailedString);
+    WorkWithDatabaseClosed(
+        [&] { BackupDatabase(path, archive, Program.SettingsDir, Settings.DatabaseKey, BackupPassword()); },
+        Texts.SuccessBackupString, Texts.BackupFailedString);
 }
 
 void TMainForm::RestoreActionExecute(QObject *)

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
-#include <QTemporaryFile>
 #include <cstdio>
 #include <unistd.h>
 
@@ -32,30 +31,6 @@ bool SameFile(const QString &a, const QString &b)
         return first.canonicalFilePath() == second.canonicalFilePath();
     return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
 }
-
-// A work file's name beside target, reserved and left empty; the file and
-// any SQLite journal beside it go when the object does, unless kept.
-class WorkFile {
-public:
-    WorkFile(const QString &target, const char *kind)
-    {
-        QTemporaryFile reserved(WorkFileTemplate(target, kind));
-        if (!reserved.open())
-            throw Exception(QStringLiteral("Cannot write beside \"%1\": %2").arg(target, reserved.errorString()));
-        reserved.setAutoRemove(false);
-        Path = reserved.fileName();
-    }
-    ~WorkFile()
-    {
-        if (!Kept)
-            RemoveWorkFile(Path);
-    }
-    WorkFile(const WorkFile &) = delete;
-    WorkFile &operator=(const WorkFile &) = delete;
-
-    QString Path;
-    bool Kept = false;
-};
 
 void SyncFile(const QString &path, const QString &shown)
 {
@@ -133,26 +108,26 @@ QString RestoredDatabasePath(const QString &settingsDir, const QString &archiveP
     return path;
 }
 
-void BackupDatabase(const QString &databasePath, const QString &archivePath, const QString &key,
-                    const QString &password)
+void BackupDatabase(const QString &databasePath, const QString &archivePath, const QString &settingsDir,
+                    const QString &key, const QString &password)
 {
     if (SameFile(databasePath, archivePath))
         throw Exception(QStringLiteral("The archive cannot be the database file itself"));
     const QString entryName = BackupEntryNameFor(databasePath);
     // The copy goes beside the archive: where the user has made room for it.
-    WorkFile compacted(archivePath, "backup");
-    QFile::remove(compacted.Path);
-    WriteCompactedCopy(databasePath, key, compacted.Path);
+    const WorkFile compacted(settingsDir, archivePath, "backup");
+    QFile::remove(compacted.Path());
+    WriteCompactedCopy(databasePath, key, compacted.Path());
 
-    WorkFile written(archivePath, "backup");
-    ZipArchive archive(written.Path, ZipArchive::Mode::Create, archivePath);
-    archive.AddEncryptedFile(compacted.Path, entryName, password);
+    WorkFile written(settingsDir, archivePath, "backup");
+    ZipArchive archive(written.Path(), ZipArchive::Mode::Create, archivePath);
+    archive.AddEncryptedFile(compacted.Path(), entryName, password);
     archive.Save();
-    CheckArchive(written.Path, archivePath, entryName, password);
-    SyncFile(written.Path, archivePath);
-    if (std::rename(QFile::encodeName(written.Path).constData(), QFile::encodeName(archivePath).constData()) != 0)
+    CheckArchive(written.Path(), archivePath, entryName, password);
+    SyncFile(written.Path(), archivePath);
+    if (std::rename(QFile::encodeName(written.Path()).constData(), QFile::encodeName(archivePath).constData()) != 0)
         throw Exception(QStringLiteral("Cannot write \"%1\"").arg(archivePath));
-    written.Kept = true;
+    written.Keep();
     SyncFolder(archivePath);
 }
 
@@ -178,13 +153,13 @@ QString RestoreBackup(const QString &archivePath, const QString &settingsDir, co
     QString target = RestoredDatabasePath(settingsDir, archivePath);
     // Extracted beside its place under a name of our own: the entry's name
     // is never used as a path.
-    WorkFile extracted(target, "restore");
-    QFile::remove(extracted.Path);
-    archive.ExtractEntry(0, password, extracted.Path);
-    CheckProgramDatabase(extracted.Path, key, archivePath);
+    const WorkFile extracted(settingsDir, target, "restore");
+    QFile::remove(extracted.Path());
+    archive.ExtractEntry(0, password, extracted.Path());
+    CheckProgramDatabase(extracted.Path(), key, archivePath);
     // A link fails when the name has been taken meanwhile: nothing is ever
     // overwritten.
-    if (::link(QFile::encodeName(extracted.Path).constData(), QFile::encodeName(target).constData()) != 0)
+    if (::link(QFile::encodeName(extracted.Path()).constData(), QFile::encodeName(target).constData()) != 0)
         throw Exception(QStringLiteral("Cannot write \"%1\"").arg(target));
     SyncFolder(target);
     return target;

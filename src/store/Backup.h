@@ -33,17 +33,19 @@ QString RestoredDatabasePath(const QString &settingsDir, const QString &archiveP
 
 // Writes the archive of the closed database file at databasePath to
 // archivePath: the compacted copy and the archive are made beside it under
-// work-file names, the archive checked, synced and renamed over any archive
-// there only then. Refuses an archive path that is the database itself.
-// Exception on any failure, naming the user's files, with nothing left behind.
-void BackupDatabase(const QString &databasePath, const QString &archivePath, const QString &key,
-                    const QString &password);
+// work-file names recorded in settingsDir, the archive checked, synced and
+// renamed over any archive there only then. Refuses an archive path that is
+// the database itself. Exception on any failure, naming the user's files,
+// with nothing left behind.
+void BackupDatabase(const QString &databasePath, const QString &archivePath, const QString &settingsDir,
+                    const QString &key, const QString &password);
 
 // The file name of the archive's one database entry; WrongBackupArchive when
 // the archive is not a backup, Exception when it cannot be read.
 QString BackupEntryName(const QString &archivePath);
 
-// Extracts the archive's one entry beside its place in settingsDir, once its
+// Extracts the archive's one entry beside its place in settingsDir (under a
+// work-file name recorded there), once its
 // declared size fits the free space and MaxRestoredSize (and stopping should
 // it grow past that size), checks it is a database of this program, and gives
 // it its name RestoredDatabasePath. Returns that path. On any failure nothing

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,7 +113,7 @@ void WriteCompactedCopy(const QString &path, const QString &key, const QString &
     }
 }
 
-void CompactDatabaseFile(const QString &path, const QString &key)
+void CompactDatabaseFile(const QString &path, const QString &settingsDir, const QString &key)
 {
     // The real file, never a link to it: replacing the link would leave every
     // later edit in a copy and the real file behind.
@@ -125,18 +124,12 @@ void CompactDatabaseFile(const QString &path, const QString &key)
         return;
     }
     // Only the name is reserved here; the copy is written to it afresh.
-    QTemporaryFile reserved(WorkFileTemplate(real, "compact"));
-    if (!reserved.open())
-        throw Exception(QStringLiteral("Cannot write beside \"%1\": %2").arg(path, reserved.errorString()));
-    const QString copyPath = reserved.fileName();
-    reserved.setAutoRemove(false);
-    reserved.close();
-    QFile::remove(copyPath);
-    WriteCompactedCopy(real, key, copyPath);
-    if (std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(real).constData()) != 0) {
-        RemoveWorkFile(copyPath);
+    WorkFile copy(settingsDir, real, "compact");
+    QFile::remove(copy.Path());
+    WriteCompactedCopy(real, key, copy.Path());
+    if (std::rename(QFile::encodeName(copy.Path()).constData(), QFile::encodeName(real).constData()) != 0)
         throw Exception(QStringLiteral("Cannot put the compacted copy in the place of \"%1\"").arg(path));
-    }
+    copy.Keep();
     QFile folder(QFileInfo(real).absolutePath());
     if (folder.open(QIODevice::ReadOnly))
         ::fsync(folder.handle());

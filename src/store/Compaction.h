@@ -20,8 +20,8 @@ void WriteCompactedCopy(const QString &path, const QString &key, const QString &
 
 // Compacts the closed database file at path in place. A link is followed: the
 // real file is compacted in its own folder. The copy is made beside it under
-// a work-file name and renamed over it only when complete and checked; a file
-// with other hard links is compacted within itself instead (SQLite's own
-// journal makes that all or nothing), so every name keeps the same file. On
-// failure the file stays where and as it was.
-void CompactDatabaseFile(const QString &path, const QString &key);
+// a work-file name recorded in settingsDir and renamed over it only when
+// complete and checked; a file with other hard links is compacted within
+// itself instead (SQLite's own journal makes that all or nothing), so every
+// name keeps the same file. On failure the file stays where and as it was.
+void CompactDatabaseFile(const QString &path, const QString &settingsDir, const QString &key);

@@ -9,8 +9,23 @@
 #include "store/Schema.h"
 #include "store/Upgrade.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+// Drops what others may do with the file: it holds the user's data, whatever
+// mode it came with (a copy, a file made under a looser umask). A file of
+// someone else's stays as it is.
+void KeepToOwner(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(name.constData(), &status) == 0 && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(name.constData(), status.st_mode & S_IRWXU);
+}
+}  // namespace
 
 QString DatabaseFullPath(const QString &settingsDir, const QString &path)
 {
@@ -37,6 +52,7 @@ void ConnectDatabase(TDM &dm, const QString &fullPath)
                                            "with another key."));
         throw;
     }
+    KeepToOwner(fullPath);
 }
 
 namespace {

@@ -16,7 +16,8 @@ QString DatabaseFullPath(const QString &settingsDir, const QString &path);
 // the reason in words for the user, when the file is missing, cannot be read,
 // or cannot take changes (a read-only file or folder is refused here rather
 // than found out at the first change), or cannot be opened with the data
-// module's key.
+// module's key. Once open, the file is readable and writable by its owner
+// alone.
 void ConnectDatabase(TDM &dm, const QString &fullPath);
 
 // After connecting: upgrades a file of the earlier format, opens every table

@@ -15,7 +15,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString UrlSuffix = QStringLiteral(".url");
@@ -34,6 +38,9 @@ QString CutToBytes(QString name, qsizetype maxBytes)
     return name;
 }
 
+// The address a ".url" file of these bytes gives.
+QString UrlFileAddress(const QByteArray &bytes);
+
 bool IsListable(const QFileInfo &folder)
 {
     return folder.isReadable() && folder.isExecutable();
@@ -42,35 +49,59 @@ bool IsListable(const QFileInfo &folder)
 
 QList<TFavoriteEntry> ReadFavoritesFolder(const QString &folder)
 {
+    return ReadFavoritesFolder(QFile::encodeName(folder), folder);
+}
+
+QList<TFavoriteEntry> ReadFavoritesFolder(const QByteArray &localFolder, const QString &shownFolder)
+{
     QList<TFavoriteEntry> entries;
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists())
+    // Listed by their bytes: a name that is not UTF-8 would be lost in a QString.
+    DIR *folder = localFolder.isEmpty() ? nullptr : ::opendir(localFolder.constData());
+    if (!folder)
         return entries;
-    const QFileInfoList infos =
-        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &info : infos) {
-        if (info.isSymLink())
+    const int handle = ::dirfd(folder);
+    const QByteArray localPrefix = localFolder.endsWith('/') ? localFolder : localFolder + '/';
+    const QDir shown(shownFolder);
+    while (const dirent *item = ::readdir(folder)) {
+        const QByteArray name(item->d_name);
+        struct stat status {};
+        if (name == "." || name == ".." || ::fstatat(handle, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISLNK(status.st_mode))
             continue;
-        if (info.isDir()) {
-            entries.append({true, info.fileName(), info.filePath(), QString(), IsListable(info)});
-        } else if (info.fileName().endsWith(UrlSuffix, Qt::CaseSensitive)) {
-            TFavoriteEntry entry{false, info.fileName().chopped(UrlSuffix.size()), info.filePath(), QString(), true};
+        const QString shownName = DecodeName(name);
+        TFavoriteEntry entry{false, shownName, shown.filePath(shownName), QString(), true, localPrefix + name};
+        if (S_ISDIR(status.st_mode)) {
+            entry.IsFolder = true;
+            entry.Readable = ::faccessat(handle, name.constData(), R_OK | X_OK, 0) == 0;
+            entries.append(entry);
+        } else if (name.endsWith(UrlSuffix.toLatin1())) {
+            entry.Name.chop(UrlSuffix.size());
             try {
-                entry.Address = ReadUrlFile(info.filePath());
+                entry.Address = UrlFileAddress(ReadOutsideFile(entry.LocalPath, entry.Path, MaxUrlFileBytes));
             } catch (const Exception &) {
                 entry.Readable = false;
             }
             entries.append(entry);
         }
     }
+    ::closedir(folder);
+    // All paths share the folder: their order is the names' order.
+    std::sort(entries.begin(), entries.end(),
+              [](const TFavoriteEntry &a, const TFavoriteEntry &b) { return a.Path < b.Path; });
     return entries;
 }
 
-// Read as an ini file is: the first section of the name, the first key of
-// the name in it, comment lines passed over.
 QString ReadUrlFile(const QString &path)
 {
-    QString text = DecodeText(ReadOutsideFile(path, MaxUrlFileBytes), TextFallback::Cp1252);
+    return UrlFileAddress(ReadOutsideFile(path, MaxUrlFileBytes));
+}
+
+namespace {
+// Read as an ini file is: the first section of the name, the first key of
+// the name in it, comment lines passed over.
+QString UrlFileAddress(const QByteArray &bytes)
+{
+    QString text = DecodeText(bytes, TextFallback::Cp1252);
     text.replace(u'\r', u'\n');
     bool inSection = false;
     for (QStringView line : QStringView(text).split(u'\n')) {
@@ -91,6 +122,7 @@ QString ReadUrlFile(const QString &path)
     }
     return QString();
 }
+}  // namespace
 
 QByteArray UrlFileBytes(const QString &address)
 {
@@ -111,6 +143,18 @@ QString SafeFileName(const QString &title)
     return CutToBytes(name, MaxFileNameBytes - UrlSuffix.size());
 }
 
+QString TBookmarkNames::Next(const QString &title)
+{
+    const QString safe = SafeFileName(title);
+    QString name = safe;
+    for (int n = 2; Given.contains(name.toLower()); ++n) {
+        const QString number = QStringLiteral(" (%1)").arg(n);
+        name = CutToBytes(safe, MaxFileNameBytes - UrlSuffix.size() - number.size()) + number;
+    }
+    Given.insert(name.toLower());
+    return name;
+}
+
 TUrlFileWriter::TUrlFileWriter(const QString &folder) : Folder(folder)
 {
     for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
@@ -119,20 +163,12 @@ TUrlFileWriter::TUrlFileWriter(const QString &folder) : Folder(folder)
 
 bool TUrlFileWriter::Write(const QString &title, const QString &address)
 {
-    const QString name = SafeFileName(title) + UrlSuffix;
+    const QString name = Names.Next(title) + UrlSuffix;
     if (TakenNames.contains(name.toLower()))
         return false;
-    const QString path = QDir(Folder).filePath(name);
-    QFile file(path);
-    // NewOnly: never through a link or over a file made since the folder was read.
-    const QByteArray bytes = UrlFileBytes(address);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw Exception(QStringLiteral("Unable to write to %1").arg(path));
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.remove();
-        throw Exception(QStringLiteral("Unable to write to %1").arg(path));
-    }
-    TakenNames.insert(name.toLower());
+    // A new file only: never through a link or over a file made since the
+    // folder was read, and never an empty or partial one on a full disk.
+    WriteNewFile(QDir(Folder).filePath(name), UrlFileBytes(address));
     return true;
 }
 
@@ -205,19 +241,23 @@ public:
         ReadRecycleBin();
     }
 
-    void ImportFolder(const QString &folder, int parentID)
+    void ImportFolder(const QByteArray &localFolder, const QString &folder, int parentID)
     {
         const QList<ItemRow> existing = Children.Read(parentID);
         int flags = int(existing.size());
         QHash<QString, int> folders;
         QSet<QString> bookmarks;
+        // The numbered names export gave bookmarks whose names met.
+        TBookmarkNames exportNames;
         for (const ItemRow &row : existing) {
-            if (IsFolder(row.Mode))
+            if (IsFolder(row.Mode)) {
                 ForEachName(row.Title, [&](const QString &name) { folders.insert(name, folders.value(name, row.ID)); });
-            else if (IsBookmark(row.Mode))
+            } else if (IsBookmark(row.Mode)) {
                 ForEachName(row.Title, [&](const QString &name) { bookmarks.insert(name); });
+                bookmarks.insert(exportNames.Next(row.Title));
+            }
         }
-        for (const TFavoriteEntry &entry : ReadFavoritesFolder(folder)) {
+        for (const TFavoriteEntry &entry : ReadFavoritesFolder(localFolder, folder)) {
             if (!entry.Readable) {
                 Result.Unreadable.append(entry.Path);
                 continue;
@@ -229,7 +269,7 @@ public:
                     id = Add(FolderFlag, title, 0, parentID, flags++);
                     folders.insert(title, id);
                 }
-                ImportFolder(entry.Path, id);
+                ImportFolder(entry.LocalPath, entry.Path, id);
             } else if (!bookmarks.contains(title) && !RecycledBookmarks.contains(title)) {
                 if (entry.Address.size() > AddressLimit) {
                     Result.TooLong.append(entry.Path);
@@ -359,7 +399,7 @@ TFavoritesImport ImportFavorites(TDM &dm, const QString &folder, int parentID)
         if (top.isDir() && !IsListable(top))
             importer.Result.Unreadable.append(folder);
         else
-            importer.ImportFolder(folder, parentID);
+            importer.ImportFolder(QFile::encodeName(folder), folder, parentID);
         return importer.Result;
     });
 }

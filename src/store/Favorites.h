@@ -17,17 +17,22 @@ constexpr int MaxUrlLength = 2047;
 struct TFavoriteEntry {
     bool IsFolder = false;
     QString Name;          // a folder's name, or a bookmark's title: its file name without ".url"
-    QString Path;          // the entry's full path
+    QString Path;          // the entry's full path, as shown
     QString Address;       // a bookmark's address, whole
     bool Readable = true;  // false: a folder that cannot be listed, a file that cannot be read
+    QByteArray LocalPath;  // the entry's full path as the file system spells it
 };
 
 // The subfolders and ".url" files directly in folder, in name order.
 // Symbolic links are not followed, and only files ending exactly in ".url"
 // (lower case) are read; one that cannot be read, or is no regular file, is
 // listed as not readable, as is a subfolder that cannot be listed. A missing
-// folder has no entries.
+// folder has no entries. Names are read as UTF-8 when valid, else as
+// Windows-1252 (files named on Windows in its code page).
 QList<TFavoriteEntry> ReadFavoritesFolder(const QString &folder);
+// The same for the folder the file system names localFolder, shown as
+// shownFolder.
+QList<TFavoriteEntry> ReadFavoritesFolder(const QByteArray &localFolder, const QString &shownFolder);
 
 // The address of a ".url" file: the key "URL" of its first section
 // "InternetShortcut" (both compared without regard to case), whole; empty
@@ -47,21 +52,35 @@ QByteArray UrlFileBytes(const QString &address);
 // after it.
 QString SafeFileName(const QString &title);
 
-// Writes bookmarks as new files into one folder, each named after its title
-// made safe plus ".url". The folder's names are read once, so that a large
-// folder costs no more per bookmark than a small one.
+// The file names (without ".url") export gives the bookmarks of one folder,
+// in their order: the title made safe, or, when an earlier bookmark of the
+// folder was given that name (compared without regard to case), the first of
+// "name (2)", "name (3)", ... not given yet, cut so that it still fits.
+class TBookmarkNames {
+public:
+    QString Next(const QString &title);
+
+private:
+    QSet<QString> Given;  // folded to lower case
+};
+
+// Writes bookmarks as new files into one folder, each named by
+// TBookmarkNames plus ".url". The folder's names are read once, so that a
+// large folder costs no more per bookmark than a small one.
 class TUrlFileWriter {
 public:
     explicit TUrlFileWriter(const QString &folder);
 
-    // Returns false and writes nothing when a file of that name exists
-    // already, compared without regard to case. Throws Exception when the
-    // file cannot be written.
+    // Returns false and writes nothing when a file of the bookmark's name
+    // existed when the folder was read, compared without regard to case: an
+    // earlier export wrote it, or it is someone else's. Throws Exception when
+    // the file cannot be written.
     bool Write(const QString &title, const QString &address);
 
 private:
     QString Folder;
     QSet<QString> TakenNames;  // folded to lower case
+    TBookmarkNames Names;
 };
 
 // An item the favourites import made, for the caller's tree.

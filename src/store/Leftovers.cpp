@@ -1,15 +1,34 @@
 #include "store/Leftovers.h"
 
+#include "platform/core/Exception.h"
+#include "platform/ini/TextFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSet>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const QString RecordName = QStringLiteral("WorkFolders.lst");
+// The record of work files in progress: their paths, each ended by a NUL (the
+// one byte no path holds). It is replaced whole through NewRecordName.
+const QString RecordName = QStringLiteral("WorkFiles.lst");
+const QString NewRecordName = QStringLiteral("WorkFiles.lst.new");
+// What an earlier version recorded: folders it scanned by name alone.
+const QString OldRecordName = QStringLiteral("WorkFolders.lst");
+// A record is small; a damaged one is read no further than a sane length.
+constexpr qint64 MaxRecordSize = 1 << 20;
+constexpr int RandomPartLength = 6;
+constexpr int NameAttempts = 100;
 
 // A work file, SQLite's files beside it, or the file the zip library writes
 // a work archive through ("<work file>.XXXXXX") before it renames it.
@@ -18,6 +37,136 @@ const QRegularExpression &WorkFilePattern()
     static const QRegularExpression pattern(QStringLiteral(
         "^(.+)\\.[A-Za-z0-9]{6}\\.(?:compact|backup|restore)(?:-journal|-wal|-shm|\\.[A-Za-z0-9]{6})?$"));
     return pattern;
+}
+
+const QRegularExpression &ExactWorkFilePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.[A-Za-z0-9]{6}\\.(?:compact|backup|restore)$"));
+    return pattern;
+}
+
+QString RandomPart()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString part;
+    for (int i = 0; i < RandomPartLength; ++i)
+        part += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    return part;
+}
+
+void SyncFolder(const QString &folder)
+{
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle >= 0) {
+        ::fsync(handle);
+        ::close(handle);
+    }
+}
+
+// The record's entries; none when it is missing or is no regular file.
+QList<QByteArray> RecordEntries(const QString &settingsDir)
+{
+    QList<QByteArray> entries;
+    const int handle = ::open(QFile::encodeName(QDir(settingsDir).filePath(RecordName)).constData(),
+                              O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        return entries;
+    struct stat status {};
+    QFile record;
+    if (::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) &&
+        record.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        for (const QByteArray &entry : record.read(MaxRecordSize).split('\0')) {
+            if (!entry.isEmpty())
+                entries.append(entry);
+        }
+    } else {
+        ::close(handle);
+    }
+    return entries;
+}
+
+// Replaces the record by entries, synced, or removes it when there are none.
+bool WriteRecord(const QString &settingsDir, const QList<QByteArray> &entries)
+{
+    const QDir folder(settingsDir);
+    const QByteArray path = QFile::encodeName(folder.filePath(RecordName));
+    if (entries.isEmpty()) {
+        if (::unlink(path.constData()) != 0 && errno != ENOENT)
+            return false;
+        SyncFolder(settingsDir);
+        return true;
+    }
+    QByteArray bytes;
+    for (const QByteArray &entry : entries)
+        bytes += entry + '\0';
+    const QByteArray newPath = QFile::encodeName(folder.filePath(NewRecordName));
+    const int handle =
+        ::open(newPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (handle < 0)
+        return false;
+    const bool written = WriteToHandle(handle, bytes) && ::fsync(handle) == 0;
+    ::close(handle);
+    if (!written || std::rename(newPath.constData(), path.constData()) != 0) {
+        ::unlink(newPath.constData());
+        return false;
+    }
+    SyncFolder(settingsDir);
+    return true;
+}
+
+// Removes name in the open folder when it is a regular file of this user,
+// never what a link points to.
+void RemoveRegularFileAt(int folder, const QByteArray &folderPath, const QByteArray &name, QStringList &removed)
+{
+    struct stat status {};
+    if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+        status.st_uid == ::getuid() && ::unlinkat(folder, name.constData(), 0) == 0)
+        removed.append(QFile::decodeName(folderPath + '/' + name));
+}
+
+// The names in the open folder of the files the zip library writes name
+// through: name + "." + six letters or digits.
+QList<QByteArray> ZipWorkNames(int folder, const QByteArray &name)
+{
+    QList<QByteArray> names;
+    const int listed = ::dup(folder);
+    DIR *entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
+        return names;
+    }
+    const QByteArray prefix = name + '.';
+    while (const dirent *entry = ::readdir(entries)) {
+        const QByteArray entryName(entry->d_name);
+        if (entryName.size() != prefix.size() + RandomPartLength || !entryName.startsWith(prefix))
+            continue;
+        const QByteArray part = entryName.mid(prefix.size());
+        if (std::all_of(part.begin(), part.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            names.append(entryName);
+    }
+    ::closedir(entries);
+    return names;
+}
+
+void RemoveRecordedWorkFile(const QByteArray &path, QStringList &removed)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (!path.startsWith('/') || slash < 0)
+        return;
+    const QByteArray folderPath = slash == 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray name = path.mid(slash + 1);
+    if (!IsWorkFileName(QFile::decodeName(name)))
+        return;
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    const QByteArray shownFolder = slash == 0 ? QByteArray() : folderPath;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        RemoveRegularFileAt(folder, shownFolder, name + suffix, removed);
+    for (const QByteArray &zipName : ZipWorkNames(folder, name))
+        RemoveRegularFileAt(folder, shownFolder, zipName, removed);
+    ::close(folder);
 }
 
 // The private folders the backup and restore of an earlier version made
@@ -38,21 +187,7 @@ bool IsOldWorkFolder(const QFileInfo &folder)
     return true;
 }
 
-void RemoveWorkFilesIn(const QString &folder, QStringList &removed)
-{
-    const QDir dir(folder);
-    for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!entry.isSymLink() && IsWorkFileName(entry.fileName()) && QFile::remove(entry.filePath()))
-            removed.append(entry.filePath());
-    }
-}
-
 }  // namespace
-
-QString WorkFileTemplate(const QString &target, const char *kind)
-{
-    return target + QStringLiteral(".XXXXXX.") + QLatin1StringView(kind);
-}
 
 QString WorkFileTarget(const QString &path)
 {
@@ -63,7 +198,7 @@ QString WorkFileTarget(const QString &path)
 
 bool IsWorkFileName(const QString &fileName)
 {
-    return WorkFilePattern().match(fileName).hasMatch();
+    return ExactWorkFilePattern().match(fileName).hasMatch();
 }
 
 void RemoveWorkFile(const QString &path)
@@ -72,46 +207,63 @@ void RemoveWorkFile(const QString &path)
         QFile::remove(path + QLatin1StringView(suffix));
 }
 
-WorkFolderRecord::WorkFolderRecord(const QString &settingsDir, const QString &folder)
-    : RecordPath(QDir(settingsDir).filePath(RecordName))
+void RecordWorkFile(const QString &settingsDir, const QString &path)
 {
-    // Appended, so that a record a killed run left is kept until the start
-    // that reads it.
-    QFile record(RecordPath);
-    if (record.open(QIODevice::Append)) {
-        record.write(QFile::encodeName(QDir::cleanPath(folder)) + '\n');
-        record.flush();
+    QList<QByteArray> entries = RecordEntries(settingsDir);
+    entries.append(QFile::encodeName(path));
+    if (!WriteRecord(settingsDir, entries))
+        throw Exception(QStringLiteral("Cannot write \"%1\"").arg(QDir(settingsDir).filePath(RecordName)));
+}
+
+void DropWorkFileRecord(const QString &settingsDir, const QString &path)
+{
+    QList<QByteArray> entries = RecordEntries(settingsDir);
+    if (entries.removeOne(QFile::encodeName(path)))
+        WriteRecord(settingsDir, entries);
+}
+
+WorkFile::WorkFile(const QString &settingsDir, const QString &target, const char *kind) : SettingsDir(settingsDir)
+{
+    const QString absoluteTarget = QFileInfo(target).absoluteFilePath();
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        const QString path = absoluteTarget + u'.' + RandomPart() + u'.' + QLatin1StringView(kind);
+        const QByteArray encoded = QFile::encodeName(path);
+        struct stat status {};
+        if (::lstat(encoded.constData(), &status) == 0)
+            continue;
+        // Recorded before it exists: a run killed at any moment leaves
+        // nothing the next start does not know of.
+        RecordWorkFile(settingsDir, path);
+        const int handle =
+            ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        const int error = errno;
+        if (handle >= 0) {
+            ::close(handle);
+            FilePath = path;
+            return;
+        }
+        DropWorkFileRecord(settingsDir, path);
+        if (error != EEXIST)
+            throw Exception(QStringLiteral("Cannot write beside \"%1\": %2").arg(target, qt_error_string(error)));
     }
+    throw Exception(QStringLiteral("Cannot write beside \"%1\": no free name").arg(target));
 }
 
-WorkFolderRecord::~WorkFolderRecord()
+WorkFile::~WorkFile()
 {
-    QFile::remove(RecordPath);
+    if (!Kept)
+        RemoveWorkFile(FilePath);
+    DropWorkFileRecord(SettingsDir, FilePath);
 }
 
-QStringList RemoveLeftovers(const QString &settingsDir, const QStringList &folders)
+QStringList RemoveLeftovers(const QString &settingsDir)
 {
     QStringList removed;
-    QSet<QString> seen;
-    QStringList all{settingsDir};
-    all += folders;
-    QFile record(QDir(settingsDir).filePath(RecordName));
-    if (record.open(QIODevice::ReadOnly)) {
-        // A record is small; a damaged one is read no further than a sane length.
-        for (const QByteArray &line : record.read(1 << 20).split('\n')) {
-            if (!line.isEmpty())
-                all.append(QFile::decodeName(line));
-        }
-        record.close();
-    }
-    for (const QString &folder : std::as_const(all)) {
-        const QString canonical = QFileInfo(folder).canonicalFilePath();
-        if (canonical.isEmpty() || seen.contains(canonical))
-            continue;
-        seen.insert(canonical);
-        RemoveWorkFilesIn(canonical, removed);
-    }
-    record.remove();
+    for (const QByteArray &path : RecordEntries(settingsDir))
+        RemoveRecordedWorkFile(path, removed);
+    const QDir settings(settingsDir);
+    for (const QString &name : {RecordName, NewRecordName, OldRecordName})
+        QFile::remove(settings.filePath(name));
 
     const QDir temporary(QDir::tempPath());
     for (const QFileInfo &folder : temporary.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {

@@ -4,7 +4,10 @@
 #include "platform/core/Exception.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 [[noreturn]] void ThrowTooLarge(const QString &path, qint64 maxBytes)
@@ -16,22 +19,34 @@ namespace {
 
 QByteArray ReadOutsideFile(const QString &path, qint64 maxBytes)
 {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        throw Exception(QStringLiteral("\"%1\" is not a regular file and cannot be read.").arg(path));
-    if (info.size() > maxBytes)
-        ThrowTooLarge(path, maxBytes);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    return ReadOutsideFile(QFile::encodeName(path), path, maxBytes);
+}
+
+QByteArray ReadOutsideFile(const QByteArray &localPath, const QString &shownPath, qint64 maxBytes)
+{
+    const int handle = ::open(localPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0)
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(shownPath, qt_error_string(errno)));
+    QFile file;
+    struct stat status {};
+    if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(handle);
+        throw Exception(QStringLiteral("\"%1\" is not a regular file and cannot be read.").arg(shownPath));
+    }
+    const qint64 size = status.st_size;
+    if (size > maxBytes) {
+        ::close(handle);
+        ThrowTooLarge(shownPath, maxBytes);
+    }
+    file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     // One byte more than allowed tells a file that grew since it was measured.
-    QByteArray bytes = file.read(info.size() + 1);
+    QByteArray bytes = file.read(size + 1);
     if (file.error() != QFileDevice::NoError)
-        throw Exception(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
-    if (bytes.size() > info.size()) {
+        throw Exception(QStringLiteral("Cannot read file \"%1\". %2").arg(shownPath, file.errorString()));
+    if (bytes.size() > size) {
         bytes += file.read(maxBytes + 1 - bytes.size());
         if (bytes.size() > maxBytes)
-            ThrowTooLarge(path, maxBytes);
+            ThrowTooLarge(shownPath, maxBytes);
     }
     return bytes;
 }

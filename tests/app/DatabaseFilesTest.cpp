@@ -1,5 +1,6 @@
 #include "app/MainFormFixture.h"
 #include "platform/zip/ZipArchive.h"
+#include "store/Leftovers.h"
 #include "support/Files.h"
 #include "tools/About.h"
 
@@ -117,22 +118,38 @@ TEST_F(DatabaseFilesTest, RestoreOfWhatIsNoBackup)
     EXPECT_FALSE(QFile::exists(SettingsDir + "other.mdb"));
 }
 
-// What a killed compaction, backup or restore left beside the databases is
-// gone after the next start; the user's own files stay.
-TEST_F(DatabaseFilesTest, StartRemovesWhatKilledRunsLeft)
+// What a killed compaction, backup or restore recorded and left is gone after
+// the next start; the user's own files that look like work files stay,
+// beside the database (here in the settings folder) and in a folder archives
+// were written to, even one an earlier version's record names.
+TEST_F(DatabaseFilesTest, StartRemovesWhatKilledRunsLeftAndNoFileOfTheUsers)
 {
     Start();
     ExitAndDestroy();
-    const QStringList left{"sample.mdb.Ab12Cd.compact", "sample.mdb.Ab12Cd.compact-journal",
-                           "saved.mdb.Xy34Zw.restore"};
-    for (const QString &name : left)
-        WriteFileBytes(SettingsDir + name, "copy");
-    WriteFileBytes(SettingsDir + "notes.compact", "mine");
+    const QString archives = Home.filePath("archives/");
+    ASSERT_TRUE(QDir().mkpath(archives));
+    const QStringList left{SettingsDir + "sample.mdb.Ab12Cd.compact", SettingsDir + "saved.mdb.Xy34Zw.restore",
+                           archives + "saved.zip.Qw12Er.backup"};
+    for (const QString &path : left) {
+        RecordWorkFile(SettingsDir, path);
+        WriteFileBytes(path, "copy");
+    }
+    WriteFileBytes(SettingsDir + "sample.mdb.Ab12Cd.compact-journal", "journal");
+    const QStringList users{"taxes.2023Q4.backup", "thesis.draft1.compact", "budget.v2024a.restore",
+                            "Q3 notes.abcdef.backup", "notes.compact"};
+    for (const QString &folder : {SettingsDir, archives}) {
+        for (const QString &name : users)
+            WriteFileBytes(folder + name, "mine");
+    }
+    WriteFileBytes(SettingsDir + "WorkFolders.lst", QFile::encodeName(archives) + '\n');
 
     TMainForm &form = Start();
-    for (const QString &name : left)
-        EXPECT_FALSE(QFile::exists(SettingsDir + name)) << name.toStdString();
-    EXPECT_TRUE(QFile::exists(SettingsDir + "notes.compact"));
+    for (const QString &path : left + QStringList{SettingsDir + "sample.mdb.Ab12Cd.compact-journal"})
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString &folder : {SettingsDir, archives}) {
+        for (const QString &name : users)
+            EXPECT_TRUE(QFile::exists(folder + name)) << (folder + name).toStdString();
+    }
     EXPECT_TRUE(form.DatabaseOpen);
 }
 

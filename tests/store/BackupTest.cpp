@@ -1,9 +1,9 @@
 #include "store/Backup.h"
 #include "platform/zip/ZipArchive.h"
 #include "store/DatabaseFileFixture.h"
-#include "support/Faults.h"
 #include "store/Leftovers.h"
 #include "store/ZipPatching.h"
+#include "support/Faults.h"
 
 #include <QFileInfo>
 #include <zip.h>
@@ -15,7 +15,6 @@ const QString Password = QStringLiteral("KOPRELTUX");
 class BackupTest : public DatabaseFileFixture {
 protected:
     QString Archive = Dir.filePath(QStringLiteral("backup.zip"));
-    QTemporaryDir Settings;
 
     // An archive of the given entries (name, bytes), encrypted with Password.
     void WriteArchive(const QString &path, const QList<std::pair<QString, QByteArray>> &entries)
@@ -60,7 +59,7 @@ TEST(BackupNamesTest, ArchiveAndRestoredNames)
 // password, and a restore that gives back the same rows under a new name.
 TEST_F(BackupTest, BackupAndRestoreRoundTrip)
 {
-    BackupDatabase(Path, Archive, Key, Password);
+    BackupDatabase(Path, Archive, Settings.path(), Key, Password);
     {
         const ZipArchive archive(Archive, ZipArchive::Mode::Read);
         ASSERT_EQ(archive.EntryCount(), 1);
@@ -83,20 +82,20 @@ TEST_F(BackupTest, BackupAndRestoreRoundTrip)
 TEST_F(BackupTest, BackupReplacesAnOldArchiveAndNeverTheDatabase)
 {
     WriteArchive(Archive, {{"old1.mdb", "one"}, {"old2.txt", "two"}});
-    BackupDatabase(Path, Archive, Key, Password);
+    BackupDatabase(Path, Archive, Settings.path(), Key, Password);
     EXPECT_EQ(BackupEntryName(Archive), "sample.mdb");
 
     const QByteArray database = FileBytes(Path);
-    EXPECT_THROW(BackupDatabase(Path, Path, Key, Password), Exception);
-    EXPECT_THROW(BackupDatabase(Path, Dir.path() + "/./sample.mdb", Key, Password), Exception);
+    EXPECT_THROW(BackupDatabase(Path, Path, Settings.path(), Key, Password), Exception);
+    EXPECT_THROW(BackupDatabase(Path, Dir.path() + "/./sample.mdb", Settings.path(), Key, Password), Exception);
     EXPECT_EQ(FileBytes(Path), database);
 
     // A failed backup leaves the old archive and no temporary file.
     const QByteArray archive = FileBytes(Archive);
-    EXPECT_THROW(BackupDatabase(Path, Archive, QStringLiteral("wrong key"), Password), Exception);
+    EXPECT_THROW(BackupDatabase(Path, Archive, Settings.path(), QStringLiteral("wrong key"), Password), Exception);
     EXPECT_EQ(FileBytes(Archive), archive);
     EXPECT_EQ(FilesIn(Dir.path()), (QStringList{"backup.zip", "sample.mdb"}));
-    EXPECT_THROW(BackupDatabase(Path, Dir.filePath("missing/backup.zip"), Key, Password), Exception);
+    EXPECT_THROW(BackupDatabase(Path, Dir.filePath("missing/backup.zip"), Settings.path(), Key, Password), Exception);
 }
 
 // Anything but one database entry of this program is refused, and nothing is
@@ -128,7 +127,7 @@ TEST_F(BackupTest, RestoreRefusesWhatIsNoBackup)
     }
     EXPECT_THROW(RestoreBackup(Dir.filePath("missing.zip"), Settings.path(), Key, Password), Exception);
 
-    BackupDatabase(Path, Archive, Key, Password);
+    BackupDatabase(Path, Archive, Settings.path(), Key, Password);
     EXPECT_THROW(RestoreBackup(Archive, Settings.path(), Key, QStringLiteral("wrong")), Exception);
     EXPECT_THROW(RestoreBackup(Archive, Settings.path(), QStringLiteral("other key"), Password), Exception);
     EXPECT_TRUE(FilesIn(Settings.path()).isEmpty());
@@ -141,7 +140,7 @@ TEST_F(BackupTest, BackupOfAFileNamedWithoutMdbRestores)
     for (const auto &[name, entry] : names) {
         const QString database = Dir.filePath(name);
         QFile::copy(Path, database);
-        BackupDatabase(database, Archive, Key, Password);
+        BackupDatabase(database, Archive, Settings.path(), Key, Password);
         EXPECT_EQ(BackupEntryName(Archive), entry) << name;
         const QString restored = RestoreBackup(Archive, Settings.path(), Key, Password);
         EXPECT_EQ(Titles(restored), Titles(Path)) << name;
@@ -155,7 +154,7 @@ TEST_F(BackupTest, FailedBackupNamesTheArchiveAndLeavesNoCopy)
 {
     try {
         const FileSizeLimit full(64 * 1024);
-        BackupDatabase(Path, Archive, Key, Password);
+        BackupDatabase(Path, Archive, Settings.path(), Key, Password);
         ADD_FAILURE() << "the backup did not fail";
     } catch (const Exception &error) {
         EXPECT_FALSE(error.message().contains(QLatin1StringView(".backup"))) << error.message().toStdString();
@@ -168,7 +167,7 @@ TEST_F(BackupTest, FailedBackupNamesTheArchiveAndLeavesNoCopy)
 // refused restore extracted is gone.
 TEST_F(BackupTest, RestoreStopsPastTheDeclaredSize)
 {
-    BackupDatabase(Path, Archive, Key, Password);
+    BackupDatabase(Path, Archive, Settings.path(), Key, Password);
     ZipPatching patch(Archive);
     patch.SetDeclaredSize(patch.DeclaredSize() - 4096);
     patch.Save();
@@ -180,7 +179,7 @@ TEST_F(BackupTest, RestoreStopsPastTheDeclaredSize)
 // authentication code alone vouches for them, and it is still checked.
 TEST_F(BackupTest, RestoreReadsAesEntriesWithoutCrc)
 {
-    BackupDatabase(Path, Archive, Key, Password);
+    BackupDatabase(Path, Archive, Settings.path(), Key, Password);
     {
         ZipPatching patch(Archive);
         patch.SetCrc(0);

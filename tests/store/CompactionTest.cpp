@@ -23,7 +23,7 @@ TEST_F(CompactionTest, ShrinksTheFileKeepingRowsKeyAndCounters)
     const QStringList titles = Titles(Path);
     const qint64 before = QFileInfo(Path).size();
 
-    CompactDatabaseFile(Path, Key);
+    CompactDatabaseFile(Path, Settings.path(), Key);
 
     EXPECT_LT(QFileInfo(Path).size(), before / 2);
     EXPECT_EQ(Titles(Path), titles);
@@ -46,7 +46,7 @@ TEST_F(CompactionTest, ShrinksTheFileKeepingRowsKeyAndCounters)
 TEST_F(CompactionTest, FailureLeavesTheFileAsItWas)
 {
     const QByteArray original = FileBytes(Path);
-    EXPECT_THROW(CompactDatabaseFile(Path, QStringLiteral("wrong key")), Exception);
+    EXPECT_THROW(CompactDatabaseFile(Path, Settings.path(), QStringLiteral("wrong key")), Exception);
     EXPECT_EQ(FileBytes(Path), original);
 
     const QString foreign = Dir.filePath(QStringLiteral("foreign.mdb"));
@@ -58,10 +58,10 @@ TEST_F(CompactionTest, FailureLeavesTheFileAsItWas)
         connection.Execute(QStringLiteral("CREATE TABLE Other(x)"));
     }
     const QByteArray foreignBytes = FileBytes(foreign);
-    EXPECT_THROW(CompactDatabaseFile(foreign, Key), Exception);
+    EXPECT_THROW(CompactDatabaseFile(foreign, Settings.path(), Key), Exception);
     EXPECT_EQ(FileBytes(foreign), foreignBytes);
 
-    EXPECT_THROW(CompactDatabaseFile(Dir.filePath(QStringLiteral("missing.mdb")), Key), Exception);
+    EXPECT_THROW(CompactDatabaseFile(Dir.filePath(QStringLiteral("missing.mdb")), Settings.path(), Key), Exception);
     EXPECT_EQ(FilesIn(Dir.path()), (QStringList{"foreign.mdb", "sample.mdb"}));
 }
 
@@ -75,7 +75,7 @@ TEST_F(CompactionTest, CopyDamagedOnTheWayNeverReplacesTheDatabase)
         SCOPED_TRACE(kind == SqliteWriteFault::Fail ? "failed write" : "dropped page");
         {
             SqliteWriteFault fault(".compact", 8192, kind);
-            EXPECT_ANY_THROW(CompactDatabaseFile(Path, Key));
+            EXPECT_ANY_THROW(CompactDatabaseFile(Path, Settings.path(), Key));
         }
         EXPECT_EQ(FileBytes(Path), original);
         EXPECT_EQ(FilesIn(Dir.path()), QStringList{"sample.mdb"});
@@ -89,7 +89,7 @@ TEST_F(CompactionTest, FailureOnAFullDiskLeavesNoCopyOrJournal)
     const QByteArray original = FileBytes(Path);
     {
         const FileSizeLimit full(64 * 1024);
-        EXPECT_THROW(CompactDatabaseFile(Path, Key), Exception);
+        EXPECT_THROW(CompactDatabaseFile(Path, Settings.path(), Key), Exception);
     }
     EXPECT_EQ(FileBytes(Path), original);
     EXPECT_EQ(FilesIn(Dir.path()), QStringList{"sample.mdb"});
@@ -106,7 +106,7 @@ TEST_F(CompactionTest, LinksKeepPointingAtTheCompactedFile)
     const QString link = elsewhere.filePath(QStringLiteral("link.mdb"));
     ASSERT_TRUE(QFile::link(Path, link));
 
-    CompactDatabaseFile(link, Key);
+    CompactDatabaseFile(link, Settings.path(), Key);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), Path);
     EXPECT_LT(QFileInfo(Path).size(), before / 2);
@@ -123,7 +123,7 @@ TEST_F(CompactionTest, LinksKeepPointingAtTheCompactedFile)
     const qint64 grown = QFileInfo(Path).size();
     const QString second = Dir.filePath(QStringLiteral("second.mdb"));
     ASSERT_EQ(::link(QFile::encodeName(Path).constData(), QFile::encodeName(second).constData()), 0);
-    CompactDatabaseFile(Path, Key);
+    CompactDatabaseFile(Path, Settings.path(), Key);
     EXPECT_EQ(Inode(Path), Inode(second));
     EXPECT_LT(QFileInfo(second).size(), grown);
     EXPECT_EQ(Titles(second), titles);

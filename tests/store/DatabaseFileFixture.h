@@ -51,5 +51,7 @@ protected:
 
     inline static const QString Key = QStringLiteral("file test key");
     QTemporaryDir Dir;
+    // Where the work files in progress are recorded.
+    QTemporaryDir Settings;
     QString Path = Dir.filePath(QStringLiteral("sample.mdb"));
 };

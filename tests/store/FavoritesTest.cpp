@@ -3,10 +3,12 @@
 #include "store/ImportDatabase.h"
 
 #include "platform/core/Exception.h"
+#include "support/Faults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,8 +71,11 @@ TEST(FavoritesTest, WriterMakesExactBytesAndNeverReplacesAFile)
     EXPECT_EQ(home.size(), 40);
     EXPECT_EQ(ReadUrlFile(dir.filePath("Home.url")), "http://a.example/");
 
-    // A second bookmark of that name, in any case, leaves the file alone.
-    EXPECT_FALSE(writer.Write("HOME", "http://b.example/"));
+    // A second bookmark of that name, in any case, leaves the file alone and
+    // gets a file of its own.
+    EXPECT_TRUE(writer.Write("HOME", "http://b.example/"));
+    EXPECT_EQ(ReadFile(dir.filePath("Home.url")), home);
+    EXPECT_EQ(ReadUrlFile(dir.filePath("HOME (2).url")), "http://b.example/");
     WriteFile(dir.filePath("work.url"), "mine");
     EXPECT_FALSE(TUrlFileWriter(dir.path()).Write("Work", "http://c.example/"));
     EXPECT_EQ(ReadFile(dir.filePath("work.url")), "mine");
@@ -263,6 +268,86 @@ TEST_F(FavoritesStoreTest, ImportMirrorsTheFolderOnceAndExportWritesOnlyWhatIsMi
     ASSERT_TRUE(QFile::link(elsewhere.path(), linked + "/Links"));
     EXPECT_EQ(ExportFavorites(Module, linked, 0), 2);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+// A full disk (here: a file-size limit) fails the export and leaves no file
+// under the bookmark's name, so the next export writes it whole.
+TEST_F(FavoritesStoreTest, ExportOnAFullDiskLeavesNoFileBehind)
+{
+    AddItem(4, "Home", 0, "http://home.example/");
+    QTemporaryDir favorites;
+    {
+        const FileSizeLimit full(16);
+        EXPECT_THROW(ExportFavorites(Module, favorites.path(), 0), Exception);
+    }
+    EXPECT_TRUE(QDir(favorites.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    EXPECT_EQ(ExportFavorites(Module, favorites.path(), 0), 1);
+    EXPECT_EQ(ReadFile(favorites.filePath("Home.url")), QByteArray("[InternetShortcut]\nURL=http://home.example/"));
+}
+
+// Bookmarks of one folder whose titles give the same file name each get a
+// file of their own, numbered as file managers do, and stay one bookmark each
+// through later synchronisations.
+TEST_F(FavoritesStoreTest, BookmarksWhoseNamesMeetGetNumberedFiles)
+{
+    const QString longTitle(300, u'é');
+    struct Case {
+        QString title;
+        QString fileName;
+    };
+    const Case cases[] = {
+        {"a/b", "a_b.url"},
+        {"a_b", "a_b (2).url"},
+        {"A_B", "A_B (3).url"},
+        {"x", "x.url"},
+        {longTitle + "1", QString(125, u'é') + ".url"},
+        {longTitle + "2", QString(123, u'é') + " (2).url"},
+    };
+    for (const Case &c : cases)
+        AddItem(4, c.title, 0, "http://example.org/" + c.title);
+    const QStringList titles = Titles();
+
+    QTemporaryDir favorites;
+    EXPECT_EQ(ExportFavorites(Module, favorites.path(), 0), 6);
+    for (const Case &c : cases)
+        EXPECT_EQ(ReadUrlFile(favorites.filePath(c.fileName)), "http://example.org/" + c.title)
+            << c.fileName.toStdString();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(ImportFavorites(Module, favorites.path(), 0).Made.isEmpty());
+        EXPECT_EQ(ExportFavorites(Module, favorites.path(), 0), 0);
+    }
+    EXPECT_EQ(Titles(), titles);
+}
+
+// Files and folders named on Windows in its code page (names that are not
+// UTF-8) are imported under their names read as Windows-1252; one that cannot
+// be read is named in the list of what was skipped.
+TEST_F(FavoritesStoreTest, NamesThatAreNotUtf8AreImported)
+{
+    QTemporaryDir favorites;
+    const QByteArray root = QFile::encodeName(favorites.path()) + '/';
+    const auto writeRaw = [](const QByteArray &path, const QByteArray &bytes) {
+        const int handle = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(handle, 0) << path.constData();
+        ASSERT_EQ(::write(handle, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(handle);
+    };
+    writeRaw(root + "caf\xE9.url", "[InternetShortcut]\r\nURL=http://cafe.example/\r\n");
+    ASSERT_EQ(::mkdir((root + "Men\xFC").constData(), 0700), 0);
+    writeRaw(root + "Men\xFC/Z\xFCrich \x80.url", "[InternetShortcut]\nURL=http://zurich.example/");
+    ASSERT_EQ(::mkfifo((root + "pip\xE9.url").constData(), 0600), 0);
+
+    const TFavoritesImport result = ImportFavorites(Module, favorites.path(), 0);
+    QStringList made;
+    for (const TFavoriteItem &item : result.Made)
+        made.append(item.Title);
+    EXPECT_EQ(made, QStringList({"Menü", "Zürich €", "café"}));
+    EXPECT_EQ(QueryRows(Module.Connection, "SELECT Link FROM Links ORDER BY ID"),
+              (QList<QStringList>{{"http://zurich.example/"}, {"http://cafe.example/"}}));
+    EXPECT_EQ(result.Unreadable, QStringList{favorites.filePath("pipé.url")});
+    EXPECT_TRUE(ImportFavorites(Module, favorites.path(), 0).Made.isEmpty());
 }
 
 }  // namespace

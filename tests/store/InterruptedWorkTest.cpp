@@ -18,7 +18,6 @@ const QString Password = QStringLiteral("KOPRELTUX");
 // clean-up nothing of theirs is left in any folder they worked in.
 class InterruptedWorkTest : public DatabaseFileFixture {
 protected:
-    QTemporaryDir Settings;
     QTemporaryDir Archives;
     QString Archive = Archives.filePath(QStringLiteral("out.zip"));
 
@@ -42,7 +41,7 @@ protected:
 
     void ExpectNothingLeft(const QStringList &databaseFolder, const QStringList &settings, const QStringList &archives)
     {
-        RemoveLeftovers(Settings.path(), {Dir.path()});
+        RemoveLeftovers(Settings.path());
         EXPECT_EQ(FilesIn(Dir.path()), databaseFolder);
         EXPECT_EQ(FilesIn(Settings.path()), settings);
         EXPECT_EQ(FilesIn(Archives.path()), archives);
@@ -58,7 +57,7 @@ TEST_F(InterruptedWorkTest, KilledCompactionLeavesTheDatabaseWhole)
     const QStringList titles = Titles(Path);
     for (const int delay : Delays) {
         SCOPED_TRACE(delay);
-        KilledAfter(delay, [&] { CompactDatabaseFile(Path, Key); });
+        KilledAfter(delay, [&] { CompactDatabaseFile(Path, Settings.path(), Key); });
         EXPECT_EQ(Titles(Path), titles);
         ExpectNothingLeft({"sample.mdb"}, {}, {});
     }
@@ -69,21 +68,18 @@ TEST_F(InterruptedWorkTest, KilledBackupAndRestoreLeaveNothingBehind)
     const QStringList titles = Titles(Path);
     for (const int delay : Delays) {
         SCOPED_TRACE(delay);
-        KilledAfter(delay, [&] {
-            const WorkFolderRecord record(Settings.path(), Archives.path());
-            BackupDatabase(Path, Archive, Key, Password);
-        });
+        KilledAfter(delay, [&] { BackupDatabase(Path, Archive, Settings.path(), Key, Password); });
         EXPECT_EQ(Titles(Path), titles);
         const bool made = QFile::exists(Archive);
         ExpectNothingLeft({"sample.mdb"}, {}, made ? QStringList{"out.zip"} : QStringList{});
     }
-    BackupDatabase(Path, Archive, Key, Password);
+    BackupDatabase(Path, Archive, Settings.path(), Key, Password);
     for (const int delay : Delays) {
         SCOPED_TRACE(delay);
         KilledAfter(delay, [&] { RestoreBackup(Archive, Settings.path(), Key, Password); });
         // A restore either finished or added nothing.
         const QStringList added = FilesIn(Settings.path()).filter(QStringLiteral("out.mdb"));
-        RemoveLeftovers(Settings.path(), {});
+        RemoveLeftovers(Settings.path());
         EXPECT_EQ(FilesIn(Settings.path()), added.contains("out.mdb") ? QStringList{"out.mdb"} : QStringList{});
         if (QFile::exists(Settings.filePath("out.mdb"))) {
             EXPECT_EQ(Titles(Settings.filePath("out.mdb")), titles);
