@@ -766,7 +766,7 @@ private:
         Flush();
         SkipCount = 0;
         if (Stack.size() >= MaxGroupDepth) {
-            ++OverflowDepth;
+            OpenDeepGroup();
             return;
         }
         Stack.push_back(Current);
@@ -779,17 +779,17 @@ private:
     {
         Flush();
         SkipCount = 0;
-        if (OverflowDepth > 0) {
-            --OverflowDepth;
-            return;
-        }
         if (Stack.empty())
             return;
         if (Current.InsetStart)
             EndInset();
         const Group closed = Current;
-        Current = Stack.back();
-        Stack.pop_back();
+        if (DeepDepth > 0) {
+            CloseDeepGroup();
+        } else {
+            Current = Stack.back();
+            Stack.pop_back();
+        }
         if (Stack.empty())  // the document's own group: what follows it is not part of it
             Finished = true;
         if (closed.Dest == Destination::Picture && Current.Dest != Destination::Picture)
@@ -809,6 +809,43 @@ private:
             Current.Para.Numbering = closed.Para.Numbering;
             Current.Para.NumberingLevel = closed.Para.NumberingLevel;
         }
+    }
+
+    // Groups nested deeper than the stack keeps share one state, so that any
+    // depth costs the same memory. A destination opened down there is
+    // skipped whole, up to the brace that closes its group, and each group
+    // read there leaves the state as the last kept group had it.
+    void OpenDeepGroup()
+    {
+        if (DeepDepth == 0)
+            DeepOuter = Current;
+        ++DeepDepth;
+        Current.Ignorable = false;
+        Current.AtStart = true;
+        Current.InsetStart = false;
+    }
+
+    void CloseDeepGroup()
+    {
+        if (DeepDepth == DeepSkipDepth) {
+            Current = DeepSkipOuter;
+            DeepSkipDepth = 0;
+        }
+        if (--DeepDepth == 0)
+            Current = DeepOuter;
+        Current.Ignorable = false;
+        Current.AtStart = false;
+    }
+
+    void ApplyDeepWord(Word word, bool hasParameter, long long parameter)
+    {
+        const Group before = Current;
+        ApplyWord(word, hasParameter, parameter);
+        if (Current.Dest == before.Dest || DeepSkipDepth > 0)
+            return;
+        DeepSkipOuter = before;
+        DeepSkipDepth = DeepDepth;
+        Current.Dest = Destination::Skip;
     }
 
     void ReadControl()
@@ -852,7 +889,10 @@ private:
         const Word known = Words().value(word, Word::Unknown);
         if (known != Word::U && SpecialCharacter(known) == 0)  // characters change no state
             Flush();
-        ApplyWord(known, hasParameter, parameter);
+        if (DeepDepth > 0)
+            ApplyDeepWord(known, hasParameter, parameter);
+        else
+            ApplyWord(known, hasParameter, parameter);
     }
 
     void ReadSymbol(char c)
@@ -2186,9 +2226,12 @@ private:
 
     Group Current;
     std::vector<Group> Stack;
-    int OverflowDepth = 0;
-    int SkipCount = 0;    // fallback characters still to skip after \u
-    QChar HighSurrogate;  // the first half of a pair, waiting for its second
+    int DeepDepth = 0;      // groups open past the stack's limit
+    Group DeepOuter;        // the state of the last kept group as they began
+    int DeepSkipDepth = 0;  // the deep group whose destination is skipped; 0 for none
+    Group DeepSkipOuter;    // the state to go back to when it closes
+    int SkipCount = 0;      // fallback characters still to skip after \u
+    QChar HighSurrogate;    // the first half of a pair, waiting for its second
     bool Finished = false;
 
     int DocumentCodePage = Windows1252;

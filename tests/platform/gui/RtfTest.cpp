@@ -455,6 +455,48 @@ TEST(RtfTest, BrokenInputGivesTheTextItCan)
     }
 }
 
+// Mail programs write HTML wrapped in RTF, each element a group inside the
+// last: thousands of groups deep. Past any depth the reader keeps, what is
+// hidden stays hidden and what follows it is still read.
+TEST(RtfTest, MailNestedThousandsOfGroupsDeepKeepsItsTextOnly)
+{
+    const auto mail = [](int levels, const QByteArray &deepest) {
+        QByteArray rtf = "{\\rtf1\\ansi\\fbidis\\ansicpg1252\\deff0\\fromhtml1 {\\fonttbl{\\f0\\fswiss Arial;}"
+                         "{\\f1\\fmodern Courier New;}}\r\n{\\*\\htmltag19 <html>}{\\*\\htmltag2 \\par }"
+                         "{\\*\\htmltag50 <body lang=EN-US>}\\htmlrtf {\\htmlrtf0 Top ";
+        for (int level = 0; level < levels; ++level)
+            rtf += "{\\*\\htmltag84 <div class=x>}\\htmlrtf {\\htmlrtf0 ";
+        rtf += deepest;
+        for (int level = 0; level < levels; ++level)
+            rtf += "{\\*\\htmltag92 </div>}\\htmlrtf }\\htmlrtf0 ";
+        return rtf + "Tail\\htmlrtf }\\htmlrtf0 {\\*\\htmltag58 </body>}{\\*\\htmltag27 </html>}}";
+    };
+    const QByteArray hidden = "{\\*\\htmltag84 <SPAN lang=EN-US>}\\htmlrtf {\\htmlrtf0 Deep }"
+                              "{\\fonttbl{\\f2\\fnil Hidden font;}}{\\info{\\author Hidden author}}"
+                              "{\\*\\htmltag156 <!-- Hidden comment -->}words {\\b bold}. ";
+    const struct {
+        const char *Name;
+        QByteArray Rtf;
+    } cases[] = {
+        {"shallow", mail(3, hidden)},
+        {"at the depth kept", mail(196, hidden)},
+        {"past it", mail(260, hidden)},
+        {"thousands deep", mail(3000, hidden)},
+        {"hidden groups nested inside each other past it",
+         mail(300, "{\\*\\htmltag1 {{{<b>Hidden}}}{\\*\\x {Hidden}}}Deep {{\\info{{Hidden}}}}words {\\b bold}. ")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTextDocument document;
+        Rtf::Read(document, c.Rtf);
+        EXPECT_EQ(document.toPlainText().simplified().toStdString(), "Top Deep words bold. Tail");
+        const QTextBlock last = document.lastBlock();
+        EXPECT_TRUE(last.text().endsWith("Tail"));
+        EXPECT_LT(QTextCursor(last).charFormat().fontWeight(), QFont::DemiBold)
+            << "a format set deep inside ends with its group";
+    }
+}
+
 TEST(RtfTest, PicturesOfEveryKindReadAndWriteBack)
 {
     QByteArray jpeg;
