@@ -47,6 +47,8 @@ constexpr qreal MaxColumnPixels = 2000.0;
 constexpr int WholePercent = 100;
 constexpr int SingleLineTwips = 240;  // \sl of single spacing with \slmult1
 constexpr int Windows1252 = 1252;
+constexpr int MacRoman = 10000;
+constexpr int MacIcelandic = 10079;
 constexpr int NoNumberNfc = 255;  // \levelnfc of a level without numbers
 constexpr unsigned char SymbolFontBullet = 0xB7;
 
@@ -167,6 +169,7 @@ enum class Word {
     Unknown,
     Rtf,
     Ansicpg,
+    Mac,
     Deff,
     Uc,
     U,
@@ -298,6 +301,7 @@ const QHash<QByteArray, Word> &Words()
     static const QHash<QByteArray, Word> words{
         {"rtf", Word::Rtf},
         {"ansicpg", Word::Ansicpg},
+        {"mac", Word::Mac},
         {"deff", Word::Deff},
         {"uc", Word::Uc},
         {"u", Word::U},
@@ -531,22 +535,47 @@ char16_t SpecialCharacter(Word word)
     }
 }
 
-// Windows code page of an RTF font character set.
+// Windows code page of an RTF font character set; 77 to 89 are the Mac's.
 int CharsetCodePage(int charset)
 {
-    static const std::map<int, int> pages{{0, 1252},   {77, 10000}, {128, 932},  {129, 949},  {134, 936},
-                                          {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255},
-                                          {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}};
+    static const std::map<int, int> pages{{0, 1252},   {77, 10000}, {78, 10001}, {79, 10003}, {80, 10008}, {81, 10002},
+                                          {83, 10005}, {84, 10004}, {85, 10006}, {86, 10081}, {87, 10021}, {88, 10029},
+                                          {89, 10007}, {128, 932},  {129, 949},  {134, 936},  {136, 950},  {161, 1253},
+                                          {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251},
+                                          {222, 874},  {238, 1250}};
     const auto found = pages.find(charset);
     return found == pages.end() ? 0 : found->second;
 }
 
+// The codec of a Windows code page. The Mac's Far East code pages are the
+// common ones with a few symbols more; for its Arabic, Hebrew and Thai the
+// codec library has no table, and the ISO one keeps the letters where the
+// Mac has them.
 QByteArray CodePageName(int codePage)
 {
-    static const std::map<int, QByteArray> names{{932, "Shift_JIS"}, {936, "GBK"},         {949, "windows-949"},
-                                                 {950, "Big5"},      {10000, "macintosh"}, {65001, "UTF-8"}};
+    static const std::map<int, QByteArray> names{
+        {932, "Shift_JIS"},       {936, "GBK"},          {949, "windows-949"},   {950, "Big5"},
+        {10000, "macintosh"},     {10001, "Shift_JIS"},  {10002, "Big5"},        {10003, "EUC-KR"},
+        {10004, "ISO-8859-6"},    {10005, "ISO-8859-8"}, {10006, "x-mac-greek"}, {10007, "x-mac-cyrillic"},
+        {10008, "GB2312"},        {10021, "TIS-620"},    {10029, "x-mac-ce"},    {MacIcelandic, "macintosh"},
+        {10081, "x-mac-turkish"}, {65001, "UTF-8"}};
     const auto found = names.find(codePage);
     return found == names.end() ? "windows-" + QByteArray::number(codePage) : found->second;
+}
+
+// Mac Icelandic is Mac Roman with its own letters in six places.
+QString MacIcelandicText(const QByteArray &bytes, QString text)
+{
+    static const std::map<unsigned char, char16_t> letters{{0xA0, u'\u00DD'}, {0xDC, u'\u00D0'}, {0xDD, u'\u00F0'},
+                                                           {0xDE, u'\u00DE'}, {0xDF, u'\u00FE'}, {0xE0, u'\u00FD'}};
+    if (text.size() != bytes.size())
+        return text;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto found = letters.find(static_cast<unsigned char>(bytes[i]));
+        if (found != letters.end())
+            text[i] = QChar(found->second);
+    }
+    return text;
 }
 
 // The Symbol font's bullet is the one character of it that lists rely on.
@@ -1353,6 +1382,9 @@ private:
         case Word::Ansicpg:
             DocumentCodePage = value;
             break;
+        case Word::Mac:
+            DocumentCodePage = MacRoman;
+            break;
         case Word::Deff:
             DefaultFont = value;
             break;
@@ -1552,7 +1584,8 @@ private:
                 text += Cp1252Char(static_cast<unsigned char>(byte));
             return text;
         }
-        return found->second->decode(bytes);
+        const QString text = found->second->decode(bytes);
+        return codePage == MacIcelandic ? MacIcelandicText(bytes, text) : text;
     }
 
     // Sends the text read so far to the current destination, before

@@ -389,6 +389,56 @@ TEST(RtfTest, WordPadFileWithCyrillicCodePage)
                   .toStdString());
 }
 
+// Files from Macs name their code page for the document or for a font; each
+// reads in its own script.
+TEST(RtfTest, MacCodePagesReadInTheirScripts)
+{
+    const auto document = [](const QByteArray &header, const QByteArray &bytes) {
+        return "{\\rtf1" + header + "\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\f0 " + bytes + "\\par}";
+    };
+    const auto font = [](int charset, const QByteArray &bytes) {
+        return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fnil\\fcharset" +
+               QByteArray::number(charset) + " Mac;}}\\f1 " + bytes + "\\par}";
+    };
+    const struct {
+        const char *Name;
+        QByteArray Rtf;
+        const char *Expected;
+    } cases[] = {
+        {"\\mac", document("\\mac", "caf\\'8e \\'a8"), "café ®"},
+        {"Roman", document("\\ansi\\ansicpg10000", "\\'8a\\'a8"), "ä®"},
+        {"Japanese", document("\\ansi\\ansicpg10001", "\\'93\\'fa\\'96\\'7b\\'83\\'57"), "日本ジ"},
+        {"Traditional Chinese", document("\\ansi\\ansicpg10002", "\\'a4\\'a4\\'a4\\'e5"), "中文"},
+        {"Korean", document("\\ansi\\ansicpg10003", "\\'c7\\'d1\\'b1\\'b9"), "한국"},
+        {"Arabic", document("\\ansi\\ansicpg10004", "\\'c7\\'e4"), "ال"},
+        {"Hebrew", document("\\ansi\\ansicpg10005", "\\'f9\\'ec\\'e5\\'ed"), "שלום"},
+        {"Greek", document("\\ansi\\ansicpg10006", "\\'e1\\'e2"), "αβ"},
+        {"Cyrillic", document("\\ansi\\ansicpg10007", "\\'80\\'81\\'e0\\'df"), "АБая"},
+        {"Simplified Chinese", document("\\ansi\\ansicpg10008", "\\'d6\\'d0\\'ce\\'c4"), "中文"},
+        {"Central European", document("\\ansi\\ansicpg10029", "\\'80\\'81\\'84"), "ÄĀĄ"},
+        {"Icelandic", document("\\ansi\\ansicpg10079", "\\'a0\\'dc\\'dd\\'de\\'df\\'e0 \\'8a"), "ÝÐðÞþý ä"},
+        {"Turkish", document("\\ansi\\ansicpg10081", "\\'da\\'db\\'dc\\'dd"), "Ğğİı"},
+        {"font Roman", font(77, "\\'8a\\'a8"), "ä®"},
+        {"font Japanese", font(78, "\\'93\\'fa\\'96\\'7b"), "日本"},
+        {"font Korean", font(79, "\\'c7\\'d1\\'b1\\'b9"), "한국"},
+        {"font Simplified Chinese", font(80, "\\'d6\\'d0\\'ce\\'c4"), "中文"},
+        {"font Traditional Chinese", font(81, "\\'a4\\'a4\\'a4\\'e5"), "中文"},
+        {"font Hebrew", font(83, "\\'f9\\'ec\\'e5\\'ed"), "שלום"},
+        {"font Arabic", font(84, "\\'c7\\'e4"), "ال"},
+        {"font Greek", font(85, "\\'e1\\'e2"), "αβ"},
+        {"font Turkish", font(86, "\\'dc\\'dd"), "İı"},
+        {"font Thai", font(87, "\\'a1\\'a2"), "กข"},
+        {"font Central European", font(88, "\\'84"), "Ą"},
+        {"font Cyrillic", font(89, "\\'80\\'e0"), "Аа"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTextDocument read;
+        Rtf::Read(read, c.Rtf);
+        EXPECT_EQ(read.toPlainText().toStdString(), c.Expected);
+    }
+}
+
 TEST(RtfTest, WordFileWithListsTableFieldsAndPictures)
 {
     QTextDocument document;
