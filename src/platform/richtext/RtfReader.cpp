@@ -77,6 +77,7 @@ struct CharState {
     bool Italic = false;
     bool Underline = false;
     bool Strike = false;
+    bool Capitals = false;
     int Foreground = 0;  // colour table index; 0 is automatic
     int Background = 0;
     int Script = 0;  // 1 superscript, -1 subscript
@@ -200,6 +201,7 @@ enum class Word {
     UlNone,
     UlStyle,
     Strike,
+    Caps,
     Cf,
     Cb,
     Highlight,
@@ -339,6 +341,7 @@ const QHash<QByteArray, Word> &Words()
         {"ulwave", Word::UlStyle},
         {"strike", Word::Strike},
         {"striked", Word::Strike},
+        {"caps", Word::Caps},
         {"cf", Word::Cf},
         {"cb", Word::Cb},
         {"chcbpat", Word::Cb},
@@ -1283,6 +1286,9 @@ private:
         case Word::Strike:
             chr.Strike = on;
             break;
+        case Word::Caps:
+            chr.Capitals = on;
+            break;
         case Word::Cf:
             chr.Foreground = value;
             break;
@@ -1690,6 +1696,8 @@ private:
             format.setFontUnderline(true);
         if (chr.Strike)
             format.setFontStrikeOut(true);
+        if (chr.Capitals)
+            format.setFontCapitalization(QFont::AllUppercase);
         if (const std::optional<QColor> colour = TableColor(chr.Foreground))
             format.setForeground(*colour);
         if (const std::optional<QColor> colour = TableColor(chr.Background))

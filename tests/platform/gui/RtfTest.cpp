@@ -48,6 +48,8 @@ QString Attributes(const QTextDocument &document, const QTextCharFormat &format)
         parts << "underline";
     if (format.fontStrikeOut())
         parts << "strike";
+    if (format.fontCapitalization() == QFont::AllUppercase)
+        parts << "caps";
     if (format.hasProperty(QTextFormat::ForegroundBrush))
         parts << "fg" + format.foreground().color().name();
     if (format.hasProperty(QTextFormat::BackgroundBrush))
@@ -213,6 +215,7 @@ TEST(RtfTest, EveryFormatWrittenReadsBack)
              run(c, "italic ", [](QTextCharFormat &f) { f.setFontItalic(true); });
              run(c, "under ", [](QTextCharFormat &f) { f.setFontUnderline(true); });
              run(c, "strike ", [](QTextCharFormat &f) { f.setFontStrikeOut(true); });
+             run(c, "capitals ", [](QTextCharFormat &f) { f.setFontCapitalization(QFont::AllUppercase); });
              run(c, "all", [](QTextCharFormat &f) {
                  f.setFontWeight(QFont::Bold);
                  f.setFontItalic(true);
@@ -642,6 +645,8 @@ TEST(RtfTest, SnippetsOfRealFilesKeepTheirText)
          "\\trowd\\cellx1000\\pard\\intbl e\\cell\\row\\intbl f\\cell}",
          "{}\n{cell 0,0 span 1x1 of 2x1}a\n{cell 1,0 span 1x1 of 2x1}b\n{}between\n{cell 0,0 span 1x1 of 1x2}c\n"
          "{cell 0,1 span 1x1 of 1x2}d\n{}\n{cell 0,0 span 1x1 of 2x1}e\n{cell 1,0 span 1x1 of 2x1}f\n{}"},
+        {"all capitals on and off", "{\\rtf1 {\\caps loud} \\caps\\b bold\\caps0  plain\\plain\\caps  x\\plain  y}",
+         "{}<caps>loud<> <bold caps>bold<bold> plain<caps> x<> y"},
         {"text after the document's closing brace", "{\\rtf1 x\\par}\r\n}junk{\\b more}", "{}x"},
     };
     for (const auto &c : cases) {
