@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -655,6 +656,44 @@ TEST(RtfTest, SnippetsOfRealFilesKeepTheirText)
         Rtf::Read(document, c.Rtf);
         EXPECT_EQ(Describe(document).toStdString(), c.Expected.toStdString());
     }
+}
+
+// Tables a word processor keeps apart with empty paragraphs, some ending in
+// an empty cell, the last followed by text: every paragraph between and
+// after them is kept when the note is stored, and stays as it is after.
+TEST(RtfTest, ParagraphsBetweenAndAfterTablesAreStored)
+{
+    QTextDocument read;
+    Rtf::Read(read, Fixture("word-tables-apart.rtf"));
+    const QString expected = "{}Rooms\n"
+                             "{cell 0,0 span 1x1 of 2x2}Hall\n"
+                             "{cell 0,1 span 1x1 of 2x2}4 m\n"
+                             "{cell 1,0 span 1x1 of 2x2}Kitchen\n"
+                             "{cell 1,1 span 1x1 of 2x2}\n"
+                             "{}\n{}\n"
+                             "{cell 0,0 span 1x1 of 1x2}Garden\n"
+                             "{cell 0,1 span 1x1 of 1x2}\n"
+                             "{}\n"
+                             "{}By the gate:\n"
+                             "{cell 0,0 span 1x1 of 1x2}Garage\n"
+                             "{cell 0,1 span 1x1 of 1x2}2 cars\n"
+                             "{}\n{}\n{}\n"
+                             "{cell 0,0 span 1x1 of 1x2}Attic\n"
+                             "{cell 0,1 span 1x1 of 1x2}dry\n"
+                             "{}Notes follow the last table.";
+    const auto plain = [](QString described) {  // paragraphs and their text; fonts are checked elsewhere
+        return described.remove(QRegularExpression("<[^>]*>"));
+    };
+    EXPECT_EQ(plain(Describe(read)).toStdString(), expected.toStdString());
+    QTextDocument stored;
+    RichText::LoadDocument(stored, RichText::SaveDocument(read));
+    EXPECT_EQ(plain(Describe(stored)).toStdString(), expected.toStdString());
+    QTextDocument again;
+    RichText::LoadDocument(again, RichText::SaveDocument(stored));
+    EXPECT_EQ(plain(Describe(again)).toStdString(), expected.toStdString());
+    QTextDocument written;
+    Rtf::Read(written, Rtf::Write(stored));
+    EXPECT_EQ(plain(Describe(written)).toStdString(), expected.toStdString());
 }
 
 // Text without a font or size of its own is in the document's default font
