@@ -4,6 +4,7 @@
 #include "platform/db/Statement.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -46,6 +47,105 @@ bool HoldsAscii(QByteArrayView bytes, QByteArrayView needle)
     return false;
 }
 
+// Letters compared as the readers of their language expect, beyond case:
+// the German sharp s as "ss", the Turkish dotted capital and dotless small
+// i as "i". Empty for every other letter.
+QStringView SpecialFold(char32_t c)
+{
+    switch (c) {
+    case U'\u00DF':
+    case U'\u1E9E':
+        return u"ss";
+    case U'\u0130':
+    case U'\u0131':
+        return u"i";
+    default:
+        return {};
+    }
+}
+
+bool HasSpecialFold(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return !SpecialFold(c.unicode()).isEmpty(); });
+}
+
+// The text case folded, with the special folds, and for each code unit of
+// it the place in the text of the letter it comes from.
+struct TFolded {
+    QString Text;
+    std::vector<qsizetype> Origin;
+
+    explicit TFolded(QStringView text)
+    {
+        Text.reserve(text.size() + 8);
+        Origin.reserve(size_t(text.size()) + 8);
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype start = i;
+            char32_t c = text[i++].unicode();
+            if (QChar::isHighSurrogate(c) && i < text.size() && text[i].isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), text[i++].unicode());
+            if (const QStringView special = SpecialFold(c); !special.isEmpty())
+                Append(special, start);
+            else
+                Append(QStringView(QChar::fromUcs4(QChar::toCaseFolded(c))), start);
+        }
+    }
+
+    void Append(QStringView folded, qsizetype origin)
+    {
+        Text += folded;
+        Origin.insert(Origin.end(), size_t(folded.size()), origin);
+    }
+
+    // Whether a match may begin or end before the folded unit at: only
+    // between whole letters of the text.
+    bool AtLetter(qsizetype at) const
+    {
+        return at == 0 || at == Text.size() || Origin[size_t(at)] != Origin[size_t(at - 1)];
+    }
+};
+
+// Calls found with each non-overlapping match, left to right, until it
+// answers false.
+template <typename Found> void ForEachMatch(QStringView text, QStringView searchText, Found found)
+{
+    if (searchText.isEmpty())
+        return;
+    if (!HasSpecialFold(text) && !HasSpecialFold(searchText)) {
+        // Simple case folding keeps the length of every letter, so a match
+        // is as long as the text searched for.
+        for (qsizetype at = text.indexOf(searchText, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(searchText, at + searchText.size(), Qt::CaseInsensitive))
+            if (!found(at, searchText.size()))
+                return;
+        return;
+    }
+    const TFolded folded(text);
+    const QString needle = TFolded(searchText).Text;
+    for (qsizetype at = folded.Text.indexOf(needle); at >= 0;) {
+        const qsizetype end = at + needle.size();
+        if (!folded.AtLetter(at) || !folded.AtLetter(end)) {
+            at = folded.Text.indexOf(needle, at + 1);
+            continue;
+        }
+        const qsizetype start = folded.Origin[size_t(at)];
+        const qsizetype stop = end == folded.Text.size() ? text.size() : folded.Origin[size_t(end)];
+        if (!found(start, stop - start))
+            return;
+        at = folded.Text.indexOf(needle, end);
+    }
+}
+
+bool Contains(QStringView text, QStringView searchText)
+{
+    bool contains = false;
+    ForEachMatch(text, searchText, [&contains](qsizetype, qsizetype) {
+        contains = true;
+        return false;
+    });
+    return contains;
+}
+
 bool IsBlank(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == QChar::Nbsp;
@@ -65,10 +165,10 @@ QString CollapseBlanks(QStringView text)
     return collapsed;
 }
 
-// The searched text in the forms the byte tests need. Case folding maps
-// ASCII only onto ASCII, so ASCII bytes can hold the needle only when its
-// folded form is ASCII too; then a byte comparison that folds A to Z agrees
-// with the folded comparison of the decoded text.
+// The searched text in the forms the byte tests need. Folding maps ASCII
+// only onto ASCII, so ASCII bytes can hold the needle only when its folded
+// form is ASCII too; then a byte comparison that folds A to Z agrees with
+// the folded comparison of the decoded text.
 class TNeedle {
 public:
     explicit TNeedle(QStringView text)
@@ -95,7 +195,7 @@ public:
 private:
     static std::optional<QByteArray> AsciiFolded(const QString &text)
     {
-        const QString folded = text.toCaseFolded();
+        const QString folded = TFolded(text).Text;
         for (const QChar c : folded)
             if (c.unicode() >= 0x80)
                 return std::nullopt;
@@ -106,7 +206,7 @@ private:
     {
         if (IsAscii(bytes))
             return ascii && HoldsAscii(bytes, *ascii);
-        return QString::fromUtf8(bytes).contains(text, Qt::CaseInsensitive);
+        return Contains(QString::fromUtf8(bytes), text);
     }
 
     QString Text;
@@ -305,13 +405,10 @@ private:
 std::vector<TSelection> FindMatches(QStringView text, QStringView searchText)
 {
     std::vector<TSelection> matches;
-    if (searchText.isEmpty())
-        return matches;
-    // Simple case folding keeps the length of every character, so a match is
-    // as long as the text searched for.
-    for (qsizetype at = text.indexOf(searchText, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(searchText, at + searchText.size(), Qt::CaseInsensitive))
-        matches.push_back({int32_t(at), int32_t(searchText.size())});
+    ForEachMatch(text, searchText, [&matches](qsizetype start, qsizetype length) {
+        matches.push_back({int32_t(start), int32_t(length)});
+        return true;
+    });
     return matches;
 }
 

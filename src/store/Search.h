@@ -26,8 +26,10 @@ struct TSelection {
 };
 
 // Every non-overlapping occurrence of searchText in text, left to right,
-// ignoring case in every script (Qt's case folding). An empty searchText
-// matches nothing.
+// ignoring case in every script (Qt's case folding), with the German sharp s
+// matching "ss" and the Turkish dotted and dotless i matching "i"; a match
+// covers whole letters of the text, and so may be longer or shorter than
+// searchText. An empty searchText matches nothing.
 std::vector<TSelection> FindMatches(QStringView text, QStringView searchText);
 
 // The columns searched in a table, in the order they are searched; a result

@@ -35,6 +35,25 @@ TEST(FindMatchesTest, FindsEveryNonOverlappingMatchIgnoringCaseInEveryScript)
          {{5, 6}}},
         {u"\u039f\u0394\u039f\u03a3", u"\u03bf\u03b4\u03bf\u03c2", {{0, 4}}},  // Greek, final sigma
         {u"Kelvin", u"\u212aelvin", {{0, 6}}},                                 // the Kelvin sign folds to k
+        {u"ZULU Zone", u"zulu zone", {{0, 9}}},
+        {u"zulu zone", u"ZULU ZONE", {{0, 9}}},
+        // German: the sharp s is "ss", the capital one too; a match covers
+        // whole letters of the text.
+        {u"Stra\u00dfe", u"strasse", {{0, 6}}},
+        {u"STRASSE", u"stra\u00dfe", {{0, 7}}},
+        {u"Gro\u00df", u"GROSS", {{0, 4}}},
+        {u"GRO\u1e9e", u"gro\u00df", {{0, 4}}},
+        {u"Ma\u00dfe und Masse, Stra\u00dfe", u"MASSE", {{0, 4}, {9, 5}}},
+        {u"Ma\u00dfe und Masse", u"ma\u00dfe", {{0, 4}, {9, 5}}},
+        {u"Fu\u00dfball", u"ssb", {{2, 2}}},
+        {u"Fu\u00dfball", u"sb", {}},
+        {u"Stra\u00dfe", u"s", {{0, 1}}},
+        // Turkish: the dotted capital I and the dotless small i are "i".
+        {u"\u0130pek", u"ipek", {{0, 4}}},
+        {u"D\u0130YARBAKIR", u"diyarbakir", {{0, 10}}},
+        {u"diyarbak\u0131r", u"DIYARBAKIR", {{0, 10}}},
+        {u"I\u011fd\u0131r \u0131\u011fd\u0131r", u"\u0131\u011fdir", {{0, 5}, {6, 5}}},
+        {u"\U0001D400 \u00df \U0001D400", u"\U0001D400 SS", {{0, 4}}},  // letters beyond 16 bits
         {u"Smith", u"", {}},
         {u"", u"smith", {}},
         {u"Smit", u"smith", {}},
@@ -242,6 +261,38 @@ TEST_F(LockedFolderSearchTest, TheLocksOnAnItemsPathAreItsOwnAndItsFoldersTopMos
     Run(QStringLiteral("UPDATE Items SET OwnerID = 2 WHERE ID = 1"), {});
     EXPECT_EQ(ids(3), (std::vector<int32_t>{1, 3}));
     EXPECT_EQ(ShutItems(Module.Connection, [](int32_t, int32_t) { return false; }), (QSet<int32_t>{1, 2, 3, 4}));
+}
+
+// Columns and notes, stored in ASCII or not, as HTML or as plain text.
+TEST_F(SearchTest, FindsGermanAndTurkishWordsSpelledEitherWay)
+{
+    Item(1, 0, ikContact, QStringLiteral("Stra\u00dfe"), QStringLiteral("ZIP 1"));
+    Item(2, 0, ikContact, QStringLiteral("GROSS"), QStringLiteral("D\u0130YARBAKIR"));
+    Item(3, 0, ikNote, QStringLiteral("Note"), {}, 30);
+    Item(4, 0, ikNote, QStringLiteral("Ascii note"), {}, 40);
+    Item(5, 0, ikNote, QStringLiteral("Plain note"), {}, 50);
+    Run(QStringLiteral("INSERT INTO Notes (ID, OwnerID, Memo) VALUES (30, 3, ?), (40, 4, ?), (50, 5, ?)"),
+        {QStringLiteral("<html><body><p>Gro\u00dfe Stra\u00dfe in \u0130zm\u0130r</p></body></html>").toUtf8(),
+         QByteArray("<!DOCTYPE HTML><html><body><p>GROSSE STRASSE in IZMIR, ZONE 9</p></body></html>"),
+         QByteArray("Diyarbakir, Zone 4")});
+    const struct {
+        const char *Searched;
+        QStringList Expected;
+    } cases[] = {
+        {"strasse", {"Stra\u00dfe 0.0", "Note 1.0", "Ascii note 1.0"}},
+        {"STRA\u00dfE", {"Stra\u00dfe 0.0", "Note 1.0", "Ascii note 1.0"}},
+        {"gro\u00df", {"GROSS 0.0", "Note 1.0", "Ascii note 1.0"}},
+        {"izmir", {"Note 1.0", "Ascii note 1.0"}},
+        {"\u0130ZM\u0130R", {"Note 1.0", "Ascii note 1.0"}},
+        {"diyarbak\u0131r", {"GROSS 0.1", "Plain note 1.0"}},
+        {"zip", {"Stra\u00dfe 0.1"}},
+        {"zone", {"Ascii note 1.0", "Plain note 1.0"}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Described(Search(QString::fromUtf8(c.Searched))).join(" | ").toStdString(),
+                  c.Expected.join(" | ").toStdString())
+            << c.Searched;
+    }
 }
 
 TEST_F(SearchTest, AStopEndsTheScanAfterTheRowItIsOn)

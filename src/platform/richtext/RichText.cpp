@@ -13,6 +13,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace RichText {
@@ -154,21 +155,57 @@ std::vector<CellShape> CellShapes(const QTextDocument &document)
     return cells;
 }
 
-// Where each <td> tag's name ends; empty when the tags are not one per cell.
-std::vector<qsizetype> CellTags(const QString &html, size_t cells)
+// Where each tag the expression finds has its name end; empty when there
+// are not as many as expected.
+std::vector<qsizetype> TagEnds(const QString &html, const QRegularExpression &tag, size_t expected)
 {
     std::vector<qsizetype> tags;
-    static const QRegularExpression tag(QStringLiteral("<td[\\s>]"));
-    for (auto it = tag.globalMatch(html); it.hasNext();)
-        tags.push_back(it.next().capturedStart() + 3);
-    if (tags.size() != cells)
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        tags.push_back(match.capturedStart() + match.capturedLength() - 1);
+    }
+    if (tags.size() != expected)
         tags.clear();
     return tags;
 }
 
-void MarkMissingCellParagraphs(const QTextDocument &document, QString &html)
+// Where each <td> tag's name ends; empty when the tags are not one per cell.
+std::vector<qsizetype> CellTags(const QString &html, size_t cells)
+{
+    static const QRegularExpression tag(QStringLiteral("<td[\\s>]"));
+    return TagEnds(html, tag, cells);
+}
+
+// The HTML with an attribute added to the tags that have a value to mark.
+QString WithMarks(const QString &html, const std::vector<qsizetype> &tags, QLatin1String attribute,
+                  const std::vector<std::optional<int>> &values)
 {
     constexpr qsizetype MarkRoom = 100;  // the marks are few and short
+    QString marked;
+    marked.reserve(html.size() + MarkRoom);
+    qsizetype from = 0;
+    for (size_t i = 0; i < tags.size(); ++i) {
+        if (!values[i])
+            continue;
+        marked += QStringView(html).mid(from, tags[i] - from);
+        marked += attribute + QString::number(*values[i]) + QLatin1Char('"');
+        from = tags[i];
+    }
+    marked += QStringView(html).mid(from);
+    return marked;
+}
+
+// The number an attribute added by WithMarks holds at the tag, if it is there.
+std::optional<int> MarkAt(const QString &html, qsizetype tag, QLatin1String attribute)
+{
+    if (QStringView(html).mid(tag, attribute.size()) != attribute)
+        return std::nullopt;
+    const qsizetype number = tag + attribute.size();
+    return QStringView(html).mid(number, html.indexOf(QLatin1Char('"'), number) - number).toInt();
+}
+
+void MarkMissingCellParagraphs(const QTextDocument &document, QString &html)
+{
     const std::vector<CellShape> cells = CellShapes(document);
     if (std::none_of(cells.begin(), cells.end(), [](const CellShape &cell) { return cell.Leads; }))
         return;
@@ -178,18 +215,12 @@ void MarkMissingCellParagraphs(const QTextDocument &document, QString &html)
     const std::vector<qsizetype> tags = CellTags(html, cells.size());
     if (read.size() != cells.size() || tags.empty())
         return;  // not the HTML expected: left as Qt wrote it
-    QString marked;
-    marked.reserve(html.size() + MarkRoom);
-    qsizetype from = 0;
+    std::vector<std::optional<int>> missing(cells.size());
     for (size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i].Blocks == read[i].Blocks)
-            continue;
-        marked += QStringView(html).mid(from, tags[i] - from);
-        marked += ParagraphsMissing + QString::number(cells[i].Blocks - read[i].Blocks) + QLatin1Char('"');
-        from = tags[i];
+        if (cells[i].Blocks != read[i].Blocks)
+            missing[i] = cells[i].Blocks - read[i].Blocks;
     }
-    marked += QStringView(html).mid(from);
-    html = std::move(marked);
+    html = WithMarks(html, tags, ParagraphsMissing, missing);
 }
 
 void RestoreMissingCellParagraphs(QTextDocument &document, const QString &html)
@@ -202,17 +233,112 @@ void RestoreMissingCellParagraphs(QTextDocument &document, const QString &html)
     document.setUndoRedoEnabled(false);
     // From the last cell back, so that the positions before stay valid.
     for (size_t i = tags.size(); i-- > 0;) {
-        if (QStringView(html).mid(tags[i], ParagraphsMissing.size()) != ParagraphsMissing)
+        const std::optional<int> mark = MarkAt(html, tags[i], ParagraphsMissing);
+        if (!mark)
             continue;
-        const qsizetype number = tags[i] + ParagraphsMissing.size();
-        const int missing =
-            std::clamp(QStringView(html).mid(number, html.indexOf(QLatin1Char('"'), number) - number).toInt(), -1, 1);
+        const int missing = std::clamp(*mark, -1, 1);
         QTextCursor cursor(&document);
         cursor.setPosition(cells[i].Position);
         if (missing > 0)
             cursor.insertBlock();
         else if (missing < 0 && cursor.block().length() == 1 && cells[i].Blocks > 1)
             cursor.deleteChar();
+    }
+    document.setUndoRedoEnabled(undo);
+}
+
+// Qt's HTML gets the paragraphs right after a table wrong: its writer leaves
+// out an empty one that directly follows the table, and its reader makes an
+// empty one there or not by what the table's last cell held. The stored HTML
+// says on each table's tag how many paragraphs follow it, and loading puts
+// that number back.
+const QLatin1String ParagraphsAfter(" data-paragraphs-after=\"");
+
+// The tables in the order their <table> tags are written.
+std::vector<QTextTable *> TablesInTagOrder(const QTextDocument &document)
+{
+    std::vector<QTextTable *> tables = TablesOf(document);
+    std::sort(tables.begin(), tables.end(),
+              [](const QTextTable *a, const QTextTable *b) { return a->firstPosition() < b->firstPosition(); });
+    return tables;
+}
+
+std::vector<qsizetype> TableTags(const QString &html, size_t tables)
+{
+    static const QRegularExpression tag(QStringLiteral("<table[\\s>]"));
+    return TagEnds(html, tag, tables);
+}
+
+// The paragraphs after the table up to the next table or the end of the
+// cell or frame that holds it.
+int ParagraphsAfterTable(const QTextTable *table)
+{
+    const QTextFrame *holder = table->parentFrame();
+    const int after = table->lastPosition() + 1;
+    int limit = holder->lastPosition() + 1;
+    if (const auto *holdingTable = qobject_cast<const QTextTable *>(holder))
+        limit = holdingTable->cellAt(after).lastPosition() + 1;
+    for (const QTextFrame *sibling : holder->childFrames()) {
+        // Qt's HTML reader leaves frames of no length beside pictures.
+        if (sibling->firstPosition() > after && sibling->lastPosition() >= sibling->firstPosition()) {
+            limit = std::min(limit, sibling->firstPosition());
+            break;
+        }
+    }
+    int paragraphs = 0;
+    for (QTextBlock block = table->document()->findBlock(after); block.isValid() && block.position() < limit;
+         block = block.next())
+        ++paragraphs;
+    return paragraphs;
+}
+
+void MarkParagraphsAfterTables(const QTextDocument &document, QString &html)
+{
+    const std::vector<QTextTable *> tables = TablesInTagOrder(document);
+    const std::vector<qsizetype> tags = TableTags(html, tables.size());
+    if (tags.empty())
+        return;  // no tables, or not the HTML expected
+    std::vector<std::optional<int>> paragraphs;
+    paragraphs.reserve(tables.size());
+    for (const QTextTable *table : tables)
+        paragraphs.emplace_back(ParagraphsAfterTable(table));
+    html = WithMarks(html, tags, ParagraphsAfter, paragraphs);
+}
+
+// Adds or removes empty paragraphs right after the table until it has the
+// number given; the paragraph that follows keeps its own format.
+void SetParagraphsAfterTable(QTextTable *table, int wanted)
+{
+    QTextDocument *document = table->document();
+    const auto first = [document, table] { return document->findBlock(table->lastPosition() + 1); };
+    for (int have = ParagraphsAfterTable(table); have < wanted; ++have) {
+        QTextCursor cursor(first());
+        cursor.insertBlock();
+        QTextCursor(first()).setBlockFormat(QTextBlockFormat());
+    }
+    for (int have = ParagraphsAfterTable(table); have > std::max(wanted, 1) && first().length() == 1; --have) {
+        const QTextBlock next = first().next();
+        const QTextBlockFormat format = next.blockFormat();
+        const QTextCharFormat charFormat = next.charFormat();
+        QTextCursor cursor(first());
+        cursor.deleteChar();
+        cursor.setBlockFormat(format);
+        cursor.setBlockCharFormat(charFormat);
+    }
+}
+
+void RestoreParagraphsAfterTables(QTextDocument &document, const QString &html)
+{
+    if (!html.contains(ParagraphsAfter))
+        return;
+    const std::vector<QTextTable *> tables = TablesInTagOrder(document);
+    const std::vector<qsizetype> tags = TableTags(html, tables.size());
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    for (size_t i = 0; i < tags.size(); ++i) {
+        constexpr int MaxParagraphs = 1000000;
+        if (const std::optional<int> paragraphs = MarkAt(html, tags[i], ParagraphsAfter))
+            SetParagraphsAfterTable(tables[i], std::clamp(*paragraphs, 1, MaxParagraphs));
     }
     document.setUndoRedoEnabled(undo);
 }
@@ -287,6 +413,7 @@ QByteArray SaveDocument(const QTextDocument &document)
 {
     QString html = HtmlWithBorders(document);
     MarkMissingCellParagraphs(document, html);
+    MarkParagraphsAfterTables(document, html);
     return html.toUtf8();
 }
 
@@ -300,6 +427,7 @@ void LoadDocument(QTextDocument &document, const QByteArray &value)
         const QString html = QString::fromUtf8(value);
         document.setHtml(html);
         RestoreMissingCellParagraphs(document, html);
+        RestoreParagraphsAfterTables(document, html);
         RestoreBorders(document, html);
         break;
     }

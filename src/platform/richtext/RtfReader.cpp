@@ -47,6 +47,8 @@ constexpr qreal MaxColumnPixels = 2000.0;
 constexpr int WholePercent = 100;
 constexpr int SingleLineTwips = 240;  // \sl of single spacing with \slmult1
 constexpr int Windows1252 = 1252;
+constexpr int MacRoman = 10000;
+constexpr int MacIcelandic = 10079;
 constexpr int NoNumberNfc = 255;  // \levelnfc of a level without numbers
 constexpr unsigned char SymbolFontBullet = 0xB7;
 
@@ -75,6 +77,7 @@ struct CharState {
     bool Italic = false;
     bool Underline = false;
     bool Strike = false;
+    bool Capitals = false;
     int Foreground = 0;  // colour table index; 0 is automatic
     int Background = 0;
     int Script = 0;  // 1 superscript, -1 subscript
@@ -167,6 +170,7 @@ enum class Word {
     Unknown,
     Rtf,
     Ansicpg,
+    Mac,
     Deff,
     Uc,
     U,
@@ -197,6 +201,7 @@ enum class Word {
     UlNone,
     UlStyle,
     Strike,
+    Caps,
     Cf,
     Cb,
     Highlight,
@@ -298,6 +303,7 @@ const QHash<QByteArray, Word> &Words()
     static const QHash<QByteArray, Word> words{
         {"rtf", Word::Rtf},
         {"ansicpg", Word::Ansicpg},
+        {"mac", Word::Mac},
         {"deff", Word::Deff},
         {"uc", Word::Uc},
         {"u", Word::U},
@@ -335,6 +341,7 @@ const QHash<QByteArray, Word> &Words()
         {"ulwave", Word::UlStyle},
         {"strike", Word::Strike},
         {"striked", Word::Strike},
+        {"caps", Word::Caps},
         {"cf", Word::Cf},
         {"cb", Word::Cb},
         {"chcbpat", Word::Cb},
@@ -531,22 +538,47 @@ char16_t SpecialCharacter(Word word)
     }
 }
 
-// Windows code page of an RTF font character set.
+// Windows code page of an RTF font character set; 77 to 89 are the Mac's.
 int CharsetCodePage(int charset)
 {
-    static const std::map<int, int> pages{{0, 1252},   {77, 10000}, {128, 932},  {129, 949},  {134, 936},
-                                          {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255},
-                                          {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}};
+    static const std::map<int, int> pages{{0, 1252},   {77, 10000}, {78, 10001}, {79, 10003}, {80, 10008}, {81, 10002},
+                                          {83, 10005}, {84, 10004}, {85, 10006}, {86, 10081}, {87, 10021}, {88, 10029},
+                                          {89, 10007}, {128, 932},  {129, 949},  {134, 936},  {136, 950},  {161, 1253},
+                                          {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251},
+                                          {222, 874},  {238, 1250}};
     const auto found = pages.find(charset);
     return found == pages.end() ? 0 : found->second;
 }
 
+// The codec of a Windows code page. The Mac's Far East code pages are the
+// common ones with a few symbols more; for its Arabic, Hebrew and Thai the
+// codec library has no table, and the ISO one keeps the letters where the
+// Mac has them.
 QByteArray CodePageName(int codePage)
 {
-    static const std::map<int, QByteArray> names{{932, "Shift_JIS"}, {936, "GBK"},         {949, "windows-949"},
-                                                 {950, "Big5"},      {10000, "macintosh"}, {65001, "UTF-8"}};
+    static const std::map<int, QByteArray> names{
+        {932, "Shift_JIS"},       {936, "GBK"},          {949, "windows-949"},   {950, "Big5"},
+        {10000, "macintosh"},     {10001, "Shift_JIS"},  {10002, "Big5"},        {10003, "EUC-KR"},
+        {10004, "ISO-8859-6"},    {10005, "ISO-8859-8"}, {10006, "x-mac-greek"}, {10007, "x-mac-cyrillic"},
+        {10008, "GB2312"},        {10021, "TIS-620"},    {10029, "x-mac-ce"},    {MacIcelandic, "macintosh"},
+        {10081, "x-mac-turkish"}, {65001, "UTF-8"}};
     const auto found = names.find(codePage);
     return found == names.end() ? "windows-" + QByteArray::number(codePage) : found->second;
+}
+
+// Mac Icelandic is Mac Roman with its own letters in six places.
+QString MacIcelandicText(const QByteArray &bytes, QString text)
+{
+    static const std::map<unsigned char, char16_t> letters{{0xA0, u'\u00DD'}, {0xDC, u'\u00D0'}, {0xDD, u'\u00F0'},
+                                                           {0xDE, u'\u00DE'}, {0xDF, u'\u00FE'}, {0xE0, u'\u00FD'}};
+    if (text.size() != bytes.size())
+        return text;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto found = letters.find(static_cast<unsigned char>(bytes[i]));
+        if (found != letters.end())
+            text[i] = QChar(found->second);
+    }
+    return text;
 }
 
 // The Symbol font's bullet is the one character of it that lists rely on.
@@ -766,7 +798,7 @@ private:
         Flush();
         SkipCount = 0;
         if (Stack.size() >= MaxGroupDepth) {
-            ++OverflowDepth;
+            OpenDeepGroup();
             return;
         }
         Stack.push_back(Current);
@@ -779,17 +811,17 @@ private:
     {
         Flush();
         SkipCount = 0;
-        if (OverflowDepth > 0) {
-            --OverflowDepth;
-            return;
-        }
         if (Stack.empty())
             return;
         if (Current.InsetStart)
             EndInset();
         const Group closed = Current;
-        Current = Stack.back();
-        Stack.pop_back();
+        if (DeepDepth > 0) {
+            CloseDeepGroup();
+        } else {
+            Current = Stack.back();
+            Stack.pop_back();
+        }
         if (Stack.empty())  // the document's own group: what follows it is not part of it
             Finished = true;
         if (closed.Dest == Destination::Picture && Current.Dest != Destination::Picture)
@@ -809,6 +841,43 @@ private:
             Current.Para.Numbering = closed.Para.Numbering;
             Current.Para.NumberingLevel = closed.Para.NumberingLevel;
         }
+    }
+
+    // Groups nested deeper than the stack keeps share one state, so that any
+    // depth costs the same memory. A destination opened down there is
+    // skipped whole, up to the brace that closes its group, and each group
+    // read there leaves the state as the last kept group had it.
+    void OpenDeepGroup()
+    {
+        if (DeepDepth == 0)
+            DeepOuter = Current;
+        ++DeepDepth;
+        Current.Ignorable = false;
+        Current.AtStart = true;
+        Current.InsetStart = false;
+    }
+
+    void CloseDeepGroup()
+    {
+        if (DeepDepth == DeepSkipDepth) {
+            Current = DeepSkipOuter;
+            DeepSkipDepth = 0;
+        }
+        if (--DeepDepth == 0)
+            Current = DeepOuter;
+        Current.Ignorable = false;
+        Current.AtStart = false;
+    }
+
+    void ApplyDeepWord(Word word, bool hasParameter, long long parameter)
+    {
+        const Group before = Current;
+        ApplyWord(word, hasParameter, parameter);
+        if (Current.Dest == before.Dest || DeepSkipDepth > 0)
+            return;
+        DeepSkipOuter = before;
+        DeepSkipDepth = DeepDepth;
+        Current.Dest = Destination::Skip;
     }
 
     void ReadControl()
@@ -852,7 +921,10 @@ private:
         const Word known = Words().value(word, Word::Unknown);
         if (known != Word::U && SpecialCharacter(known) == 0)  // characters change no state
             Flush();
-        ApplyWord(known, hasParameter, parameter);
+        if (DeepDepth > 0)
+            ApplyDeepWord(known, hasParameter, parameter);
+        else
+            ApplyWord(known, hasParameter, parameter);
     }
 
     void ReadSymbol(char c)
@@ -1214,6 +1286,9 @@ private:
         case Word::Strike:
             chr.Strike = on;
             break;
+        case Word::Caps:
+            chr.Capitals = on;
+            break;
         case Word::Cf:
             chr.Foreground = value;
             break;
@@ -1312,6 +1387,9 @@ private:
         switch (word) {
         case Word::Ansicpg:
             DocumentCodePage = value;
+            break;
+        case Word::Mac:
+            DocumentCodePage = MacRoman;
             break;
         case Word::Deff:
             DefaultFont = value;
@@ -1512,7 +1590,8 @@ private:
                 text += Cp1252Char(static_cast<unsigned char>(byte));
             return text;
         }
-        return found->second->decode(bytes);
+        const QString text = found->second->decode(bytes);
+        return codePage == MacIcelandic ? MacIcelandicText(bytes, text) : text;
     }
 
     // Sends the text read so far to the current destination, before
@@ -1617,6 +1696,8 @@ private:
             format.setFontUnderline(true);
         if (chr.Strike)
             format.setFontStrikeOut(true);
+        if (chr.Capitals)
+            format.setFontCapitalization(QFont::AllUppercase);
         if (const std::optional<QColor> colour = TableColor(chr.Foreground))
             format.setForeground(*colour);
         if (const std::optional<QColor> colour = TableColor(chr.Background))
@@ -2186,9 +2267,12 @@ private:
 
     Group Current;
     std::vector<Group> Stack;
-    int OverflowDepth = 0;
-    int SkipCount = 0;    // fallback characters still to skip after \u
-    QChar HighSurrogate;  // the first half of a pair, waiting for its second
+    int DeepDepth = 0;      // groups open past the stack's limit
+    Group DeepOuter;        // the state of the last kept group as they began
+    int DeepSkipDepth = 0;  // the deep group whose destination is skipped; 0 for none
+    Group DeepSkipOuter;    // the state to go back to when it closes
+    int SkipCount = 0;      // fallback characters still to skip after \u
+    QChar HighSurrogate;    // the first half of a pair, waiting for its second
     bool Finished = false;
 
     int DocumentCodePage = Windows1252;

@@ -495,6 +495,8 @@ private:
             props += "\\ul";
         if (format.fontStrikeOut())
             props += "\\strike";
+        if (format.fontCapitalization() == QFont::AllUppercase)
+            props += "\\caps";
         if (format.hasProperty(QTextFormat::ForegroundBrush))
             props += "\\cf" + Number(ColorIndex(format.foreground().color()));
         if (format.hasProperty(QTextFormat::BackgroundBrush))

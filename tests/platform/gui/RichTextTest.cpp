@@ -77,6 +77,9 @@ TEST(RichTextTest, FormattingSurvivesStoreAndLoad)
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
     cursor.insertText(QString::fromUtf8("fett ß"), bold);
+    QTextCharFormat capitals;
+    capitals.setFontCapitalization(QFont::AllUppercase);
+    cursor.insertText(QStringLiteral(" loud"), capitals);
     cursor.insertBlock();
     cursor.insertText(QStringLiteral("second"), QTextCharFormat());
 
@@ -84,12 +87,15 @@ TEST(RichTextTest, FormattingSurvivesStoreAndLoad)
     EXPECT_EQ(RichText::DetectFormat(stored), RichText::Format::Html);
     QTextDocument reloaded;
     RichText::LoadDocument(reloaded, stored);
-    EXPECT_EQ(reloaded.toPlainText(), QString::fromUtf8("plain fett ß\nsecond"));
+    EXPECT_EQ(reloaded.toPlainText(), QString::fromUtf8("plain fett ß loud\nsecond"));
     QTextCursor probe(reloaded.firstBlock());
     probe.setPosition(8);
     EXPECT_EQ(probe.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_NE(probe.charFormat().fontCapitalization(), QFont::AllUppercase);
     probe.setPosition(3);
     EXPECT_NE(probe.charFormat().fontWeight(), QFont::Bold);
+    probe.setPosition(16);
+    EXPECT_EQ(probe.charFormat().fontCapitalization(), QFont::AllUppercase);
 }
 
 TEST(RichTextTest, FilesAreReadByWhatTheyHoldInTheirOwnEncoding)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -48,6 +49,8 @@ QString Attributes(const QTextDocument &document, const QTextCharFormat &format)
         parts << "underline";
     if (format.fontStrikeOut())
         parts << "strike";
+    if (format.fontCapitalization() == QFont::AllUppercase)
+        parts << "caps";
     if (format.hasProperty(QTextFormat::ForegroundBrush))
         parts << "fg" + format.foreground().color().name();
     if (format.hasProperty(QTextFormat::BackgroundBrush))
@@ -213,6 +216,7 @@ TEST(RtfTest, EveryFormatWrittenReadsBack)
              run(c, "italic ", [](QTextCharFormat &f) { f.setFontItalic(true); });
              run(c, "under ", [](QTextCharFormat &f) { f.setFontUnderline(true); });
              run(c, "strike ", [](QTextCharFormat &f) { f.setFontStrikeOut(true); });
+             run(c, "capitals ", [](QTextCharFormat &f) { f.setFontCapitalization(QFont::AllUppercase); });
              run(c, "all", [](QTextCharFormat &f) {
                  f.setFontWeight(QFont::Bold);
                  f.setFontItalic(true);
@@ -389,6 +393,56 @@ TEST(RtfTest, WordPadFileWithCyrillicCodePage)
                   .toStdString());
 }
 
+// Files from Macs name their code page for the document or for a font; each
+// reads in its own script.
+TEST(RtfTest, MacCodePagesReadInTheirScripts)
+{
+    const auto document = [](const QByteArray &header, const QByteArray &bytes) {
+        return "{\\rtf1" + header + "\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\f0 " + bytes + "\\par}";
+    };
+    const auto font = [](int charset, const QByteArray &bytes) {
+        return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fnil\\fcharset" +
+               QByteArray::number(charset) + " Mac;}}\\f1 " + bytes + "\\par}";
+    };
+    const struct {
+        const char *Name;
+        QByteArray Rtf;
+        const char *Expected;
+    } cases[] = {
+        {"\\mac", document("\\mac", "caf\\'8e \\'a8"), "café ®"},
+        {"Roman", document("\\ansi\\ansicpg10000", "\\'8a\\'a8"), "ä®"},
+        {"Japanese", document("\\ansi\\ansicpg10001", "\\'93\\'fa\\'96\\'7b\\'83\\'57"), "日本ジ"},
+        {"Traditional Chinese", document("\\ansi\\ansicpg10002", "\\'a4\\'a4\\'a4\\'e5"), "中文"},
+        {"Korean", document("\\ansi\\ansicpg10003", "\\'c7\\'d1\\'b1\\'b9"), "한국"},
+        {"Arabic", document("\\ansi\\ansicpg10004", "\\'c7\\'e4"), "ال"},
+        {"Hebrew", document("\\ansi\\ansicpg10005", "\\'f9\\'ec\\'e5\\'ed"), "שלום"},
+        {"Greek", document("\\ansi\\ansicpg10006", "\\'e1\\'e2"), "αβ"},
+        {"Cyrillic", document("\\ansi\\ansicpg10007", "\\'80\\'81\\'e0\\'df"), "АБая"},
+        {"Simplified Chinese", document("\\ansi\\ansicpg10008", "\\'d6\\'d0\\'ce\\'c4"), "中文"},
+        {"Central European", document("\\ansi\\ansicpg10029", "\\'80\\'81\\'84"), "ÄĀĄ"},
+        {"Icelandic", document("\\ansi\\ansicpg10079", "\\'a0\\'dc\\'dd\\'de\\'df\\'e0 \\'8a"), "ÝÐðÞþý ä"},
+        {"Turkish", document("\\ansi\\ansicpg10081", "\\'da\\'db\\'dc\\'dd"), "Ğğİı"},
+        {"font Roman", font(77, "\\'8a\\'a8"), "ä®"},
+        {"font Japanese", font(78, "\\'93\\'fa\\'96\\'7b"), "日本"},
+        {"font Korean", font(79, "\\'c7\\'d1\\'b1\\'b9"), "한국"},
+        {"font Simplified Chinese", font(80, "\\'d6\\'d0\\'ce\\'c4"), "中文"},
+        {"font Traditional Chinese", font(81, "\\'a4\\'a4\\'a4\\'e5"), "中文"},
+        {"font Hebrew", font(83, "\\'f9\\'ec\\'e5\\'ed"), "שלום"},
+        {"font Arabic", font(84, "\\'c7\\'e4"), "ال"},
+        {"font Greek", font(85, "\\'e1\\'e2"), "αβ"},
+        {"font Turkish", font(86, "\\'dc\\'dd"), "İı"},
+        {"font Thai", font(87, "\\'a1\\'a2"), "กข"},
+        {"font Central European", font(88, "\\'84"), "Ą"},
+        {"font Cyrillic", font(89, "\\'80\\'e0"), "Аа"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTextDocument read;
+        Rtf::Read(read, c.Rtf);
+        EXPECT_EQ(read.toPlainText().toStdString(), c.Expected);
+    }
+}
+
 TEST(RtfTest, WordFileWithListsTableFieldsAndPictures)
 {
     QTextDocument document;
@@ -452,6 +506,48 @@ TEST(RtfTest, BrokenInputGivesTheTextItCan)
             for (auto it = block.begin(); !it.atEnd(); ++it)
                 EXPECT_LE(it.fragment().charFormat().fontPointSize(), 1638);
         }
+    }
+}
+
+// Mail programs write HTML wrapped in RTF, each element a group inside the
+// last: thousands of groups deep. Past any depth the reader keeps, what is
+// hidden stays hidden and what follows it is still read.
+TEST(RtfTest, MailNestedThousandsOfGroupsDeepKeepsItsTextOnly)
+{
+    const auto mail = [](int levels, const QByteArray &deepest) {
+        QByteArray rtf = "{\\rtf1\\ansi\\fbidis\\ansicpg1252\\deff0\\fromhtml1 {\\fonttbl{\\f0\\fswiss Arial;}"
+                         "{\\f1\\fmodern Courier New;}}\r\n{\\*\\htmltag19 <html>}{\\*\\htmltag2 \\par }"
+                         "{\\*\\htmltag50 <body lang=EN-US>}\\htmlrtf {\\htmlrtf0 Top ";
+        for (int level = 0; level < levels; ++level)
+            rtf += "{\\*\\htmltag84 <div class=x>}\\htmlrtf {\\htmlrtf0 ";
+        rtf += deepest;
+        for (int level = 0; level < levels; ++level)
+            rtf += "{\\*\\htmltag92 </div>}\\htmlrtf }\\htmlrtf0 ";
+        return rtf + "Tail\\htmlrtf }\\htmlrtf0 {\\*\\htmltag58 </body>}{\\*\\htmltag27 </html>}}";
+    };
+    const QByteArray hidden = "{\\*\\htmltag84 <SPAN lang=EN-US>}\\htmlrtf {\\htmlrtf0 Deep }"
+                              "{\\fonttbl{\\f2\\fnil Hidden font;}}{\\info{\\author Hidden author}}"
+                              "{\\*\\htmltag156 <!-- Hidden comment -->}words {\\b bold}. ";
+    const struct {
+        const char *Name;
+        QByteArray Rtf;
+    } cases[] = {
+        {"shallow", mail(3, hidden)},
+        {"at the depth kept", mail(196, hidden)},
+        {"past it", mail(260, hidden)},
+        {"thousands deep", mail(3000, hidden)},
+        {"hidden groups nested inside each other past it",
+         mail(300, "{\\*\\htmltag1 {{{<b>Hidden}}}{\\*\\x {Hidden}}}Deep {{\\info{{Hidden}}}}words {\\b bold}. ")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTextDocument document;
+        Rtf::Read(document, c.Rtf);
+        EXPECT_EQ(document.toPlainText().simplified().toStdString(), "Top Deep words bold. Tail");
+        const QTextBlock last = document.lastBlock();
+        EXPECT_TRUE(last.text().endsWith("Tail"));
+        EXPECT_LT(QTextCursor(last).charFormat().fontWeight(), QFont::DemiBold)
+            << "a format set deep inside ends with its group";
     }
 }
 
@@ -550,6 +646,8 @@ TEST(RtfTest, SnippetsOfRealFilesKeepTheirText)
          "\\trowd\\cellx1000\\pard\\intbl e\\cell\\row\\intbl f\\cell}",
          "{}\n{cell 0,0 span 1x1 of 2x1}a\n{cell 1,0 span 1x1 of 2x1}b\n{}between\n{cell 0,0 span 1x1 of 1x2}c\n"
          "{cell 0,1 span 1x1 of 1x2}d\n{}\n{cell 0,0 span 1x1 of 2x1}e\n{cell 1,0 span 1x1 of 2x1}f\n{}"},
+        {"all capitals on and off", "{\\rtf1 {\\caps loud} \\caps\\b bold\\caps0  plain\\plain\\caps  x\\plain  y}",
+         "{}<caps>loud<> <bold caps>bold<bold> plain<caps> x<> y"},
         {"text after the document's closing brace", "{\\rtf1 x\\par}\r\n}junk{\\b more}", "{}x"},
     };
     for (const auto &c : cases) {
@@ -558,6 +656,44 @@ TEST(RtfTest, SnippetsOfRealFilesKeepTheirText)
         Rtf::Read(document, c.Rtf);
         EXPECT_EQ(Describe(document).toStdString(), c.Expected.toStdString());
     }
+}
+
+// Tables a word processor keeps apart with empty paragraphs, some ending in
+// an empty cell, the last followed by text: every paragraph between and
+// after them is kept when the note is stored, and stays as it is after.
+TEST(RtfTest, ParagraphsBetweenAndAfterTablesAreStored)
+{
+    QTextDocument read;
+    Rtf::Read(read, Fixture("word-tables-apart.rtf"));
+    const QString expected = "{}Rooms\n"
+                             "{cell 0,0 span 1x1 of 2x2}Hall\n"
+                             "{cell 0,1 span 1x1 of 2x2}4 m\n"
+                             "{cell 1,0 span 1x1 of 2x2}Kitchen\n"
+                             "{cell 1,1 span 1x1 of 2x2}\n"
+                             "{}\n{}\n"
+                             "{cell 0,0 span 1x1 of 1x2}Garden\n"
+                             "{cell 0,1 span 1x1 of 1x2}\n"
+                             "{}\n"
+                             "{}By the gate:\n"
+                             "{cell 0,0 span 1x1 of 1x2}Garage\n"
+                             "{cell 0,1 span 1x1 of 1x2}2 cars\n"
+                             "{}\n{}\n{}\n"
+                             "{cell 0,0 span 1x1 of 1x2}Attic\n"
+                             "{cell 0,1 span 1x1 of 1x2}dry\n"
+                             "{}Notes follow the last table.";
+    const auto plain = [](QString described) {  // paragraphs and their text; fonts are checked elsewhere
+        return described.remove(QRegularExpression("<[^>]*>"));
+    };
+    EXPECT_EQ(plain(Describe(read)).toStdString(), expected.toStdString());
+    QTextDocument stored;
+    RichText::LoadDocument(stored, RichText::SaveDocument(read));
+    EXPECT_EQ(plain(Describe(stored)).toStdString(), expected.toStdString());
+    QTextDocument again;
+    RichText::LoadDocument(again, RichText::SaveDocument(stored));
+    EXPECT_EQ(plain(Describe(again)).toStdString(), expected.toStdString());
+    QTextDocument written;
+    Rtf::Read(written, Rtf::Write(stored));
+    EXPECT_EQ(plain(Describe(written)).toStdString(), expected.toStdString());
 }
 
 // Text without a font or size of its own is in the document's default font
