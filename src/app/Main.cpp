@@ -11,6 +11,7 @@
 #include "platform/core/ByteSizes.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/PrivateFolder.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/VersionInfo.h"
@@ -785,13 +786,19 @@ QString TMainForm::UnsavedSettingsPath() const
 
 void TMainForm::ReportUnsavedSettings()
 {
-    QFile note(UnsavedSettingsPath());
-    if (!note.open(QIODevice::ReadOnly))
+    const QString path = UnsavedSettingsPath();
+    const OutsideFileRead note = ReadOutsideFileIfSafe(path, MaxUnsavedSettingsNoteBytes);
+    if (note.Status == OutsideFileStatus::Missing || note.Status == OutsideFileStatus::Unreadable)
         return;
-    const QString failures = QString::fromUtf8(note.read(MaxUnsavedSettingsNoteBytes)).trimmed();
-    note.close();
-    note.remove();
-    MessageDlg(Texts.SettingsNotSavedString + u'\n' + failures, Texts.WarningString, TMsgDlgType::mtWarning, mbOK);
+    // Anything but a note of ours is told and left where it is.
+    if (note.Status != OutsideFileStatus::Read) {
+        MessageDlg(OutsideFileProblem(path, note, MaxUnsavedSettingsNoteBytes), Texts.WarningString,
+                   TMsgDlgType::mtWarning, mbOK);
+        return;
+    }
+    QFile::remove(path);
+    MessageDlg(Texts.SettingsNotSavedString + u'\n' + QString::fromUtf8(note.Bytes).trimmed(), Texts.WarningString,
+               TMsgDlgType::mtWarning, mbOK);
 }
 
 void TMainForm::WritePlacement()

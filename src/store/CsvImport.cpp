@@ -3,7 +3,7 @@
 #include "platform/core/Exception.h"
 #include "store/Datamodule.h"
 #include "store/ImportRows.h"
-#include "store/OutsideFile.h"
+#include "platform/core/OutsideFile.h"
 
 #include <QStringDecoder>
 #include <algorithm>

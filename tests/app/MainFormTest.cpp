@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 #include "store/Schema.h"
 #include "support/CaseNames.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -415,6 +416,48 @@ TEST_F(MainFormTest, SettingsThatCannotBeWrittenAtExitAreToldAtTheNextStartWitho
     Start();  // told once
     EXPECT_EQ(Messages.size(), 1u);
     ExitAndDestroy();
+}
+
+}  // namespace
+
+namespace {
+
+// Something other than a file where the start reads its settings, their
+// companions or its language (a pipe someone left there) neither holds the
+// start nor is touched: it is told as damage and left where it is.
+TEST_F(MainFormTest, APipeWhereTheStartReadsIsToldAndLeftAlone)
+{
+    const QString english = "[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n";
+    const struct {
+        const char *Name;  // below the home folder
+        QString Settings;
+        const char *Told;  // null: nothing need be said
+    } cases[] = {
+        {"Tandrel.ini", {}, "the file is damaged (not a regular file)"},
+        {"Tandrel.ini.unsaved", english, "is not a regular file and cannot be read"},
+        {"Registry.ini", "[Options]\nShowTipsOnStartup=0\n", nullptr},
+        {"Languages/German.lng", "[General]\nLanguage=German\n[Options]\nShowTipsOnStartup=0\n", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(SettingsDir).removeRecursively();
+        QDir().mkpath(SettingsDir);
+        if (!c.Settings.isEmpty())
+            WriteSettings(c.Settings.toUtf8());
+        const QString name = QString::fromLatin1(c.Name);
+        const PipeInTheWay pipe((name.startsWith("Languages/") ? ExeDir : SettingsDir) + name);
+        ASSERT_TRUE(pipe.Made());
+        Messages.clear();
+        TMainForm &form = Start();
+        EXPECT_FALSE(form.Starting);
+        if (c.Told) {
+            ASSERT_FALSE(Messages.empty());
+            EXPECT_TRUE(Messages[0].Text.contains(QLatin1String(c.Told))) << Messages[0].Text.toStdString();
+        }
+        ExitAndDestroy();
+        EXPECT_FALSE(pipe.Stuck()) << "the start waited on the pipe";
+        EXPECT_TRUE(pipe.StillThere());
+    }
 }
 
 }  // namespace

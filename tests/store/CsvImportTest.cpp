@@ -102,13 +102,10 @@ TEST(CsvImportTest, BrokenUnreadableAndOversizedFilesAreRefused)
     QTemporaryDir dir;
     const QString header = dir.filePath("header.csv");
     ASSERT_TRUE(WriteFileBytes(header, "\"First Name,Last Name\r\nAnn,Lee\r\n"));
+    const PipeInTheWay pipe(dir.filePath("pipe.csv"));
+    ASSERT_TRUE(pipe.Made());
     const QString large = dir.filePath("large.csv");
-    {
-        QFile file(large);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("First Name\n");
-        ASSERT_TRUE(file.resize(MaxCsvFileBytes + 1));  // sparse: takes no room on disk
-    }
+    ASSERT_TRUE(WriteSparseFile(large, "First Name\n", MaxCsvFileBytes + 1));
     struct Case {
         QString path;
         const char *message;
@@ -118,7 +115,7 @@ TEST(CsvImportTest, BrokenUnreadableAndOversizedFilesAreRefused)
         {header, "begins on line 1 is not closed"},
         {Fixture("not-text.csv"), "not a text file"},
         {dir.path(), "not a regular file"},
-        {"/dev/null", "not a regular file"},
+        {dir.filePath("pipe.csv"), "not a regular file"},
         {large, "larger than 128 MB"},
     };
     for (const Case &c : cases) {
@@ -130,6 +127,8 @@ TEST(CsvImportTest, BrokenUnreadableAndOversizedFilesAreRefused)
             EXPECT_TRUE(error.message().contains(QLatin1String(c.message))) << error.message().toStdString();
         }
     }
+    EXPECT_FALSE(pipe.Stuck());
+    EXPECT_TRUE(pipe.StillThere());
 }
 
 TEST(CsvImportTest, TokenRules)

@@ -2,6 +2,7 @@
 
 #include "platform/core/ByteSizes.h"
 #include "platform/core/Exception.h"
+#include "platform/core/OutsideFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,8 @@ struct TIniDocument {
     QList<TIniLine> Lines;
     QString NewLineEnd = QStringLiteral("\n");
     bool Utf8Bom = false;
-    bool Damaged = false;  // refused as a whole: read as empty, never written over
+    // Refused as a whole (read as empty, never written over); says why.
+    QString Damage;
 };
 
 namespace {
@@ -86,29 +88,41 @@ FileStamp StampOf(const QString &path)
     return stamp;
 }
 
-Document Load(const QString &path, TextFallback fallback)
+Document DamagedDocument(const QString &damage)
 {
     Document doc;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return doc;
-    if (file.size() > MaxFileBytes) {
-        doc.Damaged = true;
-        return doc;
+    doc.Damage = damage;
+    return doc;
+}
+
+Document Load(const QString &path, TextFallback fallback)
+{
+    const OutsideFileRead read = ReadOutsideFileIfSafe(path, MaxFileBytes);
+    switch (read.Status) {
+    case OutsideFileStatus::Read:
+        break;
+    case OutsideFileStatus::NotRegular:
+        return DamagedDocument(QStringLiteral("not a regular file"));
+    case OutsideFileStatus::TooLarge:
+        return DamagedDocument(QStringLiteral("too long to be settings"));
+    case OutsideFileStatus::Missing:
+    case OutsideFileStatus::Unreadable:
+        return {};
     }
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    Document doc;
+    const QByteArray &bytes = read.Bytes;
     doc.Utf8Bom = bytes.startsWith("\xEF\xBB\xBF");
     const QString text = DecodeText(bytes, fallback);
     for (qsizetype start = 0; start < text.size();) {
         const qsizetype lf = text.indexOf(u'\n', start);
         if (lf < 0) {
             if (text.size() - start > MaxLineLength)
-                return Document{{}, QStringLiteral("\n"), false, true};
+                return DamagedDocument(QStringLiteral("too long to be settings"));
             doc.Lines.append({text.mid(start), QString()});
             break;
         }
         if (lf - start > MaxLineLength)
-            return Document{{}, QStringLiteral("\n"), false, true};
+            return DamagedDocument(QStringLiteral("too long to be settings"));
         const bool crlf = lf > start && text[lf - 1] == u'\r';
         doc.Lines.append({text.mid(start, (crlf ? lf - 1 : lf) - start), crlf ? "\r\n" : "\n"});
         start = lf + 1;
@@ -358,10 +372,9 @@ const Document &TIniFile::Current() const
 
 void TIniFile::Store(const Document &doc)
 {
-    if (doc.Damaged)
-        throw Exception(QStringLiteral("Unable to write to %1: the file is damaged (too long to be settings) and is "
-                                       "kept as it is")
-                            .arg(Path));
+    if (!doc.Damage.isEmpty())
+        throw Exception(QStringLiteral("Unable to write to %1: the file is damaged (%2) and is kept as it is")
+                            .arg(Path, doc.Damage));
     try {
         Save(doc, Path);
     } catch (...) {

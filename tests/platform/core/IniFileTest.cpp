@@ -285,6 +285,24 @@ TEST_F(IniFileTest, AFileWithAnOverlongLineIsKeptAndNotTakenIn)
     EXPECT_EQ(FileBytes(ini.FileName()), damaged);
 }
 
+// Something other than a file where settings are read (a pipe someone left)
+// is damage: read as empty without waiting on a writer, never written over.
+TEST_F(IniFileTest, APipeIsNeitherWaitedOnNorWrittenOver)
+{
+    const PipeInTheWay pipe(PathOf("Test.ini"));
+    ASSERT_TRUE(pipe.Made());
+    TIniFile ini(PathOf("Test.ini"));
+    EXPECT_EQ(ini.ReadString("General", "Language", "none"), "none");
+    try {
+        ini.WriteString("General", "Language", "English");
+        ADD_FAILURE() << "written";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.message().contains("not a regular file")) << error.message().toStdString();
+    }
+    EXPECT_FALSE(pipe.Stuck());
+    EXPECT_TRUE(pipe.StillThere());
+}
+
 // Read once, the settings still follow the file: another writer's change,
 // or a file put in its place, is what the next read gives.
 TEST_F(IniFileTest, ReadsFollowTheFileWhenAnotherWriterChangesIt)
