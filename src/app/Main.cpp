@@ -53,6 +53,7 @@
 #include <algorithm>
 #include <iterator>
 #include <malloc.h>
+#include <optional>
 
 TMainForm *MainForm = nullptr;
 QString TMainForm::ProgramFolderOverride;
@@ -658,7 +659,15 @@ void TMainForm::LoadLanguage(const QString &name)
     if (path.isEmpty())
         return;
     // Read once: several hundred texts are looked up in it.
-    const TIniSnapshot file(path, TIniFile::FallbackFor(path));
+    std::optional<TIniSnapshot> read;
+    try {
+        read.emplace(path, TIniFile::FallbackFor(path));
+    } catch (...) {
+        // Not a language file (a pipe, far too large): the texts stay as they are.
+        TApplication::ShowException(std::current_exception());
+        return;
+    }
+    const TIniSnapshot &file = *read;
     // The main window's caption names the selected item; the file's caption
     // stands only until an item is selected.
     const QString itemCaption = windowTitle();

@@ -460,4 +460,19 @@ TEST_F(MainFormTest, APipeWhereTheStartReadsIsToldAndLeftAlone)
     }
 }
 
+// A language file far larger than any is refused before it is read, and the
+// start goes on in English.
+TEST_F(MainFormTest, AnOversizedLanguageFileIsToldAndNotRead)
+{
+    ASSERT_TRUE(
+        WriteSparseFile(ExeDir + QStringLiteral("Languages/German.lng"), "[Strings]\nErrorString=Fehler\n", 8 << 20));
+    WriteSettings("[General]\nLanguage=German\n[Options]\nShowTipsOnStartup=0\n");
+    TMainForm &form = Start();
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_TRUE(Messages[0].Text.contains("larger than 4 MB")) << Messages[0].Text.toStdString();
+    EXPECT_NE(form.Texts.ErrorString, "Fehler");
+    EXPECT_TRUE(form.DatabaseOpen);
+    ExitAndDestroy();
+}
+
 }  // namespace

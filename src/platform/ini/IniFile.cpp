@@ -197,11 +197,17 @@ std::optional<qsizetype> FindKey(const Document &doc, const Section &section, QS
 QList<Entry> Entries(const Document &doc, const QString &section)
 {
     QList<Entry> entries;
+    QSet<QString> seen;
     const auto found = FindSection(doc, section);
     for (qsizetype i = found ? found->Header + 1 : 0; found && i < found->End; ++i) {
         const auto entry = EntryOf(doc.Lines[i].Text);
-        if (entry && FindKey(doc, *found, entry->Key) == i)
+        if (!entry)
+            continue;
+        const QString key = entry->Key.toString().toCaseFolded();
+        if (!seen.contains(key)) {
+            seen.insert(key);
             entries.append(*entry);
+        }
     }
     return entries;
 }
