@@ -765,6 +765,7 @@ void TMainForm::FormDestroy()
     if (!Program.IniFile)
         return;
     WriteSettingsAtExit([this] { WritePlacement(); });
+    WriteSettingsAtExit([this] { Program.IniFile->WriteHeld(); });
     Program.Registry.reset();
     Program.IniFile.reset();
     if (ExitWriteFailures.isEmpty())
@@ -780,6 +781,8 @@ void TMainForm::FormDestroy()
 void TMainForm::WriteSettingsAtExit(const std::function<void()> &write)
 {
     try {
+        // Every window's settings go into one save of the file, at the end.
+        Program.IniFile->HoldWrites();
         write();
     } catch (const Exception &error) {
         qWarning("Settings not saved: %s", qUtf8Printable(error.message()));

@@ -20,7 +20,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -473,6 +475,34 @@ TEST_F(MainFormTest, AnOversizedLanguageFileIsToldAndNotRead)
     EXPECT_NE(form.Texts.ErrorString, "Fehler");
     EXPECT_TRUE(form.DatabaseOpen);
     ExitAndDestroy();
+}
+
+// Each save rewrites the whole file: the settings of the end of the program
+// (placement, pane, flags) go into one save, not one each.
+TEST_F(MainFormTest, TheExitWritesTheSettingsFileOnce)
+{
+    WriteSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n");
+    Start();
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(SettingsDir).constData(), IN_MOVED_TO | IN_CREATE), 0);
+    ExitAndDestroy();
+    int saves = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if (event->len > 0 && QLatin1String(event->name) == QLatin1String("Tandrel.ini"))
+                ++saves;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(Setting("MainForm", "Width"), "600");
+    EXPECT_EQ(Setting("General", "Mode"), "0");
+    EXPECT_EQ(Setting("General", "Autosort"), "1");
+    EXPECT_EQ(Setting("General", "Language"), "English");
 }
 
 }  // namespace

@@ -331,6 +331,8 @@ struct TIniFile::Cache {
     Document Doc;
     FileStamp Stamp;
     bool Loaded = false;
+    bool Holding = false;
+    bool Held = false;  // Doc holds writes the file does not have yet
     // The first section of each name, and the line of the first of each of
     // its keys ("section\nkey"): what a read finds, without a scan.
     QSet<QString> Sections;
@@ -366,6 +368,8 @@ TIniFile::TIniFile(const QString &fileName, Fallback fallback)
 // one read (another writer, a restore).
 const Document &TIniFile::Current() const
 {
+    if (Cached->Holding && Cached->Loaded)
+        return Cached->Doc;
     const FileStamp stamp = StampOf(Path);
     if (!Cached->Loaded || !(stamp == Cached->Stamp)) {
         Cached->Doc = Load(Path, CodePage);
@@ -381,6 +385,12 @@ void TIniFile::Store(const Document &doc)
     if (!doc.Damage.isEmpty())
         throw Exception(QStringLiteral("Unable to write to %1: the file is damaged (%2) and is kept as it is")
                             .arg(Path, doc.Damage));
+    if (Cached->Holding) {
+        Cached->Doc = doc;
+        Cached->Held = true;
+        Cached->Index();
+        return;
+    }
     try {
         Save(doc, Path);
     } catch (...) {
@@ -390,6 +400,22 @@ void TIniFile::Store(const Document &doc)
     Cached->Doc = doc;
     Cached->Stamp = StampOf(Path);
     Cached->Index();
+}
+
+void TIniFile::HoldWrites()
+{
+    Current();
+    Cached->Holding = true;
+}
+
+void TIniFile::WriteHeld()
+{
+    Cached->Holding = false;
+    if (!Cached->Held)
+        return;
+    Cached->Held = false;
+    const Document held = Cached->Doc;
+    Store(held);
 }
 
 std::optional<QString> TIniFile::Lookup(const QString &section, const QString &key) const

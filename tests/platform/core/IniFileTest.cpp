@@ -303,6 +303,25 @@ TEST_F(IniFileTest, APipeIsNeitherWaitedOnNorWrittenOver)
     EXPECT_TRUE(pipe.StillThere());
 }
 
+// Held writes are what reads see, and reach the file together in one save.
+TEST_F(IniFileTest, HeldWritesReachTheFileInOneSave)
+{
+    const QByteArray before = "[General]\nLanguage=German\n";
+    TIniFile ini(Put(before));
+    ini.HoldWrites();
+    ini.WriteInteger("MainForm", "Width", 700);
+    ini.WriteString("General", "Language", "English");
+    ini.DeleteKey("MainForm", "Missing");
+    EXPECT_EQ(ini.ReadInteger("MainForm", "Width", 0), 700);
+    EXPECT_EQ(ini.ReadString("General", "Language", ""), "English");
+    EXPECT_EQ(FileBytes(ini.FileName()), before);
+    ini.WriteHeld();
+    EXPECT_EQ(FileBytes(ini.FileName()), "[General]\nLanguage=English\n\n[MainForm]\nWidth=700\n");
+    // Nothing held any more: a write goes straight to the file.
+    ini.WriteInteger("MainForm", "Width", 800);
+    EXPECT_EQ(TIniFile(ini.FileName()).ReadInteger("MainForm", "Width", 0), 800);
+}
+
 // Read once, the settings still follow the file: another writer's change,
 // or a file put in its place, is what the next read gives.
 TEST_F(IniFileTest, ReadsFollowTheFileWhenAnotherWriterChangesIt)
