@@ -11,6 +11,7 @@
 #include "platform/core/ByteSizes.h"
 #include "platform/core/Exception.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/core/PrivateFolder.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/core/VersionInfo.h"
@@ -52,6 +53,7 @@
 #include <algorithm>
 #include <iterator>
 #include <malloc.h>
+#include <optional>
 
 TMainForm *MainForm = nullptr;
 QString TMainForm::ProgramFolderOverride;
@@ -650,7 +652,15 @@ void TMainForm::LoadLanguage(const QString &name)
     if (path.isEmpty())
         return;
     // Read once: several hundred texts are looked up in it.
-    const TIniSnapshot file(path, TIniFile::FallbackFor(path));
+    std::optional<TIniSnapshot> read;
+    try {
+        read.emplace(path, TIniFile::FallbackFor(path));
+    } catch (...) {
+        // Not a language file (a pipe, far too large): the texts stay as they are.
+        TApplication::ShowException(std::current_exception());
+        return;
+    }
+    const TIniSnapshot &file = *read;
     // The main window's caption names the selected item; the file's caption
     // stands only until an item is selected.
     const QString itemCaption = windowTitle();
@@ -748,6 +758,7 @@ void TMainForm::FormDestroy()
     if (!Program.IniFile)
         return;
     WriteSettingsAtExit([this] { WritePlacement(); });
+    WriteSettingsAtExit([this] { Program.IniFile->WriteHeld(); });
     Program.Registry.reset();
     Program.IniFile.reset();
     if (ExitWriteFailures.isEmpty())
@@ -763,6 +774,8 @@ void TMainForm::FormDestroy()
 void TMainForm::WriteSettingsAtExit(const std::function<void()> &write)
 {
     try {
+        // Every window's settings go into one save of the file, at the end.
+        Program.IniFile->HoldWrites();
         write();
     } catch (const Exception &error) {
         qWarning("Settings not saved: %s", qUtf8Printable(error.message()));
@@ -778,13 +791,19 @@ QString TMainForm::UnsavedSettingsPath() const
 
 void TMainForm::ReportUnsavedSettings()
 {
-    QFile note(UnsavedSettingsPath());
-    if (!note.open(QIODevice::ReadOnly))
+    const QString path = UnsavedSettingsPath();
+    const OutsideFileRead note = ReadOutsideFileIfSafe(path, MaxUnsavedSettingsNoteBytes);
+    if (note.Status == OutsideFileStatus::Missing || note.Status == OutsideFileStatus::Unreadable)
         return;
-    const QString failures = QString::fromUtf8(note.read(MaxUnsavedSettingsNoteBytes)).trimmed();
-    note.close();
-    note.remove();
-    MessageDlg(Texts.SettingsNotSavedString + u'\n' + failures, Texts.WarningString, TMsgDlgType::mtWarning, mbOK);
+    // Anything but a note of ours is told and left where it is.
+    if (note.Status != OutsideFileStatus::Read) {
+        MessageDlg(OutsideFileProblem(path, note, MaxUnsavedSettingsNoteBytes), Texts.WarningString,
+                   TMsgDlgType::mtWarning, mbOK);
+        return;
+    }
+    QFile::remove(path);
+    MessageDlg(Texts.SettingsNotSavedString + u'\n' + QString::fromUtf8(note.Bytes).trimmed(), Texts.WarningString,
+               TMsgDlgType::mtWarning, mbOK);
 }
 
 void TMainForm::WritePlacement()

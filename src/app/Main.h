@@ -136,7 +136,8 @@ public:
     void FormClose();
     void FormDestroy();
     // Writes settings as the program ends, when no one may be asked anything:
-    // a failure is logged and kept for the next start to report.
+    // a failure is logged and kept for the next start to report. What every
+    // window writes is held and put in the file in one save by FormDestroy.
     void WriteSettingsAtExit(const std::function<void()> &write);
     // The folder of the settings file and the default database.
     static QString SettingsFolder();

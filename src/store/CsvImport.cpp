@@ -1,9 +1,9 @@
 #include "store/CsvImport.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/OutsideFile.h"
 #include "store/Datamodule.h"
 #include "store/ImportRows.h"
-#include "store/OutsideFile.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -264,23 +264,41 @@ std::optional<QTime> ParseTimePart(QString text)
 
 namespace {
 // UTF-16 without a byte-order mark: text never holds a zero byte, but in
-// UTF-16 every character below U+0100 (digits, punctuation, line ends) has
-// one, always on the same side of the pair.
+// UTF-16 every character below U+0100 (digits, punctuation, separators, line
+// ends, and in Latin script most letters) has one, always on the same side of
+// the pair. A zero here and there (a damaged or binary file) is not that: the
+// zeros must stand on one side in a good share of the pairs, and the sample
+// must decode as UTF-16.
 std::optional<QStringConverter::Encoding> Utf16WithoutMark(QByteArrayView bytes)
 {
+    constexpr qsizetype SampleBytes = 4096;
+    constexpr qsizetype PairsPerZero = 4;  // text with at least a quarter of its characters below U+0100
     if (bytes.size() % 2 != 0)
         return std::nullopt;
-    const qsizetype pairs = std::min<qsizetype>(bytes.size(), 4096) / 2;
+    const QByteArrayView sample = bytes.first(std::min(bytes.size(), SampleBytes));
+    const qsizetype pairs = sample.size() / 2;
     qsizetype evenZeros = 0, oddZeros = 0;
     for (qsizetype i = 0; i < pairs; ++i) {
-        evenZeros += bytes[2 * i] == '\0';
-        oddZeros += bytes[2 * i + 1] == '\0';
+        evenZeros += sample[2 * i] == '\0';
+        oddZeros += sample[2 * i + 1] == '\0';
     }
-    if (evenZeros == 0 && oddZeros > 0)
-        return QStringConverter::Utf16LE;
-    if (oddZeros == 0 && evenZeros > 0)
-        return QStringConverter::Utf16BE;
-    return std::nullopt;
+    std::optional<QStringConverter::Encoding> encoding;
+    if (evenZeros == 0 && oddZeros * PairsPerZero >= pairs)
+        encoding = QStringConverter::Utf16LE;
+    else if (oddZeros == 0 && evenZeros * PairsPerZero >= pairs)
+        encoding = QStringConverter::Utf16BE;
+    if (!encoding || pairs == 0)
+        return std::nullopt;
+    // A sample cut inside a surrogate pair is no fault of the file.
+    QByteArrayView whole = sample;
+    const char lastHighByte = *encoding == QStringConverter::Utf16LE ? sample.back() : sample[sample.size() - 2];
+    constexpr uchar FirstHighSurrogate = 0xD8, LastHighSurrogate = 0xDB;
+    if (sample.size() < bytes.size() && uchar(lastHighByte) >= FirstHighSurrogate &&
+        uchar(lastHighByte) <= LastHighSurrogate)
+        whole = sample.chopped(2);
+    QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
+    const QString decoded = decoder(whole);
+    return decoded.isEmpty() || decoder.hasError() ? std::nullopt : encoding;
 }
 
 // Controls that text files hold: tab, line ends, vertical tab (a line break

@@ -2,13 +2,13 @@
 
 #include "platform/core/ByteSizes.h"
 #include "platform/core/Exception.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/db/Statement.h"
 #include "platform/ini/TextFile.h"
 #include "store/CsvImport.h"
 #include "store/Datamodule.h"
 #include "store/ImportRows.h"
 #include "store/ItemKinds.h"
-#include "store/OutsideFile.h"
 
 #include <QDir>
 #include <QFile>

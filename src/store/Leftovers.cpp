@@ -169,24 +169,6 @@ void RemoveRecordedWorkFile(const QByteArray &path, QStringList &removed)
     ::close(folder);
 }
 
-// The private folders the backup and restore of an earlier version made
-// under the temporary folder: "Tandrel-XXXXXX" holding nothing but the
-// database copies they were working on.
-bool IsOldWorkFolder(const QFileInfo &folder)
-{
-    static const QRegularExpression name(QStringLiteral("^Tandrel-[A-Za-z0-9]{6}$"));
-    if (!folder.isDir() || folder.isSymLink() || !name.match(folder.fileName()).hasMatch() ||
-        folder.ownerId() != uint(::getuid()))
-        return false;
-    const QFileInfoList entries =
-        QDir(folder.filePath()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (!entry.isFile() || entry.isSymLink() || !entry.fileName().endsWith(QLatin1StringView(".mdb")))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 QString WorkFileTarget(const QString &path)
@@ -261,14 +243,14 @@ QStringList RemoveLeftovers(const QString &settingsDir)
     QStringList removed;
     for (const QByteArray &path : RecordEntries(settingsDir))
         RemoveRecordedWorkFile(path, removed);
+    // The records are the program's own files; anything else under their
+    // names (a pipe, a folder, a link) is left alone.
     const QDir settings(settingsDir);
-    for (const QString &name : {RecordName, NewRecordName, OldRecordName})
-        QFile::remove(settings.filePath(name));
-
-    const QDir temporary(QDir::tempPath());
-    for (const QFileInfo &folder : temporary.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (IsOldWorkFolder(folder) && QDir(folder.filePath()).removeRecursively())
-            removed.append(folder.filePath());
+    for (const QString &name : {RecordName, NewRecordName, OldRecordName}) {
+        const QByteArray path = QFile::encodeName(settings.filePath(name));
+        struct stat info {};
+        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(path.constData());
     }
     return removed;
 }

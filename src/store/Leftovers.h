@@ -50,6 +50,6 @@ private:
 // the user's (a link or any other kind of file is left), with SQLite's
 // journals beside them and the file the zip library writes an archive through
 // ("<work file>.XXXXXX"), then the record. A recorded path whose name is no
-// work file's is never touched. Also removes the private folders an earlier
-// version left under the temporary folder. Returns the paths it removed.
+// work file's is never touched, and nothing is removed for its name alone.
+// Returns the paths it removed.
 QStringList RemoveLeftovers(const QString &settingsDir);

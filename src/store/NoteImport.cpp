@@ -1,11 +1,11 @@
 #include "store/NoteImport.h"
 
+#include "platform/core/OutsideFile.h"
 #include "platform/ini/TextFile.h"
 #include "platform/richtext/RtfCharacters.h"
 #include "store/CsvImport.h"
 #include "store/Datamodule.h"
 #include "store/ImportRows.h"
-#include "store/OutsideFile.h"
 
 #include <algorithm>
 #include <array>

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TTipForm *TipForm = nullptr;
 
@@ -132,10 +133,20 @@ void TTipForm::OKButtonClick()
     accept();
 }
 
+namespace {
+// The count the file states, but never more than the tips it holds: a
+// damaged count would otherwise have every number up to it looked up.
+int TipsCount(const TIniFile &tips)
+{
+    const int stated = tips.ReadInteger(QStringLiteral("General"), QStringLiteral("TipsCount"), 0);
+    return int(std::min<qsizetype>(stated, tips.ReadSection(QStringLiteral("Tips")).size()));
+}
+}  // namespace
+
 bool TTipForm::HasTips()
 {
     const TIniFile tips(MainForm->Program.ExeDir + QStringLiteral("Tips.txt"));
-    const int count = tips.ReadInteger(QStringLiteral("General"), QStringLiteral("TipsCount"), 0);
+    const int count = TipsCount(tips);
     for (int number = 0; number < count; ++number)
         if (!tips.ReadString(QStringLiteral("Tips"), QStringLiteral("Tip%1").arg(number), QString())
                  .trimmed()
@@ -147,7 +158,7 @@ bool TTipForm::HasTips()
 void TTipForm::ShowNextTip()
 {
     const TIniFile tips(MainForm->Program.ExeDir + QStringLiteral("Tips.txt"));
-    const int count = tips.ReadInteger(QStringLiteral("General"), QStringLiteral("TipsCount"), 0);
+    const int count = TipsCount(tips);
     const int number =
         TipToShow(MainForm->Program.IniFile->ReadInteger(Options, QStringLiteral("TipNumber"), 0), count);
     const QString tip = tips.ReadString(QStringLiteral("Tips"), QStringLiteral("Tip%1").arg(number), QString());

@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 #include "store/Schema.h"
 #include "support/CaseNames.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -415,6 +418,93 @@ TEST_F(MainFormTest, SettingsThatCannotBeWrittenAtExitAreToldAtTheNextStartWitho
     Start();  // told once
     EXPECT_EQ(Messages.size(), 1u);
     ExitAndDestroy();
+}
+
+}  // namespace
+
+namespace {
+
+// Something other than a file where the start reads its settings, their
+// companions or its language (a pipe someone left there) neither holds the
+// start nor is touched: it is told as damage and left where it is.
+TEST_F(MainFormTest, APipeWhereTheStartReadsIsToldAndLeftAlone)
+{
+    const QString english = "[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n";
+    const struct {
+        const char *Name;  // below the home folder
+        QString Settings;
+        const char *Told;  // null: nothing need be said
+    } cases[] = {
+        {"Tandrel.ini", {}, "the file is damaged (not a regular file)"},
+        {"Tandrel.ini.unsaved", english, "is not a regular file and cannot be read"},
+        {"Registry.ini", "[Options]\nShowTipsOnStartup=0\n", nullptr},
+        {"Languages/German.lng", "[General]\nLanguage=German\n[Options]\nShowTipsOnStartup=0\n", nullptr},
+        {"WorkFiles.lst", english, nullptr},
+        {"WorkFolders.lst", english, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(SettingsDir).removeRecursively();
+        QDir().mkpath(SettingsDir);
+        if (!c.Settings.isEmpty())
+            WriteSettings(c.Settings.toUtf8());
+        const QString name = QString::fromLatin1(c.Name);
+        const PipeInTheWay pipe((name.startsWith("Languages/") ? ExeDir : SettingsDir) + name);
+        ASSERT_TRUE(pipe.Made());
+        Messages.clear();
+        TMainForm &form = Start();
+        EXPECT_FALSE(form.Starting);
+        if (c.Told) {
+            ASSERT_FALSE(Messages.empty());
+            EXPECT_TRUE(Messages[0].Text.contains(QLatin1String(c.Told))) << Messages[0].Text.toStdString();
+        }
+        ExitAndDestroy();
+        EXPECT_FALSE(pipe.Stuck()) << "the start waited on the pipe";
+        EXPECT_TRUE(pipe.StillThere());
+    }
+}
+
+// A language file far larger than any is refused before it is read, and the
+// start goes on in English.
+TEST_F(MainFormTest, AnOversizedLanguageFileIsToldAndNotRead)
+{
+    ASSERT_TRUE(
+        WriteSparseFile(ExeDir + QStringLiteral("Languages/German.lng"), "[Strings]\nErrorString=Fehler\n", 8 << 20));
+    WriteSettings("[General]\nLanguage=German\n[Options]\nShowTipsOnStartup=0\n");
+    TMainForm &form = Start();
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_TRUE(Messages[0].Text.contains("larger than 4 MB")) << Messages[0].Text.toStdString();
+    EXPECT_NE(form.Texts.ErrorString, "Fehler");
+    EXPECT_TRUE(form.DatabaseOpen);
+    ExitAndDestroy();
+}
+
+// Each save rewrites the whole file: the settings of the end of the program
+// (placement, pane, flags) go into one save, not one each.
+TEST_F(MainFormTest, TheExitWritesTheSettingsFileOnce)
+{
+    WriteSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n");
+    Start();
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(SettingsDir).constData(), IN_MOVED_TO | IN_CREATE), 0);
+    ExitAndDestroy();
+    int saves = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if (event->len > 0 && QLatin1String(event->name) == QLatin1String("Tandrel.ini"))
+                ++saves;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(Setting("MainForm", "Width"), "600");
+    EXPECT_EQ(Setting("General", "Mode"), "0");
+    EXPECT_EQ(Setting("General", "Autosort"), "1");
+    EXPECT_EQ(Setting("General", "Language"), "English");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +152,43 @@ TEST_F(ProgramProcess, AnInstanceKilledOutrightDoesNotBlockTheNextStart)
     ASSERT_TRUE(WaitUntil([this] { return Listening() && Setting("General", "Language") != "<missing>"; }))
         << "the next start did not run";
     EndSession();
+}
+
+// Whether the program has its own handler for SIGTERM, as the kernel tells.
+bool CatchesSigterm(const QProcess &program)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// A pipe left where the start reads its settings or their companions holds
+// neither the start nor the end of the session, and is left where it is.
+TEST_F(ProgramProcess, APipeWhereTheSettingsAreReadHoldsNeitherTheStartNorTheEnd)
+{
+    for (const char *name : {"Tandrel.ini", "Tandrel.ini.unsaved", "Registry.ini"}) {
+        SCOPED_TRACE(name);
+        QProcess program;
+        const PipeInTheWay pipe(SettingsDir + QLatin1String(name), 10000);
+        ASSERT_TRUE(pipe.Made());
+        Start(program);
+        // The window is made, its settings read: it now ends on SIGTERM.
+        ASSERT_TRUE(WaitUntil([&program] { return CatchesSigterm(program); }, program));
+        if (QLatin1String(name) == QLatin1String("Registry.ini")) {
+            // Without a language the start asks the installer's value, then
+            // writes the language just before it opens its database.
+            ASSERT_TRUE(WaitUntil([this] { return Setting("General", "Language") != "<missing>"; }, program));
+        }
+        EndSession(program);
+        EXPECT_FALSE(pipe.Stuck()) << "the program waited on the pipe";
+        EXPECT_TRUE(pipe.StillThere());
+        QDir(SettingsDir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(SettingsDir));
+    }
 }
 
 }  // namespace

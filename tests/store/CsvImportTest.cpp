@@ -5,6 +5,7 @@
 #include "support/Files.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -102,13 +103,10 @@ TEST(CsvImportTest, BrokenUnreadableAndOversizedFilesAreRefused)
     QTemporaryDir dir;
     const QString header = dir.filePath("header.csv");
     ASSERT_TRUE(WriteFileBytes(header, "\"First Name,Last Name\r\nAnn,Lee\r\n"));
+    const PipeInTheWay pipe(dir.filePath("pipe.csv"));
+    ASSERT_TRUE(pipe.Made());
     const QString large = dir.filePath("large.csv");
-    {
-        QFile file(large);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("First Name\n");
-        ASSERT_TRUE(file.resize(MaxCsvFileBytes + 1));  // sparse: takes no room on disk
-    }
+    ASSERT_TRUE(WriteSparseFile(large, "First Name\n", MaxCsvFileBytes + 1));
     struct Case {
         QString path;
         const char *message;
@@ -118,7 +116,7 @@ TEST(CsvImportTest, BrokenUnreadableAndOversizedFilesAreRefused)
         {header, "begins on line 1 is not closed"},
         {Fixture("not-text.csv"), "not a text file"},
         {dir.path(), "not a regular file"},
-        {"/dev/null", "not a regular file"},
+        {dir.filePath("pipe.csv"), "not a regular file"},
         {large, "larger than 128 MB"},
     };
     for (const Case &c : cases) {
@@ -128,6 +126,54 @@ TEST(CsvImportTest, BrokenUnreadableAndOversizedFilesAreRefused)
             ADD_FAILURE() << "no error";
         } catch (const Exception &error) {
             EXPECT_TRUE(error.message().contains(QLatin1String(c.message))) << error.message().toStdString();
+        }
+    }
+    EXPECT_FALSE(pipe.Stuck());
+    EXPECT_TRUE(pipe.StillThere());
+}
+
+namespace {
+QByteArray Utf16(const QString &text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding);
+    return encoder(text);
+}
+}  // namespace
+
+// A file is read as UTF-16 only when it is: a byte-order mark says so, or
+// its zero bytes stand where UTF-16 text has them. A zero byte here and there
+// makes a file that is not text, never one column of unrelated characters.
+TEST(CsvImportTest, Utf16OnlyWhenTheBytesAreUtf16)
+{
+    const QString contact = QStringLiteral("First Name,Last Name\r\nAnn,Lee\r\n");
+    QByteArray bothSides = "First Name,Last Name\r\nAnn,Leee\r\n";
+    bothSides[25] = '\0';
+    bothSides[28] = '\0';
+    struct Case {
+        const char *Shape;
+        QByteArray Bytes;
+        const char *Refusal;  // null: read as Ann Lee
+    };
+    const Case cases[] = {
+        {"UTF-16LE with its mark", "\xFF\xFE" + Utf16(contact, QStringConverter::Utf16LE), nullptr},
+        {"UTF-16LE without a mark", Utf16(contact, QStringConverter::Utf16LE), nullptr},
+        {"UTF-16BE without a mark", Utf16(contact, QStringConverter::Utf16BE), nullptr},
+        {"UTF-8", contact.toUtf8(), nullptr},
+        {"a stray zero byte", QByteArray("First Name,Last Name\r\nAnn,Le\0e\r\n", 32), "not a text file"},
+        {"zero bytes on both sides", bothSides, "not a text file"},
+        {"UTF-16LE whose last character is cut", Utf16(contact, QStringConverter::Utf16LE).chopped(1),
+         "not a text file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Shape);
+        try {
+            const TCsvFile file = ParseCsvBytes(c.Bytes);
+            EXPECT_FALSE(c.Refusal) << "read as " << file.Columns.join(u'|').toStdString();
+            EXPECT_EQ(file.Columns, QStringList({"First Name", "Last Name"}));
+            EXPECT_EQ(file.Records, QList<QStringList>({{"Ann", "Lee"}}));
+        } catch (const Exception &error) {
+            ASSERT_TRUE(c.Refusal) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QLatin1String(c.Refusal))) << error.message().toStdString();
         }
     }
 }

@@ -113,7 +113,8 @@ TEST(LeftoversTest, StartRemovesWhatKilledRunsRecordedAndNothingElse)
     EXPECT_EQ(FilesIn(settings.path()), kept);
     EXPECT_EQ(FilesIn(databases.path()), kept);
     EXPECT_EQ(FilesIn(archives.path()), kept);
-    EXPECT_EQ(FilesIn(temporary.Path()), (QStringList{"Other-Ab12Cd", "Tandrel-Xy12Zz"}));
+    // Folders named as an earlier version named its own are nobody's to remove.
+    EXPECT_EQ(FilesIn(temporary.Path()), (QStringList{"Other-Ab12Cd", "Tandrel-Ab12Cd", "Tandrel-Xy12Zz"}));
     EXPECT_TRUE(removed.contains(archives.filePath("out.zip.Rr34Tt.backup.p0Oi9u"))) << removed.join(' ').toStdString();
     // The record went too: a later start removes nothing.
     Touch(databases.filePath("sample.mdb.Ab12Cd.compact"));

@@ -1,5 +1,6 @@
 #include "tools/Tip.h"
 #include "app/MainFormFixture.h"
+#include "support/Files.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -55,6 +56,18 @@ TEST_F(TipTest, EachShowingAndNextTipAdvanceTheCounter)
     EXPECT_EQ(Form->TipWindowOpen, 0);
 }
 
+// The count a tips file states is trusted no further than the tips it holds:
+// past them the counter starts again at the first tip, never at an empty one.
+TEST_F(TipTest, ACountBeyondTheTipsHeldWrapsAtTheTipsHeld)
+{
+    ASSERT_TRUE(
+        WriteFileBytes(ExeDir + "Tips.txt", "[General]\nTipsCount=2000000000\n[Tips]\nTip0=first\nTip1=second\n"));
+    Form->Program.IniFile->WriteInteger("Options", "TipNumber", 7);
+    Tip->show();
+    EXPECT_EQ(Shown(), "first");
+    EXPECT_EQ(Setting("Options", "TipNumber"), "1");
+}
+
 // Only OK stores the start-up choice, and only when it changed.
 TEST_F(TipTest, StartupChoiceStoredByOkOnly)
 {
@@ -95,6 +108,7 @@ TEST_F(MainFormTest, TheStartShowsTheTipWindowOnlyWhenTheTipsFileHoldsATip)
         {"", false},
         {"[General]\nTipsCount=2\n[Tips]\nTip0=\nTip1=  \n", false},
         {"[General]\nTipsCount=1\n[Tips]\nTip0=A tip\n", true},
+        {"[General]\nTipsCount=2000000000\n[Tips]\nTip0=\n", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.File ? c.File : "no file");

@@ -2,6 +2,7 @@
 
 #include "platform/core/ByteSizes.h"
 #include "platform/core/Exception.h"
+#include "platform/core/OutsideFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,8 @@ struct TIniDocument {
     QList<TIniLine> Lines;
     QString NewLineEnd = QStringLiteral("\n");
     bool Utf8Bom = false;
-    bool Damaged = false;  // refused as a whole: read as empty, never written over
+    // Refused as a whole (read as empty, never written over); says why.
+    QString Damage;
 };
 
 namespace {
@@ -86,29 +88,41 @@ FileStamp StampOf(const QString &path)
     return stamp;
 }
 
-Document Load(const QString &path, TextFallback fallback)
+Document DamagedDocument(const QString &damage)
 {
     Document doc;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return doc;
-    if (file.size() > MaxFileBytes) {
-        doc.Damaged = true;
-        return doc;
+    doc.Damage = damage;
+    return doc;
+}
+
+Document Load(const QString &path, TextFallback fallback)
+{
+    const OutsideFileRead read = ReadOutsideFileIfSafe(path, MaxFileBytes);
+    switch (read.Status) {
+    case OutsideFileStatus::Read:
+        break;
+    case OutsideFileStatus::NotRegular:
+        return DamagedDocument(QStringLiteral("not a regular file"));
+    case OutsideFileStatus::TooLarge:
+        return DamagedDocument(QStringLiteral("too long to be settings"));
+    case OutsideFileStatus::Missing:
+    case OutsideFileStatus::Unreadable:
+        return {};
     }
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    Document doc;
+    const QByteArray &bytes = read.Bytes;
     doc.Utf8Bom = bytes.startsWith("\xEF\xBB\xBF");
     const QString text = DecodeText(bytes, fallback);
     for (qsizetype start = 0; start < text.size();) {
         const qsizetype lf = text.indexOf(u'\n', start);
         if (lf < 0) {
             if (text.size() - start > MaxLineLength)
-                return Document{{}, QStringLiteral("\n"), false, true};
+                return DamagedDocument(QStringLiteral("too long to be settings"));
             doc.Lines.append({text.mid(start), QString()});
             break;
         }
         if (lf - start > MaxLineLength)
-            return Document{{}, QStringLiteral("\n"), false, true};
+            return DamagedDocument(QStringLiteral("too long to be settings"));
         const bool crlf = lf > start && text[lf - 1] == u'\r';
         doc.Lines.append({text.mid(start, (crlf ? lf - 1 : lf) - start), crlf ? "\r\n" : "\n"});
         start = lf + 1;
@@ -183,11 +197,17 @@ std::optional<qsizetype> FindKey(const Document &doc, const Section &section, QS
 QList<Entry> Entries(const Document &doc, const QString &section)
 {
     QList<Entry> entries;
+    QSet<QString> seen;
     const auto found = FindSection(doc, section);
     for (qsizetype i = found ? found->Header + 1 : 0; found && i < found->End; ++i) {
         const auto entry = EntryOf(doc.Lines[i].Text);
-        if (entry && FindKey(doc, *found, entry->Key) == i)
+        if (!entry)
+            continue;
+        const QString key = entry->Key.toString().toCaseFolded();
+        if (!seen.contains(key)) {
+            seen.insert(key);
             entries.append(*entry);
+        }
     }
     return entries;
 }
@@ -311,6 +331,8 @@ struct TIniFile::Cache {
     Document Doc;
     FileStamp Stamp;
     bool Loaded = false;
+    bool Holding = false;
+    bool Held = false;  // Doc holds writes the file does not have yet
     // The first section of each name, and the line of the first of each of
     // its keys ("section\nkey"): what a read finds, without a scan.
     QSet<QString> Sections;
@@ -346,6 +368,8 @@ TIniFile::TIniFile(const QString &fileName, Fallback fallback)
 // one read (another writer, a restore).
 const Document &TIniFile::Current() const
 {
+    if (Cached->Holding && Cached->Loaded)
+        return Cached->Doc;
     const FileStamp stamp = StampOf(Path);
     if (!Cached->Loaded || !(stamp == Cached->Stamp)) {
         Cached->Doc = Load(Path, CodePage);
@@ -358,10 +382,15 @@ const Document &TIniFile::Current() const
 
 void TIniFile::Store(const Document &doc)
 {
-    if (doc.Damaged)
-        throw Exception(QStringLiteral("Unable to write to %1: the file is damaged (too long to be settings) and is "
-                                       "kept as it is")
-                            .arg(Path));
+    if (!doc.Damage.isEmpty())
+        throw Exception(QStringLiteral("Unable to write to %1: the file is damaged (%2) and is kept as it is")
+                            .arg(Path, doc.Damage));
+    if (Cached->Holding) {
+        Cached->Doc = doc;
+        Cached->Held = true;
+        Cached->Index();
+        return;
+    }
     try {
         Save(doc, Path);
     } catch (...) {
@@ -371,6 +400,22 @@ void TIniFile::Store(const Document &doc)
     Cached->Doc = doc;
     Cached->Stamp = StampOf(Path);
     Cached->Index();
+}
+
+void TIniFile::HoldWrites()
+{
+    Current();
+    Cached->Holding = true;
+}
+
+void TIniFile::WriteHeld()
+{
+    Cached->Holding = false;
+    if (!Cached->Held)
+        return;
+    Cached->Held = false;
+    const Document held = Cached->Doc;
+    Store(held);
 }
 
 std::optional<QString> TIniFile::Lookup(const QString &section, const QString &key) const

@@ -48,6 +48,14 @@ public:
     // when one cannot be, none.
     void WriteStrings(const QString &section, const QList<std::pair<QString, QString>> &values);
 
+    // From HoldWrites until WriteHeld, writes change only what reads see, and
+    // WriteHeld puts them in the file in one save: each write alone rewrites
+    // the whole file, which many writes in a row (the end of the program)
+    // would pay for a large file once each. WriteHeld throws as a write does
+    // and holds nothing afterwards.
+    void HoldWrites();
+    void WriteHeld();
+
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &key) const;
     QStringList ReadSections() const;

@@ -1,8 +1,8 @@
 #include "platform/ini/IniSnapshot.h"
 
+#include "platform/core/Exception.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/ini/TextFile.h"
-
-#include <QFile>
 
 namespace {
 
@@ -20,10 +20,10 @@ QString Cut(QStringView value)
 
 TIniSnapshot::TIniSnapshot(const QString &fileName, TextFallback fallback)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QString text = DecodeText(file.readAll(), fallback);
+    const OutsideFileRead read = ReadOutsideFileIfSafe(fileName, MaxFileBytes);
+    if (read.Status == OutsideFileStatus::NotRegular || read.Status == OutsideFileStatus::TooLarge)
+        throw Exception(OutsideFileProblem(fileName, read, MaxFileBytes));
+    const QString text = DecodeText(read.Bytes, fallback);
     QHash<QString, QString> *current = nullptr;
     // Only the first section of a name is read, as a lookup finds it first.
     bool firstOfName = false;

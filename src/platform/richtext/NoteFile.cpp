@@ -1,5 +1,7 @@
 #include "platform/richtext/NoteFile.h"
 
+#include "platform/core/ByteSizes.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/ini/TextFile.h"
 #include "platform/richtext/RichText.h"
 #include "platform/richtext/Rtf.h"
@@ -128,16 +130,23 @@ QString PictureDataUrl(const QImage &image)
 
 bool LoadNoteFile(QTextDocument &document, const QString &path, QString &error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    // Measured before a byte is read: a pipe or a huge file is refused at once.
+    const OutsideFileRead file = ReadOutsideFileIfSafe(path, MaxNoteFileSize);
+    switch (file.Status) {
+    case OutsideFileStatus::Read:
+        break;
+    case OutsideFileStatus::Missing:
+    case OutsideFileStatus::Unreadable:
+        error = file.Error;
+        return false;
+    case OutsideFileStatus::NotRegular:
+        error = QStringLiteral("it is not a regular file");
+        return false;
+    case OutsideFileStatus::TooLarge:
+        error = QStringLiteral("it is larger than %1 MB").arg(MaxNoteFileSize / Megabyte);
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
+    const QByteArray &bytes = file.Bytes;
     // What the file holds decides how it is read; its name only tells a web
     // page without a heading from text.
     const QString extension = Extension(path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/ByteSizes.h"
+
 #include <QString>
 
 class QImage;
@@ -11,7 +13,8 @@ class QTextDocument;
 // name ending .htm or .html, without regard to case, makes text a web page).
 // Pictures the file names by path come into the document with their data.
 // Fills document only when the file could be read and holds text; otherwise
-// error says why.
+// error says why. Only a regular file of at most MaxNoteFileSize is read.
+constexpr qint64 MaxNoteFileSize = 64 * Megabyte;
 bool LoadNoteFile(QTextDocument &document, const QString &path, QString &error);
 
 // RTF, plain text or HTML (with its pictures written beside it as

@@ -285,6 +285,43 @@ TEST_F(IniFileTest, AFileWithAnOverlongLineIsKeptAndNotTakenIn)
     EXPECT_EQ(FileBytes(ini.FileName()), damaged);
 }
 
+// Something other than a file where settings are read (a pipe someone left)
+// is damage: read as empty without waiting on a writer, never written over.
+TEST_F(IniFileTest, APipeIsNeitherWaitedOnNorWrittenOver)
+{
+    const PipeInTheWay pipe(PathOf("Test.ini"));
+    ASSERT_TRUE(pipe.Made());
+    TIniFile ini(PathOf("Test.ini"));
+    EXPECT_EQ(ini.ReadString("General", "Language", "none"), "none");
+    try {
+        ini.WriteString("General", "Language", "English");
+        ADD_FAILURE() << "written";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.message().contains("not a regular file")) << error.message().toStdString();
+    }
+    EXPECT_FALSE(pipe.Stuck());
+    EXPECT_TRUE(pipe.StillThere());
+}
+
+// Held writes are what reads see, and reach the file together in one save.
+TEST_F(IniFileTest, HeldWritesReachTheFileInOneSave)
+{
+    const QByteArray before = "[General]\nLanguage=German\n";
+    TIniFile ini(Put(before));
+    ini.HoldWrites();
+    ini.WriteInteger("MainForm", "Width", 700);
+    ini.WriteString("General", "Language", "English");
+    ini.DeleteKey("MainForm", "Missing");
+    EXPECT_EQ(ini.ReadInteger("MainForm", "Width", 0), 700);
+    EXPECT_EQ(ini.ReadString("General", "Language", ""), "English");
+    EXPECT_EQ(FileBytes(ini.FileName()), before);
+    ini.WriteHeld();
+    EXPECT_EQ(FileBytes(ini.FileName()), "[General]\nLanguage=English\n\n[MainForm]\nWidth=700\n");
+    // Nothing held any more: a write goes straight to the file.
+    ini.WriteInteger("MainForm", "Width", 800);
+    EXPECT_EQ(TIniFile(ini.FileName()).ReadInteger("MainForm", "Width", 0), 800);
+}
+
 // Read once, the settings still follow the file: another writer's change,
 // or a file put in its place, is what the next read gives.
 TEST_F(IniFileTest, ReadsFollowTheFileWhenAnotherWriterChangesIt)

@@ -1,4 +1,6 @@
 #include "platform/ini/IniSnapshot.h"
+#include "platform/core/Exception.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -49,4 +51,29 @@ TEST(IniSnapshotTest, AnswersAsTheIniFileDoes)
     EXPECT_EQ(snapshot.ReadString("Strings", "ErrorString", ""), "Ошибка");
     EXPECT_EQ(snapshot.ReadString("Strings", "Long", "").size(), 2047);
     EXPECT_EQ(TIniSnapshot(dir.filePath("missing.lng")).ReadString("A", "B", "<default>"), "<default>");
+}
+
+// Something other than a language file under a language's name (a pipe,
+// something far larger than any language) is refused before it is read,
+// naming why; a missing file is no language at all.
+TEST(IniSnapshotTest, WhatIsNoLanguageFileIsRefusedUnread)
+{
+    QTemporaryDir dir;
+    const PipeInTheWay pipe(dir.filePath("Pipe.lng"));
+    ASSERT_TRUE(pipe.Made());
+    const QString huge = dir.filePath("Huge.lng");
+    ASSERT_TRUE(WriteSparseFile(huge, "[Strings]\nErrorString=Fehler\n", TIniSnapshot::MaxFileBytes + 1));
+    const std::pair<QString, const char *> refused[] = {{dir.filePath("Pipe.lng"), "not a regular file"},
+                                                        {huge, "larger than 4 MB"}};
+    for (const auto &[path, reason] : refused) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            const TIniSnapshot snapshot(path);
+            ADD_FAILURE() << "read as " << snapshot.ReadString("Strings", "ErrorString", "<none>").toStdString();
+        } catch (const Exception &error) {
+            EXPECT_TRUE(error.message().contains(QLatin1String(reason))) << error.message().toStdString();
+        }
+    }
+    EXPECT_FALSE(pipe.Stuck());
+    EXPECT_TRUE(pipe.StillThere());
 }

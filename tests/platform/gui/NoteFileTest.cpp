@@ -112,3 +112,32 @@ TEST(NoteFileTest, AWebPageSavedWithItsPicturesOpensWithThem)
         EXPECT_EQ(picture.pixelColor(1, 1), QColor(Qt::blue));
     }
 }
+
+// Only a regular file of a size a note can hold is opened into a note, and
+// it is measured before a byte is read: a pipe is not waited on, a huge file
+// not read, and the document is left as it was, with the reason.
+TEST(NoteFileTest, WhatANoteCannotHoldIsRefusedUnread)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const PipeInTheWay pipe(home.filePath(QStringLiteral("pipe.rtf")));
+    ASSERT_TRUE(pipe.Made());
+    const QString huge = home.filePath(QStringLiteral("huge.txt"));
+    ASSERT_TRUE(WriteSparseFile(huge, "Some words\n", MaxNoteFileSize + 1));
+    const std::pair<QString, const char *> cases[] = {
+        {home.filePath(QStringLiteral("pipe.rtf")), "it is not a regular file"},
+        {huge, "it is larger than 64 MB"},
+        {home.filePath(QStringLiteral("missing.rtf")), "No such file"},
+    };
+    for (const auto &[path, reason] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        QTextDocument document;
+        document.setPlainText(QStringLiteral("kept"));
+        QString error;
+        EXPECT_FALSE(LoadNoteFile(document, path, error));
+        EXPECT_TRUE(error.startsWith(QLatin1String(reason))) << error.toStdString();
+        EXPECT_EQ(document.toPlainText(), QStringLiteral("kept"));
+    }
+    EXPECT_FALSE(pipe.Stuck());
+    EXPECT_TRUE(pipe.StillThere());
+}
