@@ -138,6 +138,9 @@ public:
     // Writes settings as the program ends, when no one may be asked anything:
     // a failure is logged and kept for the next start to report.
     void WriteSettingsAtExit(const std::function<void()> &write);
+    // Logs what could not be written as the program ends and keeps it for
+    // the next start to tell.
+    void KeepExitFailure(const QString &failure);
     // The folder of the settings file and the default database.
     static QString SettingsFolder();
     // Another start of the program handed over to this one: to the front.
@@ -387,6 +390,9 @@ private:
     void WorkWithDatabaseClosed(const std::function<void()> &work, const QString &successText,
                                 const QString &failureText);
     void AddRestoredDatabase(const QString &path);
+    // Lets go of the open file when closing it failed, discarding what could
+    // not be stored.
+    void ReleaseDatabaseUnsaved();
     void ClearTreeAndList();
     void ClearFolderList();
     // The window's caption and the application title name the item shown.

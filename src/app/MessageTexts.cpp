@@ -62,7 +62,7 @@ const MessageText MessageTexts[] = {
     {KEYED(PrintFailedString), "The printer did not accept the report."},
     {KEYED(PrintingString), "Printing..."},
     {KEYED(PrintRunningString), "A page is still printing. Wait until it is done."},
-    {nullptr, &TMessageTexts::SettingsNotSavedString, "The settings could not be saved when the program last ended:"},
+    {nullptr, &TMessageTexts::SettingsNotSavedString, "Some changes could not be saved when the program last ended:"},
 };
 #undef KEYED
 }  // namespace

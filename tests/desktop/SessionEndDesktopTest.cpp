@@ -214,6 +214,24 @@ TEST_F(SessionEndDesktopTest, WhileTheContactImportWindowIsOpenTheProgramEnds)
     EndSession();
 }
 
+// The card's edit cannot be stored (the disk is full): no box waits for an
+// answer, the failure is kept for the next start, and the file is as it was.
+TEST_F(SessionEndDesktopTest, WhenTheCardsEditCannotBeStoredTheProgramEndsAndTellsTheNextStart)
+{
+    MakeDatabase({
+        {QStringLiteral(
+             "INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, State) VALUES (1001, 0, ?, 'Ada', 1001, ?)"),
+         {int(ikContact), ItemStateSelected}},
+        {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
+    });
+    ASSERT_TRUE(StartAndType("cardfails")) << Output.toStdString();
+    EndSession();
+    EXPECT_EQ(Value(QStringLiteral("SELECT FirstName FROM Contacts WHERE ID = 1001")).toStdString(), "Ada");
+    QFile note(SettingsDir + QStringLiteral("Tandrel.ini.unsaved"));
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly)) << Output.toStdString();
+    EXPECT_TRUE(note.readAll().contains("sample.mdb: ")) << Output.toStdString();
+}
+
 }  // namespace
 
 TEST_F(SessionEndDesktopTest, WhileParagraphBordersIsOpenTheNoteTypedIsStored)

@@ -8,7 +8,9 @@
 //   paraborder types into the card's note, then opens Paragraph Borders and
 //             leaves it open;
 //   properties  types a title into the properties of the item selected at the start;
-//   import    chooses a file of contacts and leaves the import window open.
+//   import    chooses a file of contacts and leaves the import window open;
+//   cardfails types into the card of the contact selected at the start, and
+//             from then on every write to the database file fails.
 // "ready" is printed once the user is in the middle of typing, and every
 // message box is printed ("message: ...") instead of shown.
 #include "app/Birthday.h"
@@ -26,6 +28,7 @@
 #include "platform/forms/DBControls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/planner/Planner.h"
+#include "support/Faults.h"
 #include "tools/ImportOutlookContacts.h"
 #include "tools/Options.h"
 
@@ -215,6 +218,22 @@ void BackUpIntoAMissingFolder()
     });
 }
 
+// The disk is full by the time the session ends: the card's edit cannot be
+// stored.
+void TypeIntoTheCardOnAFullDisk()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible() || !ContactsForm || !ContactsForm->isVisible())
+            return false;
+        TDBEdit *name = ContactsForm->ui().FirstNameDBEdit;
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral(" typed at logout"));
+        static SqliteWriteFault fault("sample.mdb", 0, SqliteWriteFault::Fail);
+        Say(QStringLiteral("ready"));
+        return true;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -247,6 +266,8 @@ int main(int argc, char **argv)
         OpenTheBackupDialog();
     else if (steps == "backupfails")
         BackUpIntoAMissingFolder();
+    else if (steps == "cardfails")
+        TypeIntoTheCardOnAFullDisk();
     int result = 0;
     CreateWindows();
     MainForm->show();
