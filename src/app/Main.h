@@ -339,6 +339,7 @@ public:
     int32_t KindImages[6] = {};
     int32_t ClosingDatabase = 0;
     int32_t BuildingTree = 0;
+    int32_t ImportingContacts = 0;
     int32_t TimerTicks = 0;  // reminder ticks handled so far
     // The moment of the last reminder check of the open database; none until
     // its first, which catches up from the stamps of its last close.

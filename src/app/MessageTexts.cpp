@@ -55,6 +55,7 @@ const MessageText MessageTexts[] = {
     {nullptr, &TMessageTexts::BadFormatString, "Bad format!"},
     {nullptr, &TMessageTexts::TreePadImportString, "Import of TreePad file..."},
     {nullptr, &TMessageTexts::KeyNoteImportString, "Import of KeyNote file..."},
+    {nullptr, &TMessageTexts::ContactsImportString, "Import of contacts..."},
     {KEYED(BadAddressString), "\"%1\" is not a valid web address."},
     {KEYED(NothingOpenedString), "Nothing was opened: \"%1\" is not a valid web address."},
     {KEYED(NoAddressString), "Nothing was opened: this bookmark has no address."},
