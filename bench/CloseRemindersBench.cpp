@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int Runs = 7;
+constexpr int Runs = 11;
 constexpr int Appointments = 10000;
 
 void Change(const QString &path, const std::function<void(db::Connection &)> &change)

@@ -37,8 +37,8 @@ public:
     static bool Terminated();
     int Run();  // the event loop, unless the program was already ended
 
-    // Whether the end of the session has been asked for: work then stops
-    // and nothing more is begun.
+    // Whether the end of the session has been asked for: long work stops,
+    // and a file closed for it stays closed.
     static bool SessionEnding();
 
     // Long work that may be stopped (StopRequest) runs inside one: an
