@@ -747,9 +747,24 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::FormClose()
 {
+    // No one is there to answer a box as the program ends: a write that
+    // fails is logged and told at the next start, and the file is let go of
+    // all the same, without what could not be stored.
+    const QString path = DatabaseFullPath(ActiveDatabasePath);
+    const auto keepFailure = [&](const std::function<void()> &work) {
+        try {
+            work();
+        } catch (const Exception &error) {
+            KeepExitFailure(path + QStringLiteral(": ") + error.message());
+        }
+    };
     // A caption being typed is kept, as the card's pending edits are.
-    TreeView->EndEdit();
-    CloseDatabase();
+    keepFailure([this] {
+        TreeView->EndEdit();
+        CloseDatabase();
+    });
+    if (DatabaseOpen)
+        keepFailure([this] { ReleaseDatabaseUnsaved(); });
 }
 
 void TMainForm::FormDestroy()
@@ -778,10 +793,15 @@ void TMainForm::WriteSettingsAtExit(const std::function<void()> &write)
         Program.IniFile->HoldWrites();
         write();
     } catch (const Exception &error) {
-        qWarning("Settings not saved: %s", qUtf8Printable(error.message()));
-        if (!ExitWriteFailures.contains(error.message()))
-            ExitWriteFailures.append(error.message());
+        KeepExitFailure(error.message());
     }
+}
+
+void TMainForm::KeepExitFailure(const QString &failure)
+{
+    qWarning("Not saved at exit: %s", qUtf8Printable(failure));
+    if (!ExitWriteFailures.contains(failure))
+        ExitWriteFailures.append(failure);
 }
 
 QString TMainForm::UnsavedSettingsPath() const

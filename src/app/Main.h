@@ -139,6 +139,9 @@ public:
     // a failure is logged and kept for the next start to report. What every
     // window writes is held and put in the file in one save by FormDestroy.
     void WriteSettingsAtExit(const std::function<void()> &write);
+    // Logs what could not be written as the program ends and keeps it for
+    // the next start to tell.
+    void KeepExitFailure(const QString &failure);
     // The folder of the settings file and the default database.
     static QString SettingsFolder();
     // Another start of the program handed over to this one: to the front.
@@ -337,6 +340,7 @@ public:
     int32_t KindImages[6] = {};
     int32_t ClosingDatabase = 0;
     int32_t BuildingTree = 0;
+    int32_t ImportingContacts = 0;
     int32_t TimerTicks = 0;  // reminder ticks handled so far
     // The moment of the last reminder check of the open database; none until
     // its first, which catches up from the stamps of its last close.
@@ -388,6 +392,9 @@ private:
     void WorkWithDatabaseClosed(const std::function<void()> &work, const QString &successText,
                                 const QString &failureText);
     void AddRestoredDatabase(const QString &path);
+    // Lets go of the open file when closing it failed, discarding what could
+    // not be stored.
+    void ReleaseDatabaseUnsaved();
     void ClearTreeAndList();
     void ClearFolderList();
     // The window's caption and the application title name the item shown.

@@ -91,6 +91,16 @@ void TMainForm::CloseDatabase()
         DisconnectDatabase(*DM);
 }
 
+void TMainForm::ReleaseDatabaseUnsaved()
+{
+    DatabaseOpen = false;
+    for (db::Table *table : DM->Tables())
+        table->Close();  // a pending edit is discarded
+    ClearTreeAndList();
+    UpdateDatabaseCommands();
+    DisconnectDatabase(*DM);
+}
+
 void TMainForm::ClearTreeAndList()
 {
     {

@@ -4,6 +4,7 @@
 
 #include "app/DatabaseManager.h"
 #include "platform/core/Exception.h"
+#include "platform/core/StopRequest.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/ini/IniFile.h"
@@ -55,7 +56,7 @@ void TMainForm::WithDatabaseClosed(const std::function<void()> &work)
     const auto reopen = qScopeGuard([this, kind] {
         // The program ended meanwhile (Exit, the end of the session): what it
         // closed stays closed.
-        if (ExitRequested)
+        if (ExitRequested || TApplication::SessionEnding())
             return;
         try {
             OpenDatabase(ActiveDatabasePath);
@@ -73,8 +74,12 @@ void TMainForm::WorkWithDatabaseClosed(const std::function<void()> &work, const 
     WithDatabaseClosed([&] {
         try {
             WaitWindowScope wait;
+            const TApplication::StoppableWorkScope stoppable;
             work();
         } catch (const Exception &error) {
+            // Stopped, all or nothing: there is nothing to tell.
+            if (StopRequest::Requested())
+                return;
             MessageDlg(failureText + u'\n' + error.message(), Texts.ErrorString, TMsgDlgType::mtError, mbOK);
             return;
         }

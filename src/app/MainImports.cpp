@@ -6,6 +6,8 @@
 
 #include "app/TreeView.h"
 #include "platform/core/FormatSettings.h"
+#include "platform/core/StopRequest.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/registry/Registry.h"
 #include "store/CsvImport.h"
@@ -24,6 +26,8 @@
 #include <QScopeGuard>
 
 namespace {
+// How often a long import redraws its window and takes a click on Cancel.
+constexpr qsizetype ProgressEveryRecords = 256;
 const QString ShellFoldersKey =
     QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
 }
@@ -104,13 +108,25 @@ void TMainForm::ImportContacts(const TCsvFile &file, const QList<TCsvPair> &pair
     const auto parent = placement.second;
     QTreeWidgetItem *last = nullptr;
     {
-        WaitWindowScope wait;
         PostPendingEdits();
         QList<TImportedContact> contacts;
-        InTransaction([&] {
-            contacts =
-                StoreCsvContacts(*DM, file, pairs, ownerId, parent->childCount(), FormatSettings().ShortDateFormat);
-        });
+        try {
+            // A reminder tick while the loop runs is held back until the
+            // import is over.
+            const TFlagScope importing(ImportingContacts);
+            const TApplication::StoppableWorkScope stoppable;
+            StoppableProgressScope progress(Texts.ContactsImportString);
+            const qsizetype total = file.Records.size();
+            InTransaction([&] {
+                contacts = StoreCsvContacts(*DM, file, pairs, ownerId, parent->childCount(),
+                                            FormatSettings().ShortDateFormat, [&](qsizetype written) {
+                                                if (written % ProgressEveryRecords == 0)
+                                                    progress.ShowProgress(written, total);
+                                            });
+            });
+        } catch (const WorkStopped &) {
+            return;  // Cancel, or the end of the session: nothing was stored
+        }
         // The tree is drawn once, when every contact has its node.
         TTreeUpdate update(TreeView);
         for (const TImportedContact &contact : contacts)

@@ -37,10 +37,11 @@ void TMainForm::ConnectReminderHandlers()
 void TMainForm::TimerTimer(QObject *)
 {
     // Modal windows run their own loops: while the window is first shown, the
-    // tree is built, the selection changes or the tip is up, a tick could come
-    // in the middle of that work. The check of the next tick reaches back to
-    // the last one, so nothing due meanwhile is lost.
-    if (TipWindowOpen || Starting || BuildingTree || ChangingSelection || ClosingDatabase) {
+    // tree is built, the selection changes, the tip is up or contacts are
+    // imported, a tick could come in the middle of that work. The check of
+    // the next tick reaches back to the last one, so nothing due meanwhile is
+    // lost.
+    if (TipWindowOpen || Starting || BuildingTree || ChangingSelection || ClosingDatabase || ImportingContacts) {
         Timer->setInterval(std::max(Timer->interval(), HeldBackInterval));
         return;
     }

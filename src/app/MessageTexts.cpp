@@ -55,6 +55,7 @@ const MessageText MessageTexts[] = {
     {nullptr, &TMessageTexts::BadFormatString, "Bad format!"},
     {nullptr, &TMessageTexts::TreePadImportString, "Import of TreePad file..."},
     {nullptr, &TMessageTexts::KeyNoteImportString, "Import of KeyNote file..."},
+    {nullptr, &TMessageTexts::ContactsImportString, "Import of contacts..."},
     {KEYED(BadAddressString), "\"%1\" is not a valid web address."},
     {KEYED(NothingOpenedString), "Nothing was opened: \"%1\" is not a valid web address."},
     {KEYED(NoAddressString), "Nothing was opened: this bookmark has no address."},
@@ -62,7 +63,7 @@ const MessageText MessageTexts[] = {
     {KEYED(PrintFailedString), "The printer did not accept the report."},
     {KEYED(PrintingString), "Printing..."},
     {KEYED(PrintRunningString), "A page is still printing. Wait until it is done."},
-    {nullptr, &TMessageTexts::SettingsNotSavedString, "The settings could not be saved when the program last ended:"},
+    {nullptr, &TMessageTexts::SettingsNotSavedString, "Some changes could not be saved when the program last ended:"},
 };
 #undef KEYED
 }  // namespace

@@ -17,7 +17,7 @@ struct TMessageTexts {
     QString TodayString, RecycleBinString;
     QString CompressFailedString;
     QString BackupFailedString, RestoreFailedString, SaveFailedString, FindFailedString;
-    QString BadFormatString, TreePadImportString, KeyNoteImportString, SettingsNotSavedString;
+    QString BadFormatString, TreePadImportString, KeyNoteImportString, ContactsImportString, SettingsNotSavedString;
     QString BadAddressString, NothingOpenedString, NoAddressString;
     QString NoPrinterString, PrintFailedString, PrintingString, PrintRunningString;
 

@@ -1,6 +1,7 @@
 #include "store/Compaction.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/StopRequest.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 #include "store/Leftovers.h"
@@ -9,10 +10,29 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <sqlcipher/sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The statements of a connection look at the stop request every so many
+// steps: a copy of a large file is one statement that runs for seconds.
+class StoppableStatements {
+public:
+    explicit StoppableStatements(const db::Connection &connection) : Handle(connection.Handle())
+    {
+        sqlite3_progress_handler(Handle, StepsBetweenLooks, &StoppableStatements::Look, nullptr);
+    }
+    ~StoppableStatements() { sqlite3_progress_handler(Handle, 0, nullptr, nullptr); }
+    StoppableStatements(const StoppableStatements &) = delete;
+    StoppableStatements &operator=(const StoppableStatements &) = delete;
+
+private:
+    static constexpr int StepsBetweenLooks = 1000;
+    static int Look(void *) { return StopRequest::Requested() ? 1 : 0; }
+    sqlite3 *Handle;
+};
 
 void Connect(db::Connection &connection, const QString &path, const QString &key)
 {
@@ -34,6 +54,7 @@ void CheckCopy(const db::Connection &source, const QString &copyPath, const QStr
 {
     db::Connection copy;
     Connect(copy, copyPath, key);
+    const StoppableStatements stoppable(copy);
     db::Statement check(copy.Handle(), QStringLiteral("PRAGMA integrity_check"));
     if (!check.Step() || check.ColumnText(0) != u"ok")
         throw Exception(QStringLiteral("The compacted copy of the database is damaged"));
@@ -72,6 +93,7 @@ void CompactWithinItself(const QString &path, const QString &key)
     Connect(connection, path, key);
     if (!HoldsProgramTables(connection))
         throw Exception(QStringLiteral("\"%1\" is not a database of this program").arg(path));
+    const StoppableStatements stoppable(connection);
     connection.Execute(QStringLiteral("VACUUM"));
 }
 
@@ -104,6 +126,7 @@ void WriteCompactedCopy(const QString &path, const QString &key, const QString &
         Connect(source, path, key);
         if (!HoldsProgramTables(source))
             throw Exception(QStringLiteral("\"%1\" is not a database of this program").arg(path));
+        const StoppableStatements stoppable(source);
         Export(source, targetPath, key);
         CheckCopy(source, targetPath, key);
         Sync(targetPath);

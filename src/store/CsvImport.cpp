@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/OutsideFile.h"
+#include "platform/core/StopRequest.h"
 #include "store/Datamodule.h"
 #include "store/ImportRows.h"
 
@@ -601,7 +602,8 @@ private:
 };
 
 QList<TImportedContact> StoreAll(db::Connection &connection, const TCsvFile &file, const QList<TCsvPair> &pairs,
-                                 int ownerID, int firstFlags, const QString &shortDateFormat)
+                                 int ownerID, int firstFlags, const QString &shortDateFormat,
+                                 const std::function<void(qsizetype)> &progress)
 {
     for (const TCsvPair &pair : pairs) {
         if (pair.Target < 0 || pair.Target >= CsvTargetCount || pair.Column < 0)
@@ -610,16 +612,21 @@ QList<TImportedContact> StoreAll(db::Connection &connection, const TCsvFile &fil
     ContactWriter writer(connection, pairs, shortDateFormat);
     QList<TImportedContact> stored;
     stored.reserve(file.Records.size());
-    for (const QStringList &record : file.Records)
+    for (const QStringList &record : file.Records) {
+        if (progress)
+            progress(stored.size());
+        StopRequest::ThrowIfRequested();
         stored.append(writer.Write(record, ownerID, firstFlags + int(stored.size())));
+    }
     return stored;
 }
 }  // namespace
 
 QList<TImportedContact> StoreCsvContacts(TDM &dm, const TCsvFile &file, const QList<TCsvPair> &pairs, int ownerID,
-                                         int firstFlags, const QString &shortDateFormat)
+                                         int firstFlags, const QString &shortDateFormat,
+                                         const std::function<void(qsizetype written)> &progress)
 {
     return WriteInOneTransaction(dm.Connection, {&dm.ContactsTable, &dm.ItemsTable}, [&] {
-        return StoreAll(dm.Connection, file, pairs, ownerID, firstFlags, shortDateFormat);
+        return StoreAll(dm.Connection, file, pairs, ownerID, firstFlags, shortDateFormat, progress);
     });
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 class TDM;
@@ -104,6 +105,9 @@ struct TImportedContact {
 // ("Imported" when both are empty), under ownerID, the first at sibling index
 // firstFlags. All rows go in one transaction through prepared statements: an
 // error stores nothing and is thrown on. The Contacts and Items tables, when
-// open, are read again afterwards.
+// open, are read again afterwards. Between records the import looks at the
+// stop request (StopRequest: stopped, it stores nothing and raises
+// WorkStopped) and tells progress how many records it has written so far.
 QList<TImportedContact> StoreCsvContacts(TDM &dm, const TCsvFile &file, const QList<TCsvPair> &pairs, int ownerID,
-                                         int firstFlags, const QString &shortDateFormat);
+                                         int firstFlags, const QString &shortDateFormat,
+                                         const std::function<void(qsizetype written)> &progress = {});

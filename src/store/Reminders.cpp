@@ -188,8 +188,8 @@ void LoadAlarmInfos(SGLList<TAlarmInfo> &alarmInfos, db::Table &plans, const int
 void UpdateAlarmInfos(SGLList<TAlarmInfo> &alarmInfos, const int32_t *leadTimes, db::DataSet &plans)
 {
     const int32_t id = plans.FieldByName(QStringLiteral("ID"))->AsInteger();
-    // The stamps at close post the rows in list order: their entry is the
-    // cursor's, which spares a walk from the head for every row.
+    // The entry last reached is tried first: posts of rows in list order
+    // are spared a walk from the head for every row.
     if (alarmInfos.Count() > 0 && alarmInfos.Get(alarmInfos.CursorIndex).ID == id) {
         ReadAlarmInfo(alarmInfos.Get(alarmInfos.CursorIndex), plans, leadTimes);
         return;
@@ -251,17 +251,29 @@ std::optional<TDateTime> ParseCheckStamp(const QString &stamp)
 
 void WriteCheckStamps(SGLList<TAlarmInfo> &alarmInfos, db::Table &plans, TDateTime moment)
 {
-    const QString stamp = FormatCheckStamp(moment);
-    db::Transaction transaction(*plans.GetConnection());
-    for (uint32_t i = 0; i < alarmInfos.Count(); ++i) {
-        const TAlarmInfo &info = alarmInfos.Get(i);
-        if (info.RemindIndex == 0 || !plans.Locate(QStringLiteral("ID"), info.ID))
-            continue;
-        plans.Edit();
-        plans.FieldByName(QStringLiteral("Subject"))->SetAsString(stamp);
-        plans.Post();
-    }
+    // One statement for every row: a post per row takes seconds on a file
+    // with thousands of reminders, and the close waits for it.
+    QStringList ids;
+    for (uint32_t i = 0; i < alarmInfos.Count(); ++i)
+        if (alarmInfos.Get(i).RemindIndex != 0)
+            ids.append(QString::number(alarmInfos.Get(i).ID));
+    if (ids.isEmpty())
+        return;
+    db::Connection &connection = *plans.GetConnection();
+    db::Transaction transaction(connection);
+    connection.Execute(QStringLiteral("UPDATE Plans SET Subject = ? WHERE ID IN (%1)").arg(ids.join(u',')),
+                       {FormatCheckStamp(moment)});
     transaction.Commit();
+    // The entries and the data set as a post of each row leaves them.
+    for (uint32_t i = 0; i < alarmInfos.Count(); ++i) {
+        TAlarmInfo &info = alarmInfos.Get(i);
+        if (info.RemindIndex != 0) {
+            info.Shown = false;
+            info.NextCheck = 0;
+        }
+    }
+    if (plans.Active())
+        plans.Refresh();
 }
 
 std::optional<TDateTime> LatestOccurrence(const TAlarmInfo &info, TDateTime limit)

@@ -1,5 +1,8 @@
 #include "tools/Import.h"
 
+#include "platform/core/StopRequest.h"
+
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -52,4 +55,39 @@ void TImportForm::ShowPosition(qint64 position, qint64 size)
 {
     ImportProgressBar->setValue(ProgressPercent(position, size));
     repaint();
+}
+
+StoppableProgressScope::StoppableProgressScope(const QString &label)
+{
+    if (!ImportForm)
+        return;
+    ImportForm->ImportLabel->setText(label);
+    ImportForm->ImportProgressBar->setValue(0);
+    ImportForm->CancelButton->setEnabled(true);
+    // Its close box stops the work as Cancel does.
+    QObject::connect(ImportForm->CancelButton, &QPushButton::clicked, ImportForm, [] { StopRequest::Request(); });
+    QObject::connect(ImportForm, &QDialog::rejected, ImportForm->CancelButton, [] { StopRequest::Request(); });
+    // The loop runs while the work does: only this window may take input.
+    ImportForm->setWindowModality(Qt::ApplicationModal);
+    ImportForm->show();
+    QApplication::processEvents();
+}
+
+StoppableProgressScope::~StoppableProgressScope()
+{
+    if (!ImportForm)
+        return;
+    ImportForm->CancelButton->disconnect(ImportForm);
+    ImportForm->disconnect(ImportForm->CancelButton);
+    ImportForm->close();
+    ImportForm->setWindowModality(Qt::NonModal);
+    ImportForm->CancelButton->setEnabled(false);
+}
+
+void StoppableProgressScope::ShowProgress(qint64 done, qint64 total)
+{
+    if (!ImportForm)
+        return;
+    ImportForm->ImportProgressBar->setValue(ProgressPercent(done, total));
+    QApplication::processEvents();
 }

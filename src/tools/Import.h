@@ -17,7 +17,7 @@ public:
 
     QLabel *ImportLabel;
     QProgressBar *ImportProgressBar;
-    QPushButton *CancelButton;  // never enabled: an import runs to its end
+    QPushButton *CancelButton;  // enabled only for work that may be stopped
 
     // The bar at the share of the file read, truncated to whole percents,
     // and the window drawn at once.
@@ -33,3 +33,16 @@ private:
 int ProgressPercent(qint64 position, qint64 size);
 
 extern TImportForm *ImportForm;
+
+// The import window over work the user may stop: modal for the scope's
+// life, its Cancel asks the work to stop (StopRequest), and a click on it is
+// taken each time the work tells how far it is.
+class StoppableProgressScope {
+public:
+    explicit StoppableProgressScope(const QString &label);
+    ~StoppableProgressScope();
+    StoppableProgressScope(const StoppableProgressScope &) = delete;
+    StoppableProgressScope &operator=(const StoppableProgressScope &) = delete;
+
+    void ShowProgress(qint64 done, qint64 total);
+};

@@ -9,6 +9,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Table.h"
 #include "platform/ini/IniFile.h"
+#include "store/Backup.h"
 #include "store/Datamodule.h"
 #include "store/ItemKinds.h"
 #include "store/ItemProperties.h"
@@ -22,8 +23,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
+
+ino_t Inode(const QString &path)
+{
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_ino;
+}
 
 class SessionEndDesktopTest : public ProgramProcessDesktopTest {
 protected:
@@ -268,6 +277,67 @@ TEST_F(SessionEndDesktopTest, WhileTheContactImportWindowIsOpenTheProgramEnds)
     MakeDatabase({});
     ASSERT_TRUE(StartAndType("import")) << Output.toStdString();
     EndSession();
+}
+
+// The card's edit cannot be stored (the disk is full): no box waits for an
+// answer, the failure is kept for the next start, and the file is as it was.
+TEST_F(SessionEndDesktopTest, WhenTheCardsEditCannotBeStoredTheProgramEndsAndTellsTheNextStart)
+{
+    MakeDatabase({
+        {QStringLiteral(
+             "INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, State) VALUES (1001, 0, ?, 'Ada', 1001, ?)"),
+         {int(ikContact), ItemStateSelected}},
+        {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
+    });
+    ASSERT_TRUE(StartAndType("cardfails")) << Output.toStdString();
+    EndSession();
+    EXPECT_EQ(Value(QStringLiteral("SELECT FirstName FROM Contacts WHERE ID = 1001")).toStdString(), "Ada");
+    QFile note(SettingsDir + QStringLiteral("Tandrel.ini.unsaved"));
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly)) << Output.toStdString();
+    EXPECT_TRUE(note.readAll().contains("sample.mdb: ")) << Output.toStdString();
+}
+
+// The import is one transaction: stopped, it stores nothing, and the
+// program ends without waiting for it.
+TEST_F(SessionEndDesktopTest, DuringAContactImportItStopsStoringNothing)
+{
+    MakeDatabase({});
+    ASSERT_TRUE(StartAndType("importhold")) << Output.toStdString();
+    EndSession();
+    EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM Contacts")).toStdString(), "0");
+    EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM Items")).toStdString(), "0");
+}
+
+// Compress, Backup and Restore are stopped in the middle, all or nothing:
+// every file stays as it was, nothing is added, and no box tells of it.
+TEST_F(SessionEndDesktopTest, DuringLongFileWorkTheWorkStopsAndTheProgramEnds)
+{
+    const QString archive = Home.filePath(QStringLiteral("backup.zip"));
+    for (const char *steps : {"compress", "backuphold", "restore"}) {
+        SCOPED_TRACE(steps);
+        QFile::remove(DatabasePath());
+        // Bookmarks enough that the work takes many steps; the tree never
+        // reads them.
+        MakeDatabase({{QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
+                                      "20000) INSERT INTO Links (Link, Memo, OwnerID) SELECT "
+                                      "'https://example.org/' || x, randomblob(500), 0 FROM n"),
+                       {}}});
+        if (QByteArray(steps) == "restore")
+            BackupDatabase(DatabasePath(), archive, SettingsDir, QStringLiteral("Tandrel"),
+                           QStringLiteral("KOPRELTUX"));
+        const QStringList settingsFiles = QDir(SettingsDir).entryList(QDir::Files);
+        const QStringList homeFiles = QDir(Home.path()).entryList(QDir::Files);
+        const ino_t database = Inode(DatabasePath());
+        Output.clear();
+        ASSERT_TRUE(StartAndType(steps)) << Output.toStdString();
+        EndSession();
+        // A compacted copy would have taken the file's place.
+        EXPECT_EQ(Inode(DatabasePath()), database);
+        EXPECT_EQ(QDir(SettingsDir).entryList(QDir::Files), settingsFiles);
+        EXPECT_EQ(QDir(Home.path()).entryList(QDir::Files), homeFiles);
+        EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM Items")).toStdString(), "0");
+        QFile::remove(archive);
+    }
 }
 
 }  // namespace

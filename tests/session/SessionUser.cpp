@@ -9,7 +9,14 @@
 //             leaves it open;
 //   properties  types a title into the properties of the item selected at the start;
 //   propertiesok  types a title into those properties and closes them with OK;
-//   import    chooses a file of contacts and leaves the import window open.
+//   import    chooses a file of contacts and leaves the import window open;
+//   importhold  chooses a file of contacts, imports it and holds the import
+//             at its first record until the session ends;
+//   cardfails types into the card of the contact selected at the start, and
+//             from then on every write to the database file fails;
+//   compress, backuphold, restore  runs the command (backup into ~/backup.zip,
+//             restore from it) and holds the work at its first step until
+//             the session ends.
 // "ready" is printed once the user is in the middle of typing, and every
 // message box is printed ("message: ...") instead of shown.
 #include "app/Birthday.h"
@@ -23,14 +30,17 @@
 #include "editors/RichEditActions.h"
 #include "editors/RichEditDialogs.h"
 #include "editors/ui_Contacts.h"
+#include "platform/core/StopRequest.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/DBControls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/planner/Planner.h"
+#include "support/Faults.h"
 #include "tools/ImportOutlookContacts.h"
 #include "tools/Options.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -38,6 +48,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -183,6 +194,16 @@ void OpenTheBackupDialog()
     });
 }
 
+// Picks path in the file dialog, through its own interface as a user does.
+void Answer(QFileDialog *dialog, const QString &path)
+{
+    dialog->selectFile(path);
+    // selectFile leaves a focused name box alone: the name goes there too.
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+    static_cast<QDialog *>(dialog)->accept();  // as its Open or Save button does
+}
+
 // Answers the file dialogs with path, through the dialog's own interface as
 // a user picks a file, until a window of type T is up; then tells of it, and
 // says it is ready.
@@ -192,11 +213,7 @@ template <class T> void AnswerFilesWithThenWaitFor(const QString &path, std::fun
     Until([path, answered, tell] {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            dialog->selectFile(path);
-            // selectFile leaves a focused name box alone: the name goes there too.
-            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                name->setText(path);
-            static_cast<QDialog *>(dialog)->accept();  // as its Open or Save button does
+            Answer(dialog, path);
             *answered = true;
             return false;
         }
@@ -205,26 +222,46 @@ template <class T> void AnswerFilesWithThenWaitFor(const QString &path, std::fun
             return false;
         if (tell)
             tell(window);
-        Say(QStringLiteral("ready"));
+        else
+            Say(QStringLiteral("ready"));
         return true;
     });
 }
 
-void ImportAFile()
+void HoldTheWorkUntilTheSessionEnds(bool loopRuns);
+
+// Chooses a file of contacts and, once the import window is up, tells it
+// (by default: says it is ready).
+void ImportAFile(std::function<void(TImportOutlookContactsForm *)> tell = {})
 {
     const QString path = QDir::home().filePath(QStringLiteral("contacts.csv"));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
-        file.write("First Name,Last Name\nAda,Lovelace\n");
+        file.write("First Name,Last Name\nAda,Lovelace\nCharles,Babbage\n");
     file.close();
-    Until([path] {
+    Until([path, tell] {
         if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
             return false;
         // Nothing is typed into the import window, so it needs only to be
         // up, not active.
-        AnswerFilesWithThenWaitFor<TImportOutlookContactsForm>(path);
+        AnswerFilesWithThenWaitFor<TImportOutlookContactsForm>(path, tell);
         QTimer::singleShot(0, MainForm, [] { MainForm->Commands.ImportOutlookContactsAction->trigger(); });
         return true;
+    });
+}
+
+// The import runs and is held at its first record until the session ends;
+// the loop then runs once, as the import's window lets it, so the end of
+// the session comes while the import is still under way.
+void ImportAndHold()
+{
+    HoldTheWorkUntilTheSessionEnds(true);
+    ImportAFile([](TImportOutlookContactsForm *window) {
+        // From the loop, as a click comes: the import runs inside it.
+        QTimer::singleShot(0, window, [window] {
+            window->AutoButton->click();
+            window->OKButton->click();
+        });
     });
 }
 
@@ -237,9 +274,67 @@ void BackUpIntoAMissingFolder()
     Until([archive] {
         if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
             return false;
-        AnswerFilesWithThenWaitFor<QMessageBox>(
-            archive, [](QMessageBox *box) { Say(QStringLiteral("box: ") + box->text().replace(u'\n', u' ')); });
+        AnswerFilesWithThenWaitFor<QMessageBox>(archive, [](QMessageBox *box) {
+            Say(QStringLiteral("box: ") + box->text().replace(u'\n', u' '));
+            Say(QStringLiteral("ready"));
+        });
         QTimer::singleShot(0, MainForm, [] { MainForm->Commands.BackupAction->trigger(); });
+        return true;
+    });
+}
+
+// The disk is full by the time the session ends: the card's edit cannot be
+// stored.
+void TypeIntoTheCardOnAFullDisk()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible() || !ContactsForm || !ContactsForm->isVisible())
+            return false;
+        TDBEdit *name = ContactsForm->ui().FirstNameDBEdit;
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral(" typed at logout"));
+        static SqliteWriteFault fault("sample.mdb", 0, SqliteWriteFault::Fail);
+        Say(QStringLiteral("ready"));
+        return true;
+    });
+}
+
+// Long work, held at its first look at the stop request until the session
+// ends: the end comes in the middle of the work, whatever its speed. Work
+// that lets the loop run as it goes sees the end of the session there.
+void HoldTheWorkUntilTheSessionEnds(bool loopRuns)
+{
+    StopRequest::SetCheckObserver([loopRuns] {
+        static bool held = false;
+        if (held)
+            return;
+        held = true;
+        Say(QStringLiteral("ready"));
+        QElapsedTimer clock;
+        clock.start();
+        while (!TApplication::SessionEnding() && clock.elapsed() < 30000)
+            QThread::msleep(1);
+        if (loopRuns)
+            QApplication::processEvents();
+    });
+}
+
+// Runs a command on the open database; its file dialog, if any, is answered
+// with file.
+void RunAndHold(TAction *TMainCommands::*command, const QString &file)
+{
+    HoldTheWorkUntilTheSessionEnds(false);
+    Until([command, file] {
+        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
+            return false;
+        if (!file.isEmpty())
+            Until([file] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (dialog)
+                    Answer(dialog, file);
+                return dialog != nullptr;
+            });
+        QTimer::singleShot(0, MainForm, [command] { (MainForm->Commands.*command)->trigger(); });
         return true;
     });
 }
@@ -278,6 +373,16 @@ int main(int argc, char **argv)
         OpenTheBackupDialog();
     else if (steps == "backupfails")
         BackUpIntoAMissingFolder();
+    else if (steps == "importhold")
+        ImportAndHold();
+    else if (steps == "cardfails")
+        TypeIntoTheCardOnAFullDisk();
+    else if (steps == "compress")
+        RunAndHold(&TMainCommands::CompressAction, QString());
+    else if (steps == "backuphold")
+        RunAndHold(&TMainCommands::BackupAction, QDir::home().filePath(QStringLiteral("backup.zip")));
+    else if (steps == "restore")
+        RunAndHold(&TMainCommands::RestoreAction, QDir::home().filePath(QStringLiteral("backup.zip")));
     int result = 0;
     CreateWindows();
     MainForm->show();

@@ -1,6 +1,7 @@
 #include "store/CsvImport.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/StopRequest.h"
 #include "store/ImportDatabase.h"
 #include "support/Files.h"
 
@@ -334,6 +335,33 @@ TEST_F(CsvStoreTest, AFailureStoresNothing)
     EXPECT_ANY_THROW(StoreCsvContacts(Module, file, {{1, 0}}, 0, 0, QStringLiteral("M/d/yyyy")));
     EXPECT_EQ(Module.ContactsTable.RecordCount(), 0);
     EXPECT_EQ(Module.ItemsTable.RecordCount(), 0);
+}
+
+// Cancel, or the end of the session, before the first record, in the middle
+// or before the last: nothing is stored.
+TEST_F(CsvStoreTest, AStopStoresNothing)
+{
+    TCsvFile file;
+    file.Columns = {"First Name"};
+    for (int i = 0; i < 100; ++i)
+        file.Records.append({QStringLiteral("Name%1").arg(i)});
+    for (const qsizetype stopAt : {0, 50, 99}) {
+        SCOPED_TRACE(stopAt);
+        StopRequest::Clear();
+        qsizetype lastTold = -1;
+        EXPECT_THROW(StoreCsvContacts(Module, file, {{0, 0}}, 0, 0, QStringLiteral("M/d/yyyy"),
+                                      [&](qsizetype written) {
+                                          lastTold = written;
+                                          if (written == stopAt)
+                                              StopRequest::Request();
+                                      }),
+                     WorkStopped);
+        EXPECT_EQ(lastTold, stopAt);
+        EXPECT_EQ(Module.ContactsTable.RecordCount(), 0);
+        EXPECT_EQ(Module.ItemsTable.RecordCount(), 0);
+    }
+    StopRequest::Clear();
+    EXPECT_EQ(StoreCsvContacts(Module, file, {{0, 0}}, 0, 0, QStringLiteral("M/d/yyyy")).size(), 100);
 }
 
 }  // namespace

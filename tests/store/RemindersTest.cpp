@@ -1,5 +1,6 @@
 #include "store/Reminders.h"
 #include "platform/core/DateTime.h"
+#include "store/Database.h"
 #include "store/Datamodule.h"
 #include "support/NewDatabase.h"
 
@@ -314,6 +315,32 @@ TEST_F(ReminderListTest, LoadReadsStampsAndCloseWritesThemToRowsWithAReminder)
     ASSERT_EQ(AlarmInfos.Count(), 4u);
     EXPECT_FALSE(AlarmInfos.Get(0).Shown);
     EXPECT_NEAR(AlarmInfos.Get(0).LastCheck, At(2026, 3, 1, 12, 30), 1e-9);
+}
+
+// Rows with and without a reminder, interleaved in a file of thousands:
+// each row with a reminder gets the stamp of the close, and the others keep
+// what they held, as the file itself says.
+TEST_F(ReminderListTest, TheCloseStampsEveryReminderRowOfALargeFile)
+{
+    Module.AlarmInfos = &AlarmInfos;
+    Module.LeadTimes = StandardLeadTimes;
+    {
+        db::Transaction transaction(Module.Connection);
+        for (int i = 0; i < 3000; ++i)
+            Module.Connection.Execute(
+                QStringLiteral("INSERT INTO Plans (StartTime, Subject, Color) VALUES (?, '2001-01-01-00-00-00', ?)"),
+                {Start, i % 3 == 0 ? NoRemind : (i % 3 == 1 ? FiveMinutes : 99)});
+        transaction.Commit();
+    }
+    Module.PlansTable.Close();  // opened again by the load, with the rows just written
+    LoadAlarmInfos(AlarmInfos, Module.PlansTable, StandardLeadTimes, DateTime::Now());
+    ClockValue = ClockValue.addSecs(60);
+    CloseDatabaseTables(Module, AlarmInfos);
+    EXPECT_EQ(QueryRows(Module.Connection, "SELECT Color, Subject, count(*) FROM Plans GROUP BY Color, Subject "
+                                           "ORDER BY Color"),
+              (QList<QStringList>{{"0", "2001-01-01-00-00-00", "1000"},
+                                  {"2", "2026-03-05-17-05-09", "1000"},
+                                  {"99", "2001-01-01-00-00-00", "1000"}}));
 }
 
 TEST_F(ReminderListTest, APostMakesTheReminderDueAgainWhileItsWindowHolds)

@@ -1,20 +1,27 @@
 #include "platform/forms/Application.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/StopRequest.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QDialog>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 int terminatePipe[2] = {-1, -1};
+std::atomic<bool> sessionEnding{false};
 
 void onTerminateSignal(int)
 {
+    // Work that runs on the program's thread sees these without the loop.
+    sessionEnding.store(true);
+    StopRequest::Request();
     const char byte = 1;
     [[maybe_unused]] ssize_t written = ::write(terminatePipe[0], &byte, 1);
 }
@@ -69,7 +76,7 @@ void TApplication::SetEndSessionHandler(std::function<void()> handler)
     if (EndSessionHooked)
         return;
     EndSessionHooked = true;
-    connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { EndSession(); });
+    connect(this, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { AskToEndSession(); });
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, terminatePipe) != 0)
         return;
     // A signal handler may only write to a descriptor; the loop reads it.
@@ -77,13 +84,50 @@ void TApplication::SetEndSessionHandler(std::function<void()> handler)
     connect(TerminateNotifier, &QSocketNotifier::activated, this, [this] {
         char byte;
         [[maybe_unused]] ssize_t got = ::read(terminatePipe[1], &byte, 1);
-        EndSession();
+        AskToEndSession();
     });
     struct sigaction action = {};
     action.sa_handler = onTerminateSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
+}
+
+void TApplication::AskToEndSession()
+{
+    sessionEnding.store(true);
+    // Work that lets the loop run (a Cancel button) stops first, all or
+    // nothing; the session ends once it has unwound.
+    if (WorkRunning > 0) {
+        StopRequest::Request();
+        EndSessionWaiting = true;
+        return;
+    }
+    EndSession();
+}
+
+bool TApplication::SessionEnding()
+{
+    return sessionEnding.load();
+}
+
+TApplication::StoppableWorkScope::StoppableWorkScope()
+{
+    StopRequest::Clear();
+    if (auto *application = qobject_cast<TApplication *>(QCoreApplication::instance())) {
+        ++application->WorkRunning;
+        if (SessionEnding())
+            StopRequest::Request();
+    }
+}
+
+TApplication::StoppableWorkScope::~StoppableWorkScope()
+{
+    auto *application = qobject_cast<TApplication *>(QCoreApplication::instance());
+    if (!application || --application->WorkRunning > 0 || !application->EndSessionWaiting)
+        return;
+    application->EndSessionWaiting = false;
+    QTimer::singleShot(0, application, [application] { application->EndSession(); });
 }
 
 void TApplication::EndSession()

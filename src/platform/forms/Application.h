@@ -37,10 +37,28 @@ public:
     static bool Terminated();
     int Run();  // the event loop, unless the program was already ended
 
+    // Whether the end of the session has been asked for: long work stops,
+    // and a file closed for it stays closed.
+    static bool SessionEnding();
+
+    // Long work that may be stopped (StopRequest) runs inside one: an
+    // earlier request is forgotten as it starts, and the end of the session
+    // asks it to stop and comes once it has.
+    class StoppableWorkScope {
+    public:
+        StoppableWorkScope();
+        ~StoppableWorkScope();
+        StoppableWorkScope(const StoppableWorkScope &) = delete;
+        StoppableWorkScope &operator=(const StoppableWorkScope &) = delete;
+    };
+
 private:
     void EndSession();
+    void AskToEndSession();
 
     std::function<void()> EndSessionHandler;
+    int WorkRunning = 0;
+    bool EndSessionWaiting = false;
     bool EndSessionHooked = false;
     QSocketNotifier *TerminateNotifier = nullptr;
 };

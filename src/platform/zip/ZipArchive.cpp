@@ -2,6 +2,7 @@
 
 #include "platform/core/ByteSizes.h"
 #include "platform/core/Exception.h"
+#include "platform/core/StopRequest.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -144,7 +145,7 @@ void ZipArchive::CheckAuthenticationCode(qint64 index, const QString &password) 
     std::optional<QMessageAuthenticationCode> mac;
     zip_int64_t read = 0;
     quint64 total = 0;
-    while ((read = zip_fread(entry, buffer.data(), buffer.size())) > 0) {
+    while (!StopRequest::Requested() && (read = zip_fread(entry, buffer.data(), buffer.size())) > 0) {
         total += quint64(read);
         held.append(buffer.data(), read);
         if (!mac) {
@@ -194,6 +195,9 @@ void ZipArchive::AddEncryptedFile(const QString &sourcePath, const QString &name
 
 void ZipArchive::Save()
 {
+    // Writing a large entry takes seconds: a stop request cancels it.
+    zip_register_cancel_callback_with_state(
+        Archive, [](zip_t *, void *) { return StopRequest::Requested() ? 1 : 0; }, nullptr, nullptr);
     if (zip_close(Archive) != 0)
         Fail(QStringLiteral("Cannot write the archive"));
     Archive = nullptr;
@@ -219,7 +223,7 @@ bool ZipArchive::ReadEntry(qint64 index, const QString &password,
         total += quint64(read);
         // An entry that inflates past what it declares is refused before it
         // fills the disk.
-        taken = total <= declared && sink(buffer.data(), read);
+        taken = total <= declared && sink(buffer.data(), read) && !StopRequest::Requested();
     }
     // Reading to the end checks the CRC and, for AES, the authentication code.
     const int closed = zip_fclose(entry);
