@@ -12,6 +12,7 @@
 #include "platform/core/Exception.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/DateParts.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/shell/Addresses.h"
@@ -351,6 +352,7 @@ void TContactsForm::FillLists()
         names->lineEdit()->setMaxLength(255);  // Items.Title is text(255)
     m_ui->BirthdayDateTimePicker->setDisplayFormat(FourDigitYear(QLocale().dateFormat(QLocale::ShortFormat)));
     m_ui->BirthdayDateTimePicker->setMinimumDate(QDate(100, 1, 1));
+    SelectDatePartOnClick(m_ui->BirthdayDateTimePicker);
 }
 
 QList<QComboBox *> TContactsForm::KindLists() const
