@@ -9,8 +9,12 @@
 #include "support/PrivateHome.h"
 #include "tools/Thesaurus.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -171,5 +175,27 @@ TEST_F(LanguageFilesTest, NoteCommandsFollowTheLanguage)
         EXPECT_EQ(NotesForm->RichViewActions->Action(QStringLiteral("rvActionFontBold"))->text(), expected);
         EXPECT_EQ(ContactsForm->RichViewActions->Action(QStringLiteral("rvActionFontBold"))->text(), expected);
         EXPECT_TRUE(menuItem->text().startsWith(expected));
+    }
+}
+
+// A screen reader reads a toolbar button's name; the shortcut that menus show
+// after a tab is no part of it, in any language.
+TEST_F(LanguageFilesTest, ToolbarButtonNamesCarryNoShortcut)
+{
+    for (const char *language : ShippedLanguages) {
+        SCOPED_TRACE(language);
+        MainForm->LoadLanguage(QString::fromLatin1(language));
+        int buttons = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            for (const QToolBar *bar : window->findChildren<QToolBar *>())
+                for (QToolButton *button : bar->findChildren<QToolButton *>()) {
+                    if (!button->defaultAction())
+                        continue;  // the bar's own extension button
+                    ++buttons;
+                    const QString name = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+                    EXPECT_FALSE(name.contains(QLatin1Char('\t')))
+                        << bar->objectName().toStdString() << ": " << name.toStdString();
+                }
+        EXPECT_GT(buttons, 0);
     }
 }
