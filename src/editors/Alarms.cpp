@@ -161,7 +161,19 @@ bool TAlarmsForm::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate)
         Guarded([this] { FormDeactivate(this); })();
+    if (event->type() == QEvent::LocaleChange)
+        MarkSelectedDayAgain();
     return QWidget::event(event);
+}
+
+void TAlarmsForm::MarkSelectedDayAgain()
+{
+    // A new locale may start the week on another day: the month view moves its
+    // days but leaves its mark on the same cell, beside the selected day.
+    const QSignalBlocker quiet(MonthCalendar);
+    const QDate day = MonthCalendar->selectedDate();
+    MonthCalendar->setSelectedDate(day.addDays(1));
+    MonthCalendar->setSelectedDate(day);
 }
 
 void TAlarmsForm::FormShow(QObject *)

@@ -78,6 +78,7 @@ private:
     void ConnectHandlers();
     void SetRecurrence(int frequency);
     void ResetSideControls();
+    void MarkSelectedDayAgain();
     void EnableSideControls(bool enabled);
 
     std::unique_ptr<Ui::TAlarmsForm> m_ui;

@@ -350,7 +350,7 @@ void TContactsForm::FillLists()
     }
     for (QComboBox *names : {m_ui->DisplayAsComboBox, m_ui->DisplayAsCompanyComboBox})
         names->lineEdit()->setMaxLength(255);  // Items.Title is text(255)
-    m_ui->BirthdayDateTimePicker->setDisplayFormat(FourDigitYear(QLocale().dateFormat(QLocale::ShortFormat)));
+    m_ui->BirthdayDateTimePicker->setDisplayFormat(FourDigitYear(locale().dateFormat(QLocale::ShortFormat)));
     m_ui->BirthdayDateTimePicker->setMinimumDate(QDate(100, 1, 1));
     SelectDatePartOnClick(m_ui->BirthdayDateTimePicker);
 }
@@ -657,6 +657,15 @@ void TContactsForm::FocusChanged(QWidget *old, QWidget *now)
 {
     if (old && isAncestorOf(old) && !(now && isAncestorOf(now)))
         FormDeactivate();
+}
+
+void TContactsForm::changeEvent(QEvent *event)
+{
+    // The birthday is shown in the order and with the month names of the
+    // language chosen, also when it is chosen while the card is open.
+    if (event->type() == QEvent::LocaleChange)
+        m_ui->BirthdayDateTimePicker->setDisplayFormat(FourDigitYear(locale().dateFormat(QLocale::ShortFormat)));
+    QWidget::changeEvent(event);
 }
 
 bool TContactsForm::eventFilter(QObject *watched, QEvent *event)

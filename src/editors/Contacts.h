@@ -101,6 +101,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QFileDialog *OpenDialogMade = nullptr;
