@@ -295,6 +295,36 @@ TEST_F(CardDesktopTest, AddViewAndDeleteAPhotoThroughTheCardsOwnControls)
     EXPECT_TRUE(addedAgain);
 }
 
+// The photo's commands by keyboard: Tab reaches the photo, and the menu key or
+// Shift+F10 opens its menu.
+TEST_F(CardDesktopTest, ThePhotoTakesTheFocusAndOpensItsMenuByKeyboard)
+{
+    StartWith({Ann});
+    DragPaneOpen(Form->width() / 2);
+    ClickNode(QStringLiteral("Ann May Lee"));
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get(), 20000));
+    QWidget *panel = Card().PhotoPanel;
+    Card().FirstNameDBEdit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == Card().FirstNameDBEdit; }, 5000));
+    bool reached = false;
+    for (int tab = 0; tab < 40 && !reached; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached = QApplication::focusWidget() == panel;
+    }
+    ASSERT_TRUE(reached) << "Tab never reached the photo";
+    EXPECT_FALSE(panel->accessibleName().isEmpty());
+    QMenu *menu = ContactsForm->PopupMenu;
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QTest::keyClick(panel, key.key(), key.keyboardModifiers());
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000));
+        EXPECT_TRUE(menu->actions().contains(ContactsForm->OpenMenuItem));
+        menu->hide();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 5000));
+    }
+}
+
 TEST_F(CardDesktopTest, PhotoViewerFitsTheScreenWithItsFrameOnEveryShowing)
 {
     StartWith({{"Large", {{"PhotoType", 2}, {"Photo", JpegOfSize(QSize(4000, 3000))}}},
