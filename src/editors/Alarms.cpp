@@ -284,8 +284,10 @@ void TAlarmsForm::SetRecurrence(int frequency)
     TPlannerItem *item = DBPlanner->SelectedItem();
     if (FillingControls || !item)
         return;
-    item->Recurrency = RecurrencyText(Frequency(frequency));
-    item->Update();
+    WriteShowingStored([&] {
+        item->Recurrency = RecurrencyText(Frequency(frequency));
+        item->Update();
+    });
 }
 
 void TAlarmsForm::NoRecurrencyRadioButtonClick(QObject *)
@@ -324,12 +326,31 @@ void TAlarmsForm::TimeBeforeComboBoxChange(QObject *)
     const QString key = item->Key;
     if (!DBDaySource->LocateItem(key))
         return;
-    db::Table &plans = DM->PlansTable;
-    plans.Edit();
-    plans.FieldByName(QStringLiteral("Color"))->SetAsInteger(index);
-    plans.Post();
+    WriteShowingStored([&] {
+        db::Table &plans = DM->PlansTable;
+        plans.Edit();
+        plans.FieldByName(QStringLiteral("Color"))->SetAsInteger(index);
+        plans.Post();
+    });
     DBPlanner->Refresh();
     DBPlanner->SelectItemByKey(key);
+}
+
+void TAlarmsForm::WriteShowingStored(const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (...) {
+        // Nothing refused stays pending for the next move to write, and the
+        // controls show the appointment's row as stored. The file may refuse
+        // reading too for now: the row is the one the write stood on.
+        DM->PlansTable.Cancel();
+        if (TPlannerItem *item = DBPlanner->SelectedItem()) {
+            item->Recurrency = DM->PlansTable.FieldByName(QStringLiteral("Recurrency"))->AsString();
+            DBPlannerItemSelect(DBPlanner, item);
+        }
+        throw;
+    }
 }
 
 void TAlarmsForm::DBDaySourceFieldsToItem(QObject *, db::DataSet *fields, TPlannerItem *item)

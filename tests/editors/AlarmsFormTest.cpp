@@ -6,6 +6,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/planner/Planner.h"
 #include "store/Reminders.h"
+#include "support/Faults.h"
 #include "support/FixedClock.h"
 
 #include <QCalendarWidget>
@@ -245,6 +246,42 @@ TEST_F(AlarmsFormTest, AChangeOfReminderKeepsTheSameAppointmentSelected)
         EXPECT_EQ(Row(key, "Color")->AsInteger(), 5);
     }
     EXPECT_EQ(Calendar->AlarmMemo->toPlainText(), "First");
+}
+
+// A change the file refuses is reported, and the side controls go back to
+// what is stored, so what the user sees is what reminds.
+TEST_F(AlarmsFormTest, ARefusedChangeLeavesTheControlsShowingWhatIsStored)
+{
+    const QString key = Add(At(Monday, 9), At(Monday, 10), "Dentist", 3);
+    Calendar->DBPlanner->Refresh();
+    Click(key);
+    ASSERT_EQ(Calendar->TimeBeforeComboBox->currentIndex(), 3);
+    ASSERT_TRUE(Calendar->NoRecurrencyRadioButton->isChecked());
+    const struct {
+        const char *Change;
+        std::function<void()> Make;
+    } changes[] = {
+        {"lead time", [this] { ChooseReminder(5); }},
+        {"recurrence", [this] { Calendar->WeeklyRecurrencyRadioButton->click(); }},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.Change);
+        Messages.clear();
+        {
+            SqliteWriteFault fault("plans.mdb", 0, SqliteWriteFault::Fail);
+            change.Make();
+        }
+        EXPECT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Row(key, "Color")->AsInteger(), 3);
+        EXPECT_TRUE(Row(key, "Recurrency")->AsString().isEmpty());
+        EXPECT_EQ(Calendar->TimeBeforeComboBox->currentIndex(), 3);
+        EXPECT_TRUE(Calendar->NoRecurrencyRadioButton->isChecked());
+        ASSERT_TRUE(Calendar->DBPlanner->SelectedItem());
+        EXPECT_EQ(Calendar->DBPlanner->SelectedItem()->Key, key);
+    }
+    // The file takes the next change again.
+    ChooseReminder(5);
+    EXPECT_EQ(Row(key, "Color")->AsInteger(), 5);
 }
 
 TEST_F(AlarmsFormTest, SelectingAndBrowsingDaysWritesNothing)
