@@ -345,7 +345,7 @@ void TAlarmsForm::WriteShowingStored(const std::function<void()> &write)
         // controls show the appointment's row as stored. The file may refuse
         // reading too for now: the row is the one the write stood on.
         DM->PlansTable.Cancel();
-        if (TPlannerItem *item = DBPlanner->SelectedItem()) {
+        if (TPlannerItem *item = DBPlanner->SelectedItem(); item && DBDaySource->LocateItem(item->Key)) {
             item->Recurrency = DM->PlansTable.FieldByName(QStringLiteral("Recurrency"))->AsString();
             DBPlannerItemSelect(DBPlanner, item);
         }

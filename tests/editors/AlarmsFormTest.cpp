@@ -4,6 +4,7 @@
 #include "app/MainFormFixture.h"
 #include "editors/Alarms.h"
 #include "platform/core/DateTime.h"
+#include "platform/forms/Application.h"
 #include "platform/planner/Planner.h"
 #include "store/Reminders.h"
 #include "support/Faults.h"
@@ -263,12 +264,24 @@ TEST_F(AlarmsFormTest, ARefusedChangeLeavesTheControlsShowingWhatIsStored)
     } changes[] = {
         {"lead time", [this] { ChooseReminder(5); }},
         {"recurrence", [this] { Calendar->WeeklyRecurrencyRadioButton->click(); }},
+        {"time",
+         [&] {
+             // A drag's error reaches the application, which reports it.
+             try {
+                 Drag(Middle(key), Middle(key) + QPoint(0, 2 * TDBPlanner::RowHeight));
+             } catch (...) {
+                 TApplication::ShowException(std::current_exception());
+             }
+         }},
     };
+    const QRect shown = Calendar->DBPlanner->ItemRect(Calendar->DBPlanner->FindItem(key));
     for (const auto &change : changes) {
         SCOPED_TRACE(change.Change);
         Messages.clear();
         {
-            SqliteWriteFault fault("plans.mdb", 0, SqliteWriteFault::Fail);
+            // Every write fails, as on a file another program holds locked;
+            // reading goes on.
+            FileSizeLimit refused(512);
             change.Make();
         }
         EXPECT_EQ(Messages.size(), 1u);
@@ -276,8 +289,10 @@ TEST_F(AlarmsFormTest, ARefusedChangeLeavesTheControlsShowingWhatIsStored)
         EXPECT_TRUE(Row(key, "Recurrency")->AsString().isEmpty());
         EXPECT_EQ(Calendar->TimeBeforeComboBox->currentIndex(), 3);
         EXPECT_TRUE(Calendar->NoRecurrencyRadioButton->isChecked());
+        EXPECT_EQ(Row(key, "StartTime")->AsDateTime(), At(Monday, 9));
         ASSERT_TRUE(Calendar->DBPlanner->SelectedItem());
         EXPECT_EQ(Calendar->DBPlanner->SelectedItem()->Key, key);
+        EXPECT_EQ(Calendar->DBPlanner->ItemRect(Calendar->DBPlanner->FindItem(key)), shown);
     }
     // The file takes the next change again.
     ChooseReminder(5);

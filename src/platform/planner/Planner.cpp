@@ -342,7 +342,13 @@ void TDBPlanner::WriteItem(TPlannerItem *item)
         return;
     if (planner::ToWall(item->EndTime) <= planner::ToWall(item->StartTime))
         item->Shift(0, planner::ToWall(item->StartTime) + MSecsPerCell - planner::ToWall(item->EndTime));
-    Source->WriteItem(*item);
+    try {
+        Source->WriteItem(*item);
+    } catch (...) {
+        // The items show what is stored, not the change the file refused.
+        Reload();
+        throw;
+    }
     Reload();
 }
 
@@ -616,7 +622,7 @@ QString TDBPlanner::DayCaption(const QDate &day) const
         noWeekday.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*|\\s*,?\\s*d{4}")));
         const int room = ColumnWidth() - 2 * HeaderPadding;
         for (const QString &format : {full, noWeekday, locale.dateFormat(QLocale::ShortFormat)}) {
-            const QString caption = locale.toString(day, format);
+            QString caption = locale.toString(day, format);
             if (fontMetrics().horizontalAdvance(caption) <= room)
                 return caption;
         }
