@@ -93,7 +93,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         // Not the base's: it would put back margins of its own.
-        QWidget::resizeEvent(event);
+        QWidget::resizeEvent(event);  // NOLINT(bugprone-parent-virtual-call)
         setMask(QRegion(contentsRect()));
     }
 };
