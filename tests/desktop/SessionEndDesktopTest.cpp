@@ -228,3 +228,16 @@ TEST_F(SessionEndDesktopTest, WhileParagraphBordersIsOpenTheNoteTypedIsStored)
     EndSession();
     EXPECT_TRUE(Value(QStringLiteral("SELECT Memo FROM Contacts WHERE ID = 1001")).contains("Typed at logout"));
 }
+
+TEST_F(SessionEndDesktopTest, WhileTheNotesFindIsOpenTheNoteTypedIsStored)
+{
+    MakeDatabase({
+        {QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, State) "
+                        "VALUES (1001, 0, ?, 'Ada', 1001, ?)"),
+         {int(ikContact), ItemStateSelected}},
+        {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
+    });
+    ASSERT_TRUE(StartAndType("notefind")) << Output.toStdString();
+    EndSession();
+    EXPECT_TRUE(Value(QStringLiteral("SELECT Memo FROM Contacts WHERE ID = 1001")).contains("Typed at logout"));
+}
