@@ -32,6 +32,7 @@
 #include "tools/Search.h"
 #include "tools/Tip.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +46,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
@@ -61,6 +63,8 @@ QString TMainForm::ProgramFolderOverride;
 namespace {
 const char HomepageUrl[] = "https://www.corvessa-software.example/tandrel/index.html";
 constexpr int SplitterWidth = 3;
+// How far into the tree the splitter's handle takes the mouse.
+constexpr int SplitterGripMargin = 5;
 constexpr int ToolbarPanelHeight = 34;
 // The window's place at the first start, and where it goes back to when the
 // stored one is off every screen.
@@ -75,6 +79,34 @@ QString programFolder()
         return TMainForm::ProgramFolderOverride;
     return ProgramFolderOf(QCoreApplication::applicationDirPath());
 }
+
+// The handle is drawn 3 pixels wide but takes the mouse a few pixels into the
+// tree: with the pane closed it sits on the window's right edge, where the
+// window manager's resize grip would take a press meant for it.
+class TGripHandle : public QSplitterHandle {
+public:
+    TGripHandle(Qt::Orientation orientation, QSplitter *splitter) : QSplitterHandle(orientation, splitter)
+    {
+        setContentsMargins(SplitterGripMargin, 0, 0, 0);
+        setAttribute(Qt::WA_MouseNoMask);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        // Not the base's: it would put back margins of its own.
+        QWidget::resizeEvent(event);  // NOLINT(bugprone-parent-virtual-call)
+        setMask(QRegion(contentsRect()));
+    }
+};
+
+class TGripSplitter : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle *createHandle() override { return new TGripHandle(orientation(), this); }
+};
 }  // namespace
 
 void TMainForm::EnableCommand(TAction *action, bool enabled)
@@ -119,7 +151,7 @@ void TMainForm::CreateComponents()
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     setMenuBar(MainMenu);
 
-    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter = new TGripSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->setHandleWidth(SplitterWidth);
     Splitter->setChildrenCollapsible(true);
@@ -242,6 +274,8 @@ void TMainForm::ConnectHandlers()
     TrayComp->OnRestore = [this](QObject *sender) { Guarded([&] { TrayCompRestore(sender); })(); };
     if (auto *application = qobject_cast<TApplication *>(QCoreApplication::instance()))
         application->SetEndSessionHandler([this] { WMQueryEndSession(); });
+    connect(qobject_cast<QApplication *>(QCoreApplication::instance()), &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { ApplicationFocusChanged(now); });
 }
 
 void TMainForm::ConnectCommands(std::span<const std::pair<TAction *, void (TMainForm::*)(QObject *)>> commands)
@@ -395,6 +429,23 @@ void TMainForm::LayoutControls()
     const int treeWidth = Program.IniFile->ReadInteger(QStringLiteral("MainForm"), QStringLiteral("TreeViewWidth"),
                                                        clientWidth - SplitterWidth);
     Splitter->setSizes({treeWidth, std::max(0, clientWidth - treeWidth - SplitterWidth)});
+}
+
+void TMainForm::ApplicationFocusChanged(QWidget *now)
+{
+    if (!now || !DockPanel->isAncestorOf(now) || Splitter->sizes().value(1) > 0)
+        return;
+    OpenCollapsedPane();
+    // Nothing is typed where it cannot be seen.
+    if (Splitter->sizes().value(1) == 0)
+        TreeView->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::OpenCollapsedPane()
+{
+    const int both = Splitter->width() - SplitterWidth;
+    const int pane = std::min(both, std::max(DockPanel->minimumSizeHint().width(), both / 2));
+    Splitter->setSizes({both - pane, pane});
 }
 
 void TMainForm::ApplyAndStoreTreeFont()

@@ -158,6 +158,10 @@ public:
     void OptionsActionExecute(QObject *sender);
     // Shows TreeFont and TreeBackgroundColor on the tree and stores both.
     void ApplyAndStoreTreeFont();
+    // The editor pane opens to a usable width when the focus goes into it
+    // while it has none.
+    void ApplicationFocusChanged(QWidget *now);
+    void OpenCollapsedPane();
     void SetPasswordActionExecute(QObject *sender);
     void FindActionExecute(QObject *sender);
 

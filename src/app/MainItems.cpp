@@ -11,8 +11,11 @@
 #include "store/Datamodule.h"
 #include "store/Favorites.h"
 #include "store/Items.h"
+#include "tools/Wait.h"
 
 #include <QTreeWidget>
+#include <algorithm>
+#include <optional>
 
 void TMainForm::InTransaction(const std::function<void()> &work)
 {
@@ -216,6 +219,11 @@ void TMainForm::DeleteActionExecute(QObject *)
             doomed.append(node);
     QTreeWidgetItem *next = NodeAfterDelete(selection, doomed);
     {
+        // A folder may hold thousands of items, shown or not.
+        std::optional<WaitWindowScope> wait;
+        if (std::any_of(doomed.begin(), doomed.end(),
+                        [](QTreeWidgetItem *node) { return IsFolder(*TTreeView::Data(node)) || node->childCount(); }))
+            wait.emplace();
         TTreeUpdate update(TreeView);
         InTransaction([&] {
             for (QTreeWidgetItem *node : selection) {
@@ -276,6 +284,7 @@ void TMainForm::EmptyRecycleBinActionExecute(QObject *)
     if (!bin || bin->childCount() == 0)
         return;
     {
+        WaitWindowScope wait;
         TTreeUpdate update(TreeView);
         InTransaction([&] { DeleteDescendants(*DM, RecycleBinInfo.ID); });
         while (bin->childCount() > 0) {

@@ -161,7 +161,19 @@ bool TAlarmsForm::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate)
         Guarded([this] { FormDeactivate(this); })();
+    if (event->type() == QEvent::LocaleChange)
+        MarkSelectedDayAgain();
     return QWidget::event(event);
+}
+
+void TAlarmsForm::MarkSelectedDayAgain()
+{
+    // A new locale may start the week on another day: the month view moves its
+    // days but leaves its mark on the same cell, beside the selected day.
+    const QSignalBlocker quiet(MonthCalendar);
+    const QDate day = MonthCalendar->selectedDate();
+    MonthCalendar->setSelectedDate(day.addDays(1));
+    MonthCalendar->setSelectedDate(day);
 }
 
 void TAlarmsForm::FormShow(QObject *)
@@ -272,8 +284,10 @@ void TAlarmsForm::SetRecurrence(int frequency)
     TPlannerItem *item = DBPlanner->SelectedItem();
     if (FillingControls || !item)
         return;
-    item->Recurrency = RecurrencyText(Frequency(frequency));
-    item->Update();
+    WriteShowingStored([&] {
+        item->Recurrency = RecurrencyText(Frequency(frequency));
+        item->Update();
+    });
 }
 
 void TAlarmsForm::NoRecurrencyRadioButtonClick(QObject *)
@@ -312,12 +326,31 @@ void TAlarmsForm::TimeBeforeComboBoxChange(QObject *)
     const QString key = item->Key;
     if (!DBDaySource->LocateItem(key))
         return;
-    db::Table &plans = DM->PlansTable;
-    plans.Edit();
-    plans.FieldByName(QStringLiteral("Color"))->SetAsInteger(index);
-    plans.Post();
+    WriteShowingStored([&] {
+        db::Table &plans = DM->PlansTable;
+        plans.Edit();
+        plans.FieldByName(QStringLiteral("Color"))->SetAsInteger(index);
+        plans.Post();
+    });
     DBPlanner->Refresh();
     DBPlanner->SelectItemByKey(key);
+}
+
+void TAlarmsForm::WriteShowingStored(const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (...) {
+        // Nothing refused stays pending for the next move to write, and the
+        // controls show the appointment's row as stored. The file may refuse
+        // reading too for now: the row is the one the write stood on.
+        DM->PlansTable.Cancel();
+        if (TPlannerItem *item = DBPlanner->SelectedItem(); item && DBDaySource->LocateItem(item->Key)) {
+            item->Recurrency = DM->PlansTable.FieldByName(QStringLiteral("Recurrency"))->AsString();
+            DBPlannerItemSelect(DBPlanner, item);
+        }
+        throw;
+    }
 }
 
 void TAlarmsForm::DBDaySourceFieldsToItem(QObject *, db::DataSet *fields, TPlannerItem *item)

@@ -4,6 +4,7 @@
 #include "platform/theme/ImageList.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCalendarWidget;
@@ -78,6 +79,10 @@ private:
     void ConnectHandlers();
     void SetRecurrence(int frequency);
     void ResetSideControls();
+    void MarkSelectedDayAgain();
+    // Runs a write of the selected appointment; when the file refuses it,
+    // the refusal goes on to be reported and the controls show what is stored.
+    void WriteShowingStored(const std::function<void()> &write);
     void EnableSideControls(bool enabled);
 
     std::unique_ptr<Ui::TAlarmsForm> m_ui;

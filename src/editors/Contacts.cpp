@@ -12,6 +12,7 @@
 #include "platform/core/Exception.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/DateParts.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/shell/Addresses.h"
@@ -23,7 +24,9 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFocusFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -283,6 +286,10 @@ void TContactsForm::CreateActions()
     ViewMenuItem = new TMenuItem(QStringLiteral("ViewMenuItem"), ViewPhotoAction, PopupMenu);
     PopupMenu->addActions({OpenMenuItem, ClearMenuItem, ViewMenuItem});
     m_ui->PhotoPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The photo's commands live in its menu: the keyboard reaches it too.
+    m_ui->PhotoPanel->setFocusPolicy(Qt::StrongFocus);
+    m_ui->PhotoPanel->setAccessibleName(QStringLiteral("Photo"));
+    PhotoFocusFrame = new QFocusFrame(m_ui->PhotoPanel->parentWidget());
 }
 
 QFileDialog *TContactsForm::OpenDialog()
@@ -349,8 +356,9 @@ void TContactsForm::FillLists()
     }
     for (QComboBox *names : {m_ui->DisplayAsComboBox, m_ui->DisplayAsCompanyComboBox})
         names->lineEdit()->setMaxLength(255);  // Items.Title is text(255)
-    m_ui->BirthdayDateTimePicker->setDisplayFormat(FourDigitYear(QLocale().dateFormat(QLocale::ShortFormat)));
+    m_ui->BirthdayDateTimePicker->setDisplayFormat(FourDigitYear(locale().dateFormat(QLocale::ShortFormat)));
     m_ui->BirthdayDateTimePicker->setMinimumDate(QDate(100, 1, 1));
+    SelectDatePartOnClick(m_ui->BirthdayDateTimePicker);
 }
 
 QList<QComboBox *> TContactsForm::KindLists() const
@@ -657,6 +665,15 @@ void TContactsForm::FocusChanged(QWidget *old, QWidget *now)
         FormDeactivate();
 }
 
+void TContactsForm::changeEvent(QEvent *event)
+{
+    // The birthday is shown in the order and with the month names of the
+    // language chosen, also when it is chosen while the card is open.
+    if (event->type() == QEvent::LocaleChange)
+        m_ui->BirthdayDateTimePicker->setDisplayFormat(FourDigitYear(locale().dateFormat(QLocale::ShortFormat)));
+    QWidget::changeEvent(event);
+}
+
 bool TContactsForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
@@ -669,8 +686,25 @@ bool TContactsForm::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::MouseButtonDblClick && watched == m_ui->PhotoPanel) {
         Guarded([this] { PhotoImageDblClick(m_ui->PhotoImage); })();
         return true;
+    } else if (watched == m_ui->PhotoPanel) {
+        return PhotoPanelKeyboardEvent(event);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TContactsForm::PhotoPanelKeyboardEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        PhotoFocusFrame->setWidget(event->type() == QEvent::FocusIn ? m_ui->PhotoPanel : nullptr);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const QKeyCombination key = static_cast<QKeyEvent *>(event)->keyCombination();
+    if (key != QKeyCombination(Qt::Key_Menu) && key != QKeyCombination(Qt::ShiftModifier, Qt::Key_F10))
+        return false;
+    PopupMenu->popup(m_ui->PhotoPanel->mapToGlobal(m_ui->PhotoPanel->rect().center()));
+    return true;
 }
 
 // ---- filling from the row ----

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QFileDialog;
+class QFocusFrame;
 class QLabel;
 class QMenu;
 class QUrl;
@@ -81,6 +82,8 @@ public:
     TMenuItem *PersonTBXItem, *CompanyTBXItem;
     QAction *PersonCompanySeparator;
     QMenu *PopupMenu;
+    // Marks the photo while it has the keyboard focus.
+    QFocusFrame *PhotoFocusFrame = nullptr;
     TMenuItem *OpenMenuItem, *ClearMenuItem, *ViewMenuItem;
     // The photo dialog, made when first wanted: a file dialog is among the
     // costliest widgets to build, and the card is made at every start.
@@ -101,6 +104,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    // The photo's menu by the menu key or Shift+F10, and its focus mark.
+    bool PhotoPanelKeyboardEvent(QEvent *event);
 
 private:
     QFileDialog *OpenDialogMade = nullptr;

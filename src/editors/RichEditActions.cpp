@@ -23,6 +23,7 @@
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -125,6 +126,7 @@ TRichEditActions::TRichEditActions(QTextEdit *editor, QWidget *scope, QToolBar *
     FillToolbars(mainToolbar, secondToolbar);
     CreatePopupMenu();
     editor->viewport()->installEventFilter(this);
+    editor->installEventFilter(this);
     // New notes are written in the normal text style.
     editor->document()->setDefaultFont(NormalTextFont());
     CurTextStyleChanged();
@@ -452,6 +454,15 @@ void TRichEditActions::CreatePopupMenu()
 
 bool TRichEditActions::eventFilter(QObject *watched, QEvent *event)
 {
+    // While the editor has the focus, Ctrl+F finds in the note: the editor
+    // takes the key before the main window's Search, which has it elsewhere.
+    if (watched == Editor && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent *>(event)->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_F)) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            Actions.value(QStringLiteral("rvActionFind"))->trigger();
+        return true;
+    }
     // Ctrl+click follows a link; a plain click only places the caret.
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);

@@ -6,6 +6,8 @@
 #include "platform/core/PasswordHash.h"
 #include "platform/theme/ImageList.h"
 #include "store/Schema.h"
+#include "support/EventCounter.h"
+#include "tools/Wait.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -522,6 +524,37 @@ TEST_F(ItemTreeTest, EmptyRecycleBinLeavesNoOrphans)
     EXPECT_EQ(Children(Node("Recycle Bin")), QStringList());
     EXPECT_EQ(FolderList(), QStringList({".."}));
     EXPECT_EQ(Form->TreeView->Selected(), Node("Recycle Bin"));
+}
+
+// Deleting a whole folder for good may take long on a large file: the wait
+// window shows meanwhile and goes when the work is done.
+TEST_F(ItemTreeTest, DeletingAFolderForGoodShowsTheWaitWindow)
+{
+    const struct {
+        const char *Selected;
+        TAction *TMainCommands::*Command;
+        const char *File;
+    } cases[] = {
+        {"Old", &TMainCommands::DeleteAction, "delete.mdb"},
+        {"Recycle Bin", &TMainCommands::EmptyRecycleBinAction, "empty.mdb"},
+    };
+    for (const auto &[selected, command, file] : cases) {
+        SCOPED_TRACE(selected);
+        StartWith(true, QString::fromLatin1(file));
+        Folder(1, -1, "Old", 0);
+        Contact(2, 1, "Gone", 0);
+        Open();
+        auto wait = std::make_unique<TWaitForm>();
+        WaitForm = wait.get();
+        TEventCounter shows(WaitForm, QEvent::Show);
+        Select(selected);
+        (Form->Commands.*command)->trigger();
+        EXPECT_EQ(Count("Items"), 0);
+        EXPECT_EQ(shows.Count, 1);
+        EXPECT_FALSE(WaitForm->isVisible());
+        WaitForm = nullptr;
+        Form.reset();
+    }
 }
 
 TEST_F(ItemTreeTest, DropsAreAcceptedOnlyWhereNothingBreaks)

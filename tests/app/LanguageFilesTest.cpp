@@ -1,16 +1,25 @@
 #include "app/Main.h"
 #include "app/Windows.h"
+#include "editors/Alarms.h"
 #include "editors/Contacts.h"
 #include "editors/Notes.h"
 #include "editors/RichEditActions.h"
+#include "editors/ui_Contacts.h"
 #include "platform/forms/Components.h"
 #include "platform/forms/QtLanguage.h"
 #include "platform/ini/IniFile.h"
 #include "support/PrivateHome.h"
 #include "tools/Thesaurus.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -171,5 +180,65 @@ TEST_F(LanguageFilesTest, NoteCommandsFollowTheLanguage)
         EXPECT_EQ(NotesForm->RichViewActions->Action(QStringLiteral("rvActionFontBold"))->text(), expected);
         EXPECT_EQ(ContactsForm->RichViewActions->Action(QStringLiteral("rvActionFontBold"))->text(), expected);
         EXPECT_TRUE(menuItem->text().startsWith(expected));
+    }
+}
+
+// A screen reader reads a toolbar button's name; the shortcut that menus show
+// after a tab is no part of it, in any language.
+TEST_F(LanguageFilesTest, ToolbarButtonNamesCarryNoShortcut)
+{
+    for (const char *language : ShippedLanguages) {
+        SCOPED_TRACE(language);
+        MainForm->LoadLanguage(QString::fromLatin1(language));
+        int buttons = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            for (const QToolBar *bar : window->findChildren<QToolBar *>())
+                for (QToolButton *button : bar->findChildren<QToolButton *>()) {
+                    if (!button->defaultAction())
+                        continue;  // the bar's own extension button
+                    ++buttons;
+                    const QString name = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+                    EXPECT_FALSE(name.contains(QLatin1Char('\t')))
+                        << bar->objectName().toStdString() << ": " << name.toStdString();
+                }
+        EXPECT_GT(buttons, 0);
+    }
+}
+
+// The calendar's month view and the card's birthday speak the language
+// loaded, also when it is switched while the windows are open; the month
+// view keeps marking the day it has selected.
+TEST_F(LanguageFilesTest, CalendarAndBirthdayDatesFollowTheLanguage)
+{
+    const QDate day(2026, 12, 13);
+    QCalendarWidget *calendar = AlarmsForm->MonthCalendar;
+    calendar->setSelectedDate(day);
+    QDateEdit *birthday = ContactsForm->ui().BirthdayDateTimePicker;
+    birthday->setDate(day);
+    auto *monthButton = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    auto *view = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_TRUE(monthButton && view);
+    const std::pair<const char *, QLocale::Language> languages[] = {
+        {"German", QLocale::German}, {"Russian", QLocale::Russian}, {"English", QLocale::English}};
+    for (const auto &[language, locale] : languages) {
+        SCOPED_TRACE(language);
+        MainForm->LoadLanguage(QString::fromLatin1(language));
+        const QLocale expected(locale);
+        EXPECT_EQ(monthButton->text(), expected.standaloneMonthName(12));
+        QStringList dayNames;
+        for (int column = 0; column < view->model()->columnCount(); ++column)
+            dayNames << view->model()->data(view->model()->index(0, column)).toString();
+        EXPECT_TRUE(dayNames.contains(expected.dayName(1, QLocale::ShortFormat)))
+            << dayNames.join(QLatin1Char(' ')).toStdString();
+        const QModelIndexList marked = view->selectionModel()->selectedIndexes();
+        ASSERT_EQ(marked.size(), 1);
+        EXPECT_EQ(marked.front().data().toString(), QStringLiteral("13"));
+        EXPECT_EQ(calendar->selectedDate(), day);
+        EXPECT_EQ(birthday->date(), day);
+        EXPECT_TRUE(birthday->text().contains(QStringLiteral("2026")));
+        EXPECT_EQ(expected.toDate(birthday->text(), birthday->displayFormat()), day) << birthday->text().toStdString();
+        EXPECT_EQ(birthday->text(), expected.toString(day, birthday->displayFormat()));
+        if (locale != QLocale::English)
+            EXPECT_NE(birthday->text(), QLocale(QLocale::English).toString(day, QStringLiteral("d MMM yyyy")));
     }
 }

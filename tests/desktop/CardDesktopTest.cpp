@@ -193,6 +193,36 @@ TEST_F(CardDesktopTest, TypedDisplayNameIsWhatIsStoredAndShown)
     EXPECT_FALSE(PopupShown());
 }
 
+// The birthday typed part by part, as a user does after clicking into the
+// field: what shows is what is stored.
+TEST_F(CardDesktopTest, BirthdayTakesWhatIsTypedIntoEachPart)
+{
+    StartWith({Ann});
+    DragPaneOpen(Form->width() / 2);
+    ClickNode(QStringLiteral("Ann May Lee"));
+    QDateEdit *picker = Card().BirthdayDateTimePicker;
+    ASSERT_EQ(picker->date(), QDate(1980, 5, 19));
+    const auto typeInto = [&](QDateTimeEdit::Section section, const QString &keys) {
+        auto *edit = picker->findChild<QLineEdit *>();
+        ASSERT_TRUE(edit);
+        const int at = picker->text().indexOf(picker->sectionText(section));
+        ASSERT_GE(at, 0);
+        // The first point whose click puts the cursor inside that part.
+        QPoint point(0, edit->height() / 2);
+        while (point.x() < edit->width() && edit->cursorPositionAt(point) <= at)
+            point.rx()++;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, point);
+        QTest::keyClicks(edit, keys);
+    };
+    typeInto(QDateTimeEdit::DaySection, QStringLiteral("10"));
+    EXPECT_EQ(picker->date(), QDate(1980, 5, 10)) << picker->text().toStdString();
+    typeInto(QDateTimeEdit::YearSection, QStringLiteral("1990"));
+    EXPECT_EQ(picker->date(), QDate(1990, 5, 10)) << picker->text().toStdString();
+    ClickNode(QStringLiteral("Ann May Lee"));
+    EXPECT_EQ(DM->ContactsTable.FieldByName(QStringLiteral("Birthday"))->AsDateTime(),
+              DateTime::FromDate(QDate(1990, 5, 10)));
+}
+
 TEST_F(CardDesktopTest, AddViewAndDeleteAPhotoThroughTheCardsOwnControls)
 {
     StartWith({Ann});
@@ -263,6 +293,36 @@ TEST_F(CardDesktopTest, AddViewAndDeleteAPhotoThroughTheCardsOwnControls)
     });
     QTest::mouseDClick(panel, Qt::LeftButton, {}, QPoint(panel->width() - 6, 6));
     EXPECT_TRUE(addedAgain);
+}
+
+// The photo's commands by keyboard: Tab reaches the photo, and the menu key or
+// Shift+F10 opens its menu.
+TEST_F(CardDesktopTest, ThePhotoTakesTheFocusAndOpensItsMenuByKeyboard)
+{
+    StartWith({Ann});
+    DragPaneOpen(Form->width() / 2);
+    ClickNode(QStringLiteral("Ann May Lee"));
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get(), 20000));
+    QWidget *panel = Card().PhotoPanel;
+    Card().FirstNameDBEdit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == Card().FirstNameDBEdit; }, 5000));
+    bool reached = false;
+    for (int tab = 0; tab < 40 && !reached; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached = QApplication::focusWidget() == panel;
+    }
+    ASSERT_TRUE(reached) << "Tab never reached the photo";
+    EXPECT_FALSE(panel->accessibleName().isEmpty());
+    QMenu *menu = ContactsForm->PopupMenu;
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QTest::keyClick(panel, key.key(), key.keyboardModifiers());
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000));
+        EXPECT_TRUE(menu->actions().contains(ContactsForm->OpenMenuItem));
+        menu->hide();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 5000));
+    }
 }
 
 TEST_F(CardDesktopTest, PhotoViewerFitsTheScreenWithItsFrameOnEveryShowing)

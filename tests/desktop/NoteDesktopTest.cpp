@@ -5,9 +5,11 @@
 #include "editors/RichEditActions.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/DBControls.h"
+#include "tools/Search.h"
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QPainter>
 #include <QTextTable>
 #include <QToolBar>
@@ -73,6 +75,55 @@ TEST_F(NoteDesktopTest, NotePagesShowTheirBarsAndTheFormattedNote)
     EXPECT_EQ(NotesForm->LinePanel->text(), QStringLiteral("2"));
     EXPECT_EQ(NotesForm->ColumnPanel->text(), QStringLiteral("7"));
     Snap("notes-page");
+}
+
+// Ctrl+F finds in the note while its editor has the focus, and searches the
+// database everywhere else; on both note pages.
+TEST_F(NoteDesktopTest, CtrlFFindsInTheFocusedNoteAndSearchesElsewhere)
+{
+    new TNotesForm;
+    new TSearchForm;
+    StartWith({{"Ada Lovelace", {{"FirstName", QStringLiteral("Ada")}, {"Memo", QByteArray("Analytical engine")}}}});
+    DragPaneOpen(220);
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get(), 20000));
+    ClickNode(QStringLiteral("Ada Lovelace"));
+    Card().PageControl->setCurrentWidget(Card().CommentTabSheet);
+    Settle();
+    Form->Commands.AddNoteAction->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return NotesForm->isVisible(); }, 5000));
+    QTest::keyClicks(NotesForm->DBRichViewEdit, QStringLiteral("Difference engine"));
+    ClickNode(QStringLiteral("Ada Lovelace"));
+    Card().PageControl->setCurrentWidget(Card().CommentTabSheet);
+    Settle();
+
+    const auto findIn = [&](QTextEdit *editor, const QString &word) {
+        SCOPED_TRACE(editor->parentWidget()->objectName().toStdString());
+        editor->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([editor] { return QApplication::focusWidget() == editor; }, 5000))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none") << " "
+            << editor->isVisible();
+        editor->moveCursor(QTextCursor::Start);
+        bool asked = false;
+        WhenModal<QInputDialog>(
+            [&](QInputDialog *dialog) {
+                asked = true;
+                dialog->setTextValue(word);
+                dialog->accept();
+            },
+            QStringLiteral("the note's Find"));
+        QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(editor->textCursor().selectedText(), word);
+        EXPECT_FALSE(SearchForm->isVisible());
+    };
+    findIn(Card().DBRichViewEdit, QStringLiteral("engine"));
+    ClickNode(QStringLiteral("New"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return NotesForm->isVisible(); }, 5000));
+    findIn(NotesForm->DBRichViewEdit, QStringLiteral("Difference"));
+    ClickNode(QStringLiteral("Ada Lovelace"));  // the tree has the focus again
+    QTest::keyClick(Form->TreeView, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([] { return SearchForm->isVisible(); }, 5000));
 }
 
 }  // namespace

@@ -342,15 +342,22 @@ TEST_F(SessionEndDesktopTest, DuringLongFileWorkTheWorkStopsAndTheProgramEnds)
 
 }  // namespace
 
-TEST_F(SessionEndDesktopTest, WhileParagraphBordersIsOpenTheNoteTypedIsStored)
+// A modal window of the card's note open over what was typed into the note.
+TEST_F(SessionEndDesktopTest, WhileAWindowOfTheNoteIsOpenTheNoteTypedIsStored)
 {
-    MakeDatabase({
-        {QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, State) "
-                        "VALUES (1001, 0, ?, 'Ada', 1001, ?)"),
-         {int(ikContact), ItemStateSelected}},
-        {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
-    });
-    ASSERT_TRUE(StartAndType("paraborder")) << Output.toStdString();
-    EndSession();
-    EXPECT_TRUE(Value(QStringLiteral("SELECT Memo FROM Contacts WHERE ID = 1001")).contains("Typed at logout"));
+    // Paragraph Borders, and the note's Find opened by Ctrl+F in the note.
+    for (const char *steps : {"paraborder", "notefind"}) {
+        SCOPED_TRACE(steps);
+        QFile::remove(DatabasePath());
+        Output.clear();
+        MakeDatabase({
+            {QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, State) "
+                            "VALUES (1001, 0, ?, 'Ada', 1001, ?)"),
+             {int(ikContact), ItemStateSelected}},
+            {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
+        });
+        ASSERT_TRUE(StartAndType(steps)) << Output.toStdString();
+        EndSession();
+        EXPECT_TRUE(Value(QStringLiteral("SELECT Memo FROM Contacts WHERE ID = 1001")).contains("Typed at logout"));
+    }
 }

@@ -4,8 +4,10 @@
 #include "app/MainFormFixture.h"
 #include "editors/Alarms.h"
 #include "platform/core/DateTime.h"
+#include "platform/forms/Application.h"
 #include "platform/planner/Planner.h"
 #include "store/Reminders.h"
+#include "support/Faults.h"
 #include "support/FixedClock.h"
 
 #include <QCalendarWidget>
@@ -245,6 +247,56 @@ TEST_F(AlarmsFormTest, AChangeOfReminderKeepsTheSameAppointmentSelected)
         EXPECT_EQ(Row(key, "Color")->AsInteger(), 5);
     }
     EXPECT_EQ(Calendar->AlarmMemo->toPlainText(), "First");
+}
+
+// A change the file refuses is reported, and the side controls go back to
+// what is stored, so what the user sees is what reminds.
+TEST_F(AlarmsFormTest, ARefusedChangeLeavesTheControlsShowingWhatIsStored)
+{
+    const QString key = Add(At(Monday, 9), At(Monday, 10), "Dentist", 3);
+    Calendar->DBPlanner->Refresh();
+    Click(key);
+    ASSERT_EQ(Calendar->TimeBeforeComboBox->currentIndex(), 3);
+    ASSERT_TRUE(Calendar->NoRecurrencyRadioButton->isChecked());
+    const struct {
+        const char *Change;
+        std::function<void()> Make;
+    } changes[] = {
+        {"lead time", [this] { ChooseReminder(5); }},
+        {"recurrence", [this] { Calendar->WeeklyRecurrencyRadioButton->click(); }},
+        {"time",
+         [&] {
+             // A drag's error reaches the application, which reports it.
+             try {
+                 Drag(Middle(key), Middle(key) + QPoint(0, 2 * TDBPlanner::RowHeight));
+             } catch (...) {
+                 TApplication::ShowException(std::current_exception());
+             }
+         }},
+    };
+    const QRect shown = Calendar->DBPlanner->ItemRect(Calendar->DBPlanner->FindItem(key));
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.Change);
+        Messages.clear();
+        {
+            // Every write fails, as on a file another program holds locked;
+            // reading goes on.
+            FileSizeLimit refused(512);
+            change.Make();
+        }
+        EXPECT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Row(key, "Color")->AsInteger(), 3);
+        EXPECT_TRUE(Row(key, "Recurrency")->AsString().isEmpty());
+        EXPECT_EQ(Calendar->TimeBeforeComboBox->currentIndex(), 3);
+        EXPECT_TRUE(Calendar->NoRecurrencyRadioButton->isChecked());
+        EXPECT_EQ(Row(key, "StartTime")->AsDateTime(), At(Monday, 9));
+        ASSERT_TRUE(Calendar->DBPlanner->SelectedItem());
+        EXPECT_EQ(Calendar->DBPlanner->SelectedItem()->Key, key);
+        EXPECT_EQ(Calendar->DBPlanner->ItemRect(Calendar->DBPlanner->FindItem(key)), shown);
+    }
+    // The file takes the next change again.
+    ChooseReminder(5);
+    EXPECT_EQ(Row(key, "Color")->AsInteger(), 5);
 }
 
 TEST_F(AlarmsFormTest, SelectingAndBrowsingDaysWritesNothing)

@@ -7,6 +7,8 @@
 //   password  types into the password prompt of the item selected at the start;
 //   paraborder types into the card's note, then opens Paragraph Borders and
 //             leaves it open;
+//   notefind  types into the card's note, then presses Ctrl+F there and types
+//             into the note's Find;
 //   properties  types a title into the properties of the item selected at the start;
 //   propertiesok  types a title into those properties and closes them with OK;
 //   import    chooses a file of contacts and leaves the import window open;
@@ -43,6 +45,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -139,6 +142,22 @@ void BorderTheCardsNote()
         QTimer::singleShot(0, ContactsForm, [] {
             ContactsForm->RichViewActions->Action(QStringLiteral("rvActionParaBorder"))->trigger();
         });
+        return true;
+    });
+}
+
+void FindInTheCardsNote()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible() || !ContactsForm || !ContactsForm->isVisible())
+            return false;
+        ContactsForm->ui().PageControl->setCurrentWidget(ContactsForm->ui().CommentTabSheet);
+        TDBRichEdit *note = ContactsForm->ui().DBRichViewEdit;
+        note->setFocus();
+        QTest::keyClicks(note, QStringLiteral("Typed at logout"));
+        TypeIntoModal<QInputDialog>([](QInputDialog *window) { return window->findChild<QLineEdit *>(); },
+                                    QStringLiteral("logout"));
+        QTimer::singleShot(0, note, [note] { QTest::keyClick(note, Qt::Key_F, Qt::ControlModifier); });
         return true;
     });
 }
@@ -360,6 +379,8 @@ int main(int argc, char **argv)
         OpenTheOptions();
     else if (steps == "paraborder")
         BorderTheCardsNote();
+    else if (steps == "notefind")
+        FindInTheCardsNote();
     else if (steps == "password")
         TypeIntoModal<TPasswordForm>([](TPasswordForm *window) { return window->PasswordEdit; },
                                      QStringLiteral("a guess"));

@@ -1,5 +1,19 @@
 #include "platform/forms/Actions.h"
 
+namespace {
+// A caption as a button shows it and a screen reader reads it: no mnemonic
+// marks, no trailing dots. "&&" stands for one "&".
+QString ButtonText(const QString &caption)
+{
+    QString text = caption;
+    text.remove(QStringLiteral("..."));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i) == QLatin1Char('&'))
+            text.remove(i, 1);
+    return text.trimmed();
+}
+}  // namespace
+
 TAction::TAction(const QString &name, const QString &caption, QObject *parent) : QAction(caption, parent)
 {
     setObjectName(name);
@@ -37,10 +51,14 @@ void TMenuItem::Mirror()
 {
     // The menu shows the command's shortcut as text after a tab; the item
     // itself owns no shortcut, so nothing can clash with the command's.
-    QString text = OwnCaption.isEmpty() ? Action->text() : OwnCaption;
+    const QString caption = OwnCaption.isEmpty() ? Action->text() : OwnCaption;
+    QString text = caption;
     if (!Action->shortcut().isEmpty())
         text += QLatin1Char('\t') + Action->shortcut().toString(QKeySequence::NativeText);
     setText(text);
+    // A toolbar button's name, read out by screen readers, is the caption
+    // alone: the shortcut is announced on its own.
+    setIconText(ButtonText(caption));
     setToolTip(Action->toolTip());
     setStatusTip(Action->statusTip());
     setIcon(OwnIcon.isNull() ? Action->icon() : OwnIcon);

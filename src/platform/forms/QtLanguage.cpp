@@ -22,6 +22,11 @@ void UseQtLanguage(const QLocale &locale)
         installed = translator.release();
         QCoreApplication::installTranslator(installed);
     }
+    // A widget keeps the locale it was made with until told otherwise: the
+    // windows already made take the new one, and their children with them.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (!window->testAttribute(Qt::WA_SetLocale))
+            window->unsetLocale();
     QEvent change(QEvent::LocaleChange);
     for (QWidget *widget : QApplication::allWidgets())
         QCoreApplication::sendEvent(widget, &change);

@@ -165,13 +165,19 @@ bool TDBDaySource::WriteItem(const TPlannerItem &item)
         return false;
     db::DataSet &set = *Set();
     set.Edit();
-    WriteTimes(set, item.StartTime, item.EndTime);
-    set.FieldByName(NotesField)->SetAsString(item.Text);
-    // An empty rule stays as the row holds it, null or empty.
-    db::Field *recurrency = set.FieldByName(RecurrencyField);
-    if (recurrency->AsString() != item.Recurrency)
-        recurrency->SetAsString(item.Recurrency);
-    set.Post();
+    try {
+        WriteTimes(set, item.StartTime, item.EndTime);
+        set.FieldByName(NotesField)->SetAsString(item.Text);
+        // An empty rule stays as the row holds it, null or empty.
+        db::Field *recurrency = set.FieldByName(RecurrencyField);
+        if (recurrency->AsString() != item.Recurrency)
+            recurrency->SetAsString(item.Recurrency);
+        set.Post();
+    } catch (...) {
+        // A refused write stays pending for no later move to write.
+        set.Cancel();
+        throw;
+    }
     return true;
 }
 

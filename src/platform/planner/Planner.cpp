@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextOption>
@@ -341,7 +342,13 @@ void TDBPlanner::WriteItem(TPlannerItem *item)
         return;
     if (planner::ToWall(item->EndTime) <= planner::ToWall(item->StartTime))
         item->Shift(0, planner::ToWall(item->StartTime) + MSecsPerCell - planner::ToWall(item->EndTime));
-    Source->WriteItem(*item);
+    try {
+        Source->WriteItem(*item);
+    } catch (...) {
+        // The items show what is stored, not the change the file refused.
+        Reload();
+        throw;
+    }
     Reload();
 }
 
@@ -606,9 +613,21 @@ void TDBPlanner::PaintTimeBar(QPainter &painter)
 
 QString TDBPlanner::DayCaption(const QDate &day) const
 {
-    // A lone day has the whole width for its full date.
-    if (Columns() == 1)
-        return QLocale().toString(day, QLocale::LongFormat);
+    // A lone day has the whole width for its full date; where the column is
+    // too narrow for it, the weekday goes first, then the long month name.
+    if (Columns() == 1) {
+        const QLocale locale;
+        const QString full = locale.dateFormat(QLocale::LongFormat);
+        QString noWeekday = full;
+        noWeekday.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*|\\s*,?\\s*d{4}")));
+        const int room = ColumnWidth() - 2 * HeaderPadding;
+        for (const QString &format : {full, noWeekday, locale.dateFormat(QLocale::ShortFormat)}) {
+            QString caption = locale.toString(day, format);
+            if (fontMetrics().horizontalAdvance(caption) <= room)
+                return caption;
+        }
+        return fontMetrics().elidedText(locale.toString(day, QLocale::ShortFormat), Qt::ElideRight, room);
+    }
     static const char *const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     return QStringLiteral("%1 %2").arg(QLatin1String(DayNames[day.dayOfWeek() % 7])).arg(day.day());
 }
@@ -622,7 +641,7 @@ void TDBPlanner::PaintHeader(QPainter &painter)
         const QDate day = Source->Day().addDays(position);
         const QRect rect(ColumnLeft(position), 0, ColumnWidth(), HeaderHeight());
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(rect, Qt::AlignCenter, DayCaption(day));
+        painter.drawText(rect.adjusted(HeaderPadding, 0, -HeaderPadding, 0), Qt::AlignCenter, DayCaption(day));
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawLine(rect.topLeft(), rect.bottomLeft());
     }
@@ -644,16 +663,9 @@ void TDBPlanner::PaintItem(QPainter &painter, const TPlannerItem *item)
         QPen(selected ? palette().color(QPalette::Highlight) : palette().color(QPalette::Dark), selected ? 2 : 1));
     painter.drawRect(selected ? rect.adjusted(1, 1, -1, -1) : rect.adjusted(0, 0, -1, -1));
 
-    QRect textRect = rect.adjusted(4, 2, -3, -2);
-    if (Images && item->ImageIndex >= 0 && Images->Has(item->ImageIndex)) {
-        constexpr int ImageSide = 16;
-        Images->Icon(item->ImageIndex).paint(&painter, QRect(textRect.topLeft(), QSize(ImageSide, ImageSide)));
-        // A narrow item keeps its text under the image rather than beside it.
-        if (textRect.width() < 64)
-            textRect.setTop(textRect.top() + ImageSide + 2);
-        else
-            textRect.setLeft(textRect.left() + ImageSide + 3);
-    }
+    const QRect textRect = ItemTextRect(item);
+    if (HasImage(item) && textRect != ItemInside(item))
+        Images->Icon(item->ImageIndex).paint(&painter, ImageRect(item));
     painter.setClipRect(rect.adjusted(1, 1, -1, -1));
     painter.setPen(palette().color(QPalette::WindowText));
     // Words longer than a narrow item is wide are broken rather than cut off.
@@ -661,6 +673,40 @@ void TDBPlanner::PaintItem(QPainter &painter, const TPlannerItem *item)
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     painter.drawText(QRectF(textRect), EditorText(item->Text), wrap);
     painter.restore();
+}
+
+bool TDBPlanner::HasImage(const TPlannerItem *item) const
+{
+    return Images && item->ImageIndex >= 0 && Images->Has(item->ImageIndex);
+}
+
+QRect TDBPlanner::ItemInside(const TPlannerItem *item) const
+{
+    return ItemRect(item).adjusted(4, 2, -3, -2);
+}
+
+QRect TDBPlanner::ImageRect(const TPlannerItem *item) const
+{
+    return QRect(ItemInside(item).topLeft(), QSize(ItemImageSide, ItemImageSide));
+}
+
+QRect TDBPlanner::ItemTextRect(const TPlannerItem *item) const
+{
+    const QRect inside = ItemInside(item);
+    if (!HasImage(item))
+        return inside;
+    // The text goes beside the image where a few letters fit there, else
+    // under it where a line fits there; an item too small for both shows the
+    // start of its text rather than the image alone.
+    const QRect beside = inside.adjusted(ItemImageSide + 3, 0, 0, 0);
+    const QRect under = inside.adjusted(0, ItemImageSide + 2, 0, 0);
+    const int fewLetters = fontMetrics().horizontalAdvance(QStringLiteral("Mm"));
+    const bool wide = inside.width() >= 64;
+    if (wide || (beside.width() >= fewLetters && under.height() < fontMetrics().lineSpacing()))
+        return beside;
+    if (under.height() >= fontMetrics().lineSpacing())
+        return under;
+    return inside;
 }
 
 void TDBPlanner::resizeEvent(QResizeEvent *event)

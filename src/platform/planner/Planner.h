@@ -30,9 +30,11 @@ class TDBPlanner : public QAbstractScrollArea {
 public:
     static constexpr int RowHeight = 24;
     static constexpr int TimeBarWidth = 40;
-    static constexpr int ActiveStart = 16;  // 08:00
-    static constexpr int ActiveEnd = 40;    // 20:00, the first inactive row
-    static constexpr int ItemSpace = 4;     // between items side by side
+    static constexpr int ActiveStart = 16;   // 08:00
+    static constexpr int ActiveEnd = 40;     // 20:00, the first inactive row
+    static constexpr int ItemSpace = 4;      // between items side by side
+    static constexpr int HeaderPadding = 3;  // beside a day's name in the header
+    static constexpr int ItemImageSide = 16;
 
     explicit TDBPlanner(QWidget *parent = nullptr);
     ~TDBPlanner() override;
@@ -85,6 +87,9 @@ public:
 
     // Viewport geometry, for the window and for tests.
     QRect ItemRect(const TPlannerItem *item) const;
+    // Where an item's text is drawn: beside or under its image, or over
+    // the whole item when it has no room for both.
+    QRect ItemTextRect(const TPlannerItem *item) const;
     QRect CellRect(int position, int cell) const;
 
     // Commits the in-place editor, if open; the item's text is written when changed.
@@ -129,6 +134,9 @@ private:
     int Columns() const;
     int HeaderHeight() const;
     int ColumnWidth() const;
+    bool HasImage(const TPlannerItem *item) const;
+    QRect ItemInside(const TPlannerItem *item) const;
+    QRect ImageRect(const TPlannerItem *item) const;
     int ColumnLeft(int position) const;
     int GridTop() const;  // viewport y of 00:00
     int ColumnAt(int x) const;

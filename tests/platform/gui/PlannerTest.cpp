@@ -5,6 +5,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/planner/DaySource.h"
 #include "platform/planner/Planner.h"
+#include "platform/theme/ImageList.h"
 
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -296,6 +297,52 @@ TEST_F(PlannerTest, ManyOverlappingItemsStayInsideTheColumnAndWithinReach)
         QTest::mouseClick(View(), Qt::LeftButton, {}, rect.center());
         ASSERT_TRUE(Planner.SelectedItem());
         EXPECT_EQ(Planner.SelectedItem()->Key, key);
+    }
+}
+
+// At the planner's narrowest the day's heading fits its column in every
+// language, and every appointment shows the start of its text, also a short
+// one with a reminder's image beside four others.
+TEST_F(PlannerTest, AtItsNarrowestTheHeadingFitsAndEveryItemShowsTheStartOfItsText)
+{
+    Planner.resize(Planner.minimumSizeHint().width(), 600);
+    const QDate longest(2026, 9, 30);  // a long weekday and month in each language
+    Source.SetDay(longest);
+    const QLocale before;
+    for (const QLocale::Language language : {QLocale::English, QLocale::German, QLocale::Russian}) {
+        QLocale::setDefault(QLocale(language));
+        SCOPED_TRACE(QLocale().name().toStdString());
+        const QString caption = Planner.DayCaption(longest);
+        EXPECT_LE(Planner.fontMetrics().horizontalAdvance(caption),
+                  Planner.CellRect(0, 20).width() - 2 * TDBPlanner::HeaderPadding)
+            << caption.toStdString();
+        EXPECT_TRUE(caption.contains(QStringLiteral("30"))) << caption.toStdString();
+    }
+    QLocale::setDefault(before);
+
+    TImageList images;
+    QPixmap bell(16, 16);
+    bell.fill(Qt::yellow);
+    images.Add(1, QIcon(bell));
+    Planner.SetImages(&images);
+    QObject::connect(&Source, &TDBDaySource::FieldsToItem,
+                     [](db::DataSet *, TPlannerItem *item) { item->ImageIndex = 1; });
+    Source.SetDay(Monday);
+    std::vector<QString> keys;
+    for (int i = 0; i < 5; ++i) {
+        keys.push_back(Add(At(Monday, 10), At(Monday, 10, 30), QStringLiteral("Short %1").arg(i)));
+        keys.push_back(Add(At(Monday, 12), At(Monday, 13), QStringLiteral("Hour %1").arg(i)));
+    }
+    Planner.Refresh();
+    const QFontMetrics metrics = Planner.fontMetrics();
+    for (const QString &key : keys) {
+        const TPlannerItem *item = Planner.FindItem(key);
+        ASSERT_TRUE(item);
+        SCOPED_TRACE(item->Text.toStdString());
+        const QRect text = Planner.ItemTextRect(item);
+        EXPECT_TRUE(Planner.ItemRect(item).contains(text));
+        EXPECT_GE(text.height(), metrics.lineSpacing());
+        EXPECT_GE(text.width(), metrics.horizontalAdvance(item->Text.left(1)));
     }
 }
 
