@@ -427,6 +427,8 @@ private:
     void ImportNoteFile(TNoteFileKind kind, const QString &filter, const QString &label);
     TFavoritesImport ImportFavoritesIntoTree(const QString &folder);
     void ShowSkippedFavorites(const TFavoritesImport &result);
+    QStringList ExportFavoritesOutsideLocks(const QString &folder);
+    void ShowLockedFavorites(const QStringList &leftOut);
     QTreeWidgetItem *AddImportedNode(QTreeWidgetItem *parent, int32_t id, int32_t ownerId, int32_t linkId, int32_t mode,
                                      int32_t flags, const QString &title);
     void PostPendingEdits();
