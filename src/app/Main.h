@@ -407,6 +407,7 @@ private:
     void LoadPage(const TTreeNodeInfo &info);
     bool PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info);
     bool LockedOnPath(QTreeWidgetItem *node);
+    QTreeWidgetItem *ShutNodeOnPath(QTreeWidgetItem *node);
     void FillFolderList(QTreeWidgetItem *node);
     QTreeWidgetItem *NodeOfEntry(int32_t id);
 

@@ -341,8 +341,11 @@ void TMainForm::TreeViewDragDrop(QTreeWidgetItem *target)
             }
         });
         target->setExpanded(true);
+        TreeView->Select(last);
     }
-    TreeView->Select(last);
+    // The moved item may now lie under a folder with a password: it passes
+    // the same check as any selection, and the pane follows once.
+    TreeViewChange(this, last);
 }
 
 // ---- moving among siblings ----

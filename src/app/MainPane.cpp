@@ -79,6 +79,9 @@ void TMainForm::SetPageShown(QWidget *page, bool shown)
     if (!page)
         return;
     page->setVisible(shown);
+    // A hidden card keeps nothing of the contact it showed.
+    if (!shown && page == ContactsForm)
+        ContactsForm->Clear();
     // The folder list shows whenever no page does.
     bool anyPage = false;
     for (QWidget *each : KindPages)
@@ -206,6 +209,17 @@ bool TMainForm::LockedOnPath(QTreeWidgetItem *node)
     return false;
 }
 
+// What the tree shows of a node still locked: the top-most locked item on
+// its way up, whose caption is all the tree lets be seen.
+QTreeWidgetItem *TMainForm::ShutNodeOnPath(QTreeWidgetItem *node)
+{
+    QTreeWidgetItem *shut = node;
+    for (QTreeWidgetItem *above = node->parent(); above; above = above->parent())
+        if (const TTreeNodeInfo *info = TTreeView::Data(above); info && info->HasPassword && !IsUnlocked(*info))
+            shut = above;
+    return shut;
+}
+
 // An item still locked, by its own password or a folder's above it, asks
 // for them; a wrong or empty answer leaves it shut.
 bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
@@ -220,6 +234,7 @@ bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
         TTreeUpdate quiet(TreeView);
         TreeView->Select(node);
     }
+    ShowItemCaption(ShutNodeOnPath(node)->text(0));
     SetPageShown(CurrentPage, false);
     for (TAction *action : AddCommands())
         EnableCommand(action, false);
