@@ -405,6 +405,9 @@ private:
     void SetPageShown(QWidget *page, bool shown);
     void SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node);
     void LoadPage(const TTreeNodeInfo &info);
+    void PostPaneEdit();
+    // The item whose rows the pane was last filled for, by ID.
+    std::optional<int32_t> ShownItemID;
     bool PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info);
     bool LockedOnPath(QTreeWidgetItem *node);
     QTreeWidgetItem *ShutNodeOnPath(QTreeWidgetItem *node);

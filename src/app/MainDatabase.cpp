@@ -108,6 +108,7 @@ void TMainForm::ClearTreeAndList()
     RecycleBinInfo.Node = nullptr;
     DraggedNodes.Clear();
     DraggedCount = 0;
+    ShownItemID.reset();
     ClearFolderList();
 }
 

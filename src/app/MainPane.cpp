@@ -94,10 +94,10 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
     if (Starting || ChangingSelection || ClosingDatabase || !node)
         return;
     TFlagScope changing(ChangingSelection);
-    if (CurrentTable)
-        CurrentTable->PostPendingEdit();
+    PostPaneEdit();
 
     TTreeNodeInfo &info = *TTreeView::Data(node);
+    ShownItemID = info.ID;
     SwitchPane(PaneKind, PaneKindOfMode(info.Mode));
     db::Table &items = DM->ItemsTable;
     const bool special = IsSpecial(info);
@@ -140,6 +140,25 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
     }
     LoadPage(info);
     SetPageShown(CurrentPage, true);
+}
+
+// What was typed into the pane is stored before the selection moves on.
+// When it cannot be (a full disk), the selection stays where it was: the
+// tree's highlight goes back to the item the pane shows, so the next typing
+// lands in the highlighted item and nowhere else.
+void TMainForm::PostPaneEdit()
+{
+    if (!CurrentTable)
+        return;
+    try {
+        CurrentTable->PostPendingEdit();
+    } catch (...) {
+        if (QTreeWidgetItem *shown = ShownItemID ? NodeOfEntry(*ShownItemID) : nullptr) {
+            TTreeUpdate quiet(TreeView);
+            TreeView->Select(shown);
+        }
+        throw;
+    }
 }
 
 QList<TAction *> TMainForm::AddCommands() const

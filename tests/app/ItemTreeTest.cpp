@@ -10,6 +10,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/theme/ImageList.h"
 #include "store/Schema.h"
+#include "support/Faults.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -139,6 +140,14 @@ protected:
         return query.Fields(0)->AsInteger();
     }
 
+    // A column of a stored Contacts row, read past the tables.
+    QString Stored(int id, const char *column)
+    {
+        db::Query query(&DM->Connection);
+        query.SetSQL(QStringLiteral("SELECT %1 FROM Contacts WHERE ID = %2").arg(QLatin1String(column)).arg(id));
+        query.Open();
+        return query.Fields(0)->AsString();
+    }
     // Every text of a contact the card's controls hold, as a screen reader
     // reads them.
     QStringList CardTexts() const
@@ -479,6 +488,39 @@ TEST_F(ItemTreeTest, ADropIntoALockedFolderAsksForItsPassword)
     OpenFile(Path);
     ASSERT_EQ(Form->TreeView->Selected(), Node("Vault"));
     EXPECT_EQ(Form->windowTitle(), Form->ItemCaption("Vault"));
+}
+
+// A card edit that cannot be stored (a full disk) keeps the selection on the
+// contact the card shows: tree, card, caption and table row stay together,
+// and the typing is stored once the disk takes it.
+TEST_F(ItemTreeTest, ASelectionThatCannotStoreTheCardStaysWhereItWas)
+{
+    WithCard = true;
+    StartWith(true);
+    Contact(1, 0, "Ann", 0);
+    Contact(2, 0, "Bob", 1);
+    Open();
+    Select("Ann");
+    QLineEdit *firstName = ContactsForm->ui().FirstNameDBEdit;
+    QTest::keyClicks(firstName, "X");
+    Messages.clear();
+    {
+        SqliteWriteFault full("-journal", 0, SqliteWriteFault::Fail);
+        Select("Bob");
+        Select("Bob");  // a second try changes nothing either
+    }
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtError);
+    EXPECT_EQ(Form->TreeView->Selected(), Node("Ann"));
+    EXPECT_EQ(Form->TreeView->SelectionList(), QList<QTreeWidgetItem *>{Node("Ann")});
+    EXPECT_EQ(Form->windowTitle(), Form->ItemCaption("Ann"));
+    EXPECT_EQ(DM->ContactsTable.FieldByName("ID")->AsInteger(), 1);
+    EXPECT_EQ(firstName->text(), "AnnX");
+
+    Select("Bob");
+    EXPECT_EQ(Form->TreeView->Selected(), Node("Bob"));
+    EXPECT_EQ(firstName->text(), "Bob");
+    EXPECT_EQ(Stored(1, "FirstName"), "AnnX");
 }
 
 TEST_F(ItemTreeTest, MissingContactsRowSaysBadRecord)
