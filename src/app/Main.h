@@ -411,6 +411,7 @@ private:
     bool PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info);
     bool LockedOnPath(QTreeWidgetItem *node);
     QTreeWidgetItem *ShutNodeOnPath(QTreeWidgetItem *node);
+    void ShowShut(QTreeWidgetItem *node);
     void FillFolderList(QTreeWidgetItem *node);
     QTreeWidgetItem *NodeOfEntry(int32_t id);
 

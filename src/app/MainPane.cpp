@@ -253,6 +253,14 @@ bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
         TTreeUpdate quiet(TreeView);
         TreeView->Select(node);
     }
+    ShowShut(node);
+    return false;
+}
+
+// A node whose check was not passed: the pane, the folder list and the item
+// commands show nothing of it, and the caption no more than the tree.
+void TMainForm::ShowShut(QTreeWidgetItem *node)
+{
     ShowItemCaption(ShutNodeOnPath(node)->text(0));
     SetPageShown(CurrentPage, false);
     for (TAction *action : AddCommands())
@@ -261,7 +269,6 @@ bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
                             Commands.MoveUpAction, Commands.MoveDownAction, Commands.SetPasswordAction})
         EnableCommand(action, false);
     ClearFolderList();
-    return false;
 }
 
 void TMainForm::FillFolderList(QTreeWidgetItem *node)

@@ -475,6 +475,12 @@ TEST_F(ItemTreeTest, ADropIntoALockedFolderAsksForItsPassword)
         Form->TreeViewStartDrag();
         Form->TreeViewDragDrop(Node("Vault"));
         EXPECT_EQ(Node(QString::fromLatin1(drop.Dragged))->parent(), Node("Vault"));
+        // The drag is still running its loop: the item shows as shut, and
+        // the prompt comes once the drop is through.
+        EXPECT_EQ(Prompts, asked);
+        EXPECT_FALSE(PageShown());
+        EXPECT_FALSE(Form->Commands.RenameAction->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Prompts > asked; }, 3000));
         EXPECT_EQ(Prompts, asked + 1);
         EXPECT_EQ(PageShown(), drop.Shown);
         for (TAction *command :
