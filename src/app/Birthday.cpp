@@ -88,8 +88,7 @@ void TBirthdayForm::FormShow(QObject *)
         LastNameDBEdit->clear();
     }
     for (QWidget *rowPart :
-         {static_cast<QWidget *>(LastNameLabel), static_cast<QWidget *>(LastNameDBEdit),
-          static_cast<QWidget *>(BirthdayDateTimePicker), static_cast<QWidget *>(GeneralDBRichViewEdit)})
+         std::initializer_list<QWidget *>{LastNameLabel, LastNameDBEdit, BirthdayDateTimePicker, GeneralDBRichViewEdit})
         rowPart->setVisible(!Locked);
 
     // A photo that cannot be decoded shows an empty panel, as no photo does.
