@@ -52,15 +52,17 @@ void TBirthdayForm::Bind(bool bound)
 {
     // Bound only while shown: a hidden window has no reason to follow the
     // contacts table and load every note it passes.
-    db::DataSource *source = bound ? &DM->Contacts : nullptr;
+    // A locked contact's row is never bound at all.
+    db::DataSource *source = bound && !Locked ? &DM->Contacts : nullptr;
     FirstNameDBEdit->SetDataSource(source);
     LastNameDBEdit->SetDataSource(source);
-    GeneralDBRichViewEdit->SetDataSource(bound && !Locked ? source : nullptr);
+    GeneralDBRichViewEdit->SetDataSource(source);
 }
 
-void TBirthdayForm::ShowFor(bool locked)
+void TBirthdayForm::ShowFor(bool locked, const QString &title)
 {
     Locked = locked;
+    LockedTitle = locked ? title : QString();
     Bind(true);
     struct Unbind {
         TBirthdayForm *Form;
@@ -76,10 +78,18 @@ void TBirthdayForm::FormShow(QObject *)
 {
     db::Table &contacts = DM->ContactsTable;
     BirthdayDateTimePicker->setDisplayFormat(FormatSettings().ShortDateFormat);
-    BirthdayDateTimePicker->setDate(DateTime::ToDate(contacts.FieldByName(QStringLiteral("Birthday"))->AsDateTime()));
+    BirthdayDateTimePicker->setDate(
+        Locked ? BirthdayDateTimePicker->minimumDate()
+               : DateTime::ToDate(contacts.FieldByName(QStringLiteral("Birthday"))->AsDateTime()));
     for (TDBEdit *edit : {FirstNameDBEdit, LastNameDBEdit})
         edit->setReadOnly(Locked);
-    GeneralDBRichViewEdit->setVisible(!Locked);
+    if (Locked) {
+        FirstNameDBEdit->setText(LockedTitle);
+        LastNameDBEdit->clear();
+    }
+    for (QWidget *rowPart :
+         std::initializer_list<QWidget *>{LastNameLabel, LastNameDBEdit, BirthdayDateTimePicker, GeneralDBRichViewEdit})
+        rowPart->setVisible(!Locked);
 
     // A photo that cannot be decoded shows an empty panel, as no photo does.
     PhotoImage->clear();

@@ -41,9 +41,9 @@ public:
     QPushButton *OKButton;
 
     // Shows the window modally for the current Contacts row. A locked
-    // contact (a password on its item or a folder above) shows its name and
-    // birthday only, neither editable.
-    void ShowFor(bool locked);
+    // contact (a password on its item or a folder above) shows its item's
+    // title alone, as the tree does: nothing of its row.
+    void ShowFor(bool locked, const QString &title = QString());
 
     void FormShow(QObject *sender);
     void OKButtonClick(QObject *sender);
@@ -55,6 +55,7 @@ private:
 
     std::unique_ptr<Ui::TBirthdayForm> m_ui;
     bool Locked = false;
+    QString LockedTitle;
     TComponents Components;
     TWindowRegistration Registration{this, BirthdayForm};
 };

@@ -417,8 +417,13 @@ private:
     void SetPageShown(QWidget *page, bool shown);
     void SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node);
     void LoadPage(const TTreeNodeInfo &info);
+    void PostPaneEdit();
+    // The item whose rows the pane was last filled for, by ID.
+    std::optional<int32_t> ShownItemID;
     bool PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info);
     bool LockedOnPath(QTreeWidgetItem *node);
+    QTreeWidgetItem *ShutNodeOnPath(QTreeWidgetItem *node);
+    void ShowShut(QTreeWidgetItem *node);
     void FillFolderList(QTreeWidgetItem *node);
     QTreeWidgetItem *NodeOfEntry(int32_t id);
 
@@ -439,6 +444,8 @@ private:
     void ImportNoteFile(TNoteFileKind kind, const QString &filter, const QString &label);
     TFavoritesImport ImportFavoritesIntoTree(const QString &folder);
     void ShowSkippedFavorites(const TFavoritesImport &result);
+    QStringList ExportFavoritesOutsideLocks(const QString &folder);
+    void ShowLockedFavorites(const QStringList &leftOut);
     QTreeWidgetItem *AddImportedNode(QTreeWidgetItem *parent, int32_t id, int32_t ownerId, int32_t linkId, int32_t mode,
                                      int32_t flags, const QString &title);
     void PostPendingEdits();

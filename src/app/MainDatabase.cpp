@@ -5,6 +5,7 @@
 #include "app/FolderList.h"
 #include "app/TreeView.h"
 #include "editors/Alarms.h"
+#include "editors/Contacts.h"
 #include "platform/core/Exception.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
@@ -76,6 +77,10 @@ void TMainForm::CloseDatabase()
         // A text being typed into the calendar is kept, as the card's is.
         if (AlarmsForm)
             AlarmsForm->DBPlanner->EndEdit();
+        // The card lets go of the rows before the next file's first contact
+        // could reach it.
+        if (ContactsForm)
+            ContactsForm->Clear();
         SaveTreeState();
         TApplication::SetTitle(windowTitle());
         CloseDatabaseTables(*DM, AlarmInfos);
@@ -113,6 +118,7 @@ void TMainForm::ClearTreeAndList()
     RecycleBinInfo.Node = nullptr;
     DraggedNodes.Clear();
     DraggedCount = 0;
+    ShownItemID.reset();
     ClearFolderList();
 }
 

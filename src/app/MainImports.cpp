@@ -283,14 +283,44 @@ void TMainForm::ImportIEBookmarksActionExecute(QObject *)
     ShowSkippedFavorites(result);
 }
 
+// Bookmarks below a folder whose password was not given in this session
+// stay in the file; the folders that kept them are named afterwards.
+QStringList TMainForm::ExportFavoritesOutsideLocks(const QString &folder)
+{
+    const QSet<int32_t> shut = ActivePasswords.ShutItems(DM->Connection);
+    QStringList leftOut;
+    ExportFavorites(*DM, folder, RootInfo.ID, [&](int id) {
+        if (!shut.contains(id))
+            return true;
+        const QTreeWidgetItem *node = NodeOfEntry(id);
+        leftOut.append(node ? node->text(0) : QString());
+        return false;
+    });
+    return leftOut;
+}
+
+void TMainForm::ShowLockedFavorites(const QStringList &leftOut)
+{
+    if (leftOut.isEmpty())
+        return;
+    MessageDlg(tr("These folders have a password that was not given in this session; their bookmarks were not "
+                  "exported:") +
+                   u'\n' + ListedPaths(leftOut),
+               Texts.InformationString, TMsgDlgType::mtInformation, mbOK);
+}
+
 void TMainForm::ExportIEBookmarksActionExecute(QObject *)
 {
     const QString folder = FavoritesFolder();
     if (folder.isEmpty() || !DatabaseOpen)
         return;
-    WaitWindowScope wait;
-    PostPendingEdits();
-    ExportFavorites(*DM, folder, RootInfo.ID);
+    QStringList leftOut;
+    {
+        WaitWindowScope wait;
+        PostPendingEdits();
+        leftOut = ExportFavoritesOutsideLocks(folder);
+    }
+    ShowLockedFavorites(leftOut);
 }
 
 void TMainForm::SyncBookmarksActionExecute(QObject *)
@@ -299,6 +329,7 @@ void TMainForm::SyncBookmarksActionExecute(QObject *)
     if (folder.isEmpty() || !DatabaseOpen)
         return;
     const TFavoritesImport result = ImportFavoritesIntoTree(folder);
-    ExportFavorites(*DM, folder, RootInfo.ID);
+    const QStringList leftOut = ExportFavoritesOutsideLocks(folder);
     ShowSkippedFavorites(result);
+    ShowLockedFavorites(leftOut);
 }

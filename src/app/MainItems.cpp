@@ -7,6 +7,7 @@
 #include "editors/Contacts.h"
 #include "editors/Notes.h"
 #include "editors/ui_Contacts.h"
+#include "platform/forms/Application.h"
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/Favorites.h"
@@ -350,8 +351,24 @@ void TMainForm::TreeViewDragDrop(QTreeWidgetItem *target)
             }
         });
         target->setExpanded(true);
+        TreeView->Select(last);
     }
-    TreeView->Select(last);
+    // The moved item may now lie under a folder with a password: it passes
+    // the same check as any selection, and the pane follows once.
+    const int32_t id = TTreeView::Data(last)->ID;
+    if (!ActivePasswords.LockedOnTheWay(DM->Connection, id)) {
+        TreeViewChange(this, last);
+        return;
+    }
+    // The prompt waits until the drag is over, which is still running its
+    // own loop now; meanwhile the item shows as shut.
+    ShowShut(last);
+    QMetaObject::invokeMethod(this, Guarded([this, id] {
+                                  QTreeWidgetItem *node = DatabaseOpen ? NodeOfEntry(id) : nullptr;
+                                  if (node && node == TreeView->Selected())
+                                      TreeViewChange(this, node);
+                              }),
+                              Qt::QueuedConnection);
 }
 
 // ---- moving among siblings ----

@@ -79,6 +79,9 @@ void TMainForm::SetPageShown(QWidget *page, bool shown)
     if (!page)
         return;
     page->setVisible(shown);
+    // A hidden card keeps nothing of the contact it showed.
+    if (!shown && page == ContactsForm)
+        ContactsForm->Clear();
     // The folder list shows whenever no page does.
     bool anyPage = false;
     for (QWidget *each : KindPages)
@@ -91,10 +94,10 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
     if (Starting || ChangingSelection || ClosingDatabase || !node)
         return;
     TFlagScope changing(ChangingSelection);
-    if (CurrentTable)
-        CurrentTable->PostPendingEdit();
+    PostPaneEdit();
 
     TTreeNodeInfo &info = *TTreeView::Data(node);
+    ShownItemID = info.ID;
     SwitchPane(PaneKind, PaneKindOfMode(info.Mode));
     db::Table &items = DM->ItemsTable;
     const bool special = IsSpecial(info);
@@ -137,6 +140,25 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
     }
     LoadPage(info);
     SetPageShown(CurrentPage, true);
+}
+
+// What was typed into the pane is stored before the selection moves on.
+// When it cannot be (a full disk), the selection stays where it was: the
+// tree's highlight goes back to the item the pane shows, so the next typing
+// lands in the highlighted item and nowhere else.
+void TMainForm::PostPaneEdit()
+{
+    if (!CurrentTable)
+        return;
+    try {
+        CurrentTable->PostPendingEdit();
+    } catch (...) {
+        if (QTreeWidgetItem *shown = ShownItemID ? NodeOfEntry(*ShownItemID) : nullptr) {
+            TTreeUpdate quiet(TreeView);
+            TreeView->Select(shown);
+        }
+        throw;
+    }
 }
 
 QList<TAction *> TMainForm::AddCommands() const
@@ -206,6 +228,17 @@ bool TMainForm::LockedOnPath(QTreeWidgetItem *node)
     return false;
 }
 
+// What the tree shows of a node still locked: the top-most locked item on
+// its way up, whose caption is all the tree lets be seen.
+QTreeWidgetItem *TMainForm::ShutNodeOnPath(QTreeWidgetItem *node)
+{
+    QTreeWidgetItem *shut = node;
+    for (QTreeWidgetItem *above = node->parent(); above; above = above->parent())
+        if (const TTreeNodeInfo *info = TTreeView::Data(above); info && info->HasPassword && !IsUnlocked(*info))
+            shut = above;
+    return shut;
+}
+
 // An item still locked, by its own password or a folder's above it, asks
 // for them; a wrong or empty answer leaves it shut.
 bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
@@ -220,6 +253,15 @@ bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
         TTreeUpdate quiet(TreeView);
         TreeView->Select(node);
     }
+    ShowShut(node);
+    return false;
+}
+
+// A node whose check was not passed: the pane, the folder list and the item
+// commands show nothing of it, and the caption no more than the tree.
+void TMainForm::ShowShut(QTreeWidgetItem *node)
+{
+    ShowItemCaption(ShutNodeOnPath(node)->text(0));
     SetPageShown(CurrentPage, false);
     for (TAction *action : AddCommands())
         EnableCommand(action, false);
@@ -227,7 +269,6 @@ bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
                             Commands.MoveUpAction, Commands.MoveDownAction, Commands.SetPasswordAction})
         EnableCommand(action, false);
     ClearFolderList();
-    return false;
 }
 
 void TMainForm::FillFolderList(QTreeWidgetItem *node)

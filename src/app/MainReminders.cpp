@@ -96,7 +96,7 @@ void TMainForm::CheckBirthdays()
     for (const TDueBirthday &due : DueBirthdays(DM->Connection, today, Settings.RemindBirthday, ActivePasswords)) {
         if (!contacts.Locate(QStringLiteral("ID"), due.ContactID))
             continue;
-        BirthdayForm->ShowFor(due.Locked);
+        BirthdayForm->ShowFor(due.Locked, due.Title);
         if (!DM->Connection.Connected())
             return;  // the session ended under the window and closed the file
         // What was typed in the window is kept before the next contact.

@@ -441,21 +441,50 @@ void TContactsForm::BindFields()
         {m_ui->CustomDBEdit, "Business01"},
         {m_ui->Custom2DBEdit, "Business02"},
     };
-    db::DataSource *source = DM ? &DM->Contacts : nullptr;
-    auto bind = [source](auto *control, const char *field) {
-        control->SetDataField(QString::fromLatin1(field));
-        control->SetDataSource(source);
-    };
+    // The fields only: the rows come once a contact is shown (Attach).
     for (const auto &[widget, field] : bindings) {
         if (auto *edit = qobject_cast<TDBEdit *>(widget))
-            bind(edit, field);
+            edit->SetDataField(QString::fromLatin1(field));
         else if (auto *memo = qobject_cast<TDBMemo *>(widget))
-            bind(memo, field);
+            memo->SetDataField(QString::fromLatin1(field));
         else if (auto *check = qobject_cast<TDBCheckBox *>(widget))
-            bind(check, field);
+            check->SetDataField(QString::fromLatin1(field));
         else if (auto *rich = qobject_cast<TDBRichEdit *>(widget))
-            bind(rich, field);
+            rich->SetDataField(QString::fromLatin1(field));
     }
+}
+
+void TContactsForm::Attach(db::DataSource *source)
+{
+    for (TDBEdit *edit : findChildren<TDBEdit *>())
+        edit->SetDataSource(source);
+    for (TDBMemo *memo : findChildren<TDBMemo *>())
+        memo->SetDataSource(source);
+    for (TDBCheckBox *check : findChildren<TDBCheckBox *>())
+        check->SetDataSource(source);
+    for (TDBRichEdit *rich : findChildren<TDBRichEdit *>())
+        rich->SetDataSource(source);
+    Attached = source != nullptr;
+}
+
+void TContactsForm::Clear()
+{
+    Attach(nullptr);
+    for (QComboBox *names : {m_ui->DisplayAsComboBox, m_ui->DisplayAsCompanyComboBox}) {
+        const QSignalBlocker blocker(names);
+        names->clear();
+        names->setEditText(QString());
+    }
+    QList<QComboBox *> lists = KindLists();
+    lists.append(m_ui->SalutationComboBox);
+    for (QComboBox *list : lists) {
+        const QSignalBlocker blocker(list);
+        list->setCurrentIndex(-1);
+    }
+    m_ui->PhotoImage->clear();
+    const QSignalBlocker blocker(m_ui->BirthdayDateTimePicker);
+    m_ui->BirthdayDateTimePicker->setEnabled(false);
+    m_ui->BirthdayDateTimePicker->setDate(DateTime::ToDate(DateTime::Now()));
 }
 
 void TContactsForm::SetUpLooks()
@@ -711,6 +740,7 @@ bool TContactsForm::PhotoPanelKeyboardEvent(QEvent *event)
 
 void TContactsForm::FillFromCurrentRow(const QString &caption)
 {
+    Attach(&DM->Contacts);
     db::Table &contacts = DM->ContactsTable;
     if (contacts.FieldByName(QStringLiteral("ContactType"))->AsInteger() == 0)
         SwitchToPersonActionExecute(this);
@@ -990,18 +1020,20 @@ void TContactsForm::DeletePhotoActionExecute(QObject *)
 
 void TContactsForm::ViewPhotoActionExecute(QObject *)
 {
+    if (!Attached)
+        return;
     ShowPhotoForm(OpenDialog());
 }
 
 void TContactsForm::PreviewReportActionExecute(QObject *)
 {
-    if (DM->ContactsTable.Active())
+    if (Attached && DM->ContactsTable.Active())
         ContactsReportForm->Preview(ReadContactReport(DM->ContactsTable, m_ui->DisplayAsComboBox->currentText()));
 }
 
 void TContactsForm::PrintReportActionExecute(QObject *)
 {
-    if (DM->ContactsTable.Active())
+    if (Attached && DM->ContactsTable.Active())
         ContactsReportForm->Print(ReadContactReport(DM->ContactsTable, m_ui->DisplayAsComboBox->currentText()));
 }
 

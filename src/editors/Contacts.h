@@ -13,6 +13,9 @@ class QFocusFrame;
 class QLabel;
 class QMenu;
 class QUrl;
+namespace db {
+class DataSource;
+}
 class TAction;
 class TMenuItem;
 class TRichEditActions;
@@ -42,7 +45,11 @@ public:
     // Fills the unbound controls from the current Contacts row: the display
     // name lists (with the tree node's caption), the salutation and field-kind
     // lists, the photo and the birthday. Writes nothing.
+    // The bound controls follow the Contacts rows from here on.
     void FillFromCurrentRow(const QString &caption);
+    // Empties the card and lets go of the rows: until the next fill it holds
+    // nothing of any contact, however the table moves.
+    void Clear();
     // Shows the current row's photo, fitted into the photo panel.
     void ShowPhoto();
 
@@ -116,6 +123,8 @@ private:
     void CreateBackgroundLabels();
     void ConnectHandlers();
     void BindFields();
+    void Attach(db::DataSource *source);
+    bool Attached = false;
     void FillLists();
     void NameControls();
     void SetUpLooks();

@@ -52,6 +52,7 @@ std::vector<TDueBirthday> DueBirthdays(db::Connection &connection, const QDate &
     std::vector<TDueBirthday> due;
     db::Statement contacts(connection.Handle(), QStringLiteral("SELECT ID, Birthday FROM Contacts ORDER BY ID"));
     db::Statement flag(connection.Handle(), QStringLiteral("SELECT BirthdayFlag, OwnerID FROM Contacts WHERE ID = ?"));
+    db::Statement title(connection.Handle(), QStringLiteral("SELECT Title FROM Items WHERE ID = ?"));
     while (contacts.Step()) {
         if (!BirthdayDue(StoredDate(contacts.Column(1)), today, remindBirthday))
             continue;
@@ -60,8 +61,16 @@ std::vector<TDueBirthday> DueBirthdays(db::Connection &connection, const QDate &
         const bool on = flag.Step() && flag.ColumnInt64(0) != 0;
         const int32_t ownerId = on ? int32_t(flag.ColumnInt64(1)) : 0;
         flag.Reset();
-        if (on)
-            due.push_back({contactId, unlocked.LockedOnTheWay(connection, ownerId)});
+        if (!on)
+            continue;
+        TDueBirthday birthday{contactId, unlocked.LockedOnTheWay(connection, ownerId), {}};
+        if (birthday.Locked) {
+            title.Bind(1, ownerId);
+            if (title.Step())
+                birthday.Title = title.ColumnText(0);
+            title.Reset();
+        }
+        due.push_back(birthday);
     }
     return due;
 }

@@ -4,6 +4,7 @@
 #include "store/UnlockedItems.h"
 
 #include <QDate>
+#include <QString>
 #include <cstdint>
 #include <vector>
 
@@ -14,9 +15,10 @@ class Connection;
 // One contact whose birthday is near.
 struct TDueBirthday {
     int32_t ContactID = 0;
-    // Its item, or a folder above it, has a password not given yet: the birthday window
-    // shows the name and the date only.
+    // Its item, or a folder above it, has a password not given yet: the
+    // birthday window shows the item's title alone, as the tree does.
     bool Locked = false;
+    QString Title;  // the item's title, read for a locked contact only
 };
 
 // The first birthday on or after today: this year's, or next year's once

@@ -328,8 +328,10 @@ private:
 
 class FavoritesExporter {
 public:
-    explicit FavoritesExporter(db::Connection &connection)
-        : Children(connection), LinkOf(connection.Handle(), QStringLiteral("SELECT Link FROM Links WHERE ID = ?"))
+    FavoritesExporter(db::Connection &connection, const std::function<bool(int id)> &exported)
+        : Children(connection)
+        , LinkOf(connection.Handle(), QStringLiteral("SELECT Link FROM Links WHERE ID = ?"))
+        , Exported(exported)
     {
     }
 
@@ -341,9 +343,9 @@ public:
         for (const ItemRow &row : Children.Read(parentID)) {
             if (IsFolder(row.Mode)) {
                 const QString sub = QDir(folder).filePath(SafeFileName(row.Title));
-                if (HasBookmarks(row.ID) && !QFileInfo(sub).isSymLink())
+                if (HasBookmarks(row.ID) && Passes(row.ID) && !QFileInfo(sub).isSymLink())
                     ExportFolder(sub, row.ID);
-            } else if (IsBookmark(row.Mode)) {
+            } else if (IsBookmark(row.Mode) && Passes(row.ID)) {
                 // A bookmark whose address is gone gets no file.
                 const auto address = Address(row.LinkID);
                 if (address && writer.Write(row.Title, *address))
@@ -355,6 +357,8 @@ public:
     int Written = 0;
 
 private:
+    bool Passes(int id) const { return !Exported || Exported(id); }
+
     std::optional<QString> Address(int linkID)
     {
         LinkOf.Bind(1, linkID);
@@ -386,6 +390,7 @@ private:
     ChildReader Children;
     db::Statement LinkOf;
     QHash<int, bool> Known;
+    std::function<bool(int id)> Exported;
 };
 }  // namespace
 
@@ -404,11 +409,11 @@ TFavoritesImport ImportFavorites(TDM &dm, const QString &folder, int parentID)
     });
 }
 
-int ExportFavorites(TDM &dm, const QString &folder, int parentID)
+int ExportFavorites(TDM &dm, const QString &folder, int parentID, const std::function<bool(int id)> &exported)
 {
     if (folder.isEmpty())
         return 0;
-    FavoritesExporter exporter(dm.Connection);
+    FavoritesExporter exporter(dm.Connection, exported);
     exporter.ExportFolder(folder, parentID);
     return exporter.Written;
 }

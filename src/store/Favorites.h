@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 class TDM;
 
@@ -119,5 +120,8 @@ TFavoritesImport ImportFavorites(TDM &dm, const QString &folder, int parentID);
 // with no bookmark at any depth gets no folder, files that exist already are
 // left alone, and links on disk are not followed. An empty path writes
 // nothing. Returns how many files were written; throws Exception when a
-// folder or file cannot be made.
-int ExportFavorites(TDM &dm, const QString &folder, int parentID);
+// folder or file cannot be made. An item that exported(ID) refuses is left
+// out with everything below it; a folder is asked only when it holds a
+// bookmark. No filter exports everything.
+int ExportFavorites(TDM &dm, const QString &folder, int parentID,
+                    const std::function<bool(int id)> &exported = nullptr);

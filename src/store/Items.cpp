@@ -96,6 +96,11 @@ bool putBack(TDM &dm, const TShownRows &shown)
 void WriteInTransaction(TDM &dm, const TShownRows &shown, const std::function<void()> &work,
                         const std::function<void()> &shownLost)
 {
+    // What was typed is stored first, on its own: the work's failure rolls
+    // back the work alone and never takes the user's typing with it.
+    for (db::Table *table : {&dm.ItemsTable, &dm.NotesTable, &dm.ContactsTable, &dm.LinksTable})
+        if (table->Active())
+            table->PostPendingEdit();
     try {
         db::Transaction transaction(dm.Connection);
         work();

@@ -49,7 +49,8 @@ struct TShownRows {
     int32_t LinkID = 0;
 };
 
-// Runs work in one transaction. When it fails, the rollback has taken back
+// Runs work in one transaction, once the open tables' pending edits are
+// posted outside it (a failed post throws before work starts). When it fails, the rollback has taken back
 // rows the open tables may still hold: their pending edits are cancelled, they
 // are read again and put back on the shown rows by ID, and the error goes on.
 // Returns normally only when work succeeded; shownLost is called before the

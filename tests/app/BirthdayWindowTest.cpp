@@ -22,6 +22,7 @@ const char BrokenNote[] = "{\\rtf1{\\fonttbl\x00\x01\xFE";
 struct Shown {
     QString Name;
     QDate Birthday;
+    bool DateShown;
     bool NoteShown;
     bool NameEditable;
     QRect Photo;  // empty when no photo shows
@@ -43,9 +44,9 @@ protected:
             EXPECT_EQ(dialog, Window.get());
             const QLabel *photo = Window->PhotoImage;
             Seen.push_back(
-                {Window->FirstNameDBEdit->text() + " " + Window->LastNameDBEdit->text(),
-                 Window->BirthdayDateTimePicker->date(), Window->GeneralDBRichViewEdit->isVisibleTo(Window.get()),
-                 !Window->FirstNameDBEdit->isReadOnly(),
+                {(Window->FirstNameDBEdit->text() + " " + Window->LastNameDBEdit->text()).trimmed(),
+                 Window->BirthdayDateTimePicker->date(), Window->BirthdayDateTimePicker->isVisibleTo(Window.get()),
+                 Window->GeneralDBRichViewEdit->isVisibleTo(Window.get()), !Window->FirstNameDBEdit->isReadOnly(),
                  photo->isVisibleTo(Window.get()) && !photo->pixmap().isNull() ? photo->geometry() : QRect()});
             if (Typing)
                 Typing();
@@ -112,6 +113,7 @@ TEST_F(BirthdayWindowTest, DueContactsComeUpOnceEachInTableOrder)
     ASSERT_EQ(Seen.size(), 2u);
     EXPECT_EQ(Seen[0].Name, "Today Smith");
     EXPECT_EQ(Seen[0].Birthday, QDate(1990, 12, 31));
+    EXPECT_TRUE(Seen[0].DateShown);
     EXPECT_TRUE(Seen[0].NoteShown);
     EXPECT_TRUE(Seen[0].NameEditable);
     EXPECT_EQ(Seen[1].Name, "NewYear Smith");
@@ -145,7 +147,9 @@ TEST_F(BirthdayWindowTest, PhotosFitThePanelAndOneThatCannotBeDecodedShowsEmpty)
     EXPECT_TRUE(Messages.empty());
 }
 
-TEST_F(BirthdayWindowTest, ALockedContactShowsItsNameAndDateOnly)
+// Below a folder with a password, a contact is known by its title alone,
+// as the tree shows it: neither its names nor its birth date show.
+TEST_F(BirthdayWindowTest, ALockedContactShowsItsTitleOnly)
 {
     db::Table &items = DM->ItemsTable;
     items.Append();
@@ -155,7 +159,7 @@ TEST_F(BirthdayWindowTest, ALockedContactShowsItsNameAndDateOnly)
     items.Post();
     const int folder = items.FieldByName("ID")->AsInteger();
     items.Append();
-    items.FieldByName("Title")->SetAsString("Secret Smith");
+    items.FieldByName("Title")->SetAsString("Card 7");
     items.FieldByName("Mode")->SetAsInteger(2);
     items.FieldByName("OwnerID")->SetAsInteger(folder);
     items.Post();
@@ -168,8 +172,9 @@ TEST_F(BirthdayWindowTest, ALockedContactShowsItsNameAndDateOnly)
     Typing = [this] { QTest::keyClicks(Window->FirstNameDBEdit, "X"); };
     Reopen();
     ASSERT_EQ(Seen.size(), 1u);
-    EXPECT_EQ(Seen[0].Name, "Secret Smith");
-    EXPECT_EQ(Seen[0].Birthday, Today);
+    EXPECT_EQ(Seen[0].Name, "Card 7");
+    EXPECT_FALSE(Seen[0].DateShown);
+    EXPECT_NE(Seen[0].Birthday, Today);
     EXPECT_FALSE(Seen[0].NoteShown);
     EXPECT_FALSE(Seen[0].NameEditable);
     EXPECT_TRUE(Seen[0].Photo.isEmpty());

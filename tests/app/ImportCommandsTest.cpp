@@ -2,6 +2,8 @@
 // database: TreePad and KeyNote files become notes under the progress
 // window, a favourites folder is mirrored into the tree and written back.
 #include "app/MainFormFixture.h"
+#include "platform/core/PasswordHash.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/registry/Registry.h"
 #include "store/ItemKinds.h"
 #include "support/Files.h"
@@ -234,6 +236,45 @@ TEST_F(ImportCommandsTest, FavoritesImportExportAndSynchronise)
     form.Commands.SyncBookmarksAction->trigger();
     EXPECT_EQ(Captions(root), QStringList({"Links", "News", "Extra"}));
     EXPECT_TRUE(QFile::exists(out + "/News/Daily.url"));
+    EXPECT_TRUE(Messages.empty());
+}
+
+// Bookmarks below a folder whose password was not given in this session
+// stay out of what export and synchronise write, and the message names the
+// folder; once it is unlocked they go out too.
+TEST_F(ImportCommandsTest, FavoritesExportLeavesOutWhatAFolderPasswordLocks)
+{
+    const QString favorites = Home.filePath("Favorites");
+    ASSERT_TRUE(QDir().mkpath(favorites + "/Links/Deeper"));
+    ASSERT_TRUE(QDir().mkpath(favorites + "/News"));
+    ASSERT_TRUE(WriteFileBytes(favorites + "/Links/Deeper/Home.url", "[InternetShortcut]\nURL=http://a.example/x\n"));
+    ASSERT_TRUE(WriteFileBytes(favorites + "/News/Daily.url", "[InternetShortcut]\nURL=https://news.example/\n"));
+    SetFavoritesFolder(favorites);
+    TMainForm &form = Start();
+    form.Commands.ImportIEBookmarksAction->trigger();
+    QTreeWidgetItem *links = form.RootInfo.Node->child(0);
+    ASSERT_EQ(links->text(0), "Links");
+    const TTreeNodeInfo &locked = *TTreeView::Data(links);
+    DM->Connection.Execute("UPDATE Items SET Password = ? WHERE ID = ?", {HashPassword("pw"), locked.ID});
+
+    const QString out = Home.filePath("Out");
+    SetFavoritesFolder(out);
+    for (TAction *command : {form.Commands.ExportIEBookmarksAction, form.Commands.SyncBookmarksAction}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        ASSERT_TRUE(QDir(out).removeRecursively() && QDir().mkpath(out));
+        Messages.clear();
+        command->trigger();
+        EXPECT_FALSE(QFile::exists(out + "/Links/Deeper/Home.url"));
+        EXPECT_TRUE(QFile::exists(out + "/News/Daily.url"));
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtInformation);
+        EXPECT_TRUE(Messages[0].Text.endsWith("were not exported:\nLinks")) << Messages[0].Text.toStdString();
+    }
+
+    form.ActivePasswords.Add(TActivePassword{PaneKindOfMode(locked.Mode), locked.ID, locked.LinkID});
+    Messages.clear();
+    form.Commands.ExportIEBookmarksAction->trigger();
+    EXPECT_TRUE(QFile::exists(out + "/Links/Deeper/Home.url"));
     EXPECT_TRUE(Messages.empty());
 }
 

@@ -2,11 +2,16 @@
 // building, selecting, the password gate, and the item commands.
 #include "app/FolderList.h"
 #include "app/MainFormFixture.h"
+#include "editors/Contacts.h"
 #include "editors/Password.h"
+#include "editors/ui_Contacts.h"
 #include "platform/core/PasswordHash.h"
+#include "platform/forms/DBControls.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/theme/ImageList.h"
 #include "store/Schema.h"
 #include "support/EventCounter.h"
+#include "support/Faults.h"
 #include "tools/Wait.h"
 
 #include <QFile>
@@ -41,7 +46,14 @@ protected:
     {
         WriteSettings(QByteArray("[General]\nLanguage=English\nAutosort=") + (autosort ? "1" : "0") +
                       "\n[Options]\nShowTipsOnStartup=0\n[Databases]\nDatabaseCount=0\n");
-        Start();
+        if (WithCard) {
+            // The window docks the card as it is shown, and deletes it with itself.
+            Form = std::make_unique<TMainForm>();
+            new TContactsForm;
+            Form->show();
+        } else {
+            Start();
+        }
         Path = SettingsDir + fileName;
         Form->CreateDatabaseFile(Path);
         Writer = std::make_unique<db::Connection>();
@@ -130,10 +142,35 @@ protected:
         return query.Fields(0)->AsInteger();
     }
 
+    // A column of a stored Contacts row, read past the tables.
+    QString Stored(int id, const char *column)
+    {
+        db::Query query(&DM->Connection);
+        query.SetSQL(QStringLiteral("SELECT %1 FROM Contacts WHERE ID = %2").arg(QLatin1String(column)).arg(id));
+        query.Open();
+        return query.Fields(0)->AsString();
+    }
+    // Every text of a contact the card's controls hold, as a screen reader
+    // reads them.
+    QStringList CardTexts() const
+    {
+        QStringList texts{ContactsForm->ui().DisplayAsComboBox->currentText()};
+        for (const TDBEdit *edit : ContactsForm->findChildren<TDBEdit *>())
+            texts << edit->text();
+        for (const TDBMemo *memo : ContactsForm->findChildren<TDBMemo *>())
+            texts << memo->toPlainText();
+        for (const TDBRichEdit *rich : ContactsForm->findChildren<TDBRichEdit *>())
+            texts << rich->toPlainText();
+        texts.removeAll(QString());
+        return texts;
+    }
+    bool PageShown() const { return Form->CurrentPage && Form->CurrentPage->isVisibleTo(Form->DockPanel); }
+
     QString Path;
     std::unique_ptr<db::Connection> Writer;
     QString Typed;
     int Prompts = 0;
+    bool WithCard = false;
 };
 
 TEST_F(ItemTreeTest, RootCaptionDropsOnlyTheMdbExtension)
@@ -379,6 +416,119 @@ TEST_F(ItemTreeTest, LockedContactAsksOnceForTheRightPassword)
     Select("Plain");
     Select("Secret");
     EXPECT_EQ(Prompts, asked);  // unlocked until the database is opened again
+}
+
+// The card holds a contact only once its password check is passed: not at
+// the start, where the tables stand on their first rows, and not after a
+// refused check, whichever folder above the contact holds the password.
+TEST_F(ItemTreeTest, TheCardHoldsNothingOfAContactItsPasswordKeepsShut)
+{
+    WithCard = true;
+    StartWith(true);
+    Folder(1, 0, "Vault", 0, 0, HashPassword("secret"));
+    Folder(2, 1, "Inner", 0, 1);
+    Contact(3, 2, "Hidden", 0);  // the first Contacts row
+    Contact(4, 0, "Plain", 1);
+    Open();
+    EXPECT_EQ(CardTexts(), QStringList());
+
+    Select("Plain");
+    EXPECT_TRUE(CardTexts().contains("Plain"));
+    Typed.clear();
+    Select("Hidden");
+    EXPECT_EQ(Prompts, 1);  // the folder two levels up locks it
+    EXPECT_FALSE(PageShown());
+    EXPECT_EQ(CardTexts(), QStringList());
+    EXPECT_FALSE(Form->Commands.AddContactAction->isEnabled());
+    // The caption names no more than the tree shows: the locked folder.
+    EXPECT_EQ(Form->windowTitle(), Form->ItemCaption("Vault"));
+
+    Typed = "secret";
+    Select("Plain");
+    Select("Hidden");
+    EXPECT_EQ(Prompts, 2);
+    EXPECT_TRUE(PageShown());
+    EXPECT_TRUE(CardTexts().contains("Hidden"));
+    EXPECT_EQ(Form->windowTitle(), Form->ItemCaption("Hidden"));
+}
+
+// A drop into a folder with a password selects the moved item through the
+// same check as any selection; once the file is opened again the folder is
+// locked again, and the caption shows no more than the tree.
+TEST_F(ItemTreeTest, ADropIntoALockedFolderAsksForItsPassword)
+{
+    StartWith(true);
+    Folder(1, 0, "Vault", 0, 0, HashPassword("secret"));
+    Contact(2, 0, "Ann", 1);
+    Contact(3, 0, "Bob", 2);
+    Open();
+    const struct {
+        const char *Dragged;
+        const char *Typed;
+        bool Shown;
+    } drops[] = {{"Ann", "", false}, {"Bob", "secret", true}};
+    for (const auto &drop : drops) {
+        SCOPED_TRACE(drop.Dragged);
+        Select(QString::fromLatin1(drop.Dragged));
+        ASSERT_TRUE(PageShown());
+        const int asked = Prompts;
+        Typed = QString::fromLatin1(drop.Typed);
+        Form->ShiftAtMouseDown = false;
+        Form->TreeViewStartDrag();
+        Form->TreeViewDragDrop(Node("Vault"));
+        EXPECT_EQ(Node(QString::fromLatin1(drop.Dragged))->parent(), Node("Vault"));
+        // The drag is still running its loop: the item shows as shut, and
+        // the prompt comes once the drop is through.
+        EXPECT_EQ(Prompts, asked);
+        EXPECT_FALSE(PageShown());
+        EXPECT_FALSE(Form->Commands.RenameAction->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Prompts > asked; }, 3000));
+        EXPECT_EQ(Prompts, asked + 1);
+        EXPECT_EQ(PageShown(), drop.Shown);
+        for (TAction *command :
+             {Form->Commands.AddFolderAction, Form->Commands.AddContactAction, Form->Commands.DeleteAction,
+              Form->Commands.RenameAction, Form->Commands.SetPasswordAction, Form->Commands.PropertiesAction})
+            EXPECT_EQ(command->isEnabled(), drop.Shown) << command->objectName().toStdString();
+    }
+    EXPECT_EQ(Form->windowTitle(), Form->ItemCaption("Bob"));
+
+    Typed.clear();
+    OpenFile(Path);
+    ASSERT_EQ(Form->TreeView->Selected(), Node("Vault"));
+    EXPECT_EQ(Form->windowTitle(), Form->ItemCaption("Vault"));
+}
+
+// A card edit that cannot be stored (a full disk) keeps the selection on the
+// contact the card shows: tree, card, caption and table row stay together,
+// and the typing is stored once the disk takes it.
+TEST_F(ItemTreeTest, ASelectionThatCannotStoreTheCardStaysWhereItWas)
+{
+    WithCard = true;
+    StartWith(true);
+    Contact(1, 0, "Ann", 0);
+    Contact(2, 0, "Bob", 1);
+    Open();
+    Select("Ann");
+    QLineEdit *firstName = ContactsForm->ui().FirstNameDBEdit;
+    QTest::keyClicks(firstName, "X");
+    Messages.clear();
+    {
+        SqliteWriteFault full("-journal", 0, SqliteWriteFault::Fail);
+        Select("Bob");
+        Select("Bob");  // a second try changes nothing either
+    }
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtError);
+    EXPECT_EQ(Form->TreeView->Selected(), Node("Ann"));
+    EXPECT_EQ(Form->TreeView->SelectionList(), QList<QTreeWidgetItem *>{Node("Ann")});
+    EXPECT_EQ(Form->windowTitle(), Form->ItemCaption("Ann"));
+    EXPECT_EQ(DM->ContactsTable.FieldByName("ID")->AsInteger(), 1);
+    EXPECT_EQ(firstName->text(), "AnnX");
+
+    Select("Bob");
+    EXPECT_EQ(Form->TreeView->Selected(), Node("Bob"));
+    EXPECT_EQ(firstName->text(), "Bob");
+    EXPECT_EQ(Stored(1, "FirstName"), "AnnX");
 }
 
 TEST_F(ItemTreeTest, MissingContactsRowSaysBadRecord)

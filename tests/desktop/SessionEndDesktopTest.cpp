@@ -165,6 +165,25 @@ TEST_F(SessionEndDesktopTest, WhileTheStartUpBirthdayWindowIsOpenWhatWasTypedAnd
     EXPECT_NE(Value(QStringLiteral("SELECT Subject FROM Plans")).toStdString(), "2001-01-01-08-00-00");
 }
 
+// A contact below a folder with a password comes up by its title alone.
+TEST_F(SessionEndDesktopTest, WhileTheBirthdayWindowShowsALockedContactTheProgramEnds)
+{
+    const QDate birthday(1990, QDate::currentDate().month(), QDate::currentDate().day());
+    MakeDatabase({
+        {QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, Password) VALUES (1000, 0, ?, 'Vault', ?)"),
+         {int(ItemFolderFlag), HashPassword(QStringLiteral("secret"))}},
+        {QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID) VALUES (1001, 1000, ?, 'Card 7', 1001)"),
+         {int(ikContact)}},
+        {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName, LastName, Birthday, BirthdayFlag) "
+                        "VALUES (1001, 1001, 'Ada', 'Byron', ?, 1)"),
+         {DateTime::FromDate(birthday)}},
+    });
+    ASSERT_TRUE(StartAndType("lockedbirthday")) << Output.toStdString();
+    EXPECT_TRUE(Output.contains("shows: Card 7|\n")) << Output.toStdString();
+    EndSession();
+    EXPECT_EQ(Value(QStringLiteral("SELECT FirstName || ' ' || LastName FROM Contacts")).toStdString(), "Ada Byron");
+}
+
 TEST_F(SessionEndDesktopTest, WhileTheOptionsWindowIsOpenTheProgramEnds)
 {
     MakeDatabase({});

@@ -71,6 +71,7 @@ protected:
         DM->ContactsTable.Post();
         Main = std::make_unique<TMainForm>();
         Card = std::make_unique<TContactsForm>();
+        Card->FillFromCurrentRow(QString());  // as the main window shows the contact
         Notes = std::make_unique<TNotesForm>();
     }
 

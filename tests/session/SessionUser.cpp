@@ -3,6 +3,8 @@
 // the user's steps scripted as keys. The first argument names the steps:
 //   calendar  opens the calendar, adds an appointment and types its text;
 //   birthday  types into the birthday window that comes up at the start;
+//   lockedbirthday  says what the birthday window shows ("shows: ...") and
+//             leaves it open;
 //   options   opens the Options window and leaves it open;
 //   password  types into the password prompt of the item selected at the start;
 //   paraborder types into the card's note, then opens Paragraph Borders and
@@ -375,6 +377,14 @@ int main(int argc, char **argv)
     else if (steps == "birthday")
         TypeIntoModal<TBirthdayForm>([](TBirthdayForm *window) { return window->GeneralDBRichViewEdit; },
                                      QStringLiteral(" Typed at logout"));
+    else if (steps == "lockedbirthday")
+        TypeIntoModal<TBirthdayForm>(
+            [](TBirthdayForm *window) {
+                Say(QStringLiteral("shows: ") + window->FirstNameDBEdit->text() + u'|' +
+                    window->LastNameDBEdit->text());
+                return nullptr;
+            },
+            QString());
     else if (steps == "options")
         OpenTheOptions();
     else if (steps == "paraborder")

@@ -112,6 +112,34 @@ TEST_F(DueBirthdaysTest, ListsDueContactsInTableOrderAndFlagsLockedOnes)
     EXPECT_EQ(DueBirthdays(Module.Connection, today, 0).size(), 1u);
 }
 
+// A contact a folder's password keeps shut carries its item's title, which
+// the window shows instead of the row; once the folder is unlocked in the
+// session, the contact is due as any other.
+TEST_F(DueBirthdaysTest, ALockedContactCarriesItsTitleUntilItsFolderIsUnlocked)
+{
+    const QDate today(2026, 12, 30);
+    const int32_t folder = AddItem(0, "folder secret");
+    SetMode(folder, ItemFolderFlag);
+    AddContact(true, Born(1990, 12, 30), folder);
+    const int32_t item = Module.ContactsTable.FieldByName(QStringLiteral("OwnerID"))->AsInteger();
+    ASSERT_TRUE(Module.ItemsTable.Locate(QStringLiteral("ID"), item));
+    Module.ItemsTable.Edit();
+    Module.ItemsTable.FieldByName(QStringLiteral("Title"))->SetAsString(QStringLiteral("Card 7"));
+    Module.ItemsTable.Post();
+
+    std::vector<TDueBirthday> due = DueBirthdays(Module.Connection, today, 2);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_TRUE(due[0].Locked);
+    EXPECT_EQ(due[0].Title, "Card 7");
+
+    TUnlockedItems unlocked;
+    unlocked.Add(TActivePassword{PaneKindOfMode(ItemFolderFlag), folder, 0});
+    due = DueBirthdays(Module.Connection, today, 2, unlocked);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_FALSE(due[0].Locked);
+    EXPECT_EQ(due[0].Title, QString());
+}
+
 TEST_F(DueBirthdaysTest, AnItemLoopOrAMissingItemEndsTheWalk)
 {
     const int32_t first = AddItem(0, nullptr);

@@ -84,4 +84,34 @@ TEST_F(ItemsTest, AddingAnItemPastTheLastIdStoresNothing)
     }
 }
 
+// An add refused because the Items counter is spent keeps what was typed
+// into the shown contact: the typing is stored, and the table stays on it.
+TEST_F(ItemsTest, ARefusedAddKeepsTheTypedTextOfTheShownRow)
+{
+    const TNewItem shown = InsertItem(Module, ikContact, RootItemID, 0);
+    const struct {
+        const char *Adding;
+        int32_t Mode;
+    } cases[] = {{"folder", FolderMode(ikContact)}, {"contact", ikContact}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Adding);
+        const QString typed = QStringLiteral("Typed before a %1").arg(QString::fromLatin1(c.Adding));
+        ASSERT_TRUE(Module.ContactsTable.Locate(QStringLiteral("ID"), shown.LinkID));
+        Module.ContactsTable.Edit();
+        Module.ContactsTable.FieldByName(QStringLiteral("FirstName"))->SetAsString(typed);
+        Module.Connection.Execute(QStringLiteral("UPDATE sqlite_sequence SET seq = 2147483647 WHERE name = 'Items'"));
+        EXPECT_THROW(WriteInTransaction(
+                         Module, TShownRows{shown.ID, &Module.ContactsTable, shown.LinkID},
+                         [&] { InsertItem(Module, c.Mode, RootItemID, 1); }, nullptr),
+                     Exception);
+        Module.Connection.Execute(QStringLiteral("UPDATE sqlite_sequence SET seq = 100 WHERE name = 'Items'"));
+        EXPECT_EQ(Module.ContactsTable.FieldByName(QStringLiteral("ID"))->AsInteger(), shown.LinkID);
+        EXPECT_EQ(Module.ContactsTable.FieldByName(QStringLiteral("FirstName"))->AsString(), typed);
+        db::Statement stored(Module.Connection.Handle(), QStringLiteral("SELECT FirstName FROM Contacts WHERE ID = ?"));
+        stored.Bind(1, shown.LinkID);
+        ASSERT_TRUE(stored.Step());
+        EXPECT_EQ(stored.ColumnText(0), typed);
+    }
+}
+
 }  // namespace
