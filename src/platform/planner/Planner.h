@@ -80,12 +80,23 @@ public:
     bool IsEditing() const { return Editor != nullptr; }
     QPlainTextEdit *InplaceEditor() const { return Editor; }
 
-    // The day a column shows, as its header names it.
+    // The day a column shows, as its heading names it: the longest form of
+    // the date that fits the heading's width.
     QString DayCaption(const QDate &day) const;
+
+    // What an item shows within its frame: its picture where there is room
+    // for it and for the start of the text, and as much of the text as fits.
+    struct ItemFace {
+        QRect Image;  // null when no picture is drawn
+        QRect Text;
+        QString Shown;  // drawn into Text, wrapped
+    };
+    ItemFace FaceOf(const TPlannerItem *item) const;
 
     // Viewport geometry, for the window and for tests.
     QRect ItemRect(const TPlannerItem *item) const;
     QRect CellRect(int position, int cell) const;
+    QRect HeaderRect(int position) const;
 
     // Commits the in-place editor, if open; the item's text is written when changed.
     void EndEdit();

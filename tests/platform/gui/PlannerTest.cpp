@@ -5,7 +5,9 @@
 #include "platform/db/DataSource.h"
 #include "platform/planner/DaySource.h"
 #include "platform/planner/Planner.h"
+#include "platform/theme/ImageList.h"
 
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -296,6 +298,91 @@ TEST_F(PlannerTest, ManyOverlappingItemsStayInsideTheColumnAndWithinReach)
         QTest::mouseClick(View(), Qt::LeftButton, {}, rect.center());
         ASSERT_TRUE(Planner.SelectedItem());
         EXPECT_EQ(Planner.SelectedItem()->Key, key);
+    }
+}
+
+// Sets the program's locale for one scope.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(Was); }
+
+private:
+    QLocale Was;
+};
+
+TEST_F(PlannerTest, TheDayHeadingTakesTheLongestFormOfTheDateThatFits)
+{
+    const QDate days[] = {QDate(2026, 11, 28), QDate(2026, 9, 30)};  // long weekday and month names
+    for (const char *name : {"en_GB", "de_DE", "ru_RU"}) {
+        const DefaultLocale locale{QLocale(QString::fromLatin1(name))};
+        for (const QDate &day : days) {
+            Source.SetDay(day);
+            const QString full = QLocale().toString(day, QLocale::LongFormat);
+            Planner.resize(Planner.minimumSizeHint());
+            const QRect heading = Planner.HeaderRect(0);
+            const QString shown = Planner.DayCaption(day);
+            ASSERT_GT(Planner.fontMetrics().horizontalAdvance(full), heading.width()) << name;
+            EXPECT_LE(Planner.fontMetrics().horizontalAdvance(shown), heading.width())
+                << name << ": " << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QString::number(day.day()))) << name << ": " << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QChar(0x2026))) << name << ": " << shown.toStdString();
+
+            Planner.resize(900, 600);
+            EXPECT_EQ(Planner.DayCaption(day), full) << name;
+        }
+    }
+    // Days side by side keep their short names where they fit.
+    Source.SetNumberOfDays(7);
+    Planner.resize(Planner.minimumSizeHint());
+    EXPECT_EQ(Planner.DayCaption(QDate(2026, 9, 30)), "Wed 30");
+}
+
+TEST_F(PlannerTest, ItemsShowTheStartOfTheirTextAndTheirPictureWhereItFits)
+{
+    TImageList bells;
+    QPixmap bell(16, 16);
+    bell.fill(Qt::yellow);
+    bells.Add(1, QIcon(bell));
+    Planner.SetImages(&bells);
+    QObject::connect(&Source, &TDBDaySource::FieldsToItem,
+                     [](db::DataSet *, TPlannerItem *item) { item->ImageIndex = 1; });
+    Planner.resize(Planner.minimumSizeHint());
+    const QFontMetrics metrics = Planner.fontMetrics();
+
+    struct Case {
+        const char *what;
+        int sideBySide;
+        int hours;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"a lone half hour", 1, 0, true},
+        {"five in a half hour", 5, 0, false},
+        {"five over two hours", 5, 2, true},
+    };
+    QDate day = Monday;
+    for (const Case &c : cases) {
+        day = day.addDays(1);  // each case on a day of its own
+        for (int i = 0; i < c.sideBySide; ++i)
+            Add(At(day, 10), At(day, 10 + c.hours, c.hours ? 0 : 30), QStringLiteral("Meeting with the board"));
+        Source.SetDay(day);
+        ASSERT_EQ(Planner.ItemCount(), c.sideBySide) << c.what;
+        for (int i = 0; i < c.sideBySide; ++i) {
+            const TPlannerItem *item = Planner.Item(i);
+            const TDBPlanner::ItemFace face = Planner.FaceOf(item);
+            QString start = face.Shown;
+            start.remove(QChar(0x2026));
+            EXPECT_FALSE(start.isEmpty()) << c.what;
+            EXPECT_TRUE(item->Text.startsWith(start)) << c.what << ": " << face.Shown.toStdString();
+            EXPECT_TRUE(Planner.ItemRect(item).contains(face.Text)) << c.what;
+            EXPECT_GE(face.Text.height(), metrics.height()) << c.what;
+            if (c.hours == 0) {
+                EXPECT_LE(metrics.horizontalAdvance(face.Shown), face.Text.width()) << c.what;
+            }
+            EXPECT_EQ(!face.Image.isNull(), c.picture) << c.what;
+            EXPECT_FALSE(face.Image.intersects(face.Text)) << c.what;
+        }
     }
 }
 
