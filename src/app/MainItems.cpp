@@ -11,8 +11,10 @@
 #include "store/Datamodule.h"
 #include "store/Favorites.h"
 #include "store/Items.h"
+#include "tools/Wait.h"
 
 #include <QTreeWidget>
+#include <optional>
 
 void TMainForm::InTransaction(const std::function<void()> &work)
 {
@@ -216,6 +218,10 @@ void TMainForm::DeleteActionExecute(QObject *)
             doomed.append(node);
     QTreeWidgetItem *next = NodeAfterDelete(selection, doomed);
     {
+        // Deleting a large folder for good takes a while.
+        std::optional<WaitCursorScope> waiting;
+        if (!doomed.isEmpty())
+            waiting.emplace();
         TTreeUpdate update(TreeView);
         InTransaction([&] {
             for (QTreeWidgetItem *node : selection) {
@@ -276,6 +282,7 @@ void TMainForm::EmptyRecycleBinActionExecute(QObject *)
     if (!bin || bin->childCount() == 0)
         return;
     {
+        const WaitCursorScope waiting;
         TTreeUpdate update(TreeView);
         InTransaction([&] { DeleteDescendants(*DM, RecycleBinInfo.ID); });
         while (bin->childCount() > 0) {

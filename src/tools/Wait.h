@@ -35,3 +35,13 @@ public:
     WaitWindowScope(const WaitWindowScope &) = delete;
     WaitWindowScope &operator=(const WaitWindowScope &) = delete;
 };
+
+// Shows the wait cursor over every window for the life of the scope, for
+// work that takes a noticeable time without a window of its own.
+class WaitCursorScope {
+public:
+    WaitCursorScope();
+    ~WaitCursorScope();
+    WaitCursorScope(const WaitCursorScope &) = delete;
+    WaitCursorScope &operator=(const WaitCursorScope &) = delete;
+};
