@@ -9,7 +9,8 @@
 //             leaves it open;
 //   properties  types a title into the properties of the item selected at the start;
 //   propertiesok  types a title into those properties and closes them with OK;
-//   import    chooses a file of contacts and leaves the import window open.
+//   import    chooses a file of contacts and leaves the import window open;
+//   search    searches for "harbour" and is ready once the scan is under way.
 // "ready" is printed once the user is in the middle of typing, and every
 // message box is printed ("message: ...") instead of shown.
 #include "app/Birthday.h"
@@ -29,6 +30,7 @@
 #include "platform/planner/Planner.h"
 #include "tools/ImportOutlookContacts.h"
 #include "tools/Options.h"
+#include "tools/Search.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -244,6 +247,29 @@ void BackUpIntoAMissingFolder()
     });
 }
 
+void SearchAtLength()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen || !SearchForm)
+            return false;
+        if (!SearchForm->isVisible())
+            MainForm->Commands.FindAction->trigger();
+        if (!SearchForm->isActiveWindow())
+            return false;
+        // The bar moves only from within the scan.
+        QObject::connect(SearchForm->ProgressBar, &QProgressBar::valueChanged, SearchForm, [](int done) {
+            static bool said = false;
+            if (done > 0 && !said) {
+                said = true;
+                Say(QStringLiteral("ready"));
+            }
+        });
+        QTest::keyClicks(SearchForm->TextToFindEdit, QStringLiteral("harbour"));
+        QTimer::singleShot(0, SearchForm, [] { QTest::keyClick(SearchForm->TextToFindEdit, Qt::Key_Return); });
+        return true;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -276,6 +302,8 @@ int main(int argc, char **argv)
         ImportAFile();
     else if (steps == "backup")
         OpenTheBackupDialog();
+    else if (steps == "search")
+        SearchAtLength();
     else if (steps == "backupfails")
         BackUpIntoAMissingFolder();
     int result = 0;
