@@ -102,10 +102,10 @@ QString FirstThatFits(const QStringList &forms, const QFontMetrics &metrics, int
 // where the ellipsis leaves room for some of it, else its first characters.
 QString StartThatFits(const QString &text, const QFontMetrics &metrics, int width)
 {
-    const QString line = text.section(QLatin1Char('\n'), 0, 0);
+    QString line = text.section(QLatin1Char('\n'), 0, 0);
     if (metrics.horizontalAdvance(line) <= width)
         return line;
-    const QString elided = metrics.elidedText(line, Qt::ElideRight, width);
+    QString elided = metrics.elidedText(line, Qt::ElideRight, width);
     if (elided.size() > 1)
         return elided;
     qsizetype length = 0;
