@@ -88,6 +88,9 @@ const std::array<TColumnControl, 39> ContactControls{{
 // Results are painted at most this often, so that a common word over a large
 // file is not slowed down by a repaint per row.
 constexpr qint64 PaintIntervalMs = 100;
+// The scan answers input (a key, a click on Find or Close, the end of the
+// session) at least this often, however long its rows take to read.
+constexpr qint64 AnswerIntervalMs = 30;
 
 void SelectText(QWidget *control, int start, int length)
 {
@@ -203,25 +206,29 @@ void TSearchForm::FindButtonClick()
     const int64_t rowCount = SearchRowCount(DM->Connection);
     ProgressBar->setRange(0, int(std::min<int64_t>(rowCount, INT_MAX)));
     ProgressBar->setValue(0);
-    QElapsedTimer sincePaint;
-    sincePaint.start();
     TSearchScan scan;
     scan.Text = SearchText;
     scan.NoteText = NotePlainText;
     scan.Shut = MainForm->ActivePasswords.ShutItems(DM->Connection);
     scan.Found = [this](const TSearchHit &hit) { AddResult(hit); };
-    // The bar and the list are brought up to date, and the window answers
-    // its keys, at each repaint: doing it for every row of a large file
-    // would cost more than the scan itself.
+    // The clock is read after every row, so that a few long notes cannot
+    // hold the window; the bar and the list are brought up to date less
+    // often, as doing it for every row of a large file would cost more than
+    // the scan itself.
+    QElapsedTimer sincePaint, sinceAnswer;
+    sincePaint.start();
+    sinceAnswer.start();
     const QPointer<TSearchForm> alive(this);
-    scan.RowDone = [this, &sincePaint, rowCount](int64_t done) {
-        if (done != rowCount && (done % 256 != 0 || sincePaint.elapsed() < PaintIntervalMs))
-            return;
-        ProgressBar->setValue(int(std::min<int64_t>(done, INT_MAX)));
-        FlushResults();
-        if (done != rowCount)
+    scan.RowDone = [this, &sincePaint, &sinceAnswer, rowCount](int64_t done) {
+        if (done == rowCount || sincePaint.elapsed() >= PaintIntervalMs) {
+            ProgressBar->setValue(int(std::min<int64_t>(done, INT_MAX)));
+            FlushResults();
+            sincePaint.restart();
+        }
+        if (done != rowCount && sinceAnswer.elapsed() >= AnswerIntervalMs) {
             QCoreApplication::processEvents();
-        sincePaint.restart();
+            sinceAnswer.restart();
+        }
     };
     scan.Stopped = [this, &alive] { return !alive || StopRequested; };
     Searching = true;

@@ -85,3 +85,13 @@ WaitWindowScope::~WaitWindowScope()
     if (WaitForm)
         WaitForm->close();
 }
+
+WaitCursorScope::WaitCursorScope()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursorScope::~WaitCursorScope()
+{
+    QApplication::restoreOverrideCursor();
+}

@@ -26,12 +26,25 @@ private:
 
 extern TWaitForm *WaitForm;
 
-// Shows the wait window, drawn at once, for the life of the scope: it closes
-// on every way out, errors included.
+// Shows the wait cursor over every window for the life of the scope, for
+// work that takes a noticeable time without a window of its own.
+class WaitCursorScope {
+public:
+    WaitCursorScope();
+    ~WaitCursorScope();
+    WaitCursorScope(const WaitCursorScope &) = delete;
+    WaitCursorScope &operator=(const WaitCursorScope &) = delete;
+};
+
+// Shows the wait window, drawn at once, and the wait cursor for the life of
+// the scope: both go on every way out, errors included.
 class WaitWindowScope {
 public:
     WaitWindowScope();
     ~WaitWindowScope();
     WaitWindowScope(const WaitWindowScope &) = delete;
     WaitWindowScope &operator=(const WaitWindowScope &) = delete;
+
+private:
+    WaitCursorScope Cursor;
 };

@@ -14,6 +14,8 @@
 #include "support/Faults.h"
 #include "tools/Wait.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QLineEdit>
 #include <QSet>
@@ -703,6 +705,51 @@ TEST_F(ItemTreeTest, DeletingAFolderForGoodShowsTheWaitWindow)
         EXPECT_EQ(shows.Count, 1);
         EXPECT_FALSE(WaitForm->isVisible());
         WaitForm = nullptr;
+        Form.reset();
+    }
+}
+
+// The wait cursor is up for every row deleted, and a failure part way deletes
+// nothing.
+TEST_F(ItemTreeTest, DeletingForGoodShowsTheWaitCursorAndAFailureDeletesNothing)
+{
+    struct Case {
+        const char *what;
+        bool emptyTheBin;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"delete a folder in the bin", false, false},
+        {"empty the bin", true, false},
+        {"delete a folder in the bin, failing", false, true},
+        {"empty the bin, failing", true, true},
+    };
+    for (const Case &c : cases) {
+        StartWith(true, QString::fromLatin1(c.what) + QStringLiteral(".mdb"));
+        Folder(1, -1, "Old", 0);
+        Contact(2, 1, "Gone", 0);
+        Contact(3, 1, "Also gone", 1);
+        Open();
+        const int items = Count("Items");
+        Select(c.emptyTheBin ? "Recycle Bin" : "Old");
+        std::vector<int> cursors;  // the override cursor's shape at each row deleted; -1 for none
+        DM->ItemsTable.BeforeDelete = [&cursors, &c](db::DataSet &) {
+            const QCursor *cursor = QApplication::overrideCursor();
+            cursors.push_back(cursor ? int(cursor->shape()) : -1);
+            if (c.fails && cursors.size() == 2)
+                throw std::runtime_error("disk I/O error");
+        };
+        Messages.clear();
+        (c.emptyTheBin ? Form->Commands.EmptyRecycleBinAction : Form->Commands.DeleteAction)->trigger();
+        DM->ItemsTable.BeforeDelete = nullptr;
+
+        ASSERT_FALSE(cursors.empty()) << c.what;
+        for (int shape : cursors)
+            EXPECT_EQ(shape, int(Qt::WaitCursor)) << c.what;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.what;
+        EXPECT_EQ(Count("Items"), c.fails ? items : items - 3) << c.what;
+        EXPECT_EQ(Messages.size(), c.fails ? 1u : 0u) << c.what;
+        Form->CloseDatabase();
         Form.reset();
     }
 }

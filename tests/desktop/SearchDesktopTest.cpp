@@ -1,6 +1,7 @@
 // The search window on a desktop: opened with its shortcut, run with Enter,
 // a result opened with a double click.
 #include "desktop/DesktopFixture.h"
+#include "desktop/LongNotes.h"
 #include "platform/db/Connection.h"
 #include "platform/richtext/RichText.h"
 #include "store/ItemKinds.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
@@ -25,6 +27,16 @@ class SearchDesktopTest : public DesktopTest {
 protected:
     void StartWithManyNotes()
     {
+        QTextDocument document;
+        document.setHtml(QStringLiteral("<p>Moored in the <b>harbour</b> since spring; <i>call</i> first.</p>"));
+        StartWithSkippers(ManyNotes, RichText::SaveDocument(document));
+    }
+
+    // Contacts whose long notes hold the word: each row takes a while.
+    void StartWithLongNotes(int count) { StartWithSkippers(count, LongNoteEndingWith(QStringLiteral("harbour"))); }
+
+    void StartWithSkippers(int count, const QByteArray &note)
+    {
         new TSearchForm;
         StartWith({{"Ann Lee", {{"FirstName", "Ann"}}}});
         const QString path = SettingsDir + QStringLiteral("sample.mdb");
@@ -34,18 +46,7 @@ protected:
             writer.SetConnectionString(DatabaseConnectionString(path));
             writer.SetKey(QStringLiteral("Tandrel"));
             writer.Open();
-            db::Transaction transaction(writer);
-            QTextDocument document;
-            document.setHtml(QStringLiteral("<p>Moored in the <b>harbour</b> since spring; <i>call</i> first.</p>"));
-            const QByteArray note = RichText::SaveDocument(document);
-            for (int id = 2000; id < 2000 + ManyNotes; ++id) {
-                writer.Execute(
-                    QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID) VALUES (?, 0, ?, ?, ?)"),
-                    {id, int(ikContact), QStringLiteral("Skipper %1").arg(id), id});
-                writer.Execute(QStringLiteral("INSERT INTO Contacts (ID, OwnerID, Memo) VALUES (?, ?, ?)"),
-                               {id, id, note});
-            }
-            transaction.Commit();
+            AddSkippers(writer, count, note);
             writer.Close();
         }
         Form->OpenDatabase(path);
@@ -121,6 +122,27 @@ TEST_F(SearchDesktopTest, ALongSearchKeepsPaintingAndEndsOnEsc)
     EXPECT_EQ(size_t(SearchForm->ListView->topLevelItemCount()), SearchForm->Results.size());
     EXPECT_TRUE(SearchForm->isVisible());  // Esc ended the search, not the window
     EXPECT_LT(SearchForm->ProgressBar->value(), SearchForm->ProgressBar->maximum());
+}
+
+TEST_F(SearchDesktopTest, AClickOnFindDuringTheScanStopsItWithinAFewLongNotes)
+{
+    constexpr int LongNotes = 300;
+    StartWithLongNotes(LongNotes);
+    Form->Commands.FindAction->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return SearchForm->isActiveWindow(); }, 20000));
+    QTest::keyClicks(SearchForm->TextToFindEdit, QStringLiteral("harbour"));
+    // The click waits in the queue until the scan next answers input.
+    QPushButton *find = SearchForm->FindButton;
+    const QPoint middle = find->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            find, new QMouseEvent(type, middle, find->mapToGlobal(middle), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {}));
+    QTest::keyClick(SearchForm->TextToFindEdit, Qt::Key_Return);
+    EXPECT_FALSE(SearchForm->Searching);
+    EXPECT_LT(SearchForm->Results.size(), size_t(LongNotes / 4));
+    EXPECT_EQ(size_t(SearchForm->ListView->topLevelItemCount()), SearchForm->Results.size());
+    EXPECT_TRUE(SearchForm->isVisible());
 }
 
 TEST_F(SearchDesktopTest, EnterOpensTheSelectedResultAndCtrlFReturnsToTheText)

@@ -2,6 +2,7 @@
 // window: the real program, with a scripted user, on a private home folder.
 // It must end as Exit does, within two seconds, keep what was typed and show
 // no message.
+#include "desktop/LongNotes.h"
 #include "desktop/ProgramProcessFixture.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/PasswordHash.h"
@@ -141,6 +142,19 @@ TEST_F(SessionEndDesktopTest, WhileAnAppointmentsTextIsTypedItIsStored)
     ASSERT_TRUE(StartAndType("calendar")) << Output.toStdString();
     EndSession();
     EXPECT_EQ(Value(QStringLiteral("SELECT group_concat(Notes, '/') FROM Plans")).toStdString(), "Typed at logout");
+}
+
+TEST_F(SessionEndDesktopTest, DuringALongSearchTheProgramEnds)
+{
+    MakeDatabase({});
+    {
+        db::Connection writer;
+        Open(writer);
+        AddSkippers(writer, 300, LongNoteEndingWith(QStringLiteral("harbour")));
+        writer.Close();
+    }
+    ASSERT_TRUE(StartAndType("search")) << Output.toStdString();
+    EndSession();
 }
 
 TEST_F(SessionEndDesktopTest, WhileTheStartUpBirthdayWindowIsOpenWhatWasTypedAndTheStampsAreStored)

@@ -20,7 +20,8 @@
 //             from then on every write to the database file fails;
 //   compress, backuphold, restore  runs the command (backup into ~/backup.zip,
 //             restore from it) and holds the work at its first step until
-//             the session ends.
+//             the session ends;
+//   search    searches for "harbour" and is ready once the scan is under way.
 // "ready" is printed once the user is in the middle of typing, and every
 // message box is printed ("message: ...") instead of shown.
 #include "app/Birthday.h"
@@ -42,6 +43,7 @@
 #include "support/Faults.h"
 #include "tools/ImportOutlookContacts.h"
 #include "tools/Options.h"
+#include "tools/Search.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -51,6 +53,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -360,6 +363,29 @@ void RunAndHold(TAction *TMainCommands::*command, const QString &file)
     });
 }
 
+void SearchAtLength()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen || !SearchForm)
+            return false;
+        if (!SearchForm->isVisible())
+            MainForm->Commands.FindAction->trigger();
+        if (!SearchForm->isActiveWindow())
+            return false;
+        // The bar moves only from within the scan.
+        QObject::connect(SearchForm->ProgressBar, &QProgressBar::valueChanged, SearchForm, [](int done) {
+            static bool said = false;
+            if (done > 0 && !said) {
+                said = true;
+                Say(QStringLiteral("ready"));
+            }
+        });
+        QTest::keyClicks(SearchForm->TextToFindEdit, QStringLiteral("harbour"));
+        QTimer::singleShot(0, SearchForm, [] { QTest::keyClick(SearchForm->TextToFindEdit, Qt::Key_Return); });
+        return true;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -402,6 +428,8 @@ int main(int argc, char **argv)
         ImportAFile();
     else if (steps == "backup")
         OpenTheBackupDialog();
+    else if (steps == "search")
+        SearchAtLength();
     else if (steps == "backupfails")
         BackUpIntoAMissingFolder();
     else if (steps == "importhold")

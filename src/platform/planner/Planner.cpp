@@ -29,6 +29,7 @@ const QColor ActiveColor(Qt::white);
 const QColor InactiveColor(192, 192, 192);  // silver
 const QColor HalfHourLine(216, 216, 216);
 const QColor HourLine(160, 160, 160);
+constexpr int HeadingMargin = 3;  // kept free at each end of a day's heading
 
 qint64 FloorDiv(qint64 value, qint64 divisor)
 {
@@ -75,6 +76,42 @@ QString EditorText(const QString &text)
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return lines;
+}
+
+// The forms of a lone day's heading, longest first: the long date with its
+// weekday, without it, and the short date.
+QStringList LongDayForms(const QDate &day, const QLocale &locale)
+{
+    static const QRegularExpression Weekday(QStringLiteral("[,\\s]*dddd[,\\s]*"));
+    QString withoutWeekday = locale.dateFormat(QLocale::LongFormat);
+    withoutWeekday.replace(Weekday, QStringLiteral(" "));
+    return {locale.toString(day, QLocale::LongFormat), locale.toString(day, withoutWeekday.trimmed()),
+            locale.toString(day, QLocale::ShortFormat)};
+}
+
+// The first form that fits the width; the last one cut short when none does.
+QString FirstThatFits(const QStringList &forms, const QFontMetrics &metrics, int width)
+{
+    for (const QString &form : forms)
+        if (metrics.horizontalAdvance(form) <= width)
+            return form;
+    return metrics.elidedText(forms.last(), Qt::ElideRight, width);
+}
+
+// As much of the first line as fits the width: cut short with an ellipsis
+// where the ellipsis leaves room for some of it, else its first characters.
+QString StartThatFits(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QString line = text.section(QLatin1Char('\n'), 0, 0);
+    if (metrics.horizontalAdvance(line) <= width)
+        return line;
+    QString elided = metrics.elidedText(line, Qt::ElideRight, width);
+    if (elided.size() > 1)
+        return elided;
+    qsizetype length = 0;
+    while (length < line.size() && metrics.horizontalAdvance(line.left(length + 1)) <= width)
+        ++length;
+    return line.left(length);
 }
 
 }  // namespace
@@ -459,6 +496,11 @@ QRect TDBPlanner::CellRect(int position, int cell) const
     return QRect(ColumnLeft(position), GridTop() + cell * RowHeight, ColumnWidth(), RowHeight);
 }
 
+QRect TDBPlanner::HeaderRect(int position) const
+{
+    return QRect(ColumnLeft(position), 0, ColumnWidth(), HeaderHeight());
+}
+
 QRect TDBPlanner::ItemRect(const TPlannerItem *item) const
 {
     if (!item)
@@ -613,23 +655,16 @@ void TDBPlanner::PaintTimeBar(QPainter &painter)
 
 QString TDBPlanner::DayCaption(const QDate &day) const
 {
-    // A lone day has the whole width for its full date; where the column is
-    // too narrow for it, the weekday goes first, then the long month name.
+    // A lone day names its full date where the width allows.
+    QStringList forms;
     if (Columns() == 1) {
-        const QLocale locale;
-        const QString full = locale.dateFormat(QLocale::LongFormat);
-        QString noWeekday = full;
-        noWeekday.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*|\\s*,?\\s*d{4}")));
-        const int room = ColumnWidth() - 2 * HeaderPadding;
-        for (const QString &format : {full, noWeekday, locale.dateFormat(QLocale::ShortFormat)}) {
-            QString caption = locale.toString(day, format);
-            if (fontMetrics().horizontalAdvance(caption) <= room)
-                return caption;
-        }
-        return fontMetrics().elidedText(locale.toString(day, QLocale::ShortFormat), Qt::ElideRight, room);
+        forms = LongDayForms(day, QLocale());
+    } else {
+        static const char *const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+        forms = {QStringLiteral("%1 %2").arg(QLatin1String(DayNames[day.dayOfWeek() % 7])).arg(day.day()),
+                 QString::number(day.day())};
     }
-    static const char *const DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    return QStringLiteral("%1 %2").arg(QLatin1String(DayNames[day.dayOfWeek() % 7])).arg(day.day());
+    return FirstThatFits(forms, fontMetrics(), HeaderRect(0).width() - 2 * HeadingMargin);
 }
 
 void TDBPlanner::PaintHeader(QPainter &painter)
@@ -639,13 +674,50 @@ void TDBPlanner::PaintHeader(QPainter &painter)
     painter.fillRect(QRect(0, 0, viewport()->width(), HeaderHeight()), palette().color(QPalette::Button));
     for (int position = 0; position < Columns(); ++position) {
         const QDate day = Source->Day().addDays(position);
-        const QRect rect(ColumnLeft(position), 0, ColumnWidth(), HeaderHeight());
+        const QRect rect = HeaderRect(position);
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(rect.adjusted(HeaderPadding, 0, -HeaderPadding, 0), Qt::AlignCenter, DayCaption(day));
+        painter.drawText(rect, Qt::AlignCenter, DayCaption(day));
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawLine(rect.topLeft(), rect.bottomLeft());
     }
     painter.drawLine(0, HeaderHeight() - 1, viewport()->width(), HeaderHeight() - 1);
+}
+
+TDBPlanner::ItemFace TDBPlanner::FaceOf(const TPlannerItem *item) const
+{
+    constexpr int ImageSide = 16;
+    constexpr int ImageGap = 3;
+    constexpr int RoomBesideForWords = 64;
+    const QFontMetrics metrics = fontMetrics();
+    const QString text = EditorText(item->Text);
+    ItemFace face;
+    face.Text = ItemRect(item).adjusted(4, 2, -3, -2);
+    const bool hasImage = Images && item->ImageIndex >= 0 && Images->Has(item->ImageIndex);
+    if (hasImage) {
+        const int firstCharacter = text.isEmpty() ? 0 : metrics.horizontalAdvance(text.left(1));
+        const int besideWidth = face.Text.width() - ImageSide - ImageGap;
+        const bool roomUnder = face.Text.height() - ImageSide - ImageGap >= metrics.height();
+        const QRect image(face.Text.topLeft(), QSize(ImageSide, ImageSide));
+        if (text.isEmpty() || face.Text.width() < firstCharacter) {
+            face.Image = image;  // the picture alone, where no text fits
+            return face;
+        }
+        // A narrow item keeps its text under the picture rather than beside
+        // it; where neither fits, the text goes first.
+        if (face.Text.width() < RoomBesideForWords && roomUnder) {
+            face.Image = image;
+            face.Text.setTop(face.Text.top() + ImageSide + ImageGap);
+        } else if (besideWidth >= firstCharacter) {
+            face.Image = image;
+            face.Text.setLeft(face.Text.left() + ImageSide + ImageGap);
+        }
+    }
+    // Where a single line fits, its start shows; taller items wrap the whole
+    // text, breaking words longer than the item is wide.
+    face.Shown = face.Text.height() < metrics.lineSpacing() + metrics.height()
+                     ? StartThatFits(text, metrics, face.Text.width())
+                     : text;
+    return face;
 }
 
 void TDBPlanner::PaintItem(QPainter &painter, const TPlannerItem *item)
@@ -663,50 +735,15 @@ void TDBPlanner::PaintItem(QPainter &painter, const TPlannerItem *item)
         QPen(selected ? palette().color(QPalette::Highlight) : palette().color(QPalette::Dark), selected ? 2 : 1));
     painter.drawRect(selected ? rect.adjusted(1, 1, -1, -1) : rect.adjusted(0, 0, -1, -1));
 
-    const QRect textRect = ItemTextRect(item);
-    if (HasImage(item) && textRect != ItemInside(item))
-        Images->Icon(item->ImageIndex).paint(&painter, ImageRect(item));
+    const ItemFace face = FaceOf(item);
     painter.setClipRect(rect.adjusted(1, 1, -1, -1));
+    if (!face.Image.isNull())
+        Images->Icon(item->ImageIndex).paint(&painter, face.Image);
     painter.setPen(palette().color(QPalette::WindowText));
-    // Words longer than a narrow item is wide are broken rather than cut off.
     QTextOption wrap(Qt::AlignLeft | Qt::AlignTop);
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    painter.drawText(QRectF(textRect), EditorText(item->Text), wrap);
+    painter.drawText(QRectF(face.Text), face.Shown, wrap);
     painter.restore();
-}
-
-bool TDBPlanner::HasImage(const TPlannerItem *item) const
-{
-    return Images && item->ImageIndex >= 0 && Images->Has(item->ImageIndex);
-}
-
-QRect TDBPlanner::ItemInside(const TPlannerItem *item) const
-{
-    return ItemRect(item).adjusted(4, 2, -3, -2);
-}
-
-QRect TDBPlanner::ImageRect(const TPlannerItem *item) const
-{
-    return QRect(ItemInside(item).topLeft(), QSize(ItemImageSide, ItemImageSide));
-}
-
-QRect TDBPlanner::ItemTextRect(const TPlannerItem *item) const
-{
-    const QRect inside = ItemInside(item);
-    if (!HasImage(item))
-        return inside;
-    // The text goes beside the image where a few letters fit there, else
-    // under it where a line fits there; an item too small for both shows the
-    // start of its text rather than the image alone.
-    const QRect beside = inside.adjusted(ItemImageSide + 3, 0, 0, 0);
-    const QRect under = inside.adjusted(0, ItemImageSide + 2, 0, 0);
-    const int fewLetters = fontMetrics().horizontalAdvance(QStringLiteral("Mm"));
-    const bool wide = inside.width() >= 64;
-    if (wide || (beside.width() >= fewLetters && under.height() < fontMetrics().lineSpacing()))
-        return beside;
-    if (under.height() >= fontMetrics().lineSpacing())
-        return under;
-    return inside;
 }
 
 void TDBPlanner::resizeEvent(QResizeEvent *event)

@@ -30,11 +30,9 @@ class TDBPlanner : public QAbstractScrollArea {
 public:
     static constexpr int RowHeight = 24;
     static constexpr int TimeBarWidth = 40;
-    static constexpr int ActiveStart = 16;   // 08:00
-    static constexpr int ActiveEnd = 40;     // 20:00, the first inactive row
-    static constexpr int ItemSpace = 4;      // between items side by side
-    static constexpr int HeaderPadding = 3;  // beside a day's name in the header
-    static constexpr int ItemImageSide = 16;
+    static constexpr int ActiveStart = 16;  // 08:00
+    static constexpr int ActiveEnd = 40;    // 20:00, the first inactive row
+    static constexpr int ItemSpace = 4;     // between items side by side
 
     explicit TDBPlanner(QWidget *parent = nullptr);
     ~TDBPlanner() override;
@@ -82,15 +80,23 @@ public:
     bool IsEditing() const { return Editor != nullptr; }
     QPlainTextEdit *InplaceEditor() const { return Editor; }
 
-    // The day a column shows, as its header names it.
+    // The day a column shows, as its heading names it: the longest form of
+    // the date that fits the heading's width.
     QString DayCaption(const QDate &day) const;
+
+    // What an item shows within its frame: its picture where there is room
+    // for it and for the start of the text, and as much of the text as fits.
+    struct ItemFace {
+        QRect Image;  // null when no picture is drawn
+        QRect Text;
+        QString Shown;  // drawn into Text, wrapped
+    };
+    ItemFace FaceOf(const TPlannerItem *item) const;
 
     // Viewport geometry, for the window and for tests.
     QRect ItemRect(const TPlannerItem *item) const;
-    // Where an item's text is drawn: beside or under its image, or over
-    // the whole item when it has no room for both.
-    QRect ItemTextRect(const TPlannerItem *item) const;
     QRect CellRect(int position, int cell) const;
+    QRect HeaderRect(int position) const;
 
     // Commits the in-place editor, if open; the item's text is written when changed.
     void EndEdit();
@@ -134,9 +140,6 @@ private:
     int Columns() const;
     int HeaderHeight() const;
     int ColumnWidth() const;
-    bool HasImage(const TPlannerItem *item) const;
-    QRect ItemInside(const TPlannerItem *item) const;
-    QRect ImageRect(const TPlannerItem *item) const;
     int ColumnLeft(int position) const;
     int GridTop() const;  // viewport y of 00:00
     int ColumnAt(int x) const;

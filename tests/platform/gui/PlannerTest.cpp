@@ -7,6 +7,7 @@
 #include "platform/planner/Planner.h"
 #include "platform/theme/ImageList.h"
 
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -300,49 +301,88 @@ TEST_F(PlannerTest, ManyOverlappingItemsStayInsideTheColumnAndWithinReach)
     }
 }
 
-// At the planner's narrowest the day's heading fits its column in every
-// language, and every appointment shows the start of its text, also a short
-// one with a reminder's image beside four others.
-TEST_F(PlannerTest, AtItsNarrowestTheHeadingFitsAndEveryItemShowsTheStartOfItsText)
-{
-    Planner.resize(Planner.minimumSizeHint().width(), 600);
-    const QDate longest(2026, 9, 30);  // a long weekday and month in each language
-    Source.SetDay(longest);
-    const QLocale before;
-    for (const QLocale::Language language : {QLocale::English, QLocale::German, QLocale::Russian}) {
-        QLocale::setDefault(QLocale(language));
-        SCOPED_TRACE(QLocale().name().toStdString());
-        const QString caption = Planner.DayCaption(longest);
-        EXPECT_LE(Planner.fontMetrics().horizontalAdvance(caption),
-                  Planner.CellRect(0, 20).width() - 2 * TDBPlanner::HeaderPadding)
-            << caption.toStdString();
-        EXPECT_TRUE(caption.contains(QStringLiteral("30"))) << caption.toStdString();
-    }
-    QLocale::setDefault(before);
+// Sets the program's locale for one scope.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(Was); }
 
-    TImageList images;
+private:
+    QLocale Was;
+};
+
+TEST_F(PlannerTest, TheDayHeadingTakesTheLongestFormOfTheDateThatFits)
+{
+    const QDate days[] = {QDate(2026, 11, 28), QDate(2026, 9, 30)};  // long weekday and month names
+    for (const char *name : {"en_GB", "de_DE", "ru_RU"}) {
+        const DefaultLocale locale{QLocale(QString::fromLatin1(name))};
+        for (const QDate &day : days) {
+            Source.SetDay(day);
+            const QString full = QLocale().toString(day, QLocale::LongFormat);
+            Planner.resize(Planner.minimumSizeHint());
+            const QRect heading = Planner.HeaderRect(0);
+            const QString shown = Planner.DayCaption(day);
+            ASSERT_GT(Planner.fontMetrics().horizontalAdvance(full), heading.width()) << name;
+            EXPECT_LE(Planner.fontMetrics().horizontalAdvance(shown), heading.width())
+                << name << ": " << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QString::number(day.day()))) << name << ": " << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QChar(0x2026))) << name << ": " << shown.toStdString();
+
+            Planner.resize(900, 600);
+            EXPECT_EQ(Planner.DayCaption(day), full) << name;
+        }
+    }
+    // Days side by side keep their short names where they fit.
+    Source.SetNumberOfDays(7);
+    Planner.resize(Planner.minimumSizeHint());
+    EXPECT_EQ(Planner.DayCaption(QDate(2026, 9, 30)), "Wed 30");
+}
+
+TEST_F(PlannerTest, ItemsShowTheStartOfTheirTextAndTheirPictureWhereItFits)
+{
+    TImageList bells;
     QPixmap bell(16, 16);
     bell.fill(Qt::yellow);
-    images.Add(1, QIcon(bell));
-    Planner.SetImages(&images);
+    bells.Add(1, QIcon(bell));
+    Planner.SetImages(&bells);
     QObject::connect(&Source, &TDBDaySource::FieldsToItem,
                      [](db::DataSet *, TPlannerItem *item) { item->ImageIndex = 1; });
-    Source.SetDay(Monday);
-    std::vector<QString> keys;
-    for (int i = 0; i < 5; ++i) {
-        keys.push_back(Add(At(Monday, 10), At(Monday, 10, 30), QStringLiteral("Short %1").arg(i)));
-        keys.push_back(Add(At(Monday, 12), At(Monday, 13), QStringLiteral("Hour %1").arg(i)));
-    }
-    Planner.Refresh();
+    Planner.resize(Planner.minimumSizeHint());
     const QFontMetrics metrics = Planner.fontMetrics();
-    for (const QString &key : keys) {
-        const TPlannerItem *item = Planner.FindItem(key);
-        ASSERT_TRUE(item);
-        SCOPED_TRACE(item->Text.toStdString());
-        const QRect text = Planner.ItemTextRect(item);
-        EXPECT_TRUE(Planner.ItemRect(item).contains(text));
-        EXPECT_GE(text.height(), metrics.lineSpacing());
-        EXPECT_GE(text.width(), metrics.horizontalAdvance(item->Text.left(1)));
+
+    struct Case {
+        const char *what;
+        int sideBySide;
+        int hours;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"a lone half hour", 1, 0, true},
+        {"five in a half hour", 5, 0, false},
+        {"five over two hours", 5, 2, true},
+    };
+    QDate day = Monday;
+    for (const Case &c : cases) {
+        day = day.addDays(1);  // each case on a day of its own
+        for (int i = 0; i < c.sideBySide; ++i)
+            Add(At(day, 10), At(day, 10 + c.hours, c.hours ? 0 : 30), QStringLiteral("Meeting with the board"));
+        Source.SetDay(day);
+        ASSERT_EQ(Planner.ItemCount(), c.sideBySide) << c.what;
+        for (int i = 0; i < c.sideBySide; ++i) {
+            const TPlannerItem *item = Planner.Item(i);
+            const TDBPlanner::ItemFace face = Planner.FaceOf(item);
+            QString start = face.Shown;
+            start.remove(QChar(0x2026));
+            EXPECT_FALSE(start.isEmpty()) << c.what;
+            EXPECT_TRUE(item->Text.startsWith(start)) << c.what << ": " << face.Shown.toStdString();
+            EXPECT_TRUE(Planner.ItemRect(item).contains(face.Text)) << c.what;
+            EXPECT_GE(face.Text.height(), metrics.height()) << c.what;
+            if (c.hours == 0) {
+                EXPECT_LE(metrics.horizontalAdvance(face.Shown), face.Text.width()) << c.what;
+            }
+            EXPECT_EQ(!face.Image.isNull(), c.picture) << c.what;
+            EXPECT_FALSE(face.Image.intersects(face.Text)) << c.what;
+        }
     }
 }
 
