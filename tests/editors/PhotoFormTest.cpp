@@ -193,7 +193,7 @@ TEST_F(PhotoTest, ViewerOpenPhotoStoresAndShowsTheNewPhoto)
 {
     Add(Copy("tiny.bmp", "face.bmp"));
     ChosenFile = Copy("tiny.jpg", "new.jpg");
-    TContactsForm card;  // the viewer is opened by the card's own View Photo
+    TContactsForm card;                               // the viewer is opened by the card's own View Photo
     card.FillFromCurrentRow(QStringLiteral("Face"));  // as the main window shows the contact
     View(
         [](TPhotoForm *form) {

@@ -134,15 +134,23 @@ void OpenTheOptions()
     });
 }
 
+// Types into the note of the card shown at the start; null while no card shows.
+TDBRichEdit *TypedIntoTheCardsNote()
+{
+    if (!MainForm || !MainForm->isVisible() || !ContactsForm || !ContactsForm->isVisible())
+        return nullptr;
+    ContactsForm->ui().PageControl->setCurrentWidget(ContactsForm->ui().CommentTabSheet);
+    TDBRichEdit *note = ContactsForm->ui().DBRichViewEdit;
+    note->setFocus();
+    QTest::keyClicks(note, QStringLiteral("Typed at logout"));
+    return note;
+}
+
 void BorderTheCardsNote()
 {
     Until([] {
-        if (!MainForm || !MainForm->isVisible() || !ContactsForm || !ContactsForm->isVisible())
+        if (!TypedIntoTheCardsNote())
             return false;
-        ContactsForm->ui().PageControl->setCurrentWidget(ContactsForm->ui().CommentTabSheet);
-        TDBRichEdit *note = ContactsForm->ui().DBRichViewEdit;
-        note->setFocus();
-        QTest::keyClicks(note, QStringLiteral("Typed at logout"));
         TypeIntoModal<TParagraphBorderForm>([](TParagraphBorderForm *) { return nullptr; }, QString());
         QTimer::singleShot(0, ContactsForm, [] {
             ContactsForm->RichViewActions->Action(QStringLiteral("rvActionParaBorder"))->trigger();
@@ -154,12 +162,9 @@ void BorderTheCardsNote()
 void FindInTheCardsNote()
 {
     Until([] {
-        if (!MainForm || !MainForm->isVisible() || !ContactsForm || !ContactsForm->isVisible())
+        TDBRichEdit *note = TypedIntoTheCardsNote();
+        if (!note)
             return false;
-        ContactsForm->ui().PageControl->setCurrentWidget(ContactsForm->ui().CommentTabSheet);
-        TDBRichEdit *note = ContactsForm->ui().DBRichViewEdit;
-        note->setFocus();
-        QTest::keyClicks(note, QStringLiteral("Typed at logout"));
         TypeIntoModal<QInputDialog>([](QInputDialog *window) { return window->findChild<QLineEdit *>(); },
                                     QStringLiteral("logout"));
         QTimer::singleShot(0, note, [note] { QTest::keyClick(note, Qt::Key_F, Qt::ControlModifier); });
