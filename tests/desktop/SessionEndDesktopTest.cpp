@@ -216,15 +216,23 @@ TEST_F(SessionEndDesktopTest, WhileTheContactImportWindowIsOpenTheProgramEnds)
 
 }  // namespace
 
-TEST_F(SessionEndDesktopTest, WhileParagraphBordersIsOpenTheNoteTypedIsStored)
+// Typed into the card's note with the window open over it, or with the caret
+// still in the note: the note is written only when it is left, and the end
+// of the session leaves it.
+TEST_F(SessionEndDesktopTest, WhileTypingInTheCardsNoteTheNoteTypedIsStored)
 {
-    MakeDatabase({
-        {QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, State) "
-                        "VALUES (1001, 0, ?, 'Ada', 1001, ?)"),
-         {int(ikContact), ItemStateSelected}},
-        {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
-    });
-    ASSERT_TRUE(StartAndType("paraborder")) << Output.toStdString();
-    EndSession();
-    EXPECT_TRUE(Value(QStringLiteral("SELECT Memo FROM Contacts WHERE ID = 1001")).contains("Typed at logout"));
+    for (const char *steps : {"paraborder", "cardnote"}) {
+        SCOPED_TRACE(steps);
+        MakeDatabase({
+            {QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, State) "
+                            "VALUES (1001, 0, ?, 'Ada', 1001, ?)"),
+             {int(ikContact), ItemStateSelected}},
+            {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
+        });
+        Output.clear();
+        ASSERT_TRUE(StartAndType(steps)) << Output.toStdString();
+        EndSession();
+        EXPECT_TRUE(Value(QStringLiteral("SELECT Memo FROM Contacts WHERE ID = 1001")).contains("Typed at logout"));
+        ASSERT_TRUE(QFile::remove(DatabasePath()));
+    }
 }

@@ -213,9 +213,10 @@ TEST_F(ContactsFormTest, EveryBoundFieldRoundTripsThroughPostCloseAndReopen)
     EXPECT_EQ(c.Zip2DBEdit->text(), valueFor(QStringLiteral("BusinessZIP")));
     EXPECT_EQ(c.Address2DBMemo->toPlainText(), valueFor(QStringLiteral("BusinessAddress")));
     EXPECT_EQ(c.CustomDBEdit->text(), valueFor(QStringLiteral("Business01")));
-    // The note goes to its other editor once typing pauses.
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return c.GeneralDBRichViewEdit->toPlainText() == QString::fromUtf8("Note ü"); }, 3000));
+    // The note goes to its other editor once its editor is left.
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(c.DBRichViewEdit, &leave);
+    EXPECT_EQ(c.GeneralDBRichViewEdit->toPlainText(), QString::fromUtf8("Note ü"));
 
     Card->FormDeactivate();
     EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
@@ -542,11 +543,12 @@ TEST_F(ContactsFormTest, NoteEditorsShareTheNoteAndKeepBold)
     TypeText(Card->ui().GeneralDBRichViewEdit, QStringLiteral("plain "));
     QTest::keyClick(Card->ui().GeneralDBRichViewEdit, Qt::Key_B, Qt::ControlModifier);
     TypeText(Card->ui().GeneralDBRichViewEdit, QStringLiteral("bold"));
-    // The Note page's editor shows it once typing pauses and its page shows.
+    // The Note page's editor shows it once its page shows: the General
+    // page's editor, hidden with its page, writes what was typed.
     db::Field *memo = DM->ContactsTable.FieldByName(QStringLiteral("Memo"));
-    EXPECT_TRUE(QTest::qWaitFor([memo] { return !memo->AsBytes().isEmpty(); }, 3000));
     Card->show();
     Card->ui().PageControl->setCurrentWidget(Card->ui().CommentTabSheet);
+    EXPECT_FALSE(memo->AsBytes().isEmpty());
     EXPECT_EQ(Card->ui().DBRichViewEdit->toPlainText(), "plain bold");
     Card->FormDeactivate();
     Reopen();

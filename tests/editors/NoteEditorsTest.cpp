@@ -188,10 +188,11 @@ TEST_F(NoteEditorsTest, NoteTypedOnTheGeneralPageShowsOnTheNotePageAndIsStoredOn
     EXPECT_EQ(c.GeneralDBRichViewEdit->toPlainText(), c.DBRichViewEdit->toPlainText());
 }
 
-// A keystroke leaves the stored note alone: what was typed reaches the field
-// when typing pauses, when the editor is left, and whenever the row is posted
-// first, and the editor on the hidden page takes it when its page is shown.
-TEST_F(NoteEditorsTest, TypedNoteReachesTheFieldOnPauseLeaveOrPostAndTheHiddenPageOnShow)
+// A keystroke or a pause leaves the stored note alone: what was typed reaches
+// the field when the editor is left or hidden with its page, and whenever the
+// row is posted first, and the editor on the other page takes it when its
+// page is shown.
+TEST_F(NoteEditorsTest, TypedNoteReachesTheFieldOnLeaveHideOrPostAndTheHiddenPageOnShow)
 {
     Ui::TContactsForm &c = Card->ui();
     Card->show();
@@ -206,9 +207,11 @@ TEST_F(NoteEditorsTest, TypedNoteReachesTheFieldOnPauseLeaveOrPostAndTheHiddenPa
     QTest::keyClicks(c.GeneralDBRichViewEdit, QStringLiteral("pause"));
     EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Edit);
     EXPECT_EQ(memo->AsBytes(), before);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stored() == QStringLiteral("pause"); }, 3000));
+    QTest::qWait(1000);
+    EXPECT_EQ(memo->AsBytes(), before);
     EXPECT_TRUE(c.DBRichViewEdit->toPlainText().isEmpty());  // its page is hidden
     c.PageControl->setCurrentWidget(c.CommentTabSheet);
+    EXPECT_EQ(stored(), QStringLiteral("pause"));
     EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QStringLiteral("pause"));
 
     // Posted at once, without a pause: nothing typed is lost.

@@ -7,6 +7,7 @@
 //   password  types into the password prompt of the item selected at the start;
 //   paraborder types into the card's note, then opens Paragraph Borders and
 //             leaves it open;
+//   cardnote  types into the card's note and stays there;
 //   properties  types a title into the properties of the item selected at the start;
 //   import    chooses a file of contacts and leaves the import window open.
 // "ready" is printed once the user is in the middle of typing, and every
@@ -113,15 +114,33 @@ void OpenTheOptions()
     });
 }
 
+// The card's note, once the card is up, with the text typed into it.
+bool TypeIntoTheCardsNote()
+{
+    if (!MainForm || !MainForm->isVisible() || !ContactsForm || !ContactsForm->isVisible())
+        return false;
+    ContactsForm->ui().PageControl->setCurrentWidget(ContactsForm->ui().CommentTabSheet);
+    TDBRichEdit *note = ContactsForm->ui().DBRichViewEdit;
+    note->setFocus();
+    QTest::keyClicks(note, QStringLiteral("Typed at logout"));
+    return true;
+}
+
+void TypeIntoTheCardsNoteAndStay()
+{
+    Until([] {
+        if (!TypeIntoTheCardsNote())
+            return false;
+        Say(QStringLiteral("ready"));
+        return true;
+    });
+}
+
 void BorderTheCardsNote()
 {
     Until([] {
-        if (!MainForm || !MainForm->isVisible() || !ContactsForm || !ContactsForm->isVisible())
+        if (!TypeIntoTheCardsNote())
             return false;
-        ContactsForm->ui().PageControl->setCurrentWidget(ContactsForm->ui().CommentTabSheet);
-        TDBRichEdit *note = ContactsForm->ui().DBRichViewEdit;
-        note->setFocus();
-        QTest::keyClicks(note, QStringLiteral("Typed at logout"));
         TypeIntoModal<TParagraphBorderForm>([](TParagraphBorderForm *) { return nullptr; }, QString());
         QTimer::singleShot(0, ContactsForm, [] {
             ContactsForm->RichViewActions->Action(QStringLiteral("rvActionParaBorder"))->trigger();
@@ -236,6 +255,8 @@ int main(int argc, char **argv)
         OpenTheOptions();
     else if (steps == "paraborder")
         BorderTheCardsNote();
+    else if (steps == "cardnote")
+        TypeIntoTheCardsNoteAndStay();
     else if (steps == "password")
         TypeIntoModal<TPasswordForm>([](TPasswordForm *window) { return window->PasswordEdit; },
                                      QStringLiteral("a guess"));

@@ -17,7 +17,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTimer>
 
 namespace {
 
@@ -193,12 +192,9 @@ void TDBCheckBox::Fill()
 
 // ---- TDBRichEdit ----
 
-TDBRichEdit::TDBRichEdit(QWidget *parent) : TDataAware<QTextEdit>(parent), WriteTimer(new QTimer(this))
+TDBRichEdit::TDBRichEdit(QWidget *parent) : TDataAware<QTextEdit>(parent)
 {
     setAcceptRichText(true);
-    WriteTimer->setSingleShot(true);
-    WriteTimer->setInterval(WriteDelayMs);
-    connect(WriteTimer, &QTimer::timeout, this, Guarded([this] { UpdateRecord(); }));
     Link.OnDataChange = [this] { Fill(); };
     Link.OnUpdateData = [this] { UpdateRecord(); };
     connect(document(), &QTextDocument::contentsChanged, this, Guarded([this] { ContentsChanged(); }));
@@ -209,7 +205,6 @@ void TDBRichEdit::Fill()
     // The row moved, was cancelled or reread, or another control set the
     // field: what this editor held back gives way to it.
     Pending = false;
-    WriteTimer->stop();
     if (!isWindow() && !isVisibleTo(window())) {
         Stale = true;
         return;
@@ -249,6 +244,15 @@ void TDBRichEdit::focusOutEvent(QFocusEvent *event)
 {
     Guarded([this] { UpdateRecord(); })();
     TDataAware<QTextEdit>::focusOutEvent(event);
+}
+
+void TDBRichEdit::hideEvent(QHideEvent *event)
+{
+    // A twin on another page of the window shows the field next: it must
+    // not show the note without what was typed here.
+    if (Pending)
+        Guarded([this] { UpdateRecord(); })();
+    TDataAware<QTextEdit>::hideEvent(event);
 }
 
 namespace {
@@ -345,12 +349,10 @@ void TDBRichEdit::ContentsChanged()
         Link.Edit();
         Pending = true;
     }
-    WriteTimer->start();
 }
 
 void TDBRichEdit::UpdateRecord()
 {
-    WriteTimer->stop();
     if (!Pending)
         return;
     Pending = false;

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <functional>
 
 namespace {
 
@@ -139,8 +141,10 @@ TEST_F(DBControlsTest, RichEditorsOnOneFieldKeepInStepAndStoreFormatting)
     QTest::keyClick(&note, Qt::Key_B, Qt::ControlModifier);
     QTest::keyClicks(&note, QStringLiteral("bold"));
     EXPECT_EQ(People.State(), db::DataSetState::Edit);
-    // The other editor follows once typing pauses.
-    EXPECT_TRUE(QTest::qWaitFor([&general] { return general.toPlainText() == "plain bold"; }, 3000));
+    // The other editor follows once the typing leaves the editor.
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&note, &out);
+    EXPECT_EQ(general.toPlainText(), "plain bold");
     const int caret = note.textCursor().position();
     People.Post();
     EXPECT_EQ(note.textCursor().position(), caret);  // the post does not reload the note
@@ -155,6 +159,47 @@ TEST_F(DBControlsTest, RichEditorsOnOneFieldKeepInStepAndStoreFormatting)
     EXPECT_EQ(probe.charFormat().fontWeight(), QFont::Bold);
     probe.setPosition(3);
     EXPECT_NE(probe.charFormat().fontWeight(), QFont::Bold);
+}
+
+// Writing a note into its field costs time in proportion to the note, so a
+// pause in typing writes nothing; every way of leaving what was typed does.
+TEST_F(DBControlsTest, TypedNoteReachesTheRowWhenLeftAndNotWhilePausing)
+{
+    struct Case {
+        const char *Name;
+        std::function<void(TDBRichEdit &)> Leave;
+    };
+    const std::vector<Case> cases = {
+        {"posted", [this](TDBRichEdit &) { People.Post(); }},
+        {"focus left",
+         [](TDBRichEdit &note) {
+             QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+             QCoreApplication::sendEvent(&note, &out);
+         }},
+        {"editor hidden", [](TDBRichEdit &note) { note.hide(); }},
+        {"row changed", [this](TDBRichEdit &) { People.Next(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDBRichEdit &note = Bound<TDBRichEdit>("Photo");
+        Window.show();
+        People.First();
+        QTest::keyClicks(&note, QStringLiteral("typed"));
+        const QByteArray before = F("Photo")->AsBytes();
+        // A long pause, events running: nothing is written yet.
+        QTest::qWait(1000);
+        EXPECT_EQ(F("Photo")->AsBytes(), before);
+        EXPECT_TRUE(note.HasPendingEdit());
+
+        c.Leave(note);
+        People.First();
+        QTextDocument stored;
+        RichText::LoadDocument(stored, F("Photo")->AsBytes());
+        EXPECT_TRUE(stored.toPlainText().startsWith(QStringLiteral("typed"))) << stored.toPlainText().toStdString();
+        EXPECT_FALSE(note.HasPendingEdit());
+        People.CheckBrowseMode();
+        delete &note;
+    }
 }
 
 }  // namespace
