@@ -20,6 +20,7 @@
 #include "support/RecordedDesktop.h"
 #include "support/Typing.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -33,11 +34,16 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QUrl>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -558,6 +564,71 @@ TEST_F(ContactsFormTest, NoteEditorsShareTheNoteAndKeepBold)
     EXPECT_EQ(probe.charFormat().fontWeight(), QFont::Bold);
     probe.setPosition(3);
     EXPECT_NE(probe.charFormat().fontWeight(), QFont::Bold);
+}
+
+// Ends the test program when a step does not come back in time: a window
+// frozen on its note fails the run instead of hanging it.
+class Watchdog {
+public:
+    Watchdog(const char *step, std::chrono::seconds limit)
+        : Thread([this, step, limit] {
+            std::unique_lock lock(Mutex);
+            if (!Done.wait_for(lock, limit, [this] { return Finished; })) {
+                std::fprintf(stderr, "%s did not come back within %d s\n", step, int(limit.count()));
+                std::_Exit(1);
+            }
+        })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard lock(Mutex);
+            Finished = true;
+        }
+        Done.notify_one();
+        Thread.join();
+    }
+
+private:
+    std::mutex Mutex;
+    std::condition_variable Done;
+    bool Finished = false;
+    std::thread Thread;
+};
+
+TEST_F(ContactsFormTest, ANoteOfOneLongLineShowsAtOnceAndIsStoredAsItWas)
+{
+    // As an import of contacts stores it: a megabyte with nowhere to break.
+    const QByteArray line(1024 * 1024, 'y');
+    const int32_t id = AddContact(QStringLiteral("Ann"));
+    SetColumns({{QStringLiteral("Memo"), line}});
+    Card->show();
+    QTextEdit *general = Card->ui().GeneralDBRichViewEdit;
+    {
+        const Watchdog watchdog("Showing a note of one long line", std::chrono::seconds(30));
+        Select(id);
+        QApplication::processEvents();
+        general->document()->documentLayout()->documentSize();
+        Card->ui().PageControl->setCurrentWidget(Card->ui().CommentTabSheet);
+        QApplication::processEvents();
+        Card->ui().DBRichViewEdit->document()->documentLayout()->documentSize();
+    }
+    EXPECT_TRUE(general->toPlainText().remove(u'\n') == QString::fromLatin1(line));
+    Card->FormDeactivate();
+    EXPECT_TRUE(Contact(QStringLiteral("Memo"))->AsBytes() == line);
+
+    // Typed into, it is stored as the one paragraph it was.
+    Card->ui().PageControl->setCurrentWidget(Card->ui().GeneralTabSheet);
+    general->moveCursor(QTextCursor::Start);
+    TypeText(general, QStringLiteral("a"));
+    general->moveCursor(QTextCursor::End);
+    TypeText(general, QStringLiteral("z"));
+    Card->FormDeactivate();
+    QTextDocument stored;
+    RichText::LoadDocument(stored, Contact(QStringLiteral("Memo"))->AsBytes());
+    EXPECT_EQ(stored.blockCount(), 1);
+    EXPECT_TRUE(stored.toPlainText() == QStringLiteral("a") + QString::fromLatin1(line) + QStringLiteral("z"));
 }
 
 TEST_F(ContactsFormTest, FocusLeavingTheCardPostsItsEdit)

@@ -226,7 +226,7 @@ void TDBRichEdit::FillNow()
         bool &Flag;
         ~Done() { Flag = false; }
     } done{Filling};
-    RichText::LoadDocument(*document(), value);
+    RichText::LoadDocumentShown(*document(), value);
     Shown = value;
     ShownValid = true;
     // Another note starts at its top, and the caret's watchers hear of it.

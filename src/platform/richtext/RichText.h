@@ -24,6 +24,14 @@ QByteArray SaveDocument(const QTextDocument &document);
 // document holding what could be made of it, never an error.
 void LoadDocument(QTextDocument &document, const QByteArray &value);
 
+// As LoadDocument, for a document an editor shows. Qt lays a paragraph out
+// as a whole, and where it finds no place to break a line its time grows with
+// the square of the paragraph's length: a note of one long line would freeze
+// the editor. Very long paragraphs are held as pieces of about a thousand
+// characters, marked so that SaveDocument joins them again: the stored text
+// stays as it was.
+void LoadDocumentShown(QTextDocument &document, const QByteArray &value);
+
 // A file opened as a note, judged by what it holds rather than by its name:
 // RTF, HTML (or text in a file named as a web page) in the character set it
 // declares, or text, UTF-8 when valid, else Windows-1252. Content that is not
