@@ -389,23 +389,29 @@ void LoadDocumentShown(QTextDocument &document, const QByteArray &value)
     document.setUndoRedoEnabled(undo);
 }
 
-QByteArray SaveDocument(const QTextDocument &document)
+std::unique_ptr<QTextDocument> JoinedPieces(const QTextDocument &document)
 {
     std::vector<int> pieces;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         if (IsShownPiece(block))
             pieces.push_back(block.position());
-    if (!pieces.empty()) {
-        const std::unique_ptr<QTextDocument> joined(document.clone());
-        QTextCursor cursor(joined.get());
-        cursor.beginEditBlock();
-        for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
-            cursor.setPosition(*piece - 1);
-            cursor.deleteChar();
-        }
-        cursor.endEditBlock();
-        return SaveDocument(*joined);
+    if (pieces.empty())
+        return nullptr;
+    std::unique_ptr<QTextDocument> joined(document.clone());
+    QTextCursor cursor(joined.get());
+    cursor.beginEditBlock();
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        cursor.setPosition(*piece - 1);
+        cursor.deleteChar();
     }
+    cursor.endEditBlock();
+    return joined;
+}
+
+QByteArray SaveDocument(const QTextDocument &document)
+{
+    if (const std::unique_ptr<QTextDocument> joined = JoinedPieces(document))
+        return SaveDocument(*joined);
     QString html = HtmlWithBorders(document);
     MarkMissingCellParagraphs(document, html);
     return html.toUtf8();

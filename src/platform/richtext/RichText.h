@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QTextDocument;
@@ -31,6 +32,9 @@ void LoadDocument(QTextDocument &document, const QByteArray &value);
 // characters, marked so that SaveDocument joins them again: the stored text
 // stays as it was.
 void LoadDocumentShown(QTextDocument &document, const QByteArray &value);
+// A copy of a document so loaded with its pieces joined again, for whatever
+// writes the note out; null when it holds no pieces.
+std::unique_ptr<QTextDocument> JoinedPieces(const QTextDocument &document);
 
 // A file opened as a note, judged by what it holds rather than by its name:
 // RTF, HTML (or text in a file named as a web page) in the character set it
