@@ -19,6 +19,7 @@
 #include "support/PrivateHome.h"
 #include "support/RecordedDesktop.h"
 #include "support/Typing.h"
+#include "support/Watchdog.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDateEdit>
@@ -34,16 +35,11 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QUrl>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -565,37 +561,6 @@ TEST_F(ContactsFormTest, NoteEditorsShareTheNoteAndKeepBold)
     probe.setPosition(3);
     EXPECT_NE(probe.charFormat().fontWeight(), QFont::Bold);
 }
-
-// Ends the test program when a step does not come back in time: a window
-// frozen on its note fails the run instead of hanging it.
-class Watchdog {
-public:
-    Watchdog(const char *step, std::chrono::seconds limit)
-        : Thread([this, step, limit] {
-            std::unique_lock lock(Mutex);
-            if (!Done.wait_for(lock, limit, [this] { return Finished; })) {
-                std::fprintf(stderr, "%s did not come back within %d s\n", step, int(limit.count()));
-                std::_Exit(1);
-            }
-        })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            const std::lock_guard lock(Mutex);
-            Finished = true;
-        }
-        Done.notify_one();
-        Thread.join();
-    }
-
-private:
-    std::mutex Mutex;
-    std::condition_variable Done;
-    bool Finished = false;
-    std::thread Thread;
-};
 
 TEST_F(ContactsFormTest, ANoteOfOneLongLineShowsAtOnceAndIsStoredAsItWas)
 {

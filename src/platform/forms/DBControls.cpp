@@ -328,6 +328,8 @@ QMimeData *TDBRichEdit::createMimeDataFromSelection() const
 
 void TDBRichEdit::insertFromMimeData(const QMimeData *source)
 {
+    if (!isReadOnly() && !source->hasFormat(NoteMimeType()) && InsertLongText(source))
+        return;
     if (isReadOnly() || !acceptRichText() || !source->hasFormat(NoteMimeType()))
         return TDataAware<QTextEdit>::insertFromMimeData(source);
     QTextDocument pasted;
@@ -336,6 +338,22 @@ void TDBRichEdit::insertFromMimeData(const QMimeData *source)
     cursor.insertFragment(QTextDocumentFragment(&pasted));
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+bool TDBRichEdit::InsertLongText(const QMimeData *source)
+{
+    // Only text long enough to hold a paragraph too long to lay out whole.
+    if (source->text().size() <= RichText::LongParagraph)
+        return false;
+    const QTextDocumentFragment fragment = acceptRichText() && source->hasHtml()
+                                               ? QTextDocumentFragment::fromHtml(source->html(), document())
+                                               : QTextDocumentFragment::fromPlainText(source->text());
+    QTextCursor cursor = textCursor();
+    if (!RichText::InsertFragmentShown(cursor, fragment))
+        return false;
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
 }
 
 void TDBRichEdit::ContentsChanged()

@@ -143,6 +143,8 @@ private:
     void Fill();
     void FillNow();
     void ContentsChanged();
+    // Pasted text with a very long paragraph goes in as the note loads one.
+    bool InsertLongText(const QMimeData *source);
 
     bool Filling = false;
     bool Pending = false;  // the document holds typing the field lacks

@@ -287,8 +287,6 @@ Format DetectFormat(const QByteArray &value)
 
 namespace {
 
-// Paragraphs longer than this are shown as pieces.
-constexpr int LongParagraph = 16384;
 constexpr int PieceLength = 1024;
 
 // The mark of a paragraph that continues the one before it in the note.
@@ -368,6 +366,47 @@ std::vector<int> SplitLongParagraphs(QTextDocument &document)
 
 }  // namespace
 
+namespace {
+
+// Puts the pieces of a document cut by SplitLongParagraphs at the cursor,
+// with their marks.
+void InsertPieces(QTextCursor &cursor, const QTextDocument &cut, const std::vector<int> &pieces)
+{
+    const int start = cursor.position();
+    cursor.insertFragment(QTextDocumentFragment(&cut));
+    for (const int position : pieces)
+        cursor.document()->findBlock(start + position).setUserData(new ShownPiece);
+}
+
+bool HasLongParagraph(const QString &text)
+{
+    if (text.size() <= LongParagraph)
+        return false;
+    qsizetype lineStart = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(u'\n', lineStart);
+        if ((end < 0 ? text.size() : end) - lineStart > LongParagraph)
+            return true;
+        if (end < 0)
+            return false;
+        lineStart = end + 1;
+    }
+}
+
+}  // namespace
+
+bool InsertFragmentShown(QTextCursor &cursor, const QTextDocumentFragment &fragment)
+{
+    if (!HasLongParagraph(fragment.toPlainText()))
+        return false;
+    QTextDocument cut;
+    cut.setDefaultFont(cursor.document()->defaultFont());
+    QTextCursor(&cut).insertFragment(fragment);
+    const std::vector<int> pieces = SplitLongParagraphs(cut);
+    InsertPieces(cursor, cut, pieces);
+    return true;
+}
+
 void LoadDocumentShown(QTextDocument &document, const QByteArray &value)
 {
     if (!MayHoldLongParagraph(value))
@@ -383,9 +422,8 @@ void LoadDocumentShown(QTextDocument &document, const QByteArray &value)
     document.setUndoRedoEnabled(false);
     document.clear();
     document.rootFrame()->setFrameFormat(loaded.rootFrame()->frameFormat());
-    QTextCursor(&document).insertFragment(QTextDocumentFragment(&loaded));
-    for (const int position : pieces)
-        document.findBlock(position).setUserData(new ShownPiece);
+    QTextCursor cursor(&document);
+    InsertPieces(cursor, loaded, pieces);
     document.setUndoRedoEnabled(undo);
 }
 

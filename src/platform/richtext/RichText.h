@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+class QTextCursor;
 class QTextDocument;
+class QTextDocumentFragment;
 class QTextTable;
 class QTextFrame;
 
@@ -31,7 +33,11 @@ void LoadDocument(QTextDocument &document, const QByteArray &value);
 // the editor. Very long paragraphs are held as pieces of about a thousand
 // characters, marked so that SaveDocument joins them again: the stored text
 // stays as it was.
+constexpr int LongParagraph = 16384;  // characters; longer ones are cut
 void LoadDocumentShown(QTextDocument &document, const QByteArray &value);
+// Inserts a fragment at the cursor as LoadDocumentShown loads a note, its
+// very long paragraphs in pieces; false, inserting nothing, when it has none.
+bool InsertFragmentShown(QTextCursor &cursor, const QTextDocumentFragment &fragment);
 // A copy of a document so loaded with its pieces joined again, for whatever
 // writes the note out; null when it holds no pieces.
 std::unique_ptr<QTextDocument> JoinedPieces(const QTextDocument &document);

@@ -1,12 +1,17 @@
 // Data-aware controls over a real table: typing edits the current row, a
 // fill from data never writes, and controls on one field keep in step.
 #include "support/PeopleTable.h"
+#include "support/Watchdog.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/forms/DBControls.h"
 #include "platform/richtext/RichText.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -198,6 +203,52 @@ TEST_F(DBControlsTest, TypedNoteReachesTheRowWhenLeftAndNotWhilePausing)
         EXPECT_TRUE(stored.toPlainText().startsWith(QStringLiteral("typed"))) << stored.toPlainText().toStdString();
         EXPECT_FALSE(note.HasPendingEdit());
         People.CheckBrowseMode();
+        delete &note;
+    }
+}
+
+// A pasted line of a megabyte with nowhere to break goes in at once, and is
+// stored as the one line it is.
+TEST_F(DBControlsTest, PastingOneLongLineStaysQuickAndStoresTheLine)
+{
+    const QString line(1024 * 1024, u'y');
+    const struct {
+        const char *Name;
+        std::function<void(QMimeData &)> Fill;
+    } cases[] = {
+        {"text", [&line](QMimeData &data) { data.setText(line); }},
+        {"web page",
+         [&line](QMimeData &data) {
+             data.setHtml(QStringLiteral("<p>") + line + QStringLiteral("</p>"));
+             data.setText(line);
+         }},
+    };
+    Window.resize(400, 300);
+    Window.show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        People.First();
+        People.Edit();
+        F("Photo")->SetAsBytes(QByteArray());
+        People.Post();
+        TDBRichEdit &note = Bound<TDBRichEdit>("Photo");
+        note.resize(400, 300);
+        note.show();
+        QTest::keyClicks(&note, QStringLiteral("typed "));
+        auto *data = new QMimeData;
+        c.Fill(*data);
+        QGuiApplication::clipboard()->setMimeData(data);
+        {
+            const Watchdog watchdog("Pasting one long line", std::chrono::seconds(30));
+            note.paste();
+            QCoreApplication::processEvents();
+            note.document()->documentLayout()->documentSize();
+        }
+        People.Post();
+        QTextDocument stored;
+        RichText::LoadDocument(stored, F("Photo")->AsBytes());
+        EXPECT_EQ(stored.blockCount(), 1);
+        EXPECT_TRUE(stored.toPlainText() == QStringLiteral("typed ") + line);
         delete &note;
     }
 }
