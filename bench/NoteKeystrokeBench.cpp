@@ -142,6 +142,11 @@ std::vector<double> KeyTimes(QTextEdit *editor)
     return times;
 }
 
+// A stall shorter than one frame of the screen is not seen: the longest
+// stall counts as at least a frame, so that painting a caret, which takes
+// a millisecond more or less, does not make the figure.
+constexpr double FrameMs = 1000.0 / 60;
+
 // The longest time, in ms, the event loop is held during each of five
 // one-second pauses after a few keys.
 std::vector<double> PauseStalls(QTextEdit *editor)
@@ -162,7 +167,9 @@ std::vector<double> PauseStalls(QTextEdit *editor)
             longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
             QThread::msleep(1);
         }
-        stalls.push_back(longest);
+        if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+            qInfo("longest stall of a pause: %.3f ms", longest);
+        stalls.push_back(std::max(longest, FrameMs));
     }
     return stalls;
 }
