@@ -18,8 +18,10 @@
 #include "support/NewDatabase.h"
 #include "support/PrivateHome.h"
 #include "support/RecordedDesktop.h"
+#include "support/Watchdog.h"
 #include "tools/Thesaurus.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -96,6 +98,18 @@ protected:
         const QString path = Home.filePath(name);
         EXPECT_TRUE(WriteFileBytes(path, bytes));
         return path;
+    }
+
+    // Every file dialog that comes up chooses this file.
+    static void ChooseInFileDialogs(const QString &path)
+    {
+        SetModalScript([path](QDialog *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            if (!files)
+                return int(QDialog::Rejected);
+            files->selectFile(path);
+            return int(QDialog::Accepted);
+        });
     }
 
     PrivateHome Home;
@@ -236,6 +250,36 @@ TEST_F(NoteEditorsTest, TypedNoteReachesTheFieldOnLeaveHideOrPostAndTheHiddenPag
     EXPECT_EQ(stored(), QStringLiteral("pause post move leave"));
     DM->ContactsTable.Cancel();
     EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QStringLiteral("pause post move"));
+}
+
+// A text file of one long line, opened into the card's note or put in at
+// the caret, goes in at once and is stored as the one line it is.
+TEST_F(NoteEditorsTest, AFileOfOneLongLineGoesIntoTheNoteAtOnce)
+{
+    const QByteArray line(1024 * 1024, 'y');
+    const QString path = WriteFile(QStringLiteral("line.txt"), line);
+    ChooseInFileDialogs(path);
+    Ui::TContactsForm &c = Card->ui();
+    Card->show();
+    c.PageControl->setCurrentWidget(c.CommentTabSheet);
+    // Opened, the note is the file; put in after it, the line is there twice.
+    const std::pair<const char *, qsizetype> steps[] = {{"rvActionOpen", line.size()},
+                                                        {"rvActionInsertFile", 2 * line.size()}};
+    for (const auto &[action, length] : steps) {
+        SCOPED_TRACE(action);
+        {
+            const Watchdog watchdog(action, std::chrono::seconds(30));
+            Card->RichViewActions->Action(QString::fromLatin1(action))->trigger();
+            QApplication::processEvents();
+            c.DBRichViewEdit->document()->documentLayout()->documentSize();
+        }
+        DM->ContactsTable.Post();
+        QTextDocument stored;
+        RichText::LoadDocument(stored, DM->ContactsTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
+        EXPECT_EQ(stored.blockCount(), 1);
+        EXPECT_EQ(stored.toPlainText().size(), length);
+        c.DBRichViewEdit->moveCursor(QTextCursor::End);
+    }
 }
 
 // Replacing the note from a file while typing is held back keeps the file:
@@ -510,13 +554,7 @@ TEST_F(NoteEditorsTest, InsertedPictureIsKeptInTheStoredNote)
     picture.fill(Qt::blue);
     const QString path = Home.filePath(QStringLiteral("blue.png"));
     ASSERT_TRUE(picture.save(path));
-    SetModalScript([path](QDialog *dialog) {
-        auto *files = qobject_cast<QFileDialog *>(dialog);
-        if (!files)
-            return int(QDialog::Rejected);
-        files->selectFile(path);
-        return int(QDialog::Accepted);
-    });
+    ChooseInFileDialogs(path);
     Notes->RichViewActions->Action(QStringLiteral("rvActionInsertPicture"))->trigger();
     DM->NotesTable.Post();
 
@@ -1165,13 +1203,7 @@ TEST_F(NoteEditorsTest, FurtherNoteCommandsDoWhatTheySay)
 
     // A file's text goes in at the caret.
     const QString part = WriteFile(QStringLiteral("part.txt"), "inserted\nlines");
-    SetModalScript([part](QDialog *dialog) {
-        auto *files = qobject_cast<QFileDialog *>(dialog);
-        if (!files)
-            return int(QDialog::Rejected);
-        files->selectFile(part);
-        return int(QDialog::Accepted);
-    });
+    ChooseInFileDialogs(part);
     run("rvActionInsertFile");
     EXPECT_TRUE(editor->toPlainText().endsWith(QStringLiteral("inserted\nlines")));
 
