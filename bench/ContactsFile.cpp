@@ -116,6 +116,14 @@ const QString &ContactsFile100k()
     return path;
 }
 
+void NewFileWithNote(const QString &path, const QByteArray &note)
+{
+    FillNewFile(path, [&note](db::Connection &c) {
+        db::Statement(c.Handle(), QStringLiteral("INSERT INTO Contacts(ID, FirstName, Memo) VALUES (1, 'Ann', ?)"))
+            .Execute({note});
+    });
+}
+
 const QString &ContactsWithNotesFile100k()
 {
     static QTemporaryDir dir;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -12,6 +13,9 @@ inline const QString BenchKey = QStringLiteral("bench key");
 
 // Makes a new database file and fills it in one transaction.
 void FillNewFile(const QString &path, const std::function<void(db::Connection &)> &fill);
+
+// Makes a new database file holding one contact, Ann, with this stored note.
+void NewFileWithNote(const QString &path, const QByteArray &note);
 
 // The program's shared data module, connected to the file, for a window
 // measured on its own; deleted again when this goes. The caller opens the

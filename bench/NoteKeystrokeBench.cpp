@@ -1,14 +1,14 @@
-// One key typed into the contact card's note while the card shows a 10 MB
-// note of formatted paragraphs, lists and tables, as a ratio against one key
-// typed into an empty note in the same process. One figure types at the end
-// of the note, the other where the caret stands when a note is shown: at its
-// top, with the whole note below the key. Qt's document layout walks every
-// paragraph and table below a change to set its position again, whether or
-// not it moved, so the key at the top costs in proportion to the note.
+// Typing into the contact card's note while the card shows a 10 MB note of
+// formatted paragraphs, lists and tables, as ratios against a bare QTextEdit
+// of the same size holding the same document, in the same process: a key at
+// the end of the note, at its middle and at its top (where the caret stands
+// when a note is shown), and the longest stall of the event loop during a
+// pause after typing. Qt's document layout walks every paragraph and table
+// below a change to set its position again, so a key near the top costs in
+// proportion to the note in both editors alike.
 #include "Bench.h"
 #include "ContactsFile.h"
 #include "editors/Contacts.h"
-#include "platform/db/Statement.h"
 #include "platform/richtext/RichText.h"
 #include "store/Datamodule.h"
 
@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 
 namespace {
 
@@ -48,71 +49,154 @@ QByteArray LargeNote(qsizetype size)
     return RichText::SaveDocument(document);
 }
 
-enum class Caret { Top, End };
-
-// The times of typed keys, in ms, with the card showing a note of the given
-// stored form and the caret at its top or end.
-std::vector<double> KeyTimes(const QByteArray &note, Caret caret)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("note.mdb"));
-    FillNewFile(path, [&note](db::Connection &c) {
-        db::Statement(c.Handle(), QStringLiteral("INSERT INTO Contacts(ID, FirstName, Memo) VALUES (1, 'Ann', ?)"))
-            .Execute({note});
-    });
-    const SharedModuleOn module(path);
-    DM->ContactsTable.Open();
-    std::vector<double> times;
-    {
-        TContactsForm card;
-        card.resize(600, 500);
-        card.show();
-        auto *editor = card.findChild<QTextEdit *>(QStringLiteral("GeneralDBRichViewEdit"));
-        editor->setFocus();
-        QApplication::processEvents();
-        // The layout of a large note goes on in the background after it is
-        // shown; finish it, so the keys measure typing alone.
-        editor->document()->documentLayout()->documentSize();
-        if (caret == Caret::End)
-            editor->moveCursor(QTextCursor::End);
-        QApplication::processEvents();
-        for (int key = 0; key < 100; ++key) {
-            QElapsedTimer timer;
-            timer.start();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-            QApplication::sendEvent(editor, &press);
-            QApplication::sendEvent(editor, &release);
-            QApplication::processEvents();
-            times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
-        DM->ContactsTable.Cancel();
-    }
-    DM->ContactsTable.Close();
-    return times;
-}
-
 const QByteArray &TenMegabyteNote()
 {
     static const QByteArray note = LargeNote(10 * 1024 * 1024);
     return note;
 }
 
-double KeystrokeRatio(Caret caret)
+enum class Caret { Top, Middle, End };
+
+using Measure = std::function<std::vector<double>(QTextEdit *)>;
+
+void PlaceCaret(QTextEdit *editor, Caret caret)
 {
-    const QByteArray &note = TenMegabyteNote();
-    // The empty note's keys are timed before and after the large note's, so
-    // a burst of load on the machine weighs on both alike.
-    std::vector<double> empty = KeyTimes(QByteArray(), caret);
-    const double large = Median(KeyTimes(note, caret));
-    const std::vector<double> emptyAfter = KeyTimes(QByteArray(), caret);
-    empty.insert(empty.end(), emptyAfter.begin(), emptyAfter.end());
-    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-        qInfo("note key: %.3f ms, in an empty note %.3f ms", large, Median(empty));
-    return large / std::max(Median(empty), 1e-3);
+    QTextCursor cursor(editor->document());
+    if (caret == Caret::End)
+        cursor.movePosition(QTextCursor::End);
+    else if (caret == Caret::Middle)
+        cursor.setPosition(editor->document()->characterCount() / 2);
+    editor->setTextCursor(cursor);
+    QApplication::processEvents();
 }
 
-const BenchFigure KeystrokeAtEnd("note-keystroke-10mb", "ratio", 2, [] { return KeystrokeRatio(Caret::End); });
-const BenchFigure KeystrokeAtTop("note-keystroke-10mb-top", "ratio", 2, [] { return KeystrokeRatio(Caret::Top); });
+// The layout of a large note goes on in the background after it is shown;
+// finish it, so that what follows measures typing alone.
+void ReadyToType(QTextEdit *editor, Caret caret)
+{
+    editor->setFocus();
+    QApplication::processEvents();
+    editor->document()->documentLayout()->documentSize();
+    PlaceCaret(editor, caret);
+}
+
+// The size and font of the card's editor, for the bare editor.
+QSize CardEditorSize;
+QFont CardEditorFont;
+
+// Measures the card's General note editor showing the note.
+std::vector<double> OnCard(const QByteArray &note, Caret caret, const Measure &measure)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("note.mdb"));
+    NewFileWithNote(path, note);
+    const SharedModuleOn module(path);
+    DM->ContactsTable.Open();
+    std::vector<double> values;
+    {
+        TContactsForm card;
+        card.resize(600, 500);
+        card.show();
+        auto *editor = card.findChild<QTextEdit *>(QStringLiteral("GeneralDBRichViewEdit"));
+        CardEditorSize = editor->size();
+        CardEditorFont = editor->document()->defaultFont();
+        ReadyToType(editor, caret);
+        values = measure(editor);
+        DM->ContactsTable.Cancel();
+    }
+    DM->ContactsTable.Close();
+    return values;
+}
+
+// Measures a bare QTextEdit of the card editor's size holding the note.
+std::vector<double> OnBareEditor(const QByteArray &note, Caret caret, const Measure &measure)
+{
+    QTextEdit editor;
+    editor.resize(CardEditorSize);
+    editor.document()->setDefaultFont(CardEditorFont);
+    RichText::LoadDocument(*editor.document(), note);
+    editor.show();
+    ReadyToType(&editor, caret);
+    return measure(&editor);
+}
+
+void TypeKey(QTextEdit *editor)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(editor, &press);
+    QApplication::sendEvent(editor, &release);
+}
+
+// The times of typed keys, in ms.
+std::vector<double> KeyTimes(QTextEdit *editor)
+{
+    std::vector<double> times;
+    for (int key = 0; key < 200; ++key) {
+        QElapsedTimer timer;
+        timer.start();
+        TypeKey(editor);
+        QApplication::processEvents();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return times;
+}
+
+// A stall shorter than one frame of the screen is not seen: the longest
+// stall counts as at least a frame, so that painting a caret, which takes
+// a millisecond more or less, does not make the figure.
+constexpr double FrameMs = 1000.0 / 60;
+
+// The longest time, in ms, the event loop is held during each of five
+// one-second pauses after a few keys.
+std::vector<double> PauseStalls(QTextEdit *editor)
+{
+    std::vector<double> stalls;
+    for (int pause = 0; pause < 5; ++pause) {
+        for (int key = 0; key < 5; ++key) {
+            TypeKey(editor);
+            QApplication::processEvents();
+        }
+        double longest = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1000) {
+            QElapsedTimer step;
+            step.start();
+            QApplication::processEvents();
+            longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+            QThread::msleep(1);
+        }
+        if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+            qInfo("longest stall of a pause: %.3f ms", longest);
+        stalls.push_back(std::max(longest, FrameMs));
+    }
+    return stalls;
+}
+
+double CardAgainstBareEditor(Caret caret, const Measure &measure, const char *what)
+{
+    const QByteArray &note = TenMegabyteNote();
+    // The card's editor on an empty note gives the bare editor its size.
+    OnCard(QByteArray(), caret, [](QTextEdit *) { return std::vector<double>(); });
+    // The bare editor is measured before and after the card, so that a burst
+    // of load on the machine weighs on both alike.
+    std::vector<double> bare = OnBareEditor(note, caret, measure);
+    const double card = Median(OnCard(note, caret, measure));
+    const std::vector<double> bareAfter = OnBareEditor(note, caret, measure);
+    bare.insert(bare.end(), bareAfter.begin(), bareAfter.end());
+    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+        qInfo("%s: card %.3f ms, bare editor %.3f ms", what, card, Median(bare));
+    return card / std::max(Median(bare), 1e-3);
+}
+
+const BenchFigure KeystrokeAtEnd("note-keystroke-10mb", "ratio", 1.5,
+                                 [] { return CardAgainstBareEditor(Caret::End, KeyTimes, "key at the end"); });
+const BenchFigure KeystrokeAtMiddle("note-keystroke-10mb-middle", "ratio", 1.5,
+                                    [] { return CardAgainstBareEditor(Caret::Middle, KeyTimes, "key in the middle"); });
+const BenchFigure KeystrokeAtTop("note-keystroke-10mb-top", "ratio", 1.5,
+                                 [] { return CardAgainstBareEditor(Caret::Top, KeyTimes, "key at the top"); });
+const BenchFigure Pause("note-pause-10mb", "ratio", 2,
+                        [] { return CardAgainstBareEditor(Caret::End, PauseStalls, "longest stall in a pause"); });
 
 }  // namespace

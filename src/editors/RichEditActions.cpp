@@ -1321,7 +1321,9 @@ void TRichEditActions::InsertFile()
     if (!ChooseAndLoad(tr("Insert File"), loaded))
         return;
     QTextCursor cursor = Editor->textCursor();
-    cursor.insertFragment(QTextDocumentFragment(&loaded));
+    const QTextDocumentFragment fragment(&loaded);
+    if (!RichText::InsertFragmentShown(cursor, fragment))
+        cursor.insertFragment(fragment);
     Editor->setTextCursor(cursor);
 }
 
@@ -1354,7 +1356,7 @@ void TRichEditActions::Open()
     if (!ChooseAndLoad(tr("Open"), loaded))
         return;
     // Through the stored form, so pictures carried as data come along.
-    RichText::LoadDocument(*Editor->document(), RichText::SaveDocument(loaded));
+    RichText::LoadDocumentShown(*Editor->document(), RichText::SaveDocument(loaded));
 }
 
 void TRichEditActions::SaveNoteAs(const QString &title)

@@ -375,11 +375,13 @@ TEST_F(SessionEndDesktopTest, DuringLongFileWorkTheWorkStopsAndTheProgramEnds)
 
 }  // namespace
 
-// A modal window of the card's note open over what was typed into the note.
-TEST_F(SessionEndDesktopTest, WhileAWindowOfTheNoteIsOpenTheNoteTypedIsStored)
+// Typed into the card's note, with a window of the note open over it
+// (Paragraph Borders, the note's Find opened by Ctrl+F) or with the caret
+// still in the note: the note is written only when it is left, and the end
+// of the session leaves it.
+TEST_F(SessionEndDesktopTest, WhileTypingInTheCardsNoteTheNoteTypedIsStored)
 {
-    // Paragraph Borders, and the note's Find opened by Ctrl+F in the note.
-    for (const char *steps : {"paraborder", "notefind"}) {
+    for (const char *steps : {"paraborder", "notefind", "cardnote"}) {
         SCOPED_TRACE(steps);
         QFile::remove(DatabasePath());
         Output.clear();

@@ -19,7 +19,9 @@
 #include "support/PrivateHome.h"
 #include "support/RecordedDesktop.h"
 #include "support/Typing.h"
+#include "support/Watchdog.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -213,9 +215,10 @@ TEST_F(ContactsFormTest, EveryBoundFieldRoundTripsThroughPostCloseAndReopen)
     EXPECT_EQ(c.Zip2DBEdit->text(), valueFor(QStringLiteral("BusinessZIP")));
     EXPECT_EQ(c.Address2DBMemo->toPlainText(), valueFor(QStringLiteral("BusinessAddress")));
     EXPECT_EQ(c.CustomDBEdit->text(), valueFor(QStringLiteral("Business01")));
-    // The note goes to its other editor once typing pauses.
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return c.GeneralDBRichViewEdit->toPlainText() == QString::fromUtf8("Note ü"); }, 3000));
+    // The note goes to its other editor once its editor is left.
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(c.DBRichViewEdit, &leave);
+    EXPECT_EQ(c.GeneralDBRichViewEdit->toPlainText(), QString::fromUtf8("Note ü"));
 
     Card->FormDeactivate();
     EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Browse);
@@ -542,11 +545,12 @@ TEST_F(ContactsFormTest, NoteEditorsShareTheNoteAndKeepBold)
     TypeText(Card->ui().GeneralDBRichViewEdit, QStringLiteral("plain "));
     QTest::keyClick(Card->ui().GeneralDBRichViewEdit, Qt::Key_B, Qt::ControlModifier);
     TypeText(Card->ui().GeneralDBRichViewEdit, QStringLiteral("bold"));
-    // The Note page's editor shows it once typing pauses and its page shows.
+    // The Note page's editor shows it once its page shows: the General
+    // page's editor, hidden with its page, writes what was typed.
     db::Field *memo = DM->ContactsTable.FieldByName(QStringLiteral("Memo"));
-    EXPECT_TRUE(QTest::qWaitFor([memo] { return !memo->AsBytes().isEmpty(); }, 3000));
     Card->show();
     Card->ui().PageControl->setCurrentWidget(Card->ui().CommentTabSheet);
+    EXPECT_FALSE(memo->AsBytes().isEmpty());
     EXPECT_EQ(Card->ui().DBRichViewEdit->toPlainText(), "plain bold");
     Card->FormDeactivate();
     Reopen();
@@ -556,6 +560,40 @@ TEST_F(ContactsFormTest, NoteEditorsShareTheNoteAndKeepBold)
     EXPECT_EQ(probe.charFormat().fontWeight(), QFont::Bold);
     probe.setPosition(3);
     EXPECT_NE(probe.charFormat().fontWeight(), QFont::Bold);
+}
+
+TEST_F(ContactsFormTest, ANoteOfOneLongLineShowsAtOnceAndIsStoredAsItWas)
+{
+    // As an import of contacts stores it: a megabyte with nowhere to break.
+    const QByteArray line(1024 * 1024, 'y');
+    const int32_t id = AddContact(QStringLiteral("Ann"));
+    SetColumns({{QStringLiteral("Memo"), line}});
+    Card->show();
+    QTextEdit *general = Card->ui().GeneralDBRichViewEdit;
+    {
+        const Watchdog watchdog("Showing a note of one long line", std::chrono::seconds(30));
+        Select(id);
+        QApplication::processEvents();
+        general->document()->documentLayout()->documentSize();
+        Card->ui().PageControl->setCurrentWidget(Card->ui().CommentTabSheet);
+        QApplication::processEvents();
+        Card->ui().DBRichViewEdit->document()->documentLayout()->documentSize();
+    }
+    EXPECT_TRUE(general->toPlainText().remove(u'\n') == QString::fromLatin1(line));
+    Card->FormDeactivate();
+    EXPECT_TRUE(Contact(QStringLiteral("Memo"))->AsBytes() == line);
+
+    // Typed into, it is stored as the one paragraph it was.
+    Card->ui().PageControl->setCurrentWidget(Card->ui().GeneralTabSheet);
+    general->moveCursor(QTextCursor::Start);
+    TypeText(general, QStringLiteral("a"));
+    general->moveCursor(QTextCursor::End);
+    TypeText(general, QStringLiteral("z"));
+    Card->FormDeactivate();
+    QTextDocument stored;
+    RichText::LoadDocument(stored, Contact(QStringLiteral("Memo"))->AsBytes());
+    EXPECT_EQ(stored.blockCount(), 1);
+    EXPECT_TRUE(stored.toPlainText() == QStringLiteral("a") + QString::fromLatin1(line) + QStringLiteral("z"));
 }
 
 TEST_F(ContactsFormTest, FocusLeavingTheCardPostsItsEdit)

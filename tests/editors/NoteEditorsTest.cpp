@@ -18,8 +18,10 @@
 #include "support/NewDatabase.h"
 #include "support/PrivateHome.h"
 #include "support/RecordedDesktop.h"
+#include "support/Watchdog.h"
 #include "tools/Thesaurus.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -97,6 +99,18 @@ protected:
         const QString path = Home.filePath(name);
         EXPECT_TRUE(WriteFileBytes(path, bytes));
         return path;
+    }
+
+    // Every file dialog that comes up chooses this file.
+    static void ChooseInFileDialogs(const QString &path)
+    {
+        SetModalScript([path](QDialog *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            if (!files)
+                return int(QDialog::Rejected);
+            files->selectFile(path);
+            return int(QDialog::Accepted);
+        });
     }
 
     PrivateHome Home;
@@ -189,10 +203,11 @@ TEST_F(NoteEditorsTest, NoteTypedOnTheGeneralPageShowsOnTheNotePageAndIsStoredOn
     EXPECT_EQ(c.GeneralDBRichViewEdit->toPlainText(), c.DBRichViewEdit->toPlainText());
 }
 
-// A keystroke leaves the stored note alone: what was typed reaches the field
-// when typing pauses, when the editor is left, and whenever the row is posted
-// first, and the editor on the hidden page takes it when its page is shown.
-TEST_F(NoteEditorsTest, TypedNoteReachesTheFieldOnPauseLeaveOrPostAndTheHiddenPageOnShow)
+// A keystroke or a pause leaves the stored note alone: what was typed reaches
+// the field when the editor is left or hidden with its page, and whenever the
+// row is posted first, and the editor on the other page takes it when its
+// page is shown.
+TEST_F(NoteEditorsTest, TypedNoteReachesTheFieldOnLeaveHideOrPostAndTheHiddenPageOnShow)
 {
     Ui::TContactsForm &c = Card->ui();
     Card->show();
@@ -207,9 +222,11 @@ TEST_F(NoteEditorsTest, TypedNoteReachesTheFieldOnPauseLeaveOrPostAndTheHiddenPa
     QTest::keyClicks(c.GeneralDBRichViewEdit, QStringLiteral("pause"));
     EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Edit);
     EXPECT_EQ(memo->AsBytes(), before);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stored() == QStringLiteral("pause"); }, 3000));
+    QTest::qWait(1000);
+    EXPECT_EQ(memo->AsBytes(), before);
     EXPECT_TRUE(c.DBRichViewEdit->toPlainText().isEmpty());  // its page is hidden
     c.PageControl->setCurrentWidget(c.CommentTabSheet);
+    EXPECT_EQ(stored(), QStringLiteral("pause"));
     EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QStringLiteral("pause"));
 
     // Posted at once, without a pause: nothing typed is lost.
@@ -234,6 +251,36 @@ TEST_F(NoteEditorsTest, TypedNoteReachesTheFieldOnPauseLeaveOrPostAndTheHiddenPa
     EXPECT_EQ(stored(), QStringLiteral("pause post move leave"));
     DM->ContactsTable.Cancel();
     EXPECT_EQ(c.DBRichViewEdit->toPlainText(), QStringLiteral("pause post move"));
+}
+
+// A text file of one long line, opened into the card's note or put in at
+// the caret, goes in at once and is stored as the one line it is.
+TEST_F(NoteEditorsTest, AFileOfOneLongLineGoesIntoTheNoteAtOnce)
+{
+    const QByteArray line(1024 * 1024, 'y');
+    const QString path = WriteFile(QStringLiteral("line.txt"), line);
+    ChooseInFileDialogs(path);
+    Ui::TContactsForm &c = Card->ui();
+    Card->show();
+    c.PageControl->setCurrentWidget(c.CommentTabSheet);
+    // Opened, the note is the file; put in after it, the line is there twice.
+    const std::pair<const char *, qsizetype> steps[] = {{"rvActionOpen", line.size()},
+                                                        {"rvActionInsertFile", 2 * line.size()}};
+    for (const auto &[action, length] : steps) {
+        SCOPED_TRACE(action);
+        {
+            const Watchdog watchdog(action, std::chrono::seconds(30));
+            Card->RichViewActions->Action(QString::fromLatin1(action))->trigger();
+            QApplication::processEvents();
+            c.DBRichViewEdit->document()->documentLayout()->documentSize();
+        }
+        DM->ContactsTable.Post();
+        QTextDocument stored;
+        RichText::LoadDocument(stored, DM->ContactsTable.FieldByName(QStringLiteral("Memo"))->AsBytes());
+        EXPECT_EQ(stored.blockCount(), 1);
+        EXPECT_EQ(stored.toPlainText().size(), length);
+        c.DBRichViewEdit->moveCursor(QTextCursor::End);
+    }
 }
 
 // Replacing the note from a file while typing is held back keeps the file:
@@ -508,13 +555,7 @@ TEST_F(NoteEditorsTest, InsertedPictureIsKeptInTheStoredNote)
     picture.fill(Qt::blue);
     const QString path = Home.filePath(QStringLiteral("blue.png"));
     ASSERT_TRUE(picture.save(path));
-    SetModalScript([path](QDialog *dialog) {
-        auto *files = qobject_cast<QFileDialog *>(dialog);
-        if (!files)
-            return int(QDialog::Rejected);
-        files->selectFile(path);
-        return int(QDialog::Accepted);
-    });
+    ChooseInFileDialogs(path);
     Notes->RichViewActions->Action(QStringLiteral("rvActionInsertPicture"))->trigger();
     DM->NotesTable.Post();
 
@@ -1163,13 +1204,7 @@ TEST_F(NoteEditorsTest, FurtherNoteCommandsDoWhatTheySay)
 
     // A file's text goes in at the caret.
     const QString part = WriteFile(QStringLiteral("part.txt"), "inserted\nlines");
-    SetModalScript([part](QDialog *dialog) {
-        auto *files = qobject_cast<QFileDialog *>(dialog);
-        if (!files)
-            return int(QDialog::Rejected);
-        files->selectFile(part);
-        return int(QDialog::Accepted);
-    });
+    ChooseInFileDialogs(part);
     run("rvActionInsertFile");
     EXPECT_TRUE(editor->toPlainText().endsWith(QStringLiteral("inserted\nlines")));
 

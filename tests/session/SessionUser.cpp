@@ -11,6 +11,7 @@
 //             leaves it open;
 //   notefind  types into the card's note, then presses Ctrl+F there and types
 //             into the note's Find;
+//   cardnote  types into the card's note and stays there;
 //   properties  types a title into the properties of the item selected at the start;
 //   propertiesok  types a title into those properties and closes them with OK;
 //   import    chooses a file of contacts and leaves the import window open;
@@ -144,6 +145,16 @@ TDBRichEdit *TypedIntoTheCardsNote()
     note->setFocus();
     QTest::keyClicks(note, QStringLiteral("Typed at logout"));
     return note;
+}
+
+void TypeIntoTheCardsNoteAndStay()
+{
+    Until([] {
+        if (!TypedIntoTheCardsNote())
+            return false;
+        Say(QStringLiteral("ready"));
+        return true;
+    });
 }
 
 void BorderTheCardsNote()
@@ -422,6 +433,8 @@ int main(int argc, char **argv)
         BorderTheCardsNote();
     else if (steps == "notefind")
         FindInTheCardsNote();
+    else if (steps == "cardnote")
+        TypeIntoTheCardsNoteAndStay();
     else if (steps == "password")
         TypeIntoModal<TPasswordForm>([](TPasswordForm *window) { return window->PasswordEdit; },
                                      QStringLiteral("a guess"));

@@ -17,7 +17,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTimer>
 
 namespace {
 
@@ -193,12 +192,9 @@ void TDBCheckBox::Fill()
 
 // ---- TDBRichEdit ----
 
-TDBRichEdit::TDBRichEdit(QWidget *parent) : TDataAware<QTextEdit>(parent), WriteTimer(new QTimer(this))
+TDBRichEdit::TDBRichEdit(QWidget *parent) : TDataAware<QTextEdit>(parent)
 {
     setAcceptRichText(true);
-    WriteTimer->setSingleShot(true);
-    WriteTimer->setInterval(WriteDelayMs);
-    connect(WriteTimer, &QTimer::timeout, this, Guarded([this] { UpdateRecord(); }));
     Link.OnDataChange = [this] { Fill(); };
     Link.OnUpdateData = [this] { UpdateRecord(); };
     connect(document(), &QTextDocument::contentsChanged, this, Guarded([this] { ContentsChanged(); }));
@@ -209,7 +205,6 @@ void TDBRichEdit::Fill()
     // The row moved, was cancelled or reread, or another control set the
     // field: what this editor held back gives way to it.
     Pending = false;
-    WriteTimer->stop();
     if (!isWindow() && !isVisibleTo(window())) {
         Stale = true;
         return;
@@ -231,7 +226,7 @@ void TDBRichEdit::FillNow()
         bool &Flag;
         ~Done() { Flag = false; }
     } done{Filling};
-    RichText::LoadDocument(*document(), value);
+    RichText::LoadDocumentShown(*document(), value);
     Shown = value;
     ShownValid = true;
     // Another note starts at its top, and the caret's watchers hear of it.
@@ -249,6 +244,15 @@ void TDBRichEdit::focusOutEvent(QFocusEvent *event)
 {
     Guarded([this] { UpdateRecord(); })();
     TDataAware<QTextEdit>::focusOutEvent(event);
+}
+
+void TDBRichEdit::hideEvent(QHideEvent *event)
+{
+    // A twin on another page of the window shows the field next: it must
+    // not show the note without what was typed here.
+    if (Pending)
+        Guarded([this] { UpdateRecord(); })();
+    TDataAware<QTextEdit>::hideEvent(event);
 }
 
 namespace {
@@ -324,6 +328,8 @@ QMimeData *TDBRichEdit::createMimeDataFromSelection() const
 
 void TDBRichEdit::insertFromMimeData(const QMimeData *source)
 {
+    if (!isReadOnly() && !source->hasFormat(NoteMimeType()) && InsertLongText(source))
+        return;
     if (isReadOnly() || !acceptRichText() || !source->hasFormat(NoteMimeType()))
         return TDataAware<QTextEdit>::insertFromMimeData(source);
     QTextDocument pasted;
@@ -332,6 +338,22 @@ void TDBRichEdit::insertFromMimeData(const QMimeData *source)
     cursor.insertFragment(QTextDocumentFragment(&pasted));
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+bool TDBRichEdit::InsertLongText(const QMimeData *source)
+{
+    // Only text long enough to hold a paragraph too long to lay out whole.
+    if (source->text().size() <= RichText::LongParagraph)
+        return false;
+    const QTextDocumentFragment fragment = acceptRichText() && source->hasHtml()
+                                               ? QTextDocumentFragment::fromHtml(source->html(), document())
+                                               : QTextDocumentFragment::fromPlainText(source->text());
+    QTextCursor cursor = textCursor();
+    if (!RichText::InsertFragmentShown(cursor, fragment))
+        return false;
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return true;
 }
 
 void TDBRichEdit::ContentsChanged()
@@ -345,12 +367,10 @@ void TDBRichEdit::ContentsChanged()
         Link.Edit();
         Pending = true;
     }
-    WriteTimer->start();
 }
 
 void TDBRichEdit::UpdateRecord()
 {
-    WriteTimer->stop();
     if (!Pending)
         return;
     Pending = false;

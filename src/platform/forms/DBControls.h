@@ -108,10 +108,11 @@ private:
 // one field keep in step; each has its own document, as one document laid
 // out for two views of different widths would suit neither.
 //
-// Storing a note costs time in proportion to its size, so a keystroke only
-// marks the row as being edited: the document is written into the field when
-// typing pauses, when the editor loses focus and before the row is posted.
-// An editor that is not on screen refills when it is shown.
+// Storing a note costs time in proportion to its size, so typing only marks
+// the row as being edited: the document is written into the field when the
+// editor loses focus or is hidden and before the row is posted or left,
+// never while the user merely pauses. An editor that is not on screen refills when it is
+// shown.
 class TDBRichEdit : public TDataAware<QTextEdit> {
     Q_OBJECT
 public:
@@ -120,8 +121,6 @@ public:
     // Writes what was typed and is not yet in the field.
     void UpdateRecord();
     bool HasPendingEdit() const { return Pending; }
-
-    static constexpr int WriteDelayMs = 400;
 
     // Light lines over the cells of tables without borders, on screen only.
     void SetTableGridShown(bool shown);
@@ -132,6 +131,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     // Draws what Qt's text engine does not: paragraph borders, the grid.
     void paintEvent(QPaintEvent *event) override;
     // Copies carry RTF besides HTML and text, for word processors, and
@@ -143,13 +143,14 @@ private:
     void Fill();
     void FillNow();
     void ContentsChanged();
+    // Pasted text with a very long paragraph goes in as the note loads one.
+    bool InsertLongText(const QMimeData *source);
 
     bool Filling = false;
     bool Pending = false;  // the document holds typing the field lacks
     bool Stale = false;    // the field changed while the editor was hidden
     QByteArray Shown;      // the stored value the document shows
     bool ShownValid = false;
-    class QTimer *WriteTimer;
     bool GridShown = true;
 };
 

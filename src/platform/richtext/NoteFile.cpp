@@ -162,8 +162,10 @@ bool LoadNoteFile(QTextDocument &document, const QString &path, QString &error)
     return read;
 }
 
-bool SaveNoteFile(const QTextDocument &document, const QString &path)
+bool SaveNoteFile(const QTextDocument &shown, const QString &path)
 {
+    const std::unique_ptr<QTextDocument> joined = RichText::JoinedPieces(shown);
+    const QTextDocument &document = joined ? *joined : shown;
     const QString extension = Extension(path);
     bool ok = true;
     QByteArray bytes;

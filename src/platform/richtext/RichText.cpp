@@ -10,9 +10,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextTable>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -409,8 +411,171 @@ Format DetectFormat(const QByteArray &value)
     return Format::PlainText;
 }
 
+namespace {
+
+constexpr int PieceLength = 1024;
+
+// The mark of a paragraph that continues the one before it in the note.
+class ShownPiece : public QTextBlockUserData {};
+
+bool IsShownPiece(const QTextBlock &block)
+{
+    return dynamic_cast<ShownPiece *>(block.userData()) != nullptr;
+}
+
+// Whether the stored value may hold a paragraph longer than LongParagraph:
+// text and Qt's HTML keep each paragraph on a line of its own.
+bool MayHoldLongParagraph(const QByteArray &value)
+{
+    if (value.size() <= LongParagraph)
+        return false;
+    if (DetectFormat(value) == Format::Rtf)
+        return true;
+    qsizetype lineStart = 0;
+    for (;;) {
+        const qsizetype end = value.indexOf('\n', lineStart);
+        if ((end < 0 ? value.size() : end) - lineStart > LongParagraph)
+            return true;
+        if (end < 0)
+            return false;
+        lineStart = end + 1;
+    }
+}
+
+// Where a paragraph's text is cut into pieces: after a space where one ends
+// the second half of a piece, else anywhere, never inside a surrogate pair.
+std::vector<int> PieceCuts(const QString &text)
+{
+    std::vector<int> cuts;
+    int start = 0;
+    while (int(text.size()) - start > PieceLength) {
+        int cut = start + PieceLength;
+        for (int i = cut; i > start + PieceLength / 2; --i) {
+            if (text[i - 1].isSpace()) {
+                cut = i;
+                break;
+            }
+        }
+        if (text[cut - 1].isHighSurrogate())
+            --cut;
+        cuts.push_back(cut);
+        start = cut;
+    }
+    return cuts;
+}
+
+// Cuts every long paragraph into pieces; the positions where pieces after
+// the first begin.
+std::vector<int> SplitLongParagraphs(QTextDocument &document)
+{
+    std::vector<int> pieces;
+    QTextCursor cursor(&document);
+    // One edit: outside one, every cut would lay the whole paragraph out.
+    cursor.beginEditBlock();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.length() <= LongParagraph)
+            continue;
+        const int start = block.position();
+        const std::vector<int> cuts = PieceCuts(block.text());
+        // From the last cut back, so that the earlier cuts' positions hold.
+        for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+            cursor.setPosition(start + *cut);
+            cursor.insertBlock();
+        }
+        for (size_t i = 0; i < cuts.size(); ++i)
+            pieces.push_back(start + cuts[i] + int(i) + 1);
+        block = document.findBlock(pieces.back());
+    }
+    cursor.endEditBlock();
+    return pieces;
+}
+
+}  // namespace
+
+namespace {
+
+// Puts the pieces of a document cut by SplitLongParagraphs at the cursor,
+// with their marks.
+void InsertPieces(QTextCursor &cursor, const QTextDocument &cut, const std::vector<int> &pieces)
+{
+    const int start = cursor.position();
+    cursor.insertFragment(QTextDocumentFragment(&cut));
+    for (const int position : pieces)
+        cursor.document()->findBlock(start + position).setUserData(new ShownPiece);
+}
+
+bool HasLongParagraph(const QString &text)
+{
+    if (text.size() <= LongParagraph)
+        return false;
+    qsizetype lineStart = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(u'\n', lineStart);
+        if ((end < 0 ? text.size() : end) - lineStart > LongParagraph)
+            return true;
+        if (end < 0)
+            return false;
+        lineStart = end + 1;
+    }
+}
+
+}  // namespace
+
+bool InsertFragmentShown(QTextCursor &cursor, const QTextDocumentFragment &fragment)
+{
+    if (!HasLongParagraph(fragment.toPlainText()))
+        return false;
+    QTextDocument cut;
+    cut.setDefaultFont(cursor.document()->defaultFont());
+    QTextCursor(&cut).insertFragment(fragment);
+    const std::vector<int> pieces = SplitLongParagraphs(cut);
+    InsertPieces(cursor, cut, pieces);
+    return true;
+}
+
+void LoadDocumentShown(QTextDocument &document, const QByteArray &value)
+{
+    if (!MayHoldLongParagraph(value))
+        return LoadDocument(document, value);
+    // Cut while no editor lays the document out, then moved in whole.
+    QTextDocument loaded;
+    loaded.setDefaultFont(document.defaultFont());
+    LoadDocument(loaded, value);
+    const std::vector<int> pieces = SplitLongParagraphs(loaded);
+    if (pieces.empty())
+        return LoadDocument(document, value);
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    document.clear();
+    document.rootFrame()->setFrameFormat(loaded.rootFrame()->frameFormat());
+    QTextCursor cursor(&document);
+    InsertPieces(cursor, loaded, pieces);
+    document.setUndoRedoEnabled(undo);
+}
+
+std::unique_ptr<QTextDocument> JoinedPieces(const QTextDocument &document)
+{
+    std::vector<int> pieces;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        if (IsShownPiece(block))
+            pieces.push_back(block.position());
+    if (pieces.empty())
+        return nullptr;
+    std::unique_ptr<QTextDocument> joined(document.clone());
+    QTextCursor cursor(joined.get());
+    cursor.beginEditBlock();
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        cursor.setPosition(*piece - 1);
+        cursor.deleteChar();
+    }
+    cursor.endEditBlock();
+    return joined;
+}
+
 QByteArray SaveDocument(const QTextDocument &document)
 {
+    if (const std::unique_ptr<QTextDocument> joined = JoinedPieces(document))
+        return SaveDocument(*joined);
     QString html = HtmlWithBorders(document);
     MarkMissingCellParagraphs(document, html);
     MarkParagraphsAfterTables(document, html);

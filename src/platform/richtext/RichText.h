@@ -3,9 +3,12 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QTextCursor;
 class QTextDocument;
+class QTextDocumentFragment;
 class QTextTable;
 class QTextFrame;
 
@@ -23,6 +26,21 @@ QByteArray SaveDocument(const QTextDocument &document);
 // Replaces the document's content; a value that cannot be read leaves the
 // document holding what could be made of it, never an error.
 void LoadDocument(QTextDocument &document, const QByteArray &value);
+
+// As LoadDocument, for a document an editor shows. Qt lays a paragraph out
+// as a whole, and where it finds no place to break a line its time grows with
+// the square of the paragraph's length: a note of one long line would freeze
+// the editor. Very long paragraphs are held as pieces of about a thousand
+// characters, marked so that SaveDocument joins them again: the stored text
+// stays as it was.
+constexpr int LongParagraph = 16384;  // characters; longer ones are cut
+void LoadDocumentShown(QTextDocument &document, const QByteArray &value);
+// Inserts a fragment at the cursor as LoadDocumentShown loads a note, its
+// very long paragraphs in pieces; false, inserting nothing, when it has none.
+bool InsertFragmentShown(QTextCursor &cursor, const QTextDocumentFragment &fragment);
+// A copy of a document so loaded with its pieces joined again, for whatever
+// writes the note out; null when it holds no pieces.
+std::unique_ptr<QTextDocument> JoinedPieces(const QTextDocument &document);
 
 // A file opened as a note, judged by what it holds rather than by its name:
 // RTF, HTML (or text in a file named as a web page) in the character set it

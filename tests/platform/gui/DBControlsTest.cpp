@@ -1,14 +1,21 @@
 // Data-aware controls over a real table: typing edits the current row, a
 // fill from data never writes, and controls on one field keep in step.
 #include "support/PeopleTable.h"
+#include "support/Watchdog.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/forms/DBControls.h"
 #include "platform/richtext/RichText.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <functional>
 
 namespace {
 
@@ -139,8 +146,10 @@ TEST_F(DBControlsTest, RichEditorsOnOneFieldKeepInStepAndStoreFormatting)
     QTest::keyClick(&note, Qt::Key_B, Qt::ControlModifier);
     QTest::keyClicks(&note, QStringLiteral("bold"));
     EXPECT_EQ(People.State(), db::DataSetState::Edit);
-    // The other editor follows once typing pauses.
-    EXPECT_TRUE(QTest::qWaitFor([&general] { return general.toPlainText() == "plain bold"; }, 3000));
+    // The other editor follows once the typing leaves the editor.
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&note, &out);
+    EXPECT_EQ(general.toPlainText(), "plain bold");
     const int caret = note.textCursor().position();
     People.Post();
     EXPECT_EQ(note.textCursor().position(), caret);  // the post does not reload the note
@@ -155,6 +164,93 @@ TEST_F(DBControlsTest, RichEditorsOnOneFieldKeepInStepAndStoreFormatting)
     EXPECT_EQ(probe.charFormat().fontWeight(), QFont::Bold);
     probe.setPosition(3);
     EXPECT_NE(probe.charFormat().fontWeight(), QFont::Bold);
+}
+
+// Writing a note into its field costs time in proportion to the note, so a
+// pause in typing writes nothing; every way of leaving what was typed does.
+TEST_F(DBControlsTest, TypedNoteReachesTheRowWhenLeftAndNotWhilePausing)
+{
+    struct Case {
+        const char *Name;
+        std::function<void(TDBRichEdit &)> Leave;
+    };
+    const std::vector<Case> cases = {
+        {"posted", [this](TDBRichEdit &) { People.Post(); }},
+        {"focus left",
+         [](TDBRichEdit &note) {
+             QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+             QCoreApplication::sendEvent(&note, &out);
+         }},
+        {"editor hidden", [](TDBRichEdit &note) { note.hide(); }},
+        {"row changed", [this](TDBRichEdit &) { People.Next(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDBRichEdit &note = Bound<TDBRichEdit>("Photo");
+        Window.show();
+        People.First();
+        QTest::keyClicks(&note, QStringLiteral("typed"));
+        const QByteArray before = F("Photo")->AsBytes();
+        // A long pause, events running: nothing is written yet.
+        QTest::qWait(1000);
+        EXPECT_EQ(F("Photo")->AsBytes(), before);
+        EXPECT_TRUE(note.HasPendingEdit());
+
+        c.Leave(note);
+        People.First();
+        QTextDocument stored;
+        RichText::LoadDocument(stored, F("Photo")->AsBytes());
+        EXPECT_TRUE(stored.toPlainText().startsWith(QStringLiteral("typed"))) << stored.toPlainText().toStdString();
+        EXPECT_FALSE(note.HasPendingEdit());
+        People.CheckBrowseMode();
+        delete &note;
+    }
+}
+
+// A pasted line of a megabyte with nowhere to break goes in at once, and is
+// stored as the one line it is.
+TEST_F(DBControlsTest, PastingOneLongLineStaysQuickAndStoresTheLine)
+{
+    const QString line(1024 * 1024, u'y');
+    const struct {
+        const char *Name;
+        std::function<void(QMimeData &)> Fill;
+    } cases[] = {
+        {"text", [&line](QMimeData &data) { data.setText(line); }},
+        {"web page",
+         [&line](QMimeData &data) {
+             data.setHtml(QStringLiteral("<p>") + line + QStringLiteral("</p>"));
+             data.setText(line);
+         }},
+    };
+    Window.resize(400, 300);
+    Window.show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        People.First();
+        People.Edit();
+        F("Photo")->SetAsBytes(QByteArray());
+        People.Post();
+        TDBRichEdit &note = Bound<TDBRichEdit>("Photo");
+        note.resize(400, 300);
+        note.show();
+        QTest::keyClicks(&note, QStringLiteral("typed "));
+        auto *data = new QMimeData;
+        c.Fill(*data);
+        QGuiApplication::clipboard()->setMimeData(data);
+        {
+            const Watchdog watchdog("Pasting one long line", std::chrono::seconds(30));
+            note.paste();
+            QCoreApplication::processEvents();
+            note.document()->documentLayout()->documentSize();
+        }
+        People.Post();
+        QTextDocument stored;
+        RichText::LoadDocument(stored, F("Photo")->AsBytes());
+        EXPECT_EQ(stored.blockCount(), 1);
+        EXPECT_TRUE(stored.toPlainText() == QStringLiteral("typed ") + line);
+        delete &note;
+    }
 }
 
 }  // namespace

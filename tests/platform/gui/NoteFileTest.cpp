@@ -141,3 +141,24 @@ TEST(NoteFileTest, WhatANoteCannotHoldIsRefusedUnread)
     EXPECT_FALSE(pipe.Stuck());
     EXPECT_TRUE(pipe.StillThere());
 }
+
+// A note an editor shows in pieces is written out as the one line it is.
+TEST(NoteFileTest, ALongLineShownInPiecesIsSavedAsOneLine)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString line(50000, u'y');
+    QTextDocument shown;
+    RichText::LoadDocumentShown(shown, line.toUtf8());
+    ASSERT_GT(shown.blockCount(), 1);
+    for (const char *name : {"line.txt", "line.rtf", "line.html"}) {
+        SCOPED_TRACE(name);
+        const QString path = home.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(SaveNoteFile(shown, path));
+        QTextDocument reopened;
+        QString error;
+        ASSERT_TRUE(LoadNoteFile(reopened, path, error)) << error.toStdString();
+        EXPECT_EQ(reopened.blockCount(), 1);
+        EXPECT_TRUE(reopened.toPlainText() == line);
+    }
+}

@@ -251,3 +251,58 @@ TEST(RichTextTest, ParagraphBordersSurviveStoreAndLoad)
     EXPECT_EQ(document.firstBlock().userState(), 7);
     EXPECT_EQ(document.firstBlock().next().userState(), -1);
 }
+
+// A document loaded to be shown holds very long paragraphs as pieces, which
+// Qt lays out quickly; what is stored is what the note held.
+TEST(RichTextTest, LongParagraphsShownInPiecesAreStoredAsTheyWere)
+{
+    QString formatted = QStringLiteral("<html><body><p>short first</p><p>");
+    for (int i = 0; formatted.size() < 60000; ++i)
+        formatted += i % 7 ? QStringLiteral("words of a long paragraph ") : QStringLiteral("<b>bold %1</b> ").arg(i);
+    formatted += QStringLiteral("</p><p>short last</p></body></html>");
+    QString faces;
+    for (int i = 0; i < 20000; ++i)
+        faces += QString::fromUcs4(U"\U0001F600");
+    const struct {
+        const char *Name;
+        QByteArray Value;
+        bool Pieces;
+    } cases[] = {
+        {"one line", QByteArray(100000, 'y'), true},
+        {"formatted paragraph", formatted.toUtf8(), true},
+        {"surrogate pairs", faces.toUtf8(), true},
+        {"short paragraphs", QByteArray("first\nsecond\n").repeated(5000), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTextDocument direct;
+        RichText::LoadDocument(direct, c.Value);
+        QTextDocument shown;
+        RichText::LoadDocumentShown(shown, c.Value);
+        EXPECT_EQ(shown.blockCount() > direct.blockCount(), c.Pieces);
+        for (QTextBlock block = shown.begin(); block.isValid(); block = block.next()) {
+            EXPECT_LE(block.length(), 16385);
+            EXPECT_FALSE(block.text().startsWith(QChar(0xDE00)));
+        }
+        EXPECT_TRUE(RichText::SaveDocument(shown) == RichText::SaveDocument(direct));
+    }
+}
+
+// A paragraph break typed inside a piece is the user's: it is stored.
+TEST(RichTextTest, ABreakTypedIntoAPieceIsStored)
+{
+    for (const int position : {2000, 1025, 5 * 1025}) {
+        SCOPED_TRACE(position);
+        QTextDocument copy;
+        RichText::LoadDocumentShown(copy, QByteArray(100000, 'y'));
+        QTextCursor cursor(&copy);
+        cursor.setPosition(position);
+        const int before = position - cursor.blockNumber();
+        cursor.insertBlock();
+        QTextDocument stored;
+        RichText::LoadDocument(stored, RichText::SaveDocument(copy));
+        EXPECT_EQ(stored.blockCount(), 2);
+        EXPECT_EQ(stored.firstBlock().length() - 1, before);
+        EXPECT_EQ(stored.toPlainText().size(), 100001);
+    }
+}

@@ -1,0 +1,77 @@
+// Showing a contact whose note is one 10 MB line with nowhere to break it,
+// as an import of contacts stores it, against the same contact with 10 MB of
+// ordinary words on lines: the time until the card shows the note and the
+// event loop is free again.
+#include "Bench.h"
+#include "ContactsFile.h"
+#include "editors/Contacts.h"
+#include "store/Datamodule.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace {
+
+constexpr qsizetype NoteSize = 10 * 1024 * 1024;
+
+QByteArray OneLine()
+{
+    return QByteArray(NoteSize, 'y');
+}
+
+QByteArray WordsOnLines()
+{
+    const QByteArray line = "Called about the spring catalogue and the late delivery of the order\n";
+    return line.repeated(NoteSize / line.size());
+}
+
+// Milliseconds to show the card on the contact with this note.
+double ShowMs(const QByteArray &note)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("note.mdb"));
+    NewFileWithNote(path, note);
+    const SharedModuleOn module(path);
+    DM->ContactsTable.Open();
+    double shown = 0;
+    {
+        // The card fills its editors as it is made.
+        QElapsedTimer timer;
+        timer.start();
+        TContactsForm card;
+        card.resize(600, 500);
+        card.show();
+        QApplication::processEvents();
+        shown = double(timer.nsecsElapsed()) / 1e6;
+        if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
+            card.findChild<QTextEdit *>(QStringLiteral("GeneralDBRichViewEdit"))
+                ->document()
+                ->documentLayout()
+                ->documentSize();
+            qInfo("note of %s: shown in %.0f ms, laid out whole in %.0f ms", note.contains('\n') ? "lines" : "one line",
+                  shown, double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    DM->ContactsTable.Close();
+    return shown;
+}
+
+double OneLineAgainstLines()
+{
+    const QByteArray line = OneLine();
+    const QByteArray lines = WordsOnLines();
+    std::vector<double> oneLine, onLines;
+    for (int run = 0; run < 3; ++run) {
+        onLines.push_back(ShowMs(lines));
+        oneLine.push_back(ShowMs(line));
+    }
+    return Median(oneLine) / Median(onLines);
+}
+
+const BenchFigure CardOneLineNote("card-one-line-note", "ratio", 2, OneLineAgainstLines);
+
+}  // namespace
