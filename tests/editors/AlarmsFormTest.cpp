@@ -4,7 +4,6 @@
 #include "app/MainFormFixture.h"
 #include "editors/Alarms.h"
 #include "platform/core/DateTime.h"
-#include "platform/forms/Application.h"
 #include "platform/planner/Planner.h"
 #include "store/Reminders.h"
 #include "support/Faults.h"
@@ -264,15 +263,7 @@ TEST_F(AlarmsFormTest, ARefusedChangeLeavesTheControlsShowingWhatIsStored)
     } changes[] = {
         {"lead time", [this] { ChooseReminder(5); }},
         {"recurrence", [this] { Calendar->WeeklyRecurrencyRadioButton->click(); }},
-        {"time",
-         [&] {
-             // A drag's error reaches the application, which reports it.
-             try {
-                 Drag(Middle(key), Middle(key) + QPoint(0, 2 * TDBPlanner::RowHeight));
-             } catch (...) {
-                 TApplication::ShowException(std::current_exception());
-             }
-         }},
+        {"time", [&] { Drag(Middle(key), Middle(key) + QPoint(0, 2 * TDBPlanner::RowHeight)); }},
     };
     const QRect shown = Calendar->DBPlanner->ItemRect(Calendar->DBPlanner->FindItem(key));
     for (const auto &change : changes) {

@@ -1,5 +1,6 @@
 #include "platform/planner/Planner.h"
 
+#include "platform/forms/Application.h"
 #include "platform/planner/DaySource.h"
 #include "platform/theme/ImageList.h"
 
@@ -387,6 +388,15 @@ void TDBPlanner::WriteItem(TPlannerItem *item)
         throw;
     }
     Reload();
+}
+
+void TDBPlanner::WriteItemFromEvent(TPlannerItem *item)
+{
+    try {
+        WriteItem(item);
+    } catch (...) {
+        TApplication::ShowException(std::current_exception());
+    }
 }
 
 Span TDBPlanner::DisplaySpan(const TPlannerItem *item) const
@@ -870,7 +880,7 @@ void TDBPlanner::mouseReleaseEvent(QMouseEvent *event)
     item->Position = DragPos;
     item->ColumnDay = item->ColumnDay.addDays(days);
     item->Shift(startDelta, endDelta);
-    WriteItem(item);
+    WriteItemFromEvent(item);
 }
 
 void TDBPlanner::mouseDoubleClickEvent(QMouseEvent *event)
@@ -1002,7 +1012,7 @@ void TDBPlanner::MoveItemBy(TPlannerItem *item, int cells, bool sizeOnly)
     if (allowed.Start != moved.Start || allowed.End != moved.End)
         return;  // it would leave the day shown
     item->Shift(sizeOnly ? 0 : delta, delta);
-    WriteItem(item);
+    WriteItemFromEvent(item);
     if (Selected)
         ShowCell(cells < 0 ? Selected->ItemBegin() : std::max(Selected->ItemEnd() - 1, 0));
 }

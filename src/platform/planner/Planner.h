@@ -129,6 +129,9 @@ private:
     void LayOut();
     void UpdateScrollRange();
     void WriteItem(TPlannerItem *item);
+    // The same from a mouse or key event: a refusal is reported here, as an
+    // exception must not travel through Qt's event delivery.
+    void WriteItemFromEvent(TPlannerItem *item);
     void OpenEditor(TPlannerItem *item);
     bool CloseEditor(bool commit);  // true when the text was written
     void MoveItemBy(TPlannerItem *item, int cells, bool sizeOnly);
