@@ -1,9 +1,9 @@
 #include "store/Backup.h"
 #include "platform/zip/ZipArchive.h"
 #include "store/DatabaseFileFixture.h"
-#include "support/Faults.h"
 #include "store/Leftovers.h"
 #include "store/ZipPatching.h"
+#include "support/Faults.h"
 
 #include <QFileInfo>
 #include <zip.h>
