@@ -5,6 +5,7 @@
 
 #include "editors/Contacts.h"
 #include "editors/Notes.h"
+#include "platform/core/DateTime.h"
 #include "platform/forms/DBControls.h"
 #include "platform/shell/Shell.h"
 #include "platform/thesaurus/Thesaurus.h"
@@ -82,13 +83,13 @@ QTextEdit *ShownNoteEditor()
 void TMainForm::InsertDateActionExecute(QObject *)
 {
     if (QTextEdit *editor = ShownNoteEditor())
-        editor->insertPlainText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+        editor->insertPlainText(QLocale().toString(DateTime::ToDateTime(DateTime::Now()).date(), QLocale::ShortFormat));
 }
 
 void TMainForm::InsertTimeActionExecute(QObject *)
 {
     if (QTextEdit *editor = ShownNoteEditor())
-        editor->insertPlainText(QLocale().toString(QTime::currentTime(), QLocale::ShortFormat));
+        editor->insertPlainText(QLocale().toString(DateTime::ToDateTime(DateTime::Now()).time(), QLocale::ShortFormat));
 }
 
 void TMainForm::WordWebActionExecute(QObject *)

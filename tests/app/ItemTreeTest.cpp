@@ -407,9 +407,11 @@ TEST_F(ItemTreeTest, LockedContactAsksOnceForTheRightPassword)
         Typed = QString::fromLatin1(attempt.Typed);
         Select("Secret");
         EXPECT_EQ(Form->CurrentPage && Form->CurrentPage->isVisibleTo(Form->DockPanel), attempt.Shown);
-        EXPECT_EQ(Messages.size(), attempt.Message ? 1u : 0u);
         if (attempt.Message) {
+            ASSERT_EQ(Messages.size(), 1u);
             EXPECT_EQ(Messages[0].Text, "Access denied");
+        } else {
+            EXPECT_TRUE(Messages.empty());
         }
         EXPECT_EQ(Form->Commands.RenameAction->isEnabled(), attempt.Shown);
         EXPECT_EQ(Form->Commands.AddFolderAction->isEnabled(), attempt.Shown);

@@ -92,9 +92,10 @@ TEST_F(LanguageFilesTest, EveryWindowComponentAndMessageTextHasATranslation)
             std::set<QString> names{window.Name};
             for (const TComponents::Entry &entry : window.Components->Entries()) {
                 names.insert(entry.Name);
-                if (!FilledByTheProgram.count({window.Name, entry.Name}))
+                if (!FilledByTheProgram.count({window.Name, entry.Name})) {
                     EXPECT_FALSE(file.ReadString(window.Name, entry.Name, QString()).isEmpty())
                         << window.Name.toStdString() << " / " << entry.Name.toStdString();
+                }
             }
             for (const QString &key : file.ReadSection(window.Name))
                 EXPECT_TRUE(names.count(key)) << window.Name.toStdString() << " has no component " << key.toStdString();

@@ -35,24 +35,28 @@ protected:
         for (QWidget *control : page->findChildren<QWidget *>()) {
             if (!control->isVisible() || control->objectName().isEmpty() ||
                 control->testAttribute(Qt::WA_TransparentForMouseEvents) ||
-                qobject_cast<QFrame *>(control) && !qobject_cast<QLabel *>(control) &&
-                    !qobject_cast<QAbstractScrollArea *>(control))
+                (qobject_cast<QFrame *>(control) && !qobject_cast<QLabel *>(control) &&
+                 !qobject_cast<QAbstractScrollArea *>(control)))
                 continue;
             SCOPED_TRACE(control->objectName().toStdString());
             const QRect global(control->mapToGlobal(QPoint(0, 0)), control->size());
             EXPECT_EQ(control->visibleRegion().boundingRect(), control->rect());
             EXPECT_TRUE(window.contains(global));
             EXPECT_TRUE(screen.contains(global));
-            if (auto *label = qobject_cast<QLabel *>(control); label && label->buddy())
+            if (auto *label = qobject_cast<QLabel *>(control); label && label->buddy()) {
                 EXPECT_GE(label->width(), label->sizeHint().width());
+            }
             if (auto *edit = qobject_cast<QLineEdit *>(control); edit &&
                                                                  control->parentWidget() == edit->parentWidget() &&
-                                                                 !qobject_cast<QComboBox *>(edit->parentWidget()))
+                                                                 !qobject_cast<QComboBox *>(edit->parentWidget())) {
                 EXPECT_GE(edit->width(), fieldWidth);
-            if (auto *date = qobject_cast<QDateEdit *>(control))
+            }
+            if (auto *date = qobject_cast<QDateEdit *>(control)) {
                 EXPECT_GE(date->width(), date->sizeHint().width());
-            if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
+            }
+            if (auto *memo = qobject_cast<QPlainTextEdit *>(control)) {
                 EXPECT_GE(memo->viewport()->height(), 3 * memo->fontMetrics().lineSpacing());
+            }
         }
     }
 

@@ -136,8 +136,9 @@ TEST_F(ProgramDesktopTest, EndOfSessionDuringTheStartsOwnWindowsEndsCleanly)
     for (const bool unsavedNote : {true, false}) {
         SCOPED_TRACE(unsavedNote ? "settings-not-saved box" : "tip of the day");
         PutSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=1\n");
-        if (unsavedNote)
+        if (unsavedNote) {
             ASSERT_TRUE(WriteFileBytes(IniPath() + QStringLiteral(".unsaved"), "Unable to write to Tandrel.ini\n"));
+        }
         Start();
         ASSERT_TRUE(WaitUntil([this] { return WindowsOfProcess(Program.processId()).Dialogs > 0; }))
             << "no window came up at the start";

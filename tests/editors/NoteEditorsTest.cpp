@@ -15,6 +15,7 @@
 #include "store/Datamodule.h"
 #include "support/Faults.h"
 #include "support/Files.h"
+#include "support/FixedClock.h"
 #include "support/NewDatabase.h"
 #include "support/PrivateHome.h"
 #include "support/RecordedDesktop.h"
@@ -527,10 +528,13 @@ TEST_F(NoteEditorsTest, DateAndTimeGoToTheCaretOfTheShownNote)
     Main->Commands.InsertDateAction->trigger();  // the page is hidden: nothing happens
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("abcd"));
 
+    // Just before midnight, so a clock of its own would show another day.
+    const QDateTime now(QDate(2031, 5, 17), QTime(23, 59, 59, 900));
+    FixedClock clock(now);
     Notes->show();
     ASSERT_TRUE(Main->Commands.InsertDateAction->isEnabled());
     Main->Commands.InsertDateAction->trigger();
-    const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    const QString date = QLocale().toString(now.date(), QLocale::ShortFormat);
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("ab") + date + QStringLiteral("cd"));
     EXPECT_EQ(editor->textCursor().position(), 2 + date.size());
 
@@ -539,10 +543,8 @@ TEST_F(NoteEditorsTest, DateAndTimeGoToTheCaretOfTheShownNote)
     caret.setPosition(1);
     editor->setTextCursor(caret);
     Main->Commands.InsertTimeAction->trigger();
-    const QString text = editor->toPlainText();
-    EXPECT_TRUE(text.startsWith(QLatin1Char('x')) && text.endsWith(QLatin1Char('y')) && text.size() > 3)
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(QLatin1Char(':')));
+    EXPECT_EQ(editor->toPlainText(),
+              QStringLiteral("x") + QLocale().toString(now.time(), QLocale::ShortFormat) + QStringLiteral("y"));
 }
 
 }  // namespace

@@ -89,8 +89,8 @@ void BlockPool::Free(void *object)
 {
     if (!object)
         return;
-    auto *block = reinterpret_cast<Block *>(static_cast<std::byte *>(object) -
-                                            reinterpret_cast<uintptr_t>(object) % BlockBytes);
+    auto *block =
+        reinterpret_cast<Block *>(static_cast<std::byte *>(object) - reinterpret_cast<uintptr_t>(object) % BlockBytes);
     if (--block->Live > 0)
         return;
     if (block == Newest)

@@ -460,6 +460,26 @@ TEST_F(TableTest, TwoCursorsOnOneTableSeeEachOthersWrites)
     EXPECT_EQ(other.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("B"));
 }
 
+// A row deleted behind the cursor's back (another connection, a statement of
+// the program's own) is not brought back by an edit: the post says so.
+TEST_F(TableTest, PostingAnEditOfARowThatVanishedIsReportedAndStoresNothing)
+{
+    AddPeople(People, {"A", "B"});
+    People.First();
+    ASSERT_EQ(sqlite3_exec(Conn.Handle(), "DELETE FROM People WHERE Name = 'A'", nullptr, nullptr, nullptr), SQLITE_OK);
+    People.Edit();
+    F("Name")->SetAsString(QStringLiteral("C"));
+    EXPECT_THROW(People.Post(), Exception);
+
+    sqlite3_stmt *names = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(Conn.Handle(), "SELECT Name FROM People", -1, &names, nullptr), SQLITE_OK);
+    std::vector<std::string> stored;
+    while (sqlite3_step(names) == SQLITE_ROW)
+        stored.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(names, 0)));
+    sqlite3_finalize(names);
+    EXPECT_EQ(stored, std::vector<std::string>{"B"});
+}
+
 TEST_F(TableTest, QueryReadsRowsWithBoundParameters)
 {
     AddPeople(People, {"Ann", "Bob", "Cid"});
