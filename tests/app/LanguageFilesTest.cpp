@@ -239,7 +239,8 @@ TEST_F(LanguageFilesTest, CalendarAndBirthdayDatesFollowTheLanguage)
         EXPECT_TRUE(birthday->text().contains(QStringLiteral("2026")));
         EXPECT_EQ(expected.toDate(birthday->text(), birthday->displayFormat()), day) << birthday->text().toStdString();
         EXPECT_EQ(birthday->text(), expected.toString(day, birthday->displayFormat()));
-        if (locale != QLocale::English)
+        if (locale != QLocale::English) {
             EXPECT_NE(birthday->text(), QLocale(QLocale::English).toString(day, QStringLiteral("d MMM yyyy")));
+        }
     }
 }
