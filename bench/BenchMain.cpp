@@ -1,9 +1,10 @@
-// tandrel-bench: runs every figure, or only those named on the command
-// line, prints "NAME: VALUE UNIT (target TARGET) spread LOW-HIGH" per
+// tandrel-bench: runs every figure, each in a process of its own, or only
+// those named on the command line, prints "NAME: VALUE UNIT (target TARGET) spread LOW-HIGH" per
 // figure, and exits non-zero when a figure misses its target or fails.
 #include "Bench.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTextStream>
 #include <malloc.h>
 #include <optional>
@@ -30,6 +31,46 @@ QString FigureLine(const Figure &figure, double value)
             line += QStringLiteral(" (spread wider than a quarter of the value)");
     }
     return line;
+}
+
+// Each figure of a whole run is measured in a process of its own, as a
+// start is: what an earlier figure left in the heap, the file cache or the
+// program's static state cannot weigh on a later one. Answers whether the
+// figure met its target.
+bool RunInOwnProcess(const Figure &figure, QTextStream &out)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {figure.Name});
+    child.waitForFinished(-1);
+    const QByteArray printed = child.readAllStandardOutput();
+    out << printed;
+    const bool crashed = child.exitStatus() != QProcess::NormalExit || !printed.startsWith(figure.Name.toUtf8());
+    if (crashed)
+        out << figure.Name << ": FAILED (its process ended without a figure) (target " << figure.Target << ")\n";
+    out.flush();
+    return !crashed && child.exitCode() == 0;
+}
+
+// Measures the figure in this process and prints its line. Answers whether
+// it met its target.
+bool RunHere(const Figure &figure, QTextStream &out)
+{
+    CurrentSpread().reset();
+    bool met = false;
+    try {
+        const double value = figure.Measure();
+        // No time or size is below nothing: a negative value is a side
+        // that reported its failure.
+        if (!(value >= 0))
+            throw BenchFailure("a side failed its check");
+        out << FigureLine(figure, value) << '\n';
+        met = value <= figure.Target;
+    } catch (const std::exception &failure) {
+        out << figure.Name << ": FAILED (" << failure.what() << ") (target " << figure.Target << ")\n";
+    }
+    out.flush();
+    return met;
 }
 
 }  // namespace
@@ -63,20 +104,8 @@ int main(int argc, char **argv)
         if (!arguments.isEmpty() && !arguments.contains(figure.Name))
             continue;
         ++run;
-        CurrentSpread().reset();
-        try {
-            const double value = figure.Measure();
-            // No time or size is below nothing: a negative value is a side
-            // that reported its failure.
-            if (!(value >= 0))
-                throw BenchFailure("a side failed its check");
-            out << FigureLine(figure, value) << '\n';
-            missed = missed || value > figure.Target;
-        } catch (const std::exception &failure) {
-            out << figure.Name << ": FAILED (" << failure.what() << ") (target " << figure.Target << ")\n";
-            missed = true;
-        }
-        out.flush();
+        const bool met = arguments.isEmpty() ? RunInOwnProcess(figure, out) : RunHere(figure, out);
+        missed = missed || !met;
     }
     if (run == 0) {
         QTextStream(stderr) << "No such figure: " << arguments.join(u' ') << '\n';
