@@ -1,17 +1,22 @@
 // Showing another day in the calendar window with 10,000 appointments in the
-// file, a tenth of them recurring: the median time of one day change, in ms.
+// file, a tenth of them recurring: one day change, painted, against plain Qt
+// widgets showing the same day's appointments read from the same file.
 #include "Bench.h"
 #include "ContactsFile.h"
 #include "editors/Alarms.h"
 #include "platform/core/DateTime.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Statement.h"
 #include "platform/planner/DaySource.h"
 #include "store/Datamodule.h"
 
 #include <QCalendarWidget>
-#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QRandomGenerator>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <cmath>
 
 namespace {
 
@@ -35,28 +40,84 @@ void Generate(db::Connection &c)
     }
 }
 
-double DayChangeMs()
+// The floor of showing a day: a plain month calendar beside a plain table of
+// half-hours, the day's appointments read from the file in one pass and
+// written into the table, and both painted.
+class PlainDay {
+public:
+    explicit PlainDay(QSize size)
+    {
+        auto *layout = new QHBoxLayout(&Window);
+        layout->addWidget(&Calendar);
+        layout->addWidget(&Table);
+        Table.setRowCount(48);
+        Table.setColumnCount(1);
+        Window.resize(size);
+        Window.show();
+    }
+
+    double ShowNs(const QDate &day)
+    {
+        return TimedNs("plain day", [&] {
+            Calendar.setSelectedDate(day);
+            const double first = DateTime::FromDate(day);
+            Table.clearContents();
+            db::Statement rows(DM->Connection.Handle(),
+                               QStringLiteral("SELECT StartTime, Notes, Recurrency, MinTime, MaxTime FROM Plans"));
+            int shown = 0;
+            while (rows.Step()) {
+                const double start = rows.Column(0).toDouble();
+                const bool recurring = !rows.ColumnText(2).isEmpty();
+                const bool onDay = recurring
+                                       ? rows.Column(3).toDouble() < first + 1 && rows.Column(4).toDouble() >= first
+                                       : start >= first && start < first + 1;
+                if (!onDay)
+                    continue;
+                const int row = std::clamp(int((start - std::floor(start)) * 48), 0, 47);
+                Table.setItem(row, 0, new QTableWidgetItem(rows.ColumnText(1)));
+                ++shown;
+            }
+            QCoreApplication::processEvents();
+            return !Window.grab().isNull() && shown > 0;
+        });
+    }
+
+private:
+    QWidget Window;
+    QCalendarWidget Calendar;
+    QTableWidget Table;
+};
+
+// Choosing another day in the calendar window, with the day painted.
+double DayChangeRatio()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plans.mdb"));
     FillNewFile(path, Generate);
     const SharedModuleOn module(path);
     DM->PlansTable.Open();
-    std::vector<double> times;
+    double ratio = 0;
     {
         TAlarmsForm calendar;
         calendar.show();
-        for (int day = 1; day <= 21; ++day) {
-            QElapsedTimer timer;
-            timer.start();
-            calendar.MonthCalendar->setSelectedDate(Middle.addDays(day));
-            times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
+        PlainDay plain(calendar.size());
+        // Both sides are called in pairs, so each shows the same days.
+        int programDay = 0, plainDay = 0;
+        const auto change = [&] {
+            const QDate day = Middle.addDays(++programDay);
+            return TimedNs("day change", [&] {
+                calendar.MonthCalendar->setSelectedDate(day);
+                QCoreApplication::processEvents();
+                return !calendar.grab().isNull() && calendar.MonthCalendar->selectedDate() == day;
+            });
+        };
+        ratio =
+            PairedRatio(change, [&] { return plain.ShowNs(Middle.addDays(++plainDay)); }, {.Runs = 21, .Warmups = 2});
     }
     DM->PlansTable.Close();
-    return Median(times);
+    return ratio;
 }
 
-const BenchFigure Day("calendar-day-10k", "ms", 30, DayChangeMs);
+const BenchFigure Day("calendar-day-10k", "ratio", 3, DayChangeRatio);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "store/Schema.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -80,15 +81,15 @@ double ImportRatio()
 {
     QTemporaryDir dir;
     const QByteArray csv = MakeCsv();
-    std::vector<double> baseline, import;
-    for (int run = 0; run < 3; ++run) {
-        const QString suffix = QString::number(run);
-        baseline.push_back(double(BaselineNs(dir.filePath("baseline" + suffix + ".mdb"))));
-        import.push_back(double(ImportNs(csv, dir.filePath("import" + suffix + ".mdb"))));
-    }
-    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-        qInfo("csv-import-100k: import %.1f ms, baseline %.1f ms", Median(import) / 1e6, Median(baseline) / 1e6);
-    return Median(import) / Median(baseline);
+    // Each run writes a new file, as an import into a new database does.
+    auto inNewFile = [&dir](const std::function<qint64(const QString &)> &work) {
+        const QString path = dir.filePath(QStringLiteral("run.mdb"));
+        const qint64 elapsed = work(path);
+        QFile::remove(path);
+        return double(elapsed);
+    };
+    return PairedRatio([&] { return inNewFile([&csv](const QString &path) { return ImportNs(csv, path); }); },
+                       [&] { return inNewFile(BaselineNs); }, {.Runs = 5, .Warmups = 1});
 }
 
 const BenchFigure ImportFigure("csv-import-100k", "ratio", 3, ImportRatio);

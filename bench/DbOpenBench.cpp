@@ -58,15 +58,7 @@ qint64 ModuleOpenNs(const QString &path)
 double OpenRatio()
 {
     const QString &path = ContactsFile100k();
-    BaselineOpenNs(path);  // warms the file cache for both
-    std::vector<double> baseline, module;
-    for (int run = 0; run < 7; ++run) {
-        baseline.push_back(double(BaselineOpenNs(path)));
-        module.push_back(double(ModuleOpenNs(path)));
-    }
-    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-        qInfo("db-open-100k: module %.1f ms, baseline %.1f ms", Median(module) / 1e6, Median(baseline) / 1e6);
-    return Median(module) / Median(baseline);
+    return PairedRatio([&] { return double(ModuleOpenNs(path)); }, [&] { return double(BaselineOpenNs(path)); });
 }
 
 double OpenMemory()

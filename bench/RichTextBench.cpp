@@ -78,31 +78,26 @@ void FillNote(QTextDocument &document, qsizetype targetRtfBytes)
     }
 }
 
-template <typename Work> double MedianNs(Work work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()));
-    }
-    return Median(times);
-}
-
 double RtfRoundTripRatio()
 {
     QTextDocument note;
     FillNote(note, 1024 * 1024);
-    const double rtf = MedianNs([&note] {
-        QTextDocument read;
-        Rtf::Read(read, Rtf::Write(note));
-    });
-    const double html = MedianNs([&note] {
-        QTextDocument read;
-        read.setHtml(note.toHtml());
-    });
-    return rtf / html;
+    const qsizetype characters = note.characterCount();
+    const auto rtf = [&] {
+        return TimedNs("RTF round trip", [&] {
+            QTextDocument read;
+            Rtf::Read(read, Rtf::Write(note));
+            return read.characterCount() >= characters * 9 / 10;
+        });
+    };
+    const auto html = [&] {
+        return TimedNs("HTML round trip", [&] {
+            QTextDocument read;
+            read.setHtml(note.toHtml());
+            return read.characterCount() >= characters * 9 / 10;
+        });
+    };
+    return PairedRatio(rtf, html, {.Runs = 7});
 }
 
 QByteArray LongTable(int rows)
@@ -121,25 +116,31 @@ double LongTableRatio()
 {
     const int rows = 100000;
     const QByteArray rtf = LongTable(rows);
-    const double read = MedianNs([&rtf] {
-        QTextDocument document;
-        Rtf::Read(document, rtf);
-    });
-    const double built = MedianNs([] {
-        QTextDocument document;
-        QTextCursor cursor(&document);
-        cursor.beginEditBlock();
-        QTextTable *table = cursor.insertTable(rows, 3);
-        QTextCharFormat bold;
-        bold.setFontWeight(QFont::Bold);
-        for (int row = 0; row < rows; ++row) {
-            table->cellAt(row, 0).firstCursorPosition().insertText(QStringLiteral("row %1").arg(row));
-            table->cellAt(row, 1).firstCursorPosition().insertText(QStringLiteral("name"), bold);
-            table->cellAt(row, 2).firstCursorPosition().insertText(QStringLiteral("555 0100"));
-        }
-        cursor.endEditBlock();
-    });
-    return read / built;
+    const auto read = [&rtf] {
+        return TimedNs("RTF read", [&rtf] {
+            QTextDocument document;
+            Rtf::Read(document, rtf);
+            return document.blockCount() > rows;
+        });
+    };
+    const auto built = [] {
+        return TimedNs("Qt table", [] {
+            QTextDocument document;
+            QTextCursor cursor(&document);
+            cursor.beginEditBlock();
+            QTextTable *table = cursor.insertTable(rows, 3);
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            for (int row = 0; row < rows; ++row) {
+                table->cellAt(row, 0).firstCursorPosition().insertText(QStringLiteral("row %1").arg(row));
+                table->cellAt(row, 1).firstCursorPosition().insertText(QStringLiteral("name"), bold);
+                table->cellAt(row, 2).firstCursorPosition().insertText(QStringLiteral("555 0100"));
+            }
+            cursor.endEditBlock();
+            return document.blockCount() > rows;
+        });
+    };
+    return PairedRatio(read, built, {.Runs = 5});
 }
 
 const BenchFigure RoundTrip("rtf-roundtrip-1mb", "ratio", 2, RtfRoundTripRatio);

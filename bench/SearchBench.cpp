@@ -1,6 +1,9 @@
-// Searching 100,000 contacts, each with a formatted note, for a word every
-// contact holds: the search's scan, notes read as the window reads them,
-// results and all, against one SQLite LIKE scan of the same columns.
+// Searching 100,000 contacts, each with a formatted note, for a word that
+// half of the notes hold: the search a user with 50,000 hits waits for, its
+// scan, every note that may hold the word read as the window reads it, and
+// the hits. Against its floor: one SQLite LIKE scan of the same columns, with
+// each note found that way turned into the text a reader sees by Qt's own
+// HTML reader, as no search can tell a word from markup without it.
 #include "Bench.h"
 #include "ContactsFile.h"
 #include "platform/db/Connection.h"
@@ -9,45 +12,57 @@
 #include "store/Search.h"
 #include "tools/Search.h"
 
-#include <QElapsedTimer>
+#include <QTextDocument>
 
 namespace {
 
-const QString CommonWord = QStringLiteral("example");  // in every contact's e-mail address
+const QString NoteWord = QStringLiteral("Tuesday");  // in every second contact's note
+constexpr int64_t NotesHoldingIt = 50000;
 
-// The floor: the rows of the four tables that hold the word in a searched
-// column, as the engine finds them.
-qint64 LikeScanNs(db::Connection &connection, int64_t &rowsFound)
+bool HoldsNotes(int32_t table)
 {
-    QElapsedTimer timer;
-    timer.start();
-    rowsFound = 0;
-    for (int32_t table : {stItems, stNotes, stContacts, stLinks}) {
-        QStringList tests;
-        for (const QString &column : SearchColumns(table))
-            tests.append(QStringLiteral("\"%1\" LIKE ?1").arg(column));
-        static const char *const names[] = {"Items", "Notes", "Contacts", "Alarms", "Links"};
-        db::Statement query(connection.Handle(),
-                            QStringLiteral("SELECT ID FROM %1 WHERE %2")
-                                .arg(QLatin1String(names[table]), tests.join(QStringLiteral(" OR "))));
-        query.Bind(1, QStringLiteral("%") + CommonWord + QStringLiteral("%"));
-        while (query.Step())
-            ++rowsFound;
-    }
-    return timer.nsecsElapsed();
+    return table == stNotes || table == stContacts;
 }
 
-qint64 SearchNs(db::Connection &connection, int64_t &hits)
+double LikeScanNs(db::Connection &connection, int64_t &rowsFound)
 {
-    QElapsedTimer timer;
-    timer.start();
+    rowsFound = 0;
+    return TimedNs("LIKE scan", [&] {
+        for (int32_t table : {stItems, stNotes, stContacts, stLinks}) {
+            QStringList tests;
+            for (const QString &column : SearchColumns(table))
+                tests.append(QStringLiteral("\"%1\" LIKE ?1").arg(column));
+            static const char *const names[] = {"Items", "Notes", "Contacts", "Alarms", "Links"};
+            db::Statement query(connection.Handle(),
+                                QStringLiteral("SELECT ID, %1 FROM %2 WHERE %3")
+                                    .arg(HoldsNotes(table) ? QStringLiteral("Memo") : QStringLiteral("NULL"),
+                                         QLatin1String(names[table]), tests.join(QStringLiteral(" OR "))));
+            query.Bind(1, QStringLiteral("%") + NoteWord + QStringLiteral("%"));
+            while (query.Step()) {
+                const QByteArrayView note = query.ColumnBytes(1);
+                if (note.isEmpty()) {
+                    ++rowsFound;
+                    continue;
+                }
+                QTextDocument document;
+                document.setHtml(QString::fromUtf8(note));
+                rowsFound += document.toPlainText().contains(NoteWord, Qt::CaseInsensitive);
+            }
+        }
+        return rowsFound >= NotesHoldingIt;
+    });
+}
+
+double SearchNs(db::Connection &connection, int64_t &hits)
+{
     hits = 0;
-    TSearchScan scan;
-    scan.Text = CommonWord;
-    scan.NoteText = NotePlainText;
-    scan.Found = [&hits](const TSearchHit &) { ++hits; };
-    SearchDatabase(connection, scan);
-    return timer.nsecsElapsed();
+    return TimedNs("search", [&] {
+        TSearchScan scan;
+        scan.Text = NoteWord;
+        scan.NoteText = NotePlainText;
+        scan.Found = [&hits](const TSearchHit &) { ++hits; };
+        return SearchDatabase(connection, scan) && hits >= NotesHoldingIt;
+    });
 }
 
 double SearchRatio()
@@ -57,18 +72,12 @@ double SearchRatio()
     connection.SetKey(BenchKey);
     connection.Open();
     int64_t rows = 0, hits = 0;
-    LikeScanNs(connection, rows);  // warms the file cache for both
-    std::vector<double> baseline, search;
-    for (int run = 0; run < 5; ++run) {
-        baseline.push_back(double(LikeScanNs(connection, rows)));
-        search.push_back(double(SearchNs(connection, hits)));
-    }
-    if (hits < rows || rows < 100000)
-        qFatal("search-100k: %lld hits for %lld matching rows", qlonglong(hits), qlonglong(rows));
-    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-        qInfo("search-100k: search %.1f ms (%lld hits), LIKE scan %.1f ms (%lld rows)", Median(search) / 1e6,
-              qlonglong(hits), Median(baseline) / 1e6, qlonglong(rows));
-    return Median(search) / Median(baseline);
+    const double ratio = PairedRatio([&] { return SearchNs(connection, hits); },
+                                     [&] { return LikeScanNs(connection, rows); }, {.Runs = 5, .Warmups = 1});
+    // Every row the floor finds is a hit of the search, and no more.
+    if (hits != rows)
+        throw BenchFailure(QStringLiteral("%1 hits for %2 matching rows").arg(hits).arg(rows).toStdString());
+    return ratio;
 }
 
 const BenchFigure searchFigure("search-100k", "ratio", 2, SearchRatio);

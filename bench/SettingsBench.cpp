@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int Runs = 5;
 constexpr int ReadsPerStart = 45;
 constexpr int ListedDatabases = 20000;
 
@@ -59,13 +58,8 @@ double SettingsReadsRatio()
 {
     QTemporaryDir dir;
     const QString path = WriteSettings(dir);
-    BaselineNs(path);  // warms the file cache for both
-    std::vector<double> program, baseline;
-    for (int run = 0; run < Runs; ++run) {
-        baseline.push_back(BaselineNs(path));
-        program.push_back(ProgramReadsNs(path));
-    }
-    return Median(program) / Median(baseline);
+    return PairedRatio([&] { return ProgramReadsNs(path); }, [&] { return BaselineNs(path); },
+                       {.Runs = 15, .Warmups = 2});
 }
 
 const BenchFigure settingsReads("settings-reads", "ratio", 4, SettingsReadsRatio);

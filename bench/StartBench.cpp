@@ -6,11 +6,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTreeWidgetItem>
+#include <optional>
 #include <sqlcipher/sqlite3.h>
 
 namespace {
-
-constexpr int Runs = 5;
 
 sqlite3 *OpenBare(const QString &path)
 {
@@ -73,23 +73,21 @@ void Show(Program &program)
 
 // From nothing to the main window showing the file's tree with the root's
 // folder list.
+double StartNs(const QString &path)
+{
+    std::optional<Program> program;  // closed after the clock stops
+    return TimedNs("start", [&] {
+        program.emplace();
+        program->Open(path);
+        Show(*program);
+        return program->Form->RootInfo.Node && program->Form->RootInfo.Node->childCount() > 0;
+    });
+}
+
 double StartRatio()
 {
     const QString &path = ContactsFile100k();
-    BaselineStartNs(path);  // warms the file cache for both
-    std::vector<double> start, baseline;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        Program program;
-        program.Open(path);
-        Show(program);
-        start.push_back(double(timer.nsecsElapsed()));
-        baseline.push_back(BaselineStartNs(path));
-    }
-    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-        qInfo("start-100k: start %.1f ms, baseline %.1f ms", Median(start) / 1e6, Median(baseline) / 1e6);
-    return Median(start) / Median(baseline);
+    return PairedRatio([&] { return StartNs(path); }, [&] { return BaselineStartNs(path); }, {.Runs = 7});
 }
 
 // Closing the file with nothing changed since it was opened: the tree state
@@ -97,22 +95,18 @@ double StartRatio()
 double CloseRatio()
 {
     const QString &path = ContactsFile100k();
-    std::vector<double> close, baseline;
     Program program;
     program.Open(path);
     program.Form->CloseDatabase();  // whatever a generated file needs written is written once
-    for (int run = 0; run < Runs; ++run) {
+    const auto close = [&] {
         program.Open(path);
         Show(program);
-        QElapsedTimer timer;
-        timer.start();
-        program.Form->CloseDatabase();
-        close.push_back(double(timer.nsecsElapsed()));
-        baseline.push_back(BaselineCloseNs(path));
-    }
-    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-        qInfo("close-100k: close %.1f ms, baseline %.1f ms", Median(close) / 1e6, Median(baseline) / 1e6);
-    return Median(close) / Median(baseline);
+        return TimedNs("close", [&] {
+            program.Form->CloseDatabase();
+            return true;
+        });
+    };
+    return PairedRatio(close, [&] { return BaselineCloseNs(path); }, {.Runs = 7});
 }
 
 const BenchFigure StartFigure("start-100k", "ratio", 2, StartRatio);

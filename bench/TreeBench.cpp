@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int ItemCount = 100000;
-constexpr int Runs = 5;
 
 // One row of a generated tree: its caption and the row index of its parent
 // (-1: top level), in the order the tree query returns them.
@@ -108,27 +107,23 @@ double BaselineFillNs(QTreeWidget &tree, const std::vector<TreeRow> &rows)
     return double(timer.nsecsElapsed());
 }
 
-double BuildRatio(const std::vector<TreeRow> &rows, const char *name)
+double BuildRatio(const std::vector<TreeRow> &rows)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tree.mdb"));
     WriteTree(path, rows);
     Program program;
     program.Open(path);
-    std::vector<double> build, baseline;
     QTreeWidget plain;
     plain.show();
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        program.Form->BuildTree();
-        QCoreApplication::processEvents();
-        build.push_back(double(timer.nsecsElapsed()));
-        baseline.push_back(BaselineFillNs(plain, rows));
-    }
-    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-        qInfo("%s: BuildTree %.1f ms, plain fill %.1f ms", name, Median(build) / 1e6, Median(baseline) / 1e6);
-    return Median(build) / Median(baseline);
+    const auto build = [&] {
+        return TimedNs("tree build", [&] {
+            program.Form->BuildTree();
+            QCoreApplication::processEvents();
+            return program.Form->TreeView->topLevelItemCount() > 0;
+        });
+    };
+    return PairedRatio(build, [&] { return BaselineFillNs(plain, rows); }, {.Runs = 7});
 }
 
 double SelectContactMs()
@@ -150,11 +145,11 @@ double SelectContactMs()
         form.CurrentPage->repaint();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    return Median(times);
+    return MedianWithSpread(times);
 }
 
-const BenchFigure FlatFigure("tree-build-flat", "ratio", 2, [] { return BuildRatio(FlatRows(), "tree-build-flat"); });
-const BenchFigure DeepFigure("tree-build-deep", "ratio", 2, [] { return BuildRatio(DeepRows(), "tree-build-deep"); });
+const BenchFigure FlatFigure("tree-build-flat", "ratio", 2, [] { return BuildRatio(FlatRows()); });
+const BenchFigure DeepFigure("tree-build-deep", "ratio", 2, [] { return BuildRatio(DeepRows()); });
 const BenchFigure SelectFigure("select-contact-100k", "ms", 20, SelectContactMs);
 
 }  // namespace
