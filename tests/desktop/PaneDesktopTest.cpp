@@ -43,15 +43,17 @@ TEST_F(PaneDesktopTest, TabbingFromTheTreeIntoTheClosedPaneShowsWhatIsTyped)
         // The pane opened as the focus went in: the control is seen whole.
         EXPECT_GE(PaneWidth(), Form->DockPanel->minimumSizeHint().width());
         EXPECT_EQ(focus->visibleRegion().boundingRect(), focus->rect());
-        if (auto *edit = qobject_cast<QLineEdit *>(focus))
+        if (auto *edit = qobject_cast<QLineEdit *>(focus)) {
             EXPECT_TRUE(edit->text().contains(QStringLiteral("Ghost")));
+        }
     } else {
         EXPECT_EQ(PaneWidth(), 0);
     }
     // Whatever the card stored is in a control the user can see.
     const QString stored = DM->ContactsTable.FieldByName(QStringLiteral("FirstName"))->AsString();
-    if (stored.contains(QStringLiteral("Ghost")))
+    if (stored.contains(QStringLiteral("Ghost"))) {
         EXPECT_GT(PaneWidth(), 0);
+    }
 }
 
 TEST_F(PaneDesktopTest, TheClosedPanesHandleIsGrabbedInsideTheWindow)
