@@ -7,6 +7,7 @@
 #include "editors/Contacts.h"
 #include "editors/Notes.h"
 #include "editors/ui_Contacts.h"
+#include "platform/core/StopRequest.h"
 #include "platform/forms/Application.h"
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
@@ -17,6 +18,24 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <optional>
+
+namespace {
+
+// Runs a delete for good, which may take long on a large folder: the end of
+// the session stops it, all or nothing, and a stop is no error to tell of.
+// False when it was stopped.
+bool RunStoppable(const std::function<void()> &work)
+{
+    const TApplication::StoppableWorkScope stoppable;
+    try {
+        work();
+    } catch (const WorkStopped &) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void TMainForm::InTransaction(const std::function<void()> &work)
 {
@@ -226,17 +245,21 @@ void TMainForm::DeleteActionExecute(QObject *)
                         [](QTreeWidgetItem *node) { return IsFolder(*TTreeView::Data(node)) || node->childCount(); }))
             wait.emplace();
         TTreeUpdate update(TreeView);
-        InTransaction([&] {
-            for (QTreeWidgetItem *node : selection) {
-                TTreeNodeInfo &info = *TTreeView::Data(node);
-                if (IsSpecial(info))
-                    continue;
-                if (doomed.contains(node))
-                    DeleteItemWithDescendants(*DM, info.ID);
-                else
-                    MoveItem(node, RecycleBinInfo.Node);
-            }
+        const bool done = RunStoppable([&] {
+            InTransaction([&] {
+                for (QTreeWidgetItem *node : selection) {
+                    TTreeNodeInfo &info = *TTreeView::Data(node);
+                    if (IsSpecial(info))
+                        continue;
+                    if (doomed.contains(node))
+                        DeleteItemWithDescendants(*DM, info.ID);
+                    else
+                        MoveItem(node, RecycleBinInfo.Node);
+                }
+            });
         });
+        if (!done)
+            return;
         for (QTreeWidgetItem *node : doomed) {
             ForgetNodes(node);
             delete node;
@@ -287,7 +310,8 @@ void TMainForm::EmptyRecycleBinActionExecute(QObject *)
     {
         WaitWindowScope wait;
         TTreeUpdate update(TreeView);
-        InTransaction([&] { DeleteDescendants(*DM, RecycleBinInfo.ID); });
+        if (!RunStoppable([&] { InTransaction([&] { DeleteDescendants(*DM, RecycleBinInfo.ID); }); }))
+            return;
         while (bin->childCount() > 0) {
             QTreeWidgetItem *child = bin->child(0);
             ForgetNodes(child);

@@ -2,6 +2,7 @@
 // it keeps.
 #include "store/Items.h"
 
+#include "platform/core/StopRequest.h"
 #include "platform/db/Statement.h"
 #include "store/Datamodule.h"
 #include "store/ItemKinds.h"
@@ -205,6 +206,9 @@ std::vector<TItemRef> ItemsBelow(TDM &dm, int32_t ownerId, bool includeOwner)
 void DeleteItemRows(TDM &dm, const std::vector<TItemRef> &rows)
 {
     for (const TItemRef &row : rows) {
+        // A folder of thousands takes a while: a stop asked for meanwhile
+        // raises, and the caller's transaction takes back what was deleted.
+        StopRequest::ThrowIfRequested();
         if (dm.ItemsTable.Locate(QStringLiteral("ID"), row.ID))
             dm.ItemsTable.Delete();
         db::Table *kindTable = TableOfKind(dm, KindOfMode(row.Mode));

@@ -88,8 +88,10 @@ std::vector<TItemRef> ItemsBelow(TDM &dm, int32_t ownerId, bool includeOwner);
 // Deletes the Items rows and the rows of their kinds' tables they link to.
 void DeleteItemRows(TDM &dm, const std::vector<TItemRef> &rows);
 
-// Deletes the item and every item below it.
+// Deletes the item and every item below it. Raises WorkStopped between rows
+// once a stop is asked for (StopRequest): run it in one transaction.
 void DeleteItemWithDescendants(TDM &dm, int32_t id);
 
-// Deletes every item below ownerId, keeping ownerId's own row.
+// Deletes every item below ownerId, keeping ownerId's own row; stops as
+// DeleteItemWithDescendants does.
 void DeleteDescendants(TDM &dm, int32_t ownerId);

@@ -1,5 +1,6 @@
 #include "store/Items.h"
 #include "platform/core/Exception.h"
+#include "platform/core/StopRequest.h"
 #include "platform/db/Statement.h"
 #include "store/Datamodule.h"
 #include "store/ItemKinds.h"
@@ -61,6 +62,36 @@ TEST_F(ItemsTest, DeletingAnItemTakesEveryRowBelowItAndTheirKindsRowsAndNothingE
     DeleteDescendants(Module, RecycleBinItemID);
     EXPECT_EQ(Ids("SELECT ID FROM Items"), QList<int>{kept.ID});
     EXPECT_EQ(Ids("SELECT ID FROM Links"), QList<int>{});
+}
+
+// A stop asked for while a folder is deleted for good, at the first row, in
+// the middle or at the last, leaves every row in place once the transaction
+// the delete runs in is taken back.
+TEST_F(ItemsTest, AStoppedDeleteLeavesEveryRow)
+{
+    const TNewItem folder = InsertItem(Module, ItemFolderFlag, RecycleBinItemID, 0);
+    for (int i = 0; i < 6; ++i)
+        InsertItem(Module, ikContact, folder.ID, i);
+    const QList<int> items = Ids("SELECT ID FROM Items ORDER BY ID");
+    const QList<int> contacts = Ids("SELECT ID FROM Contacts ORDER BY ID");
+    for (const int stopAt : {1, 4, 7}) {
+        SCOPED_TRACE(stopAt);
+        int looks = 0;
+        StopRequest::Clear();
+        StopRequest::SetCheckObserver([&looks, stopAt] {
+            if (++looks == stopAt)
+                StopRequest::Request();
+        });
+        {
+            db::Transaction transaction(Module.Connection);
+            EXPECT_THROW(DeleteDescendants(Module, RecycleBinItemID), WorkStopped);
+        }
+        StopRequest::SetCheckObserver({});
+        StopRequest::Clear();
+        EXPECT_EQ(looks, stopAt);
+        EXPECT_EQ(Ids("SELECT ID FROM Items ORDER BY ID"), items);
+        EXPECT_EQ(Ids("SELECT ID FROM Contacts ORDER BY ID"), contacts);
+    }
 }
 
 // Once a table's counter is spent, adding an item is refused as a whole:
