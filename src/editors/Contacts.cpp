@@ -487,23 +487,31 @@ void TContactsForm::Clear()
     m_ui->BirthdayDateTimePicker->setDate(DateTime::ToDate(DateTime::Now()));
 }
 
-void TContactsForm::SetUpLooks()
+// Every panel's fields start in line, after the longest label of the
+// language shown.
+void TContactsForm::FitFieldLabels()
 {
     QList<QLabel *> fieldLabels;
+    for (QLabel *label : findChildren<QLabel *>())
+        if (label->buddy())
+            fieldLabels << label;
+    int labelWidth = LabelWidth;
+    for (const QLabel *label : fieldLabels)
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QLabel *label : fieldLabels)
+        label->setMinimumWidth(labelWidth);
+}
+
+void TContactsForm::SetUpLooks()
+{
     for (QLabel *label : findChildren<QLabel *>()) {
         if (!label->buddy())
             continue;
         QFont font = label->font();
         font.setBold(true);
         label->setFont(font);
-        fieldLabels << label;
     }
-    // Every panel's fields start in line, after the longest label.
-    int labelWidth = LabelWidth;
-    for (const QLabel *label : fieldLabels)
-        labelWidth = std::max(labelWidth, label->sizeHint().width());
-    for (QLabel *label : fieldLabels)
-        label->setMinimumWidth(labelWidth);
+    FitFieldLabels();
     // A field shows a telephone number in full.
     const int fieldWidth = fontMetrics().horizontalAdvance(QStringLiteral("+49 30 1234567")) + 8;
     for (QLineEdit *edit : findChildren<QLineEdit *>())
@@ -697,9 +705,12 @@ void TContactsForm::FocusChanged(QWidget *old, QWidget *now)
 void TContactsForm::changeEvent(QEvent *event)
 {
     // The birthday is shown in the order and with the month names of the
-    // language chosen, also when it is chosen while the card is open.
-    if (event->type() == QEvent::LocaleChange)
+    // language chosen, also when it is chosen while the card is open; the
+    // labels, in the language's own words by then, keep their whole text.
+    if (event->type() == QEvent::LocaleChange) {
         m_ui->BirthdayDateTimePicker->setDisplayFormat(FourDigitYear(locale().dateFormat(QLocale::ShortFormat)));
+        FitFieldLabels();
+    }
     QWidget::changeEvent(event);
 }
 

@@ -128,6 +128,7 @@ private:
     void FillLists();
     void NameControls();
     void SetUpLooks();
+    void FitFieldLabels();
     void SetNarrowestSizes();
     QList<QComboBox *> KindLists() const;   // the ten custom-field kind lists
     QList<QComboBox *> TypedLists() const;  // every list that takes typed text

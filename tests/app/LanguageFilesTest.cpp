@@ -16,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -235,6 +236,11 @@ TEST_F(LanguageFilesTest, CalendarAndBirthdayDatesFollowTheLanguage)
         ASSERT_EQ(marked.size(), 1);
         EXPECT_EQ(marked.front().data().toString(), QStringLiteral("13"));
         EXPECT_EQ(calendar->selectedDate(), day);
+        // The card's labels keep the whole of their words in that language.
+        for (const QLabel *label : ContactsForm->findChildren<QLabel *>())
+            if (label->buddy()) {
+                EXPECT_GE(label->minimumWidth(), label->sizeHint().width()) << label->text().toStdString();
+            }
         EXPECT_EQ(birthday->date(), day);
         EXPECT_TRUE(birthday->text().contains(QStringLiteral("2026")));
         EXPECT_EQ(expected.toDate(birthday->text(), birthday->displayFormat()), day) << birthday->text().toStdString();
