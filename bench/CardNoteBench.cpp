@@ -39,14 +39,17 @@ double ShowMs(const QByteArray &note)
     DM->ContactsTable.Open();
     double shown = 0;
     {
-        // The card fills its editors as it is made.
+        // The card is filled as the main window shows the contact.
         QElapsedTimer timer;
         timer.start();
         TContactsForm card;
+        card.FillFromCurrentRow(QString());
         card.resize(600, 500);
         card.show();
         QApplication::processEvents();
         shown = double(timer.nsecsElapsed()) / 1e6;
+        if (card.findChild<QTextEdit *>(QStringLiteral("GeneralDBRichViewEdit"))->document()->isEmpty())
+            throw BenchFailure("the card's editor does not hold the note");
         if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
             card.findChild<QTextEdit *>(QStringLiteral("GeneralDBRichViewEdit"))
                 ->document()

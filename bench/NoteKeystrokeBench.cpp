@@ -95,12 +95,15 @@ std::vector<double> OnCard(const QByteArray &note, Caret caret, const Measure &m
     std::vector<double> values;
     {
         TContactsForm card;
+        card.FillFromCurrentRow(QString());  // as the main window shows the contact
         card.resize(600, 500);
         card.show();
         auto *editor = card.findChild<QTextEdit *>(QStringLiteral("GeneralDBRichViewEdit"));
         CardEditorSize = editor->size();
         CardEditorFont = editor->document()->defaultFont();
         ReadyToType(editor, caret);
+        if (!note.isEmpty() && editor->document()->isEmpty())
+            throw BenchFailure("the card's editor does not hold the note");
         values = measure(editor);
         DM->ContactsTable.Cancel();
     }
