@@ -37,9 +37,10 @@ TEST_F(ReminderDesktopTest, KeysTypedIntoAnotherWindowDoNotDismissAReminderUnrea
     QPointer<TShowAlarmsForm> reminder = ShowAlarmsForm;
     ASSERT_TRUE(reminder);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(reminder, 5000));
-    QTest::qWait(300);  // the window manager has placed and stacked it
-    // In front, where the user sees it.
-    EXPECT_EQ(QApplication::topLevelAt(reminder->geometry().center()), reminder.data());
+    // In front, where the user sees it, once the window manager has placed
+    // and stacked it.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&reminder] { return QApplication::topLevelAt(reminder->geometry().center()) == reminder.data(); }, 5000));
 
     // The space and Enter the user goes on typing reach the window they typed into.
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
