@@ -10,7 +10,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -32,11 +31,7 @@ QByteArray WordsOnLines()
 // Milliseconds to show the card on the contact with this note.
 double ShowMs(const QByteArray &note)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("note.mdb"));
-    NewFileWithNote(path, note);
-    const SharedModuleOn module(path);
-    DM->ContactsTable.Open();
+    const ContactWithNote file(note);
     double shown = 0;
     {
         // The card is filled as the main window shows the contact.
@@ -59,7 +54,6 @@ double ShowMs(const QByteArray &note)
                   shown, double(timer.nsecsElapsed()) / 1e6);
         }
     }
-    DM->ContactsTable.Close();
     return shown;
 }
 

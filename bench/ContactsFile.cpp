@@ -116,12 +116,20 @@ const QString &ContactsFile100k()
     return path;
 }
 
-void NewFileWithNote(const QString &path, const QByteArray &note)
+ContactWithNote::ContactWithNote(const QByteArray &note) : Dir(std::make_unique<QTemporaryDir>())
 {
+    const QString path = Dir->filePath(QStringLiteral("note.mdb"));
     FillNewFile(path, [&note](db::Connection &c) {
         db::Statement(c.Handle(), QStringLiteral("INSERT INTO Contacts(ID, FirstName, Memo) VALUES (1, 'Ann', ?)"))
             .Execute({note});
     });
+    Module = std::make_unique<SharedModuleOn>(path);
+    DM->ContactsTable.Open();
+}
+
+ContactWithNote::~ContactWithNote()
+{
+    DM->ContactsTable.Close();
 }
 
 const QString &ContactsWithNotesFile100k()

@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QTemporaryDir;
 
 namespace db {
 class Connection;
@@ -14,9 +17,6 @@ inline const QString BenchKey = QStringLiteral("bench key");
 // Makes a new database file and fills it in one transaction.
 void FillNewFile(const QString &path, const std::function<void(db::Connection &)> &fill);
 
-// Makes a new database file holding one contact, Ann, with this stored note.
-void NewFileWithNote(const QString &path, const QByteArray &note);
-
 // The program's shared data module, connected to the file, for a window
 // measured on its own; deleted again when this goes. The caller opens the
 // tables the window reads.
@@ -26,6 +26,21 @@ public:
     ~SharedModuleOn();
     SharedModuleOn(const SharedModuleOn &) = delete;
     SharedModuleOn &operator=(const SharedModuleOn &) = delete;
+};
+
+// A new file in a folder of its own holding one contact, Ann, with this
+// stored note, the shared data module on it and its Contacts table open, for
+// the life of the object: what the card shows.
+class ContactWithNote {
+public:
+    explicit ContactWithNote(const QByteArray &note);
+    ~ContactWithNote();
+    ContactWithNote(const ContactWithNote &) = delete;
+    ContactWithNote &operator=(const ContactWithNote &) = delete;
+
+private:
+    std::unique_ptr<QTemporaryDir> Dir;
+    std::unique_ptr<SharedModuleOn> Module;
 };
 
 // A database file of 100,000 contacts (Items and Contacts rows; one contact

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
@@ -87,11 +86,7 @@ QFont CardEditorFont;
 // Measures the card's General note editor showing the note.
 std::vector<double> OnCard(const QByteArray &note, Caret caret, const Measure &measure)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("note.mdb"));
-    NewFileWithNote(path, note);
-    const SharedModuleOn module(path);
-    DM->ContactsTable.Open();
+    const ContactWithNote file(note);
     std::vector<double> values;
     {
         TContactsForm card;
@@ -107,7 +102,6 @@ std::vector<double> OnCard(const QByteArray &note, Caret caret, const Measure &m
         values = measure(editor);
         DM->ContactsTable.Cancel();
     }
-    DM->ContactsTable.Close();
     return values;
 }
 

@@ -1,6 +1,7 @@
 #include "store/Leftovers.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/OutsideFile.h"
 #include "platform/ini/TextFile.h"
 
 #include <QDir>
@@ -63,24 +64,17 @@ void SyncFolder(const QString &folder)
     }
 }
 
-// The record's entries; none when it is missing or is no regular file.
+// The record's entries; none when it is missing, is no regular file or is
+// larger than any record the program writes.
 QList<QByteArray> RecordEntries(const QString &settingsDir)
 {
     QList<QByteArray> entries;
-    const int handle = ::open(QFile::encodeName(QDir(settingsDir).filePath(RecordName)).constData(),
-                              O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (handle < 0)
+    const OutsideFileRead record = ReadOutsideFileIfSafe(QDir(settingsDir).filePath(RecordName), MaxRecordSize);
+    if (record.Status != OutsideFileStatus::Read)
         return entries;
-    struct stat status {};
-    QFile record;
-    if (::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) &&
-        record.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        for (const QByteArray &entry : record.read(MaxRecordSize).split('\0')) {
-            if (!entry.isEmpty())
-                entries.append(entry);
-        }
-    } else {
-        ::close(handle);
+    for (const QByteArray &entry : record.Bytes.split('\0')) {
+        if (!entry.isEmpty())
+            entries.append(entry);
     }
     return entries;
 }

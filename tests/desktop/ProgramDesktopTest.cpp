@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -129,20 +130,34 @@ TEST_F(ProgramDesktopTest, ASecondStartBringsTheRunningOneBackAndEnds)
 }  // namespace
 
 // The windows a start can put up by itself: the note that the settings were
-// not saved when the program last ended, then the tip of the day. The end of
-// the session during either ends the program without a click.
+// not saved when the program last ended (or the box saying that what stands
+// in its place is no file), then the tip of the day. The end of the session
+// during any of them ends the program without a click.
 TEST_F(ProgramDesktopTest, EndOfSessionDuringTheStartsOwnWindowsEndsCleanly)
 {
-    for (const bool unsavedNote : {true, false}) {
-        SCOPED_TRACE(unsavedNote ? "settings-not-saved box" : "tip of the day");
+    const QString unsaved = IniPath() + QStringLiteral(".unsaved");
+    enum class Shown { SettingsNotSaved, NoteIsNoFile, Tip };
+    for (const Shown shown : {Shown::SettingsNotSaved, Shown::NoteIsNoFile, Shown::Tip}) {
+        SCOPED_TRACE(int(shown));
         PutSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=1\n");
-        if (unsavedNote) {
-            ASSERT_TRUE(WriteFileBytes(IniPath() + QStringLiteral(".unsaved"), "Unable to write to Tandrel.ini\n"));
+        if (shown == Shown::SettingsNotSaved) {
+            ASSERT_TRUE(WriteFileBytes(unsaved, "Unable to write to Tandrel.ini\n"));
+        }
+        std::optional<PipeInTheWay> pipe;
+        if (shown == Shown::NoteIsNoFile) {
+            pipe.emplace(unsaved, 30000);
+            ASSERT_TRUE(pipe->Made());
         }
         Start();
         ASSERT_TRUE(WaitUntil([this] { return WindowsOfProcess(Program.processId()).Dialogs > 0; }))
             << "no window came up at the start";
         EndSession();
-        EXPECT_FALSE(QFile::exists(IniPath() + QStringLiteral(".unsaved")));
+        if (pipe) {
+            EXPECT_FALSE(pipe->Stuck());
+            EXPECT_TRUE(pipe->StillThere());
+            pipe.reset();
+            QFile::remove(unsaved);
+        }
+        EXPECT_FALSE(QFile::exists(unsaved));
     }
 }

@@ -423,23 +423,29 @@ bool IsShownPiece(const QTextBlock &block)
     return dynamic_cast<ShownPiece *>(block.userData()) != nullptr;
 }
 
+// Whether a line of text runs longer than LongParagraph.
+template <typename Text, typename Char> bool HasLineLongerThanAParagraph(const Text &text, Char newline)
+{
+    if (text.size() <= LongParagraph)
+        return false;
+    qsizetype lineStart = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(newline, lineStart);
+        if ((end < 0 ? text.size() : end) - lineStart > LongParagraph)
+            return true;
+        if (end < 0)
+            return false;
+        lineStart = end + 1;
+    }
+}
+
 // Whether the stored value may hold a paragraph longer than LongParagraph:
 // text and Qt's HTML keep each paragraph on a line of its own.
 bool MayHoldLongParagraph(const QByteArray &value)
 {
     if (value.size() <= LongParagraph)
         return false;
-    if (DetectFormat(value) == Format::Rtf)
-        return true;
-    qsizetype lineStart = 0;
-    for (;;) {
-        const qsizetype end = value.indexOf('\n', lineStart);
-        if ((end < 0 ? value.size() : end) - lineStart > LongParagraph)
-            return true;
-        if (end < 0)
-            return false;
-        lineStart = end + 1;
-    }
+    return DetectFormat(value) == Format::Rtf || HasLineLongerThanAParagraph(value, '\n');
 }
 
 // Where a paragraph's text is cut into pieces: after a space where one ends
@@ -490,10 +496,6 @@ std::vector<int> SplitLongParagraphs(QTextDocument &document)
     return pieces;
 }
 
-}  // namespace
-
-namespace {
-
 // Puts the pieces of a document cut by SplitLongParagraphs at the cursor,
 // with their marks.
 void InsertPieces(QTextCursor &cursor, const QTextDocument &cut, const std::vector<int> &pieces)
@@ -504,26 +506,11 @@ void InsertPieces(QTextCursor &cursor, const QTextDocument &cut, const std::vect
         cursor.document()->findBlock(start + position).setUserData(new ShownPiece);
 }
 
-bool HasLongParagraph(const QString &text)
-{
-    if (text.size() <= LongParagraph)
-        return false;
-    qsizetype lineStart = 0;
-    for (;;) {
-        const qsizetype end = text.indexOf(u'\n', lineStart);
-        if ((end < 0 ? text.size() : end) - lineStart > LongParagraph)
-            return true;
-        if (end < 0)
-            return false;
-        lineStart = end + 1;
-    }
-}
-
 }  // namespace
 
 bool InsertFragmentShown(QTextCursor &cursor, const QTextDocumentFragment &fragment)
 {
-    if (!HasLongParagraph(fragment.toPlainText()))
+    if (!HasLineLongerThanAParagraph(fragment.toPlainText(), u'\n'))
         return false;
     QTextDocument cut;
     cut.setDefaultFont(cursor.document()->defaultFont());
