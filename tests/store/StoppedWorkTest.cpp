@@ -5,7 +5,7 @@
 #include "platform/core/StopRequest.h"
 #include "store/Backup.h"
 #include "store/Compaction.h"
-#include "store/DatabaseFileFixture.h"
+#include "store/LongWorkFixture.h"
 
 #include <QFile>
 #include <functional>
@@ -15,46 +15,8 @@ namespace {
 
 const QString Password = QStringLiteral("KOPRELTUX");
 
-class StoppedWorkTest : public DatabaseFileFixture {
+class StoppedWorkTest : public LongWorkFixture {
 protected:
-    // Enough rows that the copy, and the archive's megabytes, look at the
-    // request many times.
-    void SetUp() override
-    {
-        DatabaseFileFixture::SetUp();
-        db::Connection connection;
-        Connect(connection, Path);
-        db::Transaction transaction(connection);
-        for (int i = 0; i < 10000; ++i)
-            connection.Execute(QStringLiteral("INSERT INTO Items(Title, Mode, OwnerID, Comment) VALUES (?, 2, 0, ?)"),
-                               {QStringLiteral("Row%1").arg(i), QByteArray(500, char('a' + i % 26))});
-        transaction.Commit();
-    }
-
-    void TearDown() override
-    {
-        StopRequest::SetCheckObserver({});
-        StopRequest::Clear();
-    }
-
-    // Every file of the folders the work touches, with its bytes.
-    std::map<QString, QByteArray> Files() const
-    {
-        std::map<QString, QByteArray> files;
-        for (const QString &folder : {Dir.path(), Settings.path()})
-            for (const QString &name : FilesIn(folder))
-                files[folder + u'/' + name] = FileBytes(folder + u'/' + name);
-        return files;
-    }
-
-    static QStringList Names(const std::map<QString, QByteArray> &files)
-    {
-        QStringList names;
-        for (const auto &[path, bytes] : files)
-            names.append(path.section(u'/', -1));
-        return names;
-    }
-
     // Runs work with a stop asked for at the look numbered stopAt (none: 0);
     // answers how many looks it made.
     int RunStoppingAt(const std::function<void()> &work, int stopAt)
@@ -83,15 +45,10 @@ TEST_F(StoppedWorkTest, AStopAtAnyStepLeavesEveryFileAsItWas)
         {"restore", [&] { RestoreBackup(Archive, Settings.path(), Key, Password); }},
     };
     for (const auto &[name, work] : works) {
-        // The work run whole counts its looks; its files are then put back.
         const std::map<QString, QByteArray> before = Files();
-        const int looks = RunStoppingAt(work, 0);
+        const int looks = LooksOf(work);
         ASSERT_GT(looks, 2) << name;
-        for (const auto &[path, bytes] : Files())
-            if (!before.count(path))
-                QFile::remove(path);
-        for (const auto &[path, bytes] : before)
-            ASSERT_TRUE(WriteFileBytes(path, bytes));
+        ASSERT_TRUE(Files() == before) << name;
 
         for (const int stopAt : {1, looks / 2, looks}) {
             SCOPED_TRACE(std::string(name) + " stopped at look " + std::to_string(stopAt) + " of " +
