@@ -54,25 +54,39 @@ protected:
     // Shows a page with one link and clicks it from the page itself.
     void ClickLink(const QString &href, const QString &target = QString())
     {
-        // The link covers the page, so a click anywhere follows it.
-        const QString html = QStringLiteral("<html><body style='margin:0'><a id='link' href='%1' target='%2' "
-                                            "style='display:block;width:100vw;height:100vh'>link</a></body></html>")
-                                 .arg(href.toHtmlEscaped(), target);
+        // The link covers the page, so a click anywhere follows it. The page
+        // names itself once it has drawn a frame: the engine drops clicks that
+        // come before.
+        // It takes another once the link is pressed.
+        Drawn = QStringLiteral("drawn %1").arg(++Pages);
+        Pressed = QStringLiteral("pressed %1").arg(Pages);
+        const QString html =
+            QStringLiteral("<html><body style='margin:0' onload='requestAnimationFrame(() => requestAnimationFrame(() "
+                           "=> document.title = \"%3\"))'><a id='link' href='%1' target='%2' "
+                           "onmousedown='document.title = \"%4\"' "
+                           "style='display:block;width:100vw;height:100vh'>link</a></body></html>")
+                .arg(href.toHtmlEscaped(), target, Drawn, Pressed);
         QSignalSpy loaded(Page, &QWebEnginePage::loadFinished);
         Page->setHtml(html, QUrl(QStringLiteral("http://pages.example/")));
         ASSERT_TRUE(loaded.wait(10000)) << "the page never loaded";
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Page->title() == Drawn; }, 10000)) << "the page never drew";
         // A click of the user's: the engine hands outside schemes on only
         // after a user's gesture, never after a script's click.
         auto *engine = View.findChild<QWebEngineView *>();
         ASSERT_NE(engine, nullptr);
         QWidget *surface = engine->focusProxy() ? engine->focusProxy() : engine;
-        QTest::qWait(300);
         QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 50));
     }
 
-    // Waits the given time for anything to reach an opener or the view.
+    // Waits the given time for anything to reach an opener or the view: what
+    // must not come can only be waited for a set time.
     void Settle(int milliseconds = 1000) { QTest::qWait(milliseconds); }
 
+    // The titles the page last shown takes once drawn and once its link is
+    // pressed: new with each page.
+    QString Drawn;
+    QString Pressed;
+    int Pages = 0;
     DesktopHandlers Desktop;
     QList<QUrl> Recorded;
     TWebEngineView View;
@@ -85,6 +99,8 @@ TEST_F(WebLinksTest, OtherSchemesNeverReachTheDesktop)
         SCOPED_TRACE(link);
         for (const char *target : {"", "_blank"}) {
             ClickLink(QString::fromLatin1(link), QString::fromLatin1(target));
+            // The click reached the link: nothing opened below is for want of it.
+            ASSERT_TRUE(QTest::qWaitFor([this] { return Page->title() == Pressed; }, 10000)) << "no press came";
             Settle();
             EXPECT_TRUE(Desktop.Opened.isEmpty()) << Desktop.Opened.value(0).toString().toStdString();
             EXPECT_TRUE(Recorded.isEmpty()) << Recorded.value(0).toString().toStdString();
