@@ -254,6 +254,7 @@ TEST_F(CardDesktopTest, AddViewAndDeleteAPhotoThroughTheCardsOwnControls)
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(HasPhoto(DM->ContactsTable));
     EXPECT_EQ(Card().PhotoImage->size(), QSize(133, 89));
+    // A list that must not come can only be waited for a set time.
     QTest::qWait(100);
     EXPECT_FALSE(PopupShown());  // no completer list left over the card
 

@@ -156,7 +156,8 @@ protected:
         QTest::mouseMove(handle, handle->mapFromGlobal(Form->Splitter->mapToGlobal(QPoint(x, grip.y()))));
         QTest::mouseRelease(handle, Qt::LeftButton, {},
                             handle->mapFromGlobal(Form->Splitter->mapToGlobal(QPoint(x, grip.y()))));
-        QTest::qWait(50);
+        // The splitter moves at once; the layouts it asks for are posted.
+        Settle();
     }
 
     // Clicks a tree node as the user does.
@@ -170,7 +171,7 @@ protected:
         Form->TreeView->scrollToItem(node);
         QTest::mouseClick(Form->TreeView->viewport(), Qt::LeftButton, {},
                           Form->TreeView->visualItemRect(node).center());
-        QTest::qWait(20);
+        Settle();
     }
 
     Ui::TContactsForm &Card() { return ContactsForm->ui(); }
@@ -182,6 +183,8 @@ protected:
         const QByteArray folder = qgetenv("TANDREL_SCREENSHOTS");
         if (folder.isEmpty())
             return;
+        // Only for a person's eyes: a set pause lets the last paint and the
+        // manager's frame reach the screen.
         QTest::qWait(150);
         QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
                                                              QLatin1String(name) + QStringLiteral(".png"));

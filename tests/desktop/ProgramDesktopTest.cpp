@@ -61,6 +61,7 @@ protected:
         ASSERT_TRUE(WaitUntil([this] {
             return WindowsOfProcess(Program.processId()).All > 0 && QFile::exists(SettingsDir + "sample.mdb");
         }));
+        // A box that must not come can only be waited for a set time.
         QTest::qWait(300);
         ASSERT_EQ(WindowsOfProcess(Program.processId()).Dialogs, 0);
     }

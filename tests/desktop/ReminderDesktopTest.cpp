@@ -47,6 +47,7 @@ TEST_F(ReminderDesktopTest, KeysTypedIntoAnotherWindowDoNotDismissAReminderUnrea
         QWidget *typing = QApplication::focusWidget();
         ASSERT_TRUE(typing);
         QTest::keyClick(typing, key);
+        // A dismissal that must not come can only be waited for a set time.
         QTest::qWait(50);
     }
     ASSERT_TRUE(reminder);

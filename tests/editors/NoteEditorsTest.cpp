@@ -223,6 +223,8 @@ TEST_F(NoteEditorsTest, TypedNoteReachesTheFieldOnLeaveHideOrPostAndTheHiddenPag
     QTest::keyClicks(c.GeneralDBRichViewEdit, QStringLiteral("pause"));
     EXPECT_EQ(DM->ContactsTable.State(), db::DataSetState::Edit);
     EXPECT_EQ(memo->AsBytes(), before);
+    // A pause of the user's, events running: a write that must not come can
+    // only be waited for a set time.
     QTest::qWait(1000);
     EXPECT_EQ(memo->AsBytes(), before);
     EXPECT_TRUE(c.DBRichViewEdit->toPlainText().isEmpty());  // its page is hidden

@@ -191,7 +191,8 @@ TEST_F(DBControlsTest, TypedNoteReachesTheRowWhenLeftAndNotWhilePausing)
         People.First();
         QTest::keyClicks(&note, QStringLiteral("typed"));
         const QByteArray before = F("Photo")->AsBytes();
-        // A long pause, events running: nothing is written yet.
+        // A long pause, events running: nothing is written yet (a write that
+        // must not come can only be waited for a set time).
         QTest::qWait(1000);
         EXPECT_EQ(F("Photo")->AsBytes(), before);
         EXPECT_TRUE(note.HasPendingEdit());
