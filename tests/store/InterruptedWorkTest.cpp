@@ -40,11 +40,11 @@ protected:
         if (child == 0) {
             ::close(reached[0]);
             int looks = 0;
-            StopRequest::SetCheckObserver([&looks, killAt, signal = reached[1]] {
+            StopRequest::SetCheckObserver([&looks, killAt, writeEnd = reached[1]] {
                 if (++looks != killAt)
                     return;
                 const char byte = 1;
-                if (::write(signal, &byte, 1) == 1)
+                if (::write(writeEnd, &byte, 1) == 1)
                     for (;;)
                         ::pause();
             });
