@@ -6,6 +6,7 @@
 #include "editors/Notes.h"
 #include "editors/RichEditActions.h"
 #include "editors/RichEditDialogs.h"
+#include "editors/RichEditFiles.h"
 #include "editors/ui_Contacts.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/DBControls.h"
