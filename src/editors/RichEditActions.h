@@ -21,7 +21,8 @@ class QUrl;
 // The rich-text commands of a note editor: the two command bars with the font
 // boxes, the pop-up menu, and links followed with Ctrl+click. The contact
 // card's Note page and the notes window each own one over their editor.
-// The file and print commands live in RichEditFiles.cpp.
+// The commands change the document through platform/richtext's document
+// commands; the file and print commands live in RichEditFiles.cpp.
 class TRichEditActions : public QObject {
     Q_OBJECT
 public:

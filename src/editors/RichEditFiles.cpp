@@ -2,6 +2,7 @@
 #include "editors/RichEditActions.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/Decorations.h"
+#include "platform/richtext/DocumentCommands.h"
 #include "platform/richtext/NoteFile.h"
 #include "platform/richtext/RichText.h"
 
@@ -15,7 +16,6 @@
 #include <QPrinterInfo>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
-#include <QTextFrame>
 #include <memory>
 
 namespace {
@@ -103,17 +103,7 @@ void TRichEditActions::New()
 {
     // An empty note in the default style, on a plain background; undo
     // brings the old text back.
-    QTextCursor cursor(Editor->document());
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    cursor.setBlockFormat(QTextBlockFormat());
-    cursor.setCharFormat(QTextCharFormat());
-    QTextFrameFormat root = Editor->document()->rootFrame()->frameFormat();
-    root.clearBackground();
-    Editor->document()->rootFrame()->setFrameFormat(root);
-    cursor.endEditBlock();
-    Editor->setTextCursor(cursor);
+    Editor->setTextCursor(RichText::ClearNote(*Editor->document()));
     LastFileName.clear();
 }
 
