@@ -5,12 +5,9 @@
 #include "platform/forms/DBControls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/richtext/Decorations.h"
-#include "platform/richtext/NoteFile.h"
-#include "platform/richtext/RichText.h"
-#include "platform/richtext/Rtf.h"
+#include "platform/richtext/DocumentCommands.h"
 #include "platform/shell/Shell.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -28,18 +25,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTextBlock>
-#include <QTextDocumentFragment>
 #include <QTextDocumentWriter>
 #include <QTextEdit>
-#include <QTextList>
 #include <QTextTable>
 #include <QToolBar>
 #include <QUrl>
@@ -47,18 +36,10 @@
 
 namespace {
 
-constexpr int MaxFontSize = 1638;
-constexpr qreal IndentStep = 24;  // points per indent step
-constexpr int MaxIndentSteps = 200;
 // Widths of the font name and size boxes on the command bar.
 constexpr int FontBoxWidth = 164;
 constexpr int FontSizeBoxWidth = 52;
-constexpr int FullWidthPercent = 100;
 constexpr int MaxShownPictureSide = 10000;  // pixels, in the picture's properties
-// Room on the right and at the foot for binding and page turning.
-constexpr QMarginsF NoteMarginsMm(10, 10, 20, 20);
-const QString FileFilter =
-    QStringLiteral("Document in RTF format (*.rtf);;Plain text (*.txt);;Web page (*.htm *.html);;Any file (*)");
 
 // A text asked for in a small modal box; false when cancelled.
 bool AskText(QWidget *parent, const QString &title, const QString &label, QString &value)
@@ -507,7 +488,7 @@ void TRichEditActions::cmbFontSizeClick()
         return;
     bool ok = false;
     const int size = cmbFontSize->currentText().trimmed().toInt(&ok);
-    if (!ok || size < 1 || size > MaxFontSize) {
+    if (!ok || size < 1 || size > RichText::MaxFontSize) {
         QApplication::beep();
     } else {
         QTextCharFormat format;
@@ -536,30 +517,22 @@ void TRichEditActions::CurTextStyleChanged()
 
 void TRichEditActions::ToggleBold()
 {
-    QTextCharFormat format;
-    format.setFontWeight(Editor->fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
-    MergeFormat(format);
+    MergeFormat(RichText::StyleToggled(RichText::CharStyle::Bold, Editor->textCursor().charFormat()));
 }
 
 void TRichEditActions::ToggleItalic()
 {
-    QTextCharFormat format;
-    format.setFontItalic(!Editor->fontItalic());
-    MergeFormat(format);
+    MergeFormat(RichText::StyleToggled(RichText::CharStyle::Italic, Editor->textCursor().charFormat()));
 }
 
 void TRichEditActions::ToggleUnderline()
 {
-    QTextCharFormat format;
-    format.setFontUnderline(!Editor->fontUnderline());
-    MergeFormat(format);
+    MergeFormat(RichText::StyleToggled(RichText::CharStyle::Underline, Editor->textCursor().charFormat()));
 }
 
 void TRichEditActions::ToggleStrikeout()
 {
-    QTextCharFormat format;
-    format.setFontStrikeOut(!Editor->currentFont().strikeOut());
-    MergeFormat(format);
+    MergeFormat(RichText::StyleToggled(RichText::CharStyle::Strikeout, Editor->textCursor().charFormat()));
 }
 
 void TRichEditActions::AlignLeft()
@@ -582,33 +555,13 @@ void TRichEditActions::AlignJustify()
 void TRichEditActions::Indent(int step)
 {
     QTextCursor cursor = Editor->textCursor();
-    QTextBlockFormat format = cursor.blockFormat();
-    format.setLeftMargin(std::clamp(format.leftMargin() + step * IndentStep, 0.0, MaxIndentSteps * IndentStep));
-    cursor.setBlockFormat(format);
+    RichText::Indent(cursor, step);
 }
 
 void TRichEditActions::List(int style)
 {
     QTextCursor cursor = Editor->textCursor();
-    QTextList *list = cursor.currentList();
-    if (list && list->format().style() == style) {
-        // A second press takes the paragraphs out of the list.
-        QTextBlockFormat plain = cursor.blockFormat();
-        plain.setObjectIndex(-1);
-        plain.setIndent(0);
-        for (int i = list->count() - 1; i >= 0; --i) {
-            const QTextBlock block = list->item(i);
-            if (block.position() > cursor.selectionEnd() ||
-                block.position() + block.length() <= cursor.selectionStart())
-                continue;
-            list->remove(block);
-            QTextCursor(block).setBlockFormat(plain);
-        }
-        return;
-    }
-    QTextListFormat format;
-    format.setStyle(QTextListFormat::Style(style));
-    cursor.createList(format);
+    RichText::ToggleList(cursor, QTextListFormat::Style(style));
 }
 
 void TRichEditActions::Bullets()
@@ -630,25 +583,13 @@ void TRichEditActions::ParaList()
     dialog.setComboBoxItems(styles);
     if (ShowModal(&dialog) != QDialog::Accepted)
         return;
-    static const int values[] = {0,
-                                 QTextListFormat::ListDisc,
-                                 QTextListFormat::ListCircle,
-                                 QTextListFormat::ListSquare,
-                                 QTextListFormat::ListDecimal,
-                                 QTextListFormat::ListLowerAlpha,
-                                 QTextListFormat::ListUpperAlpha,
-                                 QTextListFormat::ListLowerRoman,
-                                 QTextListFormat::ListUpperRoman};
+    static const int values[] = {
+        QTextListFormat::ListStyleUndefined, QTextListFormat::ListDisc,       QTextListFormat::ListCircle,
+        QTextListFormat::ListSquare,         QTextListFormat::ListDecimal,    QTextListFormat::ListLowerAlpha,
+        QTextListFormat::ListUpperAlpha,     QTextListFormat::ListLowerRoman, QTextListFormat::ListUpperRoman};
     const int chosen = values[std::max<qsizetype>(0, styles.indexOf(dialog.textValue()))];
     QTextCursor cursor = Editor->textCursor();
-    if (chosen == 0) {
-        if (QTextList *list = cursor.currentList())
-            List(list->format().style());
-    } else {
-        QTextListFormat format;
-        format.setStyle(QTextListFormat::Style(chosen));
-        cursor.createList(format);
-    }
+    RichText::SetListStyle(cursor, QTextListFormat::Style(chosen));
 }
 
 void TRichEditActions::ChooseTextColor(QColor current, void (QTextFormat::*apply)(const QBrush &))
@@ -676,43 +617,15 @@ void TRichEditActions::ChooseParaColor()
     QColor color = cursor.blockFormat().background().color();
     if (!AskColor(Editor, color))
         return;
-    QTextBlockFormat format;
-    format.setBackground(color);
-    cursor.mergeBlockFormat(format);
+    RichText::SetParagraphBackground(cursor, color);
 }
 
 void TRichEditActions::ParaBorder()
 {
     QTextCursor cursor = Editor->textCursor();
     TParagraphBorderForm form(RichText::BorderOf(cursor.blockFormat()), Editor);
-    if (ShowModal(&form) != QDialog::Accepted)
-        return;
-    const RichText::ParagraphBorder border = form.ChosenBorder();
-    // Each paragraph keeps the rest of its format: a border cannot be
-    // cleared by merging.
-    const QTextBlock last = Editor->document()->findBlock(cursor.selectionEnd());
-    cursor.beginEditBlock();
-    for (QTextBlock block = Editor->document()->findBlock(cursor.selectionStart()); block.isValid();
-         block = block.next()) {
-        QTextBlockFormat format = block.blockFormat();
-        RichText::SetBorder(format, border);
-        // Room on the bordered sides, so the lines keep clear of the
-        // paragraphs next to it and of the page's edge.
-        const qreal room = RichText::BorderReach(border) + 1;
-        using Side = RichText::ParagraphBorder::Side;
-        if (border.Sides & Side::Top)
-            format.setTopMargin(std::max(format.topMargin(), room));
-        if (border.Sides & Side::Bottom)
-            format.setBottomMargin(std::max(format.bottomMargin(), room));
-        if (border.Sides & Side::Left)
-            format.setLeftMargin(std::max(format.leftMargin(), room));
-        if (border.Sides & Side::Right)
-            format.setRightMargin(std::max(format.rightMargin(), room));
-        QTextCursor(block).setBlockFormat(format);
-        if (block == last)
-            break;
-    }
-    cursor.endEditBlock();
+    if (ShowModal(&form) == QDialog::Accepted)
+        RichText::SetParagraphBorder(cursor, form.ChosenBorder());
 }
 
 void TRichEditActions::TableGrid()
@@ -723,16 +636,12 @@ void TRichEditActions::TableGrid()
 
 void TRichEditActions::GrowOnePoint()
 {
-    QTextCharFormat format;
-    format.setFontPointSize(std::min<qreal>(MaxFontSize, qRound(Editor->currentFont().pointSizeF()) + 1));
-    MergeFormat(format);
+    MergeFormat(RichText::GrownOnePoint(Editor->textCursor().charFormat()));
 }
 
 void TRichEditActions::ShrinkOnePoint()
 {
-    QTextCharFormat format;
-    format.setFontPointSize(std::max<qreal>(1, qRound(Editor->currentFont().pointSizeF()) - 1));
-    MergeFormat(format);
+    MergeFormat(RichText::ShrunkOnePoint(Editor->textCursor().charFormat()));
 }
 
 void TRichEditActions::ChooseFont()
@@ -789,12 +698,7 @@ void TRichEditActions::Replace()
     if (ShowModal(&dialog) != QDialog::Accepted || findEdit->text().isEmpty())
         return;
     LastFind = findEdit->text();
-    QTextDocument *document = Editor->document();
-    QTextCursor edit(document);
-    edit.beginEditBlock();
-    for (QTextCursor found = document->find(LastFind); !found.isNull(); found = document->find(LastFind, found))
-        found.insertText(replaceEdit->text());
-    edit.endEditBlock();
+    RichText::ReplaceAll(*Editor->document(), LastFind, replaceEdit->text());
 }
 
 // ---- insertions ----
@@ -803,20 +707,8 @@ void TRichEditActions::InsertHyperlink()
 {
     QTextCursor cursor = Editor->textCursor();
     QString target = cursor.charFormat().anchorHref();
-    if (!AskText(Editor, tr("Hyperlink"), tr("Target:"), target) || target.trimmed().isEmpty())
-        return;
-    // Spaces would end the address wherever it is read back.
-    target = target.trimmed().replace(QLatin1Char(' '), QStringLiteral("%20"));
-    QTextCharFormat format;
-    format.setAnchor(true);
-    format.setAnchorHref(target);
-    format.setForeground(QColor(Qt::darkGreen));
-    format.setFontUnderline(true);
-    if (cursor.hasSelection()) {
-        cursor.mergeCharFormat(format);
-    } else {
-        cursor.insertText(target, format);
-    }
+    if (AskText(Editor, tr("Hyperlink"), tr("Target:"), target))
+        RichText::InsertHyperlink(cursor, target);
 }
 
 void TRichEditActions::InsertTable()
@@ -835,15 +727,10 @@ void TRichEditActions::InsertTable()
     layout->addRow(OkCancel(&dialog));
     if (ShowModal(&dialog) != QDialog::Accepted)
         return;
-    QTextTableFormat format;
-    format.setBorder(1);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    format.setCellPadding(2);
-    format.setCellSpacing(0);
-    format.setBorderCollapse(true);
-    QTextTable *table = Editor->textCursor().insertTable(rows->value(), columns->value(), format);
     // Typing goes on in the new table's first cell.
-    Editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    QTextCursor cursor = Editor->textCursor();
+    RichText::InsertTable(cursor, rows->value(), columns->value());
+    Editor->setTextCursor(cursor);
 }
 
 void TRichEditActions::InsertPicture()
@@ -854,27 +741,16 @@ void TRichEditActions::InsertPicture()
     if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
-    const QImage image(path);
-    // The picture travels inside its name, so the stored note keeps it.
-    const QString name = image.isNull() ? QString() : PictureDataUrl(image);
-    if (name.isEmpty()) {
+    QTextCursor cursor = Editor->textCursor();
+    if (!RichText::InsertPicture(cursor, QImage(path)))
         MessageDlg(tr("Cannot read the picture \"%1\".").arg(QFileInfo(path).fileName()), tr("Insert Picture"),
                    TMsgDlgType::mtError, mbOK);
-        return;
-    }
-    Editor->document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
-    QTextImageFormat format;
-    format.setName(name);
-    format.setWidth(image.width());
-    format.setHeight(image.height());
-    Editor->textCursor().insertImage(format);
 }
 
 void TRichEditActions::SetLineSpacing(int percent)
 {
-    QTextBlockFormat format;
-    format.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
-    Editor->textCursor().mergeBlockFormat(format);
+    QTextCursor cursor = Editor->textCursor();
+    RichText::SetLineSpacing(cursor, percent);
 }
 
 void TRichEditActions::LineSpacing100()
@@ -904,36 +780,21 @@ void TRichEditActions::InsertSymbol()
     if (ShowModal(&form) != QDialog::Accepted || form.ChosenSymbol().isEmpty())
         return;
     QTextCursor cursor = Editor->textCursor();
-    QTextCharFormat format = cursor.charFormat();
-    format.setFontFamilies({form.ChosenFamily()});
-    cursor.insertText(form.ChosenSymbol(), format);
+    RichText::InsertSymbol(cursor, form.ChosenSymbol(), form.ChosenFamily());
     Editor->setTextCursor(cursor);
 }
 
 void TRichEditActions::InsertHLine()
 {
-    // The line is an empty paragraph of its own between the text before the
-    // caret and the text after it.
     QTextCursor cursor = Editor->textCursor();
-    cursor.beginEditBlock();
-    const QTextBlockFormat original = cursor.blockFormat();
-    if (cursor.positionInBlock() > 0)
-        cursor.insertBlock(original);
-    cursor.insertBlock(original);
-    QTextBlockFormat rule;
-    rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
-                     QTextLength(QTextLength::PercentageLength, FullWidthPercent));
-    QTextCursor(cursor.block().previous()).setBlockFormat(rule);
-    cursor.endEditBlock();
+    RichText::InsertHorizontalLine(cursor);
     Editor->setTextCursor(cursor);
 }
 
 void TRichEditActions::InsertPageBreak()
 {
     QTextCursor cursor = Editor->textCursor();
-    QTextBlockFormat format = cursor.blockFormat();
-    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    cursor.insertBlock(format);
+    RichText::InsertPageBreak(cursor);
 }
 
 // ---- tables ----
@@ -941,115 +802,55 @@ void TRichEditActions::InsertPageBreak()
 void TRichEditActions::InsertColLeft()
 {
     QTextCursor cursor = Editor->textCursor();
-    if (QTextTable *table = cursor.currentTable())
-        table->insertColumns(table->cellAt(cursor).column(), 1);
+    RichText::InsertColumnLeft(cursor);
 }
 
 void TRichEditActions::InsertColRight()
 {
     QTextCursor cursor = Editor->textCursor();
-    if (QTextTable *table = cursor.currentTable())
-        table->insertColumns(table->cellAt(cursor).column() + 1, 1);
+    RichText::InsertColumnRight(cursor);
 }
 
 void TRichEditActions::InsertRowsAbove()
 {
     QTextCursor cursor = Editor->textCursor();
-    if (QTextTable *table = cursor.currentTable())
-        table->insertRows(table->cellAt(cursor).row(), 1);
+    RichText::InsertRowAbove(cursor);
 }
 
 void TRichEditActions::InsertRowsBelow()
 {
     QTextCursor cursor = Editor->textCursor();
-    if (QTextTable *table = cursor.currentTable())
-        table->insertRows(table->cellAt(cursor).row() + 1, 1);
+    RichText::InsertRowBelow(cursor);
 }
-
-namespace {
-
-// The cells a command works on: the selected ones, or the caret's cell.
-struct CellRange {
-    int FirstRow = 0, Rows = 1, FirstColumn = 0, Columns = 1;
-};
-
-CellRange SelectedCells(const QTextCursor &cursor, QTextTable *table)
-{
-    CellRange range;
-    if (cursor.hasComplexSelection()) {
-        cursor.selectedTableCells(&range.FirstRow, &range.Rows, &range.FirstColumn, &range.Columns);
-    } else {
-        const QTextTableCell cell = table->cellAt(cursor);
-        range.FirstRow = cell.row();
-        range.FirstColumn = cell.column();
-        range.Rows = cell.rowSpan();
-        range.Columns = cell.columnSpan();
-    }
-    return range;
-}
-
-// Changes every selected cell, or the caret's cell.
-void ChangeSelectedCells(const QTextCursor &cursor, QTextTable *table,
-                         const std::function<void(QTextTableCell &)> &change)
-{
-    const CellRange range = SelectedCells(cursor, table);
-    for (int row = range.FirstRow; row < range.FirstRow + range.Rows; ++row) {
-        for (int column = range.FirstColumn; column < range.FirstColumn + range.Columns; ++column) {
-            QTextTableCell cell = table->cellAt(row, column);
-            change(cell);
-        }
-    }
-}
-
-}  // namespace
 
 void TRichEditActions::MergeCells()
 {
     QTextCursor cursor = Editor->textCursor();
-    if (QTextTable *table = cursor.currentTable(); table && cursor.hasComplexSelection())
-        table->mergeCells(cursor);
+    RichText::MergeCells(cursor);
 }
 
 void TRichEditActions::SplitCells()
 {
     QTextCursor cursor = Editor->textCursor();
-    QTextTable *table = cursor.currentTable();
-    if (!table)
-        return;
-    const CellRange range = SelectedCells(cursor, table);
-    // Every merged cell in the range goes back to single cells.
-    for (int row = range.FirstRow; row < range.FirstRow + range.Rows; ++row) {
-        for (int column = range.FirstColumn; column < range.FirstColumn + range.Columns; ++column) {
-            const QTextTableCell cell = table->cellAt(row, column);
-            if (cell.row() == row && cell.column() == column && (cell.rowSpan() > 1 || cell.columnSpan() > 1))
-                table->splitCell(row, column, 1, 1);
-        }
-    }
+    RichText::SplitCells(cursor);
 }
 
 void TRichEditActions::DeleteRows()
 {
     QTextCursor cursor = Editor->textCursor();
-    if (QTextTable *table = cursor.currentTable()) {
-        const CellRange range = SelectedCells(cursor, table);
-        table->removeRows(range.FirstRow, range.Rows);  // all rows take the table away
-    }
+    RichText::DeleteRows(cursor);
 }
 
 void TRichEditActions::DeleteCols()
 {
     QTextCursor cursor = Editor->textCursor();
-    if (QTextTable *table = cursor.currentTable()) {
-        const CellRange range = SelectedCells(cursor, table);
-        table->removeColumns(range.FirstColumn, range.Columns);
-    }
+    RichText::DeleteColumns(cursor);
 }
 
 void TRichEditActions::DeleteTable()
 {
     QTextCursor cursor = Editor->textCursor();
-    if (QTextTable *table = cursor.currentTable())
-        table->removeRows(0, table->rows());
+    RichText::DeleteTable(cursor);
 }
 
 void TRichEditActions::TableProperties()
@@ -1065,47 +866,14 @@ void TRichEditActions::TableProperties()
 void TRichEditActions::SetCellBorders(bool left, bool right, bool top, bool bottom)
 {
     QTextCursor cursor = Editor->textCursor();
-    QTextTable *table = cursor.currentTable();
-    if (!table)
-        return;
-    const bool none = !(left || right || top || bottom);
-    auto width = [none](bool on, qreal old) { return none ? 0.0 : (on ? 1.0 : old); };
-    ChangeSelectedCells(cursor, table, [&](QTextTableCell &cell) {
-        QTextTableCellFormat format = cell.format().toTableCellFormat();
-        format.setLeftBorder(width(left, format.leftBorder()));
-        format.setRightBorder(width(right, format.rightBorder()));
-        format.setTopBorder(width(top, format.topBorder()));
-        format.setBottomBorder(width(bottom, format.bottomBorder()));
-        for (auto edge : {QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellRightBorderStyle,
-                          QTextFormat::TableCellTopBorderStyle, QTextFormat::TableCellBottomBorderStyle})
-            format.setProperty(edge, QTextFrameFormat::BorderStyle_Solid);
-        cell.setFormat(format);
-    });
+    RichText::SetCellBorders(cursor, left, right, top, bottom);
 }
 
 // ---- pop-up menu ----
 
-namespace {
-
-bool IsObjectAt(const QTextCursor &caret)
-{
-    if (caret.currentTable())
-        return true;
-    if (caret.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
-        return true;
-    if (caret.charFormat().isImageFormat())
-        return true;
-    QTextCursor next = caret;
-    next.clearSelection();
-    next.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    return next.charFormat().isImageFormat();
-}
-
-}  // namespace
-
 void TRichEditActions::PopupMenuPopup()
 {
-    const bool object = IsObjectAt(Editor->textCursor());
+    const bool object = RichText::IsObjectAt(Editor->textCursor());
     Separator20->setVisible(object);
     ItemPropertiesMenuItem->setVisible(object);
 }
@@ -1113,15 +881,7 @@ void TRichEditActions::PopupMenuPopup()
 void TRichEditActions::ItemProperties()
 {
     QTextCursor cursor = Editor->textCursor();
-    QTextCursor next = cursor;
-    next.clearSelection();
-    next.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    QTextCursor picture = cursor.charFormat().isImageFormat() ? cursor : next;
-    if (picture.charFormat().isImageFormat()) {
-        if (picture == cursor) {
-            picture.clearSelection();
-            picture.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
-        }
+    if (QTextCursor picture = RichText::PictureAt(cursor); !picture.isNull()) {
         QTextImageFormat format = picture.charFormat().toImageFormat();
         QDialog dialog(Editor);
         dialog.setWindowTitle(tr("Object Properties"));
@@ -1178,18 +938,10 @@ void TRichEditActions::PasteSpecial()
     if (chosen == text) {
         cursor.insertText(clipboard->text());
     } else if (chosen == rtf) {
-        QTextDocument pasted;
-        Rtf::Read(pasted, clipboard->data(QStringLiteral("text/rtf")));
-        cursor.insertFragment(QTextDocumentFragment(&pasted));
+        RichText::InsertRtf(cursor, clipboard->data(QStringLiteral("text/rtf")));
     } else if (chosen == picture) {
-        const QImage image = qvariant_cast<QImage>(clipboard->imageData());
-        const QString name = image.isNull() ? QString() : PictureDataUrl(image);
-        if (name.isEmpty())
+        if (!RichText::PastePicture(cursor, qvariant_cast<QImage>(clipboard->imageData())))
             return;
-        Editor->document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
-        QTextImageFormat format;
-        format.setName(name);
-        cursor.insertImage(format);
     } else {
         Editor->paste();
         return;
@@ -1199,10 +951,7 @@ void TRichEditActions::PasteSpecial()
 
 void TRichEditActions::ScaleFont(qreal factor)
 {
-    QTextCharFormat format;
-    const qreal size = Editor->currentFont().pointSizeF() * factor;
-    format.setFontPointSize(std::clamp<qreal>(qRound(size), 1, MaxFontSize));
-    MergeFormat(format);
+    MergeFormat(RichText::SizeScaled(Editor->textCursor().charFormat(), factor));
 }
 
 void TRichEditActions::WordWrap()
@@ -1213,40 +962,19 @@ void TRichEditActions::WordWrap()
 
 void TRichEditActions::ToggleAllCaps()
 {
-    QTextCharFormat format;
-    format.setFontCapitalization(Editor->currentFont().capitalization() == QFont::AllUppercase ? QFont::MixedCase
-                                                                                               : QFont::AllUppercase);
-    MergeFormat(format);
+    MergeFormat(RichText::StyleToggled(RichText::CharStyle::AllCaps, Editor->textCursor().charFormat()));
 }
 
 void TRichEditActions::ToggleOverline()
 {
-    QTextCharFormat format;
-    format.setFontOverline(!Editor->currentFont().overline());
-    MergeFormat(format);
+    MergeFormat(RichText::StyleToggled(RichText::CharStyle::Overline, Editor->textCursor().charFormat()));
 }
 
 void TRichEditActions::SelectCells(bool wholeRows, bool wholeColumns)
 {
     QTextCursor cursor = Editor->textCursor();
-    QTextTable *table = cursor.currentTable();
-    if (!table)
-        return;
-    CellRange range = SelectedCells(cursor, table);
-    if (wholeRows) {
-        range.FirstColumn = 0;
-        range.Columns = table->columns();
-    }
-    if (wholeColumns) {
-        range.FirstRow = 0;
-        range.Rows = table->rows();
-    }
-    QTextCursor selection = table->cellAt(range.FirstRow, range.FirstColumn).firstCursorPosition();
-    selection.setPosition(table->cellAt(range.FirstRow + range.Rows - 1, range.FirstColumn + range.Columns - 1)
-                              .lastCursorPosition()
-                              .position(),
-                          QTextCursor::KeepAnchor);
-    Editor->setTextCursor(selection);
+    if (RichText::SelectCells(cursor, wholeRows, wholeColumns))
+        Editor->setTextCursor(cursor);
 }
 
 void TRichEditActions::SelectTable()
@@ -1257,226 +985,37 @@ void TRichEditActions::SelectTable()
 void TRichEditActions::SelectCell()
 {
     QTextCursor cursor = Editor->textCursor();
-    QTextTable *table = cursor.currentTable();
-    if (!table)
-        return;
-    const QTextTableCell cell = table->cellAt(cursor);
-    QTextCursor selection = cell.firstCursorPosition();
-    selection.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-    Editor->setTextCursor(selection);
+    if (RichText::SelectCell(cursor))
+        Editor->setTextCursor(cursor);
 }
 
 void TRichEditActions::ChooseColor()
 {
     // The note's own background colour, starting from the window's.
-    QTextFrameFormat format = Editor->document()->rootFrame()->frameFormat();
-    QColor color = format.background().style() == Qt::NoBrush ? Editor->palette().color(QPalette::Base)
-                                                              : format.background().color();
-    if (!AskColor(Editor, color))
-        return;
-    format.setBackground(color);
-    Editor->document()->rootFrame()->setFrameFormat(format);
+    QColor color = RichText::NoteBackground(*Editor->document());
+    if (!color.isValid())
+        color = Editor->palette().color(QPalette::Base);
+    if (AskColor(Editor, color))
+        RichText::SetNoteBackground(*Editor->document(), color);
 }
 
 void TRichEditActions::ChooseFillColor()
 {
     // Selected cells are filled; elsewhere the selected paragraphs.
     QTextCursor cursor = Editor->textCursor();
-    QTextTable *table = cursor.currentTable();
-    QColor color =
-        table ? table->cellAt(cursor).format().background().color() : cursor.blockFormat().background().color();
-    if (!AskColor(Editor, color))
-        return;
-    if (!table) {
-        QTextBlockFormat format;
-        format.setBackground(color);
-        cursor.mergeBlockFormat(format);
-        return;
-    }
-    ChangeSelectedCells(cursor, table, [&color](QTextTableCell &cell) {
-        QTextCharFormat format = cell.format();
-        format.setBackground(color);
-        cell.setFormat(format);
-    });
-}
-
-bool TRichEditActions::ChooseAndLoad(const QString &caption, QTextDocument &loaded)
-{
-    QFileDialog dialog(Editor, caption, {}, FileFilter);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    const QString path = dialog.selectedFiles().constFirst();
-    QString error;
-    if (LoadNoteFile(loaded, path, error))
-        return true;
-    MessageDlg(tr("Cannot open file \"%1\": %2.").arg(QFileInfo(path).fileName(), error), caption, TMsgDlgType::mtError,
-               mbOK);
-    return false;
-}
-
-void TRichEditActions::InsertFile()
-{
-    QTextDocument loaded;
-    if (!ChooseAndLoad(tr("Insert File"), loaded))
-        return;
-    QTextCursor cursor = Editor->textCursor();
-    const QTextDocumentFragment fragment(&loaded);
-    if (!RichText::InsertFragmentShown(cursor, fragment))
-        cursor.insertFragment(fragment);
-    Editor->setTextCursor(cursor);
+    QColor color = RichText::FillColorAt(cursor);
+    if (AskColor(Editor, color))
+        RichText::FillSelection(cursor, color);
 }
 
 void TRichEditActions::RemovePageBreak()
 {
     QTextCursor cursor = Editor->textCursor();
-    QTextBlockFormat format;
-    format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-    cursor.mergeBlockFormat(format);
+    RichText::RemovePageBreak(cursor);
 }
 
 void TRichEditActions::SetCellVAlign(QTextCharFormat::VerticalAlignment alignment)
 {
     QTextCursor cursor = Editor->textCursor();
-    QTextTable *table = cursor.currentTable();
-    if (!table)
-        return;
-    ChangeSelectedCells(cursor, table, [alignment](QTextTableCell &cell) {
-        QTextCharFormat format = cell.format();
-        format.setVerticalAlignment(alignment);
-        cell.setFormat(format);
-    });
-}
-
-// ---- files and printing ----
-
-void TRichEditActions::Open()
-{
-    QTextDocument loaded;
-    if (!ChooseAndLoad(tr("Open"), loaded))
-        return;
-    // Through the stored form, so pictures carried as data come along.
-    RichText::LoadDocumentShown(*Editor->document(), RichText::SaveDocument(loaded));
-}
-
-void TRichEditActions::SaveNoteAs(const QString &title)
-{
-    QFileDialog dialog(Editor, title, LastFileName.isEmpty() ? QStringLiteral("Untitled.rtf") : LastFileName,
-                       FileFilter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("rtf"));
-    if (ShowModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString path = dialog.selectedFiles().constFirst();
-    if (!SaveNoteFile(*Editor->document(), path)) {
-        MessageDlg(tr("Cannot save file!"), title, TMsgDlgType::mtError, mbOK);
-        return;
-    }
-    LastFileName = path;
-}
-
-void TRichEditActions::SaveAs()
-{
-    SaveNoteAs(tr("Save As"));
-}
-
-void TRichEditActions::Export()
-{
-    SaveNoteAs(tr("Export"));
-}
-
-void TRichEditActions::Save()
-{
-    if (LastFileName.isEmpty()) {
-        SaveAs();
-        return;
-    }
-    if (!SaveNoteFile(*Editor->document(), LastFileName))
-        MessageDlg(tr("Cannot save file!"), tr("Save"), TMsgDlgType::mtError, mbOK);
-}
-
-void TRichEditActions::New()
-{
-    // An empty note in the default style, on a plain background; undo
-    // brings the old text back.
-    QTextCursor cursor(Editor->document());
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    cursor.setBlockFormat(QTextBlockFormat());
-    cursor.setCharFormat(QTextCharFormat());
-    QTextFrameFormat root = Editor->document()->rootFrame()->frameFormat();
-    root.clearBackground();
-    Editor->document()->rootFrame()->setFrameFormat(root);
-    cursor.endEditBlock();
-    Editor->setTextCursor(cursor);
-    LastFileName.clear();
-}
-
-namespace {
-
-void SetNoteMargins(QPrinter &printer)
-{
-    printer.setPageMargins(NoteMarginsMm, QPageLayout::Millimeter);
-}
-
-}  // namespace
-
-void PrintNoteDocument(const QTextDocument &document, QPrinter *printer)
-{
-    // A document laid out in pages of its own prints without the page
-    // numbers Qt adds to one that is not; notes are printed without a header
-    // or footer.
-    std::unique_ptr<QTextDocument> pages(document.clone());
-    pages->documentLayout()->setPaintDevice(printer);
-    pages->setPageSize(printer->pageLayout().paintRectPixels(printer->resolution()).size());
-    // Page by page rather than QTextDocument::print, which leaves out the
-    // paragraph borders Qt does not draw.
-    QPainter painter(printer);
-    if (!painter.isActive())
-        return;
-    const QPageRanges ranges = printer->pageRanges();
-    const int first = ranges.isEmpty() ? 1 : std::max(1, ranges.firstPage());
-    const int last = ranges.isEmpty() ? pages->pageCount() : std::min(pages->pageCount(), ranges.lastPage());
-    bool printed = false;
-    for (int page = first; page <= last; ++page) {
-        if (!ranges.isEmpty() && !ranges.contains(page))
-            continue;
-        if (printed && !printer->newPage())
-            return;
-        RichText::PaintPage(painter, *pages, page - 1);
-        printed = true;
-    }
-}
-
-void TRichEditActions::Print()
-{
-    QPrinter printer;
-    SetNoteMargins(printer);
-    QPrintDialog dialog(&printer, Editor);
-    if (ShowModal(&dialog) == QDialog::Accepted)
-        PrintNoteDocument(*Editor->document(), &printer);
-}
-
-void TRichEditActions::QuickPrint()
-{
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        MessageDlg(tr("No printer is set up on this computer, so the note cannot be printed at once. Use Print... "
-                      "to print it into a file."),
-                   tr("Print"), TMsgDlgType::mtError, mbOK);
-        return;
-    }
-    QPrinter printer;
-    SetNoteMargins(printer);
-    PrintNoteDocument(*Editor->document(), &printer);
-}
-
-void TRichEditActions::PrintPreview()
-{
-    QPrinter printer;
-    SetNoteMargins(printer);
-    QPrintPreviewDialog dialog(&printer, Editor);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, Editor,
-            [this](QPrinter *target) { PrintNoteDocument(*Editor->document(), target); });
-    ShowModal(&dialog);
+    RichText::SetCellVAlign(cursor, alignment);
 }

@@ -21,6 +21,8 @@ class QUrl;
 // The rich-text commands of a note editor: the two command bars with the font
 // boxes, the pop-up menu, and links followed with Ctrl+click. The contact
 // card's Note page and the notes window each own one over their editor.
+// The commands change the document through platform/richtext's document
+// commands; the file and print commands live in RichEditFiles.cpp.
 class TRichEditActions : public QObject {
     Q_OBJECT
 public:
@@ -113,6 +115,7 @@ private:
     void CellAllBorders() { SetCellBorders(true, true, true, true); }
     void CellNoBorders() { SetCellBorders(false, false, false, false); }
     void ItemProperties();
+    // Files and printing (RichEditFiles.cpp).
     void Open();
     void SaveAs();
     void Print();
@@ -123,6 +126,10 @@ private:
     void Export();
     // Asks for a file and writes the note into it; title names the dialog.
     void SaveNoteAs(const QString &title);
+    void InsertFile();
+    // Asks for a note file and reads it; false when cancelled or unreadable
+    // (then said in a box with this caption).
+    bool ChooseAndLoad(const QString &caption, QTextDocument &loaded);
     void PasteSpecial();
     void ScaleFont(qreal factor);
     static constexpr qreal GrowFactor = 1.1;
@@ -138,10 +145,6 @@ private:
     void SelectCell();
     void ChooseColor();
     void ChooseFillColor();
-    void InsertFile();
-    // Asks for a note file and reads it; false when cancelled or unreadable
-    // (then said in a box with this caption).
-    bool ChooseAndLoad(const QString &caption, QTextDocument &loaded);
     void RemovePageBreak();
     void SetCellVAlign(QTextCharFormat::VerticalAlignment alignment);
     void CellVAlignTop() { SetCellVAlign(QTextCharFormat::AlignTop); }
@@ -167,6 +170,3 @@ bool FollowNoteLink(const QString &target);
 
 // The font of the normal text style that new notes are written in.
 class QFont NormalTextFont();
-
-// Prints a note as it is, with no header or footer of page numbers.
-void PrintNoteDocument(const QTextDocument &document, class QPrinter *printer);

@@ -6,6 +6,7 @@
 #include "editors/Notes.h"
 #include "editors/RichEditActions.h"
 #include "editors/RichEditDialogs.h"
+#include "editors/RichEditFiles.h"
 #include "editors/ui_Contacts.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/DBControls.h"
@@ -16,6 +17,7 @@
 #include "support/Faults.h"
 #include "support/Files.h"
 #include "support/FixedClock.h"
+#include "support/LetteredTable.h"
 #include "support/NewDatabase.h"
 #include "support/PrivateHome.h"
 #include "support/RecordedDesktop.h"
@@ -855,42 +857,7 @@ TEST_F(NoteEditorsTest, SymbolChosenInTheGridGoesToTheCaret)
 QTextTable *InsertTestTable(QTextEdit *editor)
 {
     editor->setPlainText(QStringLiteral("before\nafter"));
-    QTextCursor cursor(editor->document()->firstBlock().next());
-    QTextTable *table = cursor.insertTable(3, 3);
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            table->cellAt(row, column).firstCursorPosition().insertText(QChar('a' + row) + QString::number(column));
-    return table;
-}
-
-// The note's table as rows joined by '/', each cell as its first line with
-// its span when merged; "none" when the note has no table.
-QString DescribeTable(QTextDocument *document)
-{
-    QTextCursor cursor(document);
-    QString described;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        cursor.setPosition(block.position());
-        QTextTable *table = cursor.currentTable();
-        if (!table)
-            continue;
-        QStringList rows;
-        for (int row = 0; row < table->rows(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < table->columns(); ++column) {
-                const QTextTableCell cell = table->cellAt(row, column);
-                if (cell.row() != row || cell.column() != column)
-                    continue;
-                QString text = cell.firstCursorPosition().block().text();
-                if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
-                    text += QStringLiteral("[%1x%2]").arg(cell.rowSpan()).arg(cell.columnSpan());
-                cells.append(text);
-            }
-            rows.append(cells.join(QLatin1Char(' ')));
-        }
-        return rows.join(QLatin1Char('/'));
-    }
-    return QStringLiteral("none");
+    return InsertLetteredTable(QTextCursor(editor->document()->firstBlock().next()));
 }
 
 TEST_F(NoteEditorsTest, TableCommandsMergeSplitAndDeleteTheSelectedCells)
@@ -924,7 +891,7 @@ TEST_F(NoteEditorsTest, TableCommandsMergeSplitAndDeleteTheSelectedCells)
                                   QTextCursor::KeepAnchor);
         editor->setTextCursor(selection);
         Card->RichViewActions->Action(QLatin1String(c.Command))->trigger();
-        EXPECT_EQ(DescribeTable(editor->document()), c.Expected);
+        EXPECT_EQ(DescribeTable(*editor->document()), c.Expected);
         EXPECT_TRUE(editor->toPlainText().startsWith(QStringLiteral("before")));
         EXPECT_TRUE(editor->toPlainText().endsWith(QStringLiteral("after")));
     }

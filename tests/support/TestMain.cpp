@@ -8,6 +8,9 @@
 #if __has_include(<QApplication>)
 #include <QApplication>
 using TestApplication = QApplication;
+#elif __has_include(<QGuiApplication>)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
