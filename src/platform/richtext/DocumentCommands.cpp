@@ -500,7 +500,9 @@ QTextCursor PictureAt(const QTextCursor &caret)
 {
     QTextCursor picture = caret;
     picture.clearSelection();
-    if (caret.charFormat().isImageFormat()) {
+    // At the start of a paragraph the caret's format is the next character's,
+    // and the character before it is the paragraph break.
+    if (!caret.atBlockStart() && caret.charFormat().isImageFormat()) {
         picture.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
         return picture;
     }

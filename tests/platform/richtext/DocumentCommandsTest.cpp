@@ -444,6 +444,15 @@ TEST(DocumentCommandsTest, PicturesTravelInTheNoteAtTheirOwnSizeOrAsPasted)
         EXPECT_TRUE(PictureAt(Selecting(document, 3, 3)).isNull());
         EXPECT_FALSE(IsObjectAt(Selecting(document, 3, 3)));
     }
+    // A picture that opens a paragraph is found from the paragraph's start,
+    // not the break before it.
+    QTextDocument opening;
+    opening.setPlainText(QStringLiteral("ab\n"));
+    QTextCursor end = Selecting(opening, 3, 3);
+    ASSERT_TRUE(InsertPicture(end, image));
+    const QTextCursor found = PictureAt(Selecting(opening, 3, 3));
+    EXPECT_EQ(found.selectionStart(), 3);
+    EXPECT_EQ(found.selectionEnd(), 4);
     QTextDocument document;
     document.setPlainText(QStringLiteral("ab"));
     QTextCursor caret = Selecting(document, 1, 1);
