@@ -5,6 +5,7 @@
 #include "platform/db/DataSource.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace db {
 
@@ -140,6 +141,22 @@ void DataSet::SetRecNo(int recNo)
     Cur = std::clamp(recNo - 1, 0, RowCount() - 1);
     AtBof = AtEof = false;
     Scrolled();
+}
+
+std::vector<int> DataSet::RecNosMeeting(const jet::Condition &condition)
+{
+    CheckActive();
+    std::vector<int> recNos = RowsMeeting(condition);
+    for (int &row : recNos)
+        ++row;
+    return recNos;
+}
+
+std::vector<int> DataSet::RowsMeeting(const jet::Condition &)
+{
+    std::vector<int> rows(static_cast<size_t>(RowCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
 }
 
 void DataSet::First()

@@ -58,6 +58,11 @@ public:
     int RecNo() const;  // from 1; 0 when empty or inserting
     void SetRecNo(int recNo);
     bool Locate(const QString &fieldName, const QVariant &value, LocateOptions options = 0);
+    // The record numbers, ascending, of the rows that may meet an SQLite
+    // condition on the fields: every row that meets it, and perhaps others,
+    // so a reader still checks each. A table asks the file and reads only
+    // those rows; a query answers every row.
+    std::vector<int> RecNosMeeting(const jet::Condition &condition);
 
     void Edit();    // on an empty data set this inserts
     void Insert();  // a new row before the current one
@@ -109,6 +114,8 @@ protected:
     virtual QVariant RowValue(int row, int column) = 0;
     virtual bool RowIsNull(int row, int column) { return RowValue(row, column).isNull(); }
     virtual int FindRow(int column, const QVariant &value, LocateOptions options) = 0;
+    // The rows (from 0), ascending, that may meet the condition.
+    virtual std::vector<int> RowsMeeting(const jet::Condition &condition);
     virtual bool CanModify() const { return true; }
     virtual void UpdateRow(int row, const std::vector<QVariant> &values, const std::vector<char> &changed) = 0;
     virtual void InsertRow(int position, const std::vector<QVariant> &values, const std::vector<char> &changed) = 0;

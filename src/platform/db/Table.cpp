@@ -14,6 +14,14 @@ namespace {
 
 constexpr int BlockSize = 64;
 constexpr int CachedRows = 1024;
+constexpr int ShortBlobBytes = 512;
+
+// A long binary column's cell in a cached row: the value itself when short,
+// otherwise its length.
+bool HoldsValue(const QVariant &cell)
+{
+    return cell.typeId() == QMetaType::QByteArray || cell.typeId() == QMetaType::QString;
+}
 
 }  // namespace
 
@@ -73,14 +81,22 @@ void Table::TakeSnapshot(const jet::Condition *filter)
     QStringList columns{key};
     for (const FieldDef &def : defs) {
         const QString name = jet::QuoteName(def.Name);
-        columns.append(def.Type == FieldType::Blob ? QStringLiteral("length(%1)").arg(name) : name);
+        // A short long value comes with its row; a longer one is read alone
+        // when asked for.
+        columns.append(def.Type == FieldType::Blob
+                           ? QStringLiteral("CASE WHEN typeof(%1) IN ('blob', 'text') AND length(%1) <= %2 "
+                                            "THEN %1 ELSE length(%1) END")
+                                 .arg(name)
+                                 .arg(ShortBlobBytes)
+                           : name);
     }
+    SelectedColumns = columns.join(QStringLiteral(", "));
     QStringList marks;
     for (int i = 0; i < BlockSize; ++i)
         marks.append(QStringLiteral("?"));
     BlockQuery = std::make_unique<Statement>(
         handle, QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
-                    .arg(columns.join(QStringLiteral(", ")), QuotedTable(), key, marks.join(QStringLiteral(", "))));
+                    .arg(SelectedColumns, QuotedTable(), key, marks.join(QStringLiteral(", "))));
     CacheVersion = CheckedConnection().DataVersion(Name);
 }
 
@@ -136,11 +152,8 @@ void Table::FetchBlock(int row)
         BlockQuery->Bind(i + 1, start + i < end ? QVariant(Keys[size_t(start) + size_t(i)]) : QVariant());
     const int columns = static_cast<int>(Definitions().size());
     while (BlockQuery->Step()) {
-        Row values(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c)
-            values[size_t(c)] = BlockQuery->Column(c + 1);
         const qint64 key = BlockQuery->ColumnInt64(0);
-        Rows.insert(key, values);
+        Rows.insert(key, ReadRow(*BlockQuery));
         RowOrder.push_back(key);
     }
     BlockQuery->Reset();
@@ -150,14 +163,74 @@ void Table::FetchBlock(int row)
             Rows.insert(Keys[size_t(i)], Row(static_cast<size_t>(columns)));
             RowOrder.push_back(Keys[size_t(i)]);
         }
+    EvictOldRows(Keys[size_t(row)]);
+}
+
+Table::Row Table::ReadRow(const Statement &query) const
+{
+    Row values(Definitions().size());
+    for (size_t c = 0; c < values.size(); ++c)
+        values[c] = query.Column(int(c) + 1);
+    return values;
+}
+
+void Table::EvictOldRows(qint64 keep)
+{
     while (Rows.size() > CachedRows && !RowOrder.empty()) {
-        if (RowOrder.front() != Keys[size_t(row)])
+        if (RowOrder.front() != keep)
             Rows.remove(RowOrder.front());
         RowOrder.pop_front();
     }
     if (RowOrder.size() > 4 * size_t(CachedRows)) {
         RowOrder.assign(Rows.keyBegin(), Rows.keyEnd());
     }
+}
+
+// The rows found stay cached longest, the first of them longer than the
+// rest, as a reader visits them from the first.
+void Table::KeepLongest(const std::vector<int> &rows)
+{
+    QSet<qint64> kept;
+    for (const int row : rows)
+        kept.insert(Keys[size_t(row)]);
+    std::deque<qint64> order;
+    for (const qint64 key : RowOrder)
+        if (!kept.contains(key) && Rows.contains(key))
+            order.push_back(key);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        order.push_back(Keys[size_t(*row)]);
+    RowOrder.swap(order);
+    EvictOldRows(rows.empty() ? 0 : Keys[size_t(rows.front())]);
+}
+
+// The rows that meet the condition are read in the same pass that finds
+// them, so that visiting them afterwards fetches no blocks of rows around
+// each one. A row added since the snapshot is not in it and is left out.
+std::vector<int> Table::RowsMeeting(const jet::Condition &condition)
+{
+    DropStaleCache();
+    Statement query(CheckedConnection().Handle(),
+                    QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(SelectedColumns, QuotedTable(), condition.Sql));
+    query.BindAll(condition.Values);
+    QHash<qint64, int> positions;
+    if (!KeysAscending)
+        for (size_t i = 0; i < Keys.size(); ++i)
+            positions.insert(Keys[i], int(i));
+    std::vector<int> rows;
+    while (query.Step()) {
+        const qint64 key = query.ColumnInt64(0);
+        const int row = KeysAscending ? FindKey(key) : positions.value(key, -1);
+        if (row < 0)
+            continue;
+        rows.push_back(row);
+        if (!Rows.contains(key)) {
+            Rows.insert(key, ReadRow(query));
+            RowOrder.push_back(key);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    KeepLongest(rows);
+    return rows;
 }
 
 const Table::Row &Table::CachedRow(int row)
@@ -176,8 +249,11 @@ QVariant Table::RowValue(int row, int column)
 {
     if (Definitions()[column].Type != FieldType::Blob)
         return CachedRow(row)[size_t(column)];
-    if (CachedRow(row)[size_t(column)].isNull())
+    const QVariant &cached = CachedRow(row)[size_t(column)];
+    if (cached.isNull())
         return {};
+    if (HoldsValue(cached))
+        return cached;
     const qint64 key = Keys[size_t(row)];
     const bool current = row == CurrentRow();
     if (current && CurrentBlobKey == key && CurrentBlobs.contains(column))

@@ -28,6 +28,7 @@ protected:
     QVariant RowValue(int row, int column) override;
     bool RowIsNull(int row, int column) override;
     int FindRow(int column, const QVariant &value, LocateOptions options) override;
+    std::vector<int> RowsMeeting(const jet::Condition &condition) override;
     void UpdateRow(int row, const std::vector<QVariant> &values, const std::vector<char> &changed) override;
     void InsertRow(int position, const std::vector<QVariant> &values, const std::vector<char> &changed) override;
     void DeleteRow(int row) override;
@@ -40,6 +41,9 @@ private:
 
     const Row &CachedRow(int row);
     void FetchBlock(int row);
+    Row ReadRow(const Statement &query) const;  // from the key and the columns of SelectedColumns
+    void EvictOldRows(qint64 keep);
+    void KeepLongest(const std::vector<int> &rows);
     int FindKey(qint64 key) const;
     void DropStaleCache();
     void Forget(qint64 key);
@@ -57,6 +61,7 @@ private:
     QHash<int, QVariant> CurrentBlobs;  // long binary values of the current row
     qint64 CurrentBlobKey = 0;
     quint64 CacheVersion = 0;
+    QString SelectedColumns;  // the key, then every column; a blob's length
     std::unique_ptr<Statement> BlockQuery;
 };
 

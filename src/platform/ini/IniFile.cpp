@@ -124,7 +124,10 @@ Document Load(const QString &path, TextFallback fallback)
         if (lf - start > MaxLineLength)
             return DamagedDocument(QStringLiteral("too long to be settings"));
         const bool crlf = lf > start && text[lf - 1] == u'\r';
-        doc.Lines.append({text.mid(start, (crlf ? lf - 1 : lf) - start), crlf ? "\r\n" : "\n"});
+        // Shared, not made anew for each line.
+        static const QString CrLf = QStringLiteral("\r\n");
+        static const QString Lf = QStringLiteral("\n");
+        doc.Lines.append({text.mid(start, (crlf ? lf - 1 : lf) - start), crlf ? CrLf : Lf});
         start = lf + 1;
     }
     if (!doc.Lines.isEmpty() && !doc.Lines.first().End.isEmpty())
@@ -327,35 +330,108 @@ QString Folded(QStringView name)
     return name.trimmed().toString().toCaseFolded();
 }
 
+namespace {
+// A hash of a name that ignores case as Same() does, each character folded
+// on the way, so that indexing a large file makes no string per key.
+quint32 FoldedHash(QStringView name, qsizetype seed)
+{
+    quint32 hash = 2166136261u ^ quint32(seed);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), name[++i].unicode());
+        c = c < 0x80 ? (c >= u'A' && c <= u'Z' ? c + 32 : c) : QChar::toCaseFolded(c);
+        hash = (hash ^ quint32(c)) * 16777619u;
+    }
+    return hash;
+}
+}  // namespace
+
 struct TIniFile::Cache {
     Document Doc;
     FileStamp Stamp;
     bool Loaded = false;
     bool Holding = false;
     bool Held = false;  // Doc holds writes the file does not have yet
-    // The first section of each name, and the line of the first of each of
-    // its keys ("section\nkey"): what a read finds, without a scan.
-    QSet<QString> Sections;
-    QHash<QString, qsizetype> KeyLines;
+
+    // What a read finds without a scan, made at the first read after the
+    // document changed: the lines of the first section of each name
+    // (case-folded), and an open-addressed table of the first line of each
+    // key in those sections, by a hash of the key and its section's header.
+    bool Indexed = false;
+    QHash<QString, Section> Sections;
+    struct KeySlot {
+        quint32 Hash = 0;
+        qint32 Line = -1;  // none
+    };
+    std::vector<KeySlot> Keys;
+
+    void Changed() { Indexed = false; }
 
     void Index()
     {
+        if (Indexed)
+            return;
         Sections.clear();
-        KeyLines.clear();
-        QString section;
-        bool first = false;
+        size_t capacity = 16;
+        while (capacity < 2 * size_t(Doc.Lines.size()))
+            capacity *= 2;
+        Keys.assign(capacity, KeySlot());
+        QString open;  // the first section of its name being read, if any
+        qsizetype header = -1;
         for (qsizetype i = 0; i < Doc.Lines.size(); ++i) {
             const QString &text = Doc.Lines[i].Text;
-            if (const auto header = HeaderName(text)) {
-                section = Folded(*header);
-                first = !Sections.contains(section);
-                Sections.insert(section);
-            } else if (const auto entry = EntryOf(text); entry && first) {
-                const QString key = section + u'\n' + Folded(entry->Key);
-                if (!KeyLines.contains(key))
-                    KeyLines.insert(key, i);
+            if (const auto name = HeaderName(text)) {
+                Close(open, header, i);
+                QString folded = Folded(*name);
+                if (Sections.contains(folded)) {
+                    header = -1;
+                    open.clear();
+                } else {
+                    Sections.insert(folded, Section{i, i + 1});
+                    header = i;
+                    open = std::move(folded);
+                }
+            } else if (header >= 0) {
+                if (const auto entry = EntryOf(text))
+                    AddKey(entry->Key, header, i);
             }
         }
+        Close(open, header, Doc.Lines.size());
+        Indexed = true;
+    }
+
+    std::optional<qsizetype> FindKey(const Section &section, QStringView key) const
+    {
+        const quint32 hash = FoldedHash(key, section.Header);
+        const size_t mask = Keys.size() - 1;
+        for (size_t at = hash & mask; Keys[at].Line >= 0; at = (at + 1) & mask) {
+            const KeySlot &slot = Keys[at];
+            if (slot.Hash == hash && slot.Line > section.Header && slot.Line < section.End && KeyAt(slot.Line, key))
+                return slot.Line;
+        }
+        return std::nullopt;
+    }
+
+private:
+    void Close(const QString &name, qsizetype header, qsizetype end)
+    {
+        if (header >= 0)
+            Sections[name].End = end;
+    }
+
+    bool KeyAt(qsizetype line, QStringView key) const { return Same(EntryOf(Doc.Lines[line].Text)->Key, key); }
+
+    // The first line of a key in its section wins.
+    void AddKey(QStringView key, qsizetype header, qsizetype line)
+    {
+        const quint32 hash = FoldedHash(key, header);
+        const size_t mask = Keys.size() - 1;
+        size_t at = hash & mask;
+        for (; Keys[at].Line >= 0; at = (at + 1) & mask)
+            if (Keys[at].Hash == hash && Keys[at].Line > header && KeyAt(Keys[at].Line, key))
+                return;
+        Keys[at] = KeySlot{hash, qint32(line)};
     }
 };
 
@@ -375,7 +451,7 @@ const Document &TIniFile::Current() const
         Cached->Doc = Load(Path, CodePage);
         Cached->Stamp = stamp;
         Cached->Loaded = true;
-        Cached->Index();
+        Cached->Changed();
     }
     return Cached->Doc;
 }
@@ -388,7 +464,7 @@ void TIniFile::Store(const Document &doc)
     if (Cached->Holding) {
         Cached->Doc = doc;
         Cached->Held = true;
-        Cached->Index();
+        Cached->Changed();
         return;
     }
     try {
@@ -399,7 +475,7 @@ void TIniFile::Store(const Document &doc)
     }
     Cached->Doc = doc;
     Cached->Stamp = StampOf(Path);
-    Cached->Index();
+    Cached->Changed();
 }
 
 void TIniFile::HoldWrites()
@@ -421,8 +497,12 @@ void TIniFile::WriteHeld()
 std::optional<QString> TIniFile::Lookup(const QString &section, const QString &key) const
 {
     const Document &doc = Current();
-    const auto line = Cached->KeyLines.constFind(Folded(section) + u'\n' + Folded(key));
-    if (line == Cached->KeyLines.constEnd())
+    Cached->Index();
+    const auto found = Cached->Sections.constFind(Folded(section));
+    if (found == Cached->Sections.constEnd())
+        return std::nullopt;
+    const auto line = Cached->FindKey(*found, key.trimmed());
+    if (!line)
         return std::nullopt;
     return EntryOf(doc.Lines[*line].Text)->Value.toString();
 }
@@ -485,6 +565,7 @@ void TIniFile::WriteBool(const QString &section, const QString &key, bool value)
 bool TIniFile::SectionExists(const QString &section) const
 {
     Current();
+    Cached->Index();
     return Cached->Sections.contains(Folded(section));
 }
 

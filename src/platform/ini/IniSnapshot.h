@@ -6,6 +6,8 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
+#include <optional>
 
 // An ini file read and parsed once, for files looked up many times (a
 // language file holds a text for every component of every window). Lookups
@@ -23,6 +25,17 @@ public:
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
 
 private:
-    // Section and key names in lower case.
-    QHash<QString, QHash<QString, QString>> Sections;
+    // The first section of a name: its lines, and its keys (names in lower
+    // case) once a lookup has asked for one. A file holds many sections
+    // that no lookup asks for (windows of older versions): they are never
+    // taken apart.
+    struct Section {
+        QStringView Lines;  // in Text, which never changes
+        std::optional<QHash<QString, QStringView>> Keys;
+    };
+    const QHash<QString, QStringView> &KeysOf(Section &section) const;
+
+    QString Text;
+    // By name in lower case.
+    mutable QHash<QString, Section> Sections;
 };

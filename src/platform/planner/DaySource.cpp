@@ -48,6 +48,30 @@ void WriteTimes(db::DataSet &set, TDateTime start, TDateTime end)
     set.FieldByName(MaxTimeField)->SetAsDateTime(end);
 }
 
+// The rows that may have an occurrence on the days, as an SQLite condition:
+// each row it leaves out shows on none of them, so a day change reads a
+// day's rows rather than the whole table. The margins cover how a time
+// before 1899 counts its day back; a row whose start or end is stored as
+// anything but a number (empty, damaged) is read whatever it holds.
+db::jet::Condition MayShowOn(const QDate &first, int days)
+{
+    const auto number = [](const QString &field) {
+        return QStringLiteral("typeof(%1) IN ('integer', 'real')").arg(db::jet::QuoteName(field));
+    };
+    const QString start = db::jet::QuoteName(StartField);
+    const QString end = db::jet::QuoteName(EndField);
+    // A series shows on any day after its first; a one-off only where it lies.
+    const QString sql = QStringLiteral("NOT %1 OR (%2 < ? AND (%3 IN (?, ?, ?, ?) OR NOT %4 OR %5 >= ? OR %2 >= ?))")
+                            .arg(number(StartField), start, db::jet::QuoteName(RecurrencyField), number(EndField), end);
+    const double from = DateTime::FromDate(first) - 2;
+    const double to = DateTime::FromDate(first.addDays(days)) + 2;
+    using planner::Frequency;
+    using planner::RecurrencyText;
+    return {sql,
+            {to, RecurrencyText(Frequency::Daily), RecurrencyText(Frequency::Weekly),
+             RecurrencyText(Frequency::Monthly), RecurrencyText(Frequency::Yearly), from, from}};
+}
+
 }  // namespace
 
 TDBDaySource::TDBDaySource(QObject *parent) : QObject(parent) {}
@@ -106,6 +130,9 @@ std::vector<std::unique_ptr<TPlannerItem>> TDBDaySource::ReadItems()
     if (!Active())
         return items;
     db::DataSet &set = *Set();
+    // An edit in progress is posted first, so that the rows are chosen by
+    // what they hold now.
+    set.CheckBrowseMode();
     QuietWalk walk(set);
     const db::Field *key = set.FieldByName(KeyField);
     const db::Field *start = set.FieldByName(StartField);
@@ -113,7 +140,8 @@ std::vector<std::unique_ptr<TPlannerItem>> TDBDaySource::ReadItems()
     const db::Field *notes = set.FieldByName(NotesField);
     const db::Field *recurrency = set.FieldByName(RecurrencyField);
     const db::Field *maxTime = set.FieldByName(MaxTimeField);
-    for (set.First(); !set.Eof(); set.Next()) {
+    for (const int recNo : set.RecNosMeeting(MayShowOn(FirstDay, Days))) {
+        set.SetRecNo(recNo);
         const TDateTime startTime = start->AsDateTime();
         const TDateTime endTime = end->AsDateTime();
         const QString rule = recurrency->AsString();

@@ -339,3 +339,57 @@ TEST_F(IniFileTest, ReadsFollowTheFileWhenAnotherWriterChangesIt)
     EXPECT_EQ(FileBytes(ini.FileName()), "[General]\nMode=2\n");
 }
 }  // namespace
+
+namespace {
+// Reads find keys through an index of the file's lines: after writes that
+// move lines, add and remove keys and sections, every read still answers as
+// the file reads, without regard to case in any script.
+TEST_F(IniFileTest, ReadsFollowEveryLineAWriteMoves)
+{
+    QByteArray text = "[Databases]\nDatabaseCount=300\n";
+    for (int i = 0; i < 300; ++i)
+        text += "Database" + QByteArray::number(i) + "=/home/ann/" + QByteArray::number(i) + ".mdb\n";
+    text += "Database7=second of its name\n"
+            "[Names]\n\xC3\x84rger=umlaut\n\xF0\x90\x90\x80=deseret\n"  // "Ärger", U+10400
+            "[databases]\nDatabase1=second section\nExtra=only here\n";
+    TIniFile ini(Put(text));
+    struct Read {
+        QString Section, Key, Value;
+    };
+    const auto expectReads = [&](const std::vector<Read> &reads) {
+        for (const Read &read : reads)
+            EXPECT_EQ(ini.ReadString(read.Section, read.Key, "<none>"), read.Value)
+                << read.Section.toStdString() << " / " << read.Key.toStdString();
+    };
+    expectReads({{"DATABASES", "database7", "/home/ann/7.mdb"},
+                 {"Databases", "Database299", "/home/ann/299.mdb"},
+                 {"Databases", "Database1", "/home/ann/1.mdb"},
+                 {"Databases", "Extra", "<none>"},
+                 {"names", QString::fromUtf8("\xC3\xA4RGER"), "umlaut"},       // "äRGER"
+                 {"Names", QString::fromUtf8("\xF0\x90\x90\xA8"), "deseret"},  // U+10428
+                 {"Names", "Database7", "<none>"}});
+
+    ini.WriteString("Names", "Added", "new line");  // every line after it moves
+    ini.DeleteKey("Databases", "Database0");        // every line after it moves back
+    ini.WriteString("Databases", "Database300", "/home/ann/300.mdb");
+    expectReads({{"Databases", "Database0", "<none>"},
+                 {"Databases", "Database150", "/home/ann/150.mdb"},
+                 {"Databases", "Database300", "/home/ann/300.mdb"},
+                 {"Names", "added", "new line"},
+                 {"Names", QString::fromUtf8("\xC3\xA4rger"), "umlaut"},
+                 {"Databases", "Extra", "<none>"}});
+
+    ini.HoldWrites();
+    ini.EraseSection("Names");
+    ini.WriteString("Databases", "Database5", "moved");
+    expectReads({{"Names", "Added", "<none>"},
+                 {"Databases", "Database5", "moved"},
+                 {"Databases", "Database299", "/home/ann/299.mdb"}});
+    EXPECT_FALSE(ini.SectionExists("names"));
+    ini.WriteHeld();
+    const TIniFile reread(ini.FileName());
+    EXPECT_EQ(reread.ReadString("Databases", "Database5", ""), "moved");
+    EXPECT_EQ(reread.ReadString("Databases", "Database7", ""), "/home/ann/7.mdb");
+    EXPECT_EQ(reread.ReadString("Databases", "Extra", "<none>"), "<none>");
+}
+}  // namespace

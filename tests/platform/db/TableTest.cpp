@@ -501,3 +501,59 @@ TEST_F(TableTest, QueryReadsRowsWithBoundParameters)
 }
 
 }  // namespace
+
+namespace {
+
+// The rows a condition finds are read with it and kept for the reader: what
+// the cursor then shows on them, short and long binary values alike, is what
+// the file holds, after the cursor's own writes and a statement's too.
+TEST_F(TableTest, RowsMeetingAConditionReadWhatTheFileHoldsAfterWrites)
+{
+    AddPeople(People, {"Ann", "Bob", "Cid", "Dan"});
+    const QByteArray shortPhoto("short photo");
+    const QByteArray longPhoto(4096, 'p');
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Bob")));
+    People.Edit();
+    F("Photo")->SetAsBytes(shortPhoto);
+    F("Age")->SetAsInteger(30);
+    People.Post();
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Dan")));
+    People.Edit();
+    F("Photo")->SetAsBytes(longPhoto);
+    F("Age")->SetAsInteger(40);
+    People.Post();
+    const db::jet::Condition adults{QStringLiteral("Age >= ?"), {18}};
+
+    const auto namesAndPhotos = [&] {
+        QStringList seen;
+        for (const int recNo : People.RecNosMeeting(adults)) {
+            People.SetRecNo(recNo);
+            seen.append(F("Name")->AsString() + u'=' + QString::number(F("Photo")->AsBytes().size()));
+        }
+        return seen;
+    };
+    EXPECT_EQ(namesAndPhotos(), (QStringList{"Bob=11", "Dan=4096"}));
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Bob")));
+    EXPECT_EQ(F("Photo")->AsBytes(), shortPhoto);
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Dan")));
+    EXPECT_EQ(F("Photo")->AsBytes(), longPhoto);
+
+    // The cursor's own write, then a statement behind its back.
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Ann")));
+    People.Edit();
+    F("Age")->SetAsInteger(20);
+    F("Photo")->SetAsBytes("ann");
+    People.Post();
+    Run(QStringLiteral("UPDATE People SET Age = 10, Photo = NULL WHERE Name = 'Bob'"));
+    EXPECT_EQ(namesAndPhotos(), (QStringList{"Ann=3", "Dan=4096"}));
+    ASSERT_TRUE(People.Locate(QStringLiteral("Name"), QStringLiteral("Bob")));
+    EXPECT_TRUE(F("Photo")->IsNull());
+
+    // A row added by a statement is not in the snapshot, nor in the answer.
+    Run(QStringLiteral("INSERT INTO People(Name, Age) VALUES ('Eve', 50)"));
+    EXPECT_EQ(namesAndPhotos(), (QStringList{"Ann=3", "Dan=4096"}));
+    People.Requery();
+    EXPECT_EQ(namesAndPhotos(), (QStringList{"Ann=3", "Dan=4096", "Eve=0"}));
+}
+
+}  // namespace

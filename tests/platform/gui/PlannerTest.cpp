@@ -438,6 +438,105 @@ TEST_F(PlannerTest, RecurringAppointmentsShowOnEachDayTheyFall)
     }
 }
 
+// What shows on each day the source is asked for, as reading every row in
+// turn finds it.
+QStringList EveryRowWalked(db::Table &plans, const QDate &first, int days)
+{
+    QStringList shown;
+    for (plans.First(); !plans.Eof(); plans.Next()) {
+        const auto field = [&](const char *name) { return plans.FieldByName(QString::fromLatin1(name)); };
+        for (int position = 0; position < days; ++position)
+            for (const planner::Span &span : planner::OccurrencesOn(
+                     first.addDays(position), field("StartTime")->AsDateTime(), field("EndTime")->AsDateTime(),
+                     field("Recurrency")->AsString(), field("MaxTime")->AsDateTime()))
+                shown.append(QStringLiteral("%1 on %2 at %3")
+                                 .arg(field("Notes")->AsString(), first.addDays(position).toString(Qt::ISODate))
+                                 .arg(span.Start));
+    }
+    shown.sort();
+    return shown;
+}
+
+QStringList ItemsRead(TDBDaySource &source)
+{
+    QStringList shown;
+    for (const auto &item : source.ReadItems())
+        shown.append(QStringLiteral("%1 on %2 at %3")
+                         .arg(item->Text, item->Day().toString(Qt::ISODate))
+                         .arg(item->Occurrence().Start));
+    shown.sort();
+    return shown;
+}
+
+// A day's items are read from the rows that can fall on it, not from every
+// row: each appointment that shows must still be found, whatever its rule,
+// length or place in time, and a damaged time must not hide it.
+TEST_F(PlannerTest, EachDayShowsWhatFallsOnItFromAnyRow)
+{
+    const auto at = [](const QDate &day, double hours) {
+        return planner::FromWall(planner::WallOf(day) + qint64(hours * 3600000));
+    };
+    const QString daily = RecurrencyText(Frequency::Daily);
+    const QDate old(1899, 12, 29);
+    Add(at(Monday, 9), at(Monday, 10), QStringLiteral("one-off"));
+    Add(at(Monday, -2), at(Monday, 2), QStringLiteral("over midnight"));
+    Add(at(Monday, -8 * 24), at(Monday, 12), QStringLiteral("eight days long"));
+    Add(at(Monday, 0), at(Monday, 0), QStringLiteral("no length"));
+    Add(at(Monday, 10), at(Monday, -60), QStringLiteral("ends before it starts"));
+    Add(at(Monday, 30), at(Monday, 31), QStringLiteral("tomorrow"));
+    Add(at(Monday.addYears(-1), 7), at(Monday.addYears(-1), 8), QStringLiteral("daily for a year"), daily);
+    Add(at(Monday.addDays(-21), 7), at(Monday.addDays(-21), 8), QStringLiteral("weekly"),
+        RecurrencyText(Frequency::Weekly));
+    Add(at(Monday.addYears(-5), 7), at(Monday.addYears(-5), 8), QStringLiteral("yearly"),
+        RecurrencyText(Frequency::Yearly));
+    Add(at(Monday.addDays(-2), 23), at(Monday.addDays(-2), 23 + 72), QStringLiteral("daily, three days each"), daily);
+    Add(at(Monday.addDays(1), 7), at(Monday.addDays(1), 8), QStringLiteral("daily from tomorrow"), daily);
+    Add(at(Monday.addYears(-1), 7), at(Monday.addYears(-1), 8), QStringLiteral("no rule in lower case"),
+        daily.toLower());
+    Add(at(old, 18), at(old, 20), QStringLiteral("before the epoch"));
+    Add(at(old.addDays(-2), 22), at(old.addDays(-1), 1), QStringLiteral("over midnight before the epoch"));
+    const QString ended = Add(at(Monday.addDays(-30), 7), at(Monday.addDays(-30), 8), QStringLiteral("ended"), daily);
+    Row(ended);
+    Plans.Edit();
+    F("MaxTime")->SetAsDateTime(at(Monday.addDays(-3), 12));
+    Plans.Post();
+    const QString noStart = Add(0, 0, QStringLiteral("no start"), daily);
+    const QString textStart = Add(0, 0, QStringLiteral("text for a start"), daily);
+    const QString noEnd = Add(at(Monday, 13), 0, QStringLiteral("no end"));
+    Run(QStringLiteral("UPDATE Plans SET StartTime = NULL, EndTime = NULL WHERE Key = '%1'").arg(noStart));
+    Run(QStringLiteral("UPDATE Plans SET StartTime = 'soon', EndTime = 'later' WHERE Key = '%1'").arg(textStart));
+    Run(QStringLiteral("UPDATE Plans SET EndTime = NULL WHERE Key = '%1'").arg(noEnd));
+    // With no end, it lasts from its start to the epoch.
+    const QString noEndBefore = Add(at(old.addDays(-5), 10), 0, QStringLiteral("no end before the epoch"));
+    Run(QStringLiteral("UPDATE Plans SET EndTime = NULL WHERE Key = '%1'").arg(noEndBefore));
+    Plans.Requery();
+
+    const std::pair<QDate, int> shown[] = {
+        {Monday, 1}, {Monday.addDays(-1), 1}, {Monday.addDays(1), 1}, {Monday.addDays(-7), 3}, {old.addDays(-1), 3},
+        {old, 1},    {Monday.addYears(-3), 2}};
+    for (const auto &[first, days] : shown) {
+        SCOPED_TRACE(first.toString(Qt::ISODate).toStdString() + " for " + std::to_string(days));
+        Source.SetDay(first);
+        Source.SetNumberOfDays(days);
+        const QStringList read = ItemsRead(Source);
+        EXPECT_EQ(read, EveryRowWalked(Plans, first, days));
+        EXPECT_FALSE(read.isEmpty());
+    }
+
+    // An edit not yet posted counts as it will be stored.
+    Source.SetDay(Monday);
+    Source.SetNumberOfDays(1);
+    const QString moved = Add(at(Monday.addDays(30), 9), at(Monday.addDays(30), 10), QStringLiteral("moved"));
+    Row(moved);
+    Plans.Edit();
+    F("StartTime")->SetAsDateTime(at(Monday, 14));
+    F("EndTime")->SetAsDateTime(at(Monday, 15));
+    EXPECT_TRUE(ItemsRead(Source).contains(QStringLiteral("moved on %1 at %2")
+                                               .arg(Monday.toString(Qt::ISODate))
+                                               .arg(planner::WallOf(Monday) + 14 * 3600000)));
+    EXPECT_EQ(Plans.State(), db::DataSetState::Browse);
+}
+
 TEST_F(PlannerTest, SelectingBrowsingAndLeavingTheEditorWriteNothing)
 {
     const QString a = Add(At(Monday, 9), At(Monday, 10), QStringLiteral("A"), RecurrencyText(Frequency::Daily));
