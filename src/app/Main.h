@@ -1,16 +1,12 @@
 #pragma once
 
-#include "app/MessageTexts.h"
-#include "app/Program.h"
-#include "app/ProgramSettings.h"
-#include "platform/core/DateTime.h"
+#include "app/Session.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Components.h"
 #include "platform/theme/TreeFont.h"
 #include "store/ItemKinds.h"
 #include "store/ListRecords.h"
 #include "store/SGLList.h"
-#include "store/UnlockedItems.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -96,10 +92,13 @@ struct TMainMenus {
     TSubmenuItem *LanguageSubmenuItem;
 };
 
-// The main window: it owns the settings file, the message texts, the lists
-// the rest of the program shares, and the commands of its menus. A window
-// that needs only the message texts or the program's names and folders
-// includes MessageTexts.h or Program.h instead. Its units:
+// The main window: the tree, the pane, the commands of its menus and their
+// handlers. What the program knows apart from its windows (the settings
+// file, the message texts, the open database, the tree's entries, the
+// unlocked items and the reminders) is the session's, which it is given and
+// fills. A window that needs only the message texts or the program's names
+// and folders includes MessageTexts.h or Program.h instead; an editor or a
+// tool asks the window through MainWindowRequests.h. Its units:
 //   Main.cpp          life cycle, settings, components, languages, small
 //                     handlers
 //   MessageTexts.cpp  the message texts, English and translated
@@ -126,7 +125,7 @@ struct TMainMenus {
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    explicit TMainForm(TSession &session, QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // Life cycle.
@@ -313,32 +312,18 @@ public:
     TMainCommands Commands;
     TMainMenus Menus;
 
-    // State shared with the rest of the program.
+    // What the program knows apart from this window; the entry point owns it.
+    TSession &Session;
+
     int32_t PaneKind = ikFolder;
-    SGLList<TTreeNodeInfo> NodeInfos;
-    SGLList<TAlarmInfo> AlarmInfos;
     bool SwitchingPane = false;
     bool ChangingSelection = false;
     db::Table *CurrentTable = nullptr;
     QWidget *CurrentPage = nullptr;
     bool ShiftAtMouseDown = false;
 
-    // The program's names and folders, the message texts, the user's settings.
-    TProgram Program;
-    TMessageTexts Texts;
-    TProgramSettings Settings;
-
     bool Maximized = false;
     bool Starting = false;
-    QString ActiveDatabasePath;
-    int32_t TipWindowOpen = 0;  // the tip of the day is showing
-    TUnlockedItems ActivePasswords;
-    int LocateOptions = 0;  // always empty
-    SGLList<TQuillmateDatabase> DatabaseList;
-    int32_t ActiveDatabaseIndex = 0;
-    bool DatabaseOpen = false;
-    TTreeNodeInfo RootInfo;
-    TTreeNodeInfo RecycleBinInfo;
     int32_t DraggedCount = 0;
     SGLList<TTreeNode *> DraggedNodes;
     int32_t KindImages[6] = {};
@@ -346,9 +331,6 @@ public:
     int32_t BuildingTree = 0;
     int32_t ImportingContacts = 0;
     int32_t TimerTicks = 0;  // reminder ticks handled so far
-    // The moment of the last reminder check of the open database; none until
-    // its first, which catches up from the stamps of its last close.
-    std::optional<TDateTime> LastReminderCheck;
     bool ExitRequested = false;
 
     // The program folder for tests; empty means next to the binary.

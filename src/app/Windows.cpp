@@ -40,10 +40,14 @@ template <typename T> WindowSlot Slot(T *&global)
             }};
 }
 
-const std::vector<WindowSlot> &Slots()
+std::vector<WindowSlot> Slots(TSession &session)
 {
-    static const std::vector<WindowSlot> windows{
-        Slot(MainForm),
+    return {
+        {[&session] { MainForm = new TMainForm(session); },
+         [] {
+             delete MainForm;
+             MainForm = nullptr;
+         }},
         Slot(DM),
         Slot(AboutForm),
         Slot(NotesForm),
@@ -66,20 +70,28 @@ const std::vector<WindowSlot> &Slots()
         Slot(WaitForm),
         Slot(YetAnotherAboutForm),
     };
-    return windows;
+}
+
+// The windows made, to be destroyed in the reverse order.
+std::vector<WindowSlot> &Made()
+{
+    static std::vector<WindowSlot> made;
+    return made;
 }
 
 }  // namespace
 
-void CreateWindows()
+void CreateWindows(TSession &session)
 {
-    for (const WindowSlot &slot : Slots())
+    Made() = Slots(session);
+    for (const WindowSlot &slot : Made())
         slot.Create();
 }
 
 void DestroyWindows()
 {
-    const std::vector<WindowSlot> &windows = Slots();
+    std::vector<WindowSlot> &windows = Made();
     for (auto slot = windows.rbegin(); slot != windows.rend(); ++slot)
         slot->Destroy();
+    windows.clear();
 }

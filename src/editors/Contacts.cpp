@@ -660,8 +660,8 @@ void TContactsForm::RegisterComponents()
 void TContactsForm::FormCreate()
 {
     const QString page =
-        MainForm && MainForm->Program.IniFile
-            ? MainForm->Program.IniFile->ReadString(ContactsSection, ActivePageKey, QStringLiteral("General"))
+        MainForm && MainForm->Session.Program.IniFile
+            ? MainForm->Session.Program.IniFile->ReadString(ContactsSection, ActivePageKey, QStringLiteral("General"))
             : QStringLiteral("General");
     if (page == QLatin1String("Personal"))
         m_ui->PageControl->setCurrentWidget(m_ui->PersonalTabSheet);
@@ -676,7 +676,7 @@ void TContactsForm::FormCreate()
 
 void TContactsForm::FormDestroy()
 {
-    if (!MainForm || !MainForm->Program.IniFile)
+    if (!MainForm || !MainForm->Session.Program.IniFile)
         return;
     QString page;
     if (m_ui->PageControl->currentWidget() == m_ui->GeneralTabSheet)
@@ -686,7 +686,7 @@ void TContactsForm::FormDestroy()
     else if (m_ui->PageControl->currentWidget() == m_ui->BusinessTabSheet)
         page = QStringLiteral("Work");
     MainForm->WriteSettingsAtExit(
-        [&] { MainForm->Program.IniFile->WriteString(ContactsSection, ActivePageKey, page); });
+        [&] { MainForm->Session.Program.IniFile->WriteString(ContactsSection, ActivePageKey, page); });
 }
 
 void TContactsForm::FormDeactivate()
@@ -860,7 +860,7 @@ void TContactsForm::WriteDisplayName(const QString &title)
     if (!entry)
         return;
     db::Table &items = DM->ItemsTable;
-    if (!items.Locate(QStringLiteral("ID"), entry->ID, MainForm->LocateOptions))
+    if (!items.Locate(QStringLiteral("ID"), entry->ID))
         throw Exception(MessageString(&TMessageTexts::RecordAbsentString));
     items.Edit();
     items.FieldByName(QStringLiteral("Title"))->SetAsString(title);
@@ -868,7 +868,7 @@ void TContactsForm::WriteDisplayName(const QString &title)
     entry->Title = title;
     if (entry->Node)
         entry->Node->setText(0, title);
-    MainForm->setWindowTitle(title + QStringLiteral(" - ") + MainForm->Program.ProductTitle);
+    MainForm->setWindowTitle(title + QStringLiteral(" - ") + MainForm->Session.Program.ProductTitle);
 }
 
 // ---- fixed lists and birthday ----

@@ -160,7 +160,7 @@ void TPropertiesForm::OKButtonClick()
             info.HasPassword = !PasswordEdit->text().isEmpty();
             // Set now, so it is not asked for again in this run.
             if (info.HasPassword)
-                MainForm->ActivePasswords.Add(TActivePassword{MainForm->PaneKind, info.ID, info.LinkID});
+                MainForm->Session.ActivePasswords.Add(TActivePassword{MainForm->PaneKind, info.ID, info.LinkID});
         }
     }
     accept();

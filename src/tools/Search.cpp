@@ -193,7 +193,7 @@ void TSearchForm::FindButtonClick()
         StopSearch();
         return;
     }
-    if (!MainForm->DatabaseOpen || !DM->ItemsTable.Active() || DM->ItemsTable.RecordCount() == 0)
+    if (!MainForm->Session.DatabaseOpen || !DM->ItemsTable.Active() || DM->ItemsTable.RecordCount() == 0)
         return;
     if (TextToFindEdit->text().isEmpty())
         return;
@@ -209,7 +209,7 @@ void TSearchForm::FindButtonClick()
     TSearchScan scan;
     scan.Text = SearchText;
     scan.NoteText = NotePlainText;
-    scan.Shut = MainForm->ActivePasswords.ShutItems(DM->Connection);
+    scan.Shut = MainForm->Session.ActivePasswords.ShutItems(DM->Connection);
     scan.Found = [this](const TSearchHit &hit) { AddResult(hit); };
     // The clock is read after every row, so that a few long notes cannot
     // hold the window; the bar and the list are brought up to date less
@@ -319,7 +319,7 @@ QTreeWidgetItem *TSearchForm::NodeOfResult(const TSearchHit &entry) const
 {
     // The IDs of Notes, Contacts and Links rows overlap: an entry is taken by
     // the row's ID together with its kind.
-    SGLList<TTreeNodeInfo> &infos = MainForm->NodeInfos;
+    SGLList<TTreeNodeInfo> &infos = MainForm->Session.NodeInfos;
     for (uint32_t i = 0; i < infos.Count(); ++i) {
         const TTreeNodeInfo &info = infos.Get(i);
         const bool match = entry.Table == stItems
@@ -335,8 +335,7 @@ QTreeWidgetItem *TSearchForm::NodeOfResult(const TSearchHit &entry) const
 // given before, as the tree asks for them.
 bool TSearchForm::PasswordAccepted(const TSearchHit &entry)
 {
-    return DM->ItemsTable.Locate(QStringLiteral("ID"), entry.OwnerID, MainForm->LocateOptions) &&
-           MainForm->UnlockItem(entry.OwnerID);
+    return DM->ItemsTable.Locate(QStringLiteral("ID"), entry.OwnerID) && MainForm->UnlockItem(entry.OwnerID);
 }
 
 void TSearchForm::PutItemsOnSelectedRow()
@@ -344,7 +343,7 @@ void TSearchForm::PutItemsOnSelectedRow()
     const QTreeWidgetItem *selected = MainForm->TreeView->Selected();
     const TTreeNodeInfo *info = selected ? TTreeView::Data(selected) : nullptr;
     if (info && !IsSpecial(*info))
-        DM->ItemsTable.Locate(QStringLiteral("ID"), info->ID, MainForm->LocateOptions);
+        DM->ItemsTable.Locate(QStringLiteral("ID"), info->ID);
 }
 
 void TSearchForm::ShowResult(const TSearchHit &entry, QTreeWidgetItem *node)

@@ -91,7 +91,7 @@ TTipForm::TTipForm(QWidget *parent)
 void TTipForm::FormCreate()
 {
     if (MainForm)
-        MainForm->TipWindowOpen = 0;
+        MainForm->Session.TipWindowOpen = 0;
 }
 
 void TTipForm::showEvent(QShowEvent *event)
@@ -108,15 +108,15 @@ void TTipForm::hideEvent(QHideEvent *event)
 
 void TTipForm::FormShow()
 {
-    MainForm->TipWindowOpen = 1;
+    MainForm->Session.TipWindowOpen = 1;
     LumbraImage->hide();
-    ShowTipsOnStartupCheckBox->setChecked(MainForm->Settings.ShowTipsOnStartup);
+    ShowTipsOnStartupCheckBox->setChecked(MainForm->Session.Settings.ShowTipsOnStartup);
     ShowNextTip();
 }
 
 void TTipForm::FormClose()
 {
-    MainForm->TipWindowOpen = 0;
+    MainForm->Session.TipWindowOpen = 0;
 }
 
 void TTipForm::NextTipButtonClick()
@@ -126,9 +126,9 @@ void TTipForm::NextTipButtonClick()
 
 void TTipForm::OKButtonClick()
 {
-    if (ShowTipsOnStartupCheckBox->isChecked() != MainForm->Settings.ShowTipsOnStartup) {
-        MainForm->Settings.ShowTipsOnStartup = ShowTipsOnStartupCheckBox->isChecked();
-        MainForm->Settings.Write(*MainForm->Program.IniFile, &TProgramSettings::ShowTipsOnStartup);
+    if (ShowTipsOnStartupCheckBox->isChecked() != MainForm->Session.Settings.ShowTipsOnStartup) {
+        MainForm->Session.Settings.ShowTipsOnStartup = ShowTipsOnStartupCheckBox->isChecked();
+        MainForm->Session.Settings.Write(*MainForm->Session.Program.IniFile, &TProgramSettings::ShowTipsOnStartup);
     }
     accept();
 }
@@ -145,7 +145,7 @@ int TipsCount(const TIniFile &tips)
 
 bool TTipForm::HasTips()
 {
-    const TIniFile tips(MainForm->Program.ExeDir + QStringLiteral("Tips.txt"));
+    const TIniFile tips(MainForm->Session.Program.ExeDir + QStringLiteral("Tips.txt"));
     const int count = TipsCount(tips);
     for (int number = 0; number < count; ++number)
         if (!tips.ReadString(QStringLiteral("Tips"), QStringLiteral("Tip%1").arg(number), QString())
@@ -157,13 +157,13 @@ bool TTipForm::HasTips()
 
 void TTipForm::ShowNextTip()
 {
-    const TIniFile tips(MainForm->Program.ExeDir + QStringLiteral("Tips.txt"));
+    const TIniFile tips(MainForm->Session.Program.ExeDir + QStringLiteral("Tips.txt"));
     const int count = TipsCount(tips);
     const int number =
-        TipToShow(MainForm->Program.IniFile->ReadInteger(Options, QStringLiteral("TipNumber"), 0), count);
+        TipToShow(MainForm->Session.Program.IniFile->ReadInteger(Options, QStringLiteral("TipNumber"), 0), count);
     const QString tip = tips.ReadString(QStringLiteral("Tips"), QStringLiteral("Tip%1").arg(number), QString());
     WebBrowser->setHtml(QStringLiteral("<html><body bgcolor=white leftmargin=0 topmargin=0 rightmargin=0 "
                                        "bottommargin=0><font face=\"verdana, tahoma\" size=2 color=#0091FF><p>") +
                         tip + QStringLiteral("</p></font></body></html>"));
-    MainForm->Program.IniFile->WriteInteger(Options, QStringLiteral("TipNumber"), number + 1);
+    MainForm->Session.Program.IniFile->WriteInteger(Options, QStringLiteral("TipNumber"), number + 1);
 }

@@ -50,7 +50,7 @@ protected:
                       "\n[Options]\nShowTipsOnStartup=0\n[Databases]\nDatabaseCount=0\n");
         if (WithCard) {
             // The window docks the card as it is shown, and deletes it with itself.
-            Form = std::make_unique<TMainForm>();
+            Make();
             new TContactsForm;
             Form->show();
         } else {
@@ -60,7 +60,7 @@ protected:
         Form->CreateDatabaseFile(Path);
         Writer = std::make_unique<db::Connection>();
         Writer->SetConnectionString(DatabaseConnectionString(Path));
-        Writer->SetKey(Form->Settings.DatabaseKey);
+        Writer->SetKey(Form->Session.Settings.DatabaseKey);
         Writer->Open();
     }
 
@@ -86,7 +86,7 @@ protected:
     // As the start does: the path names the file, then it is opened.
     void OpenFile(const QString &path)
     {
-        Form->ActiveDatabasePath = path;
+        Form->Session.ActiveDatabasePath = path;
         Form->OpenDatabase(path);
     }
 
@@ -94,7 +94,7 @@ protected:
     {
         Writer->Close();
         OpenFile(Path);
-        ASSERT_TRUE(Form->DatabaseOpen);
+        ASSERT_TRUE(Form->Session.DatabaseOpen);
     }
 
     QTreeWidgetItem *Node(const QString &caption) const
@@ -656,9 +656,9 @@ TEST_F(ItemTreeTest, DeletingMovesToTheBinThenDeletesWholeSubtrees)
     EXPECT_EQ(Count("Contacts"), 0);
     EXPECT_EQ(Children(Node("Recycle Bin")), QStringList());
     ASSERT_NE(Form->TreeView->Selected(), nullptr);
-    for (uint32_t i = 0; i < Form->NodeInfos.Count(); ++i)
-        if (Form->NodeInfos.Get(i).ID <= 3) {
-            EXPECT_EQ(Form->NodeInfos.Get(i).Node, nullptr);
+    for (uint32_t i = 0; i < Form->Session.NodeInfos.Count(); ++i)
+        if (Form->Session.NodeInfos.Get(i).ID <= 3) {
+            EXPECT_EQ(Form->Session.NodeInfos.Get(i).Node, nullptr);
         }
 }
 
@@ -818,7 +818,7 @@ TEST_F(ItemTreeTest, ANodeSelectedInsideFoldedFoldersIsShown)
     ASSERT_EQ(Form->TreeView->Selected(), Node("Hidden Hal"));
     EXPECT_TRUE(shown(Node("Hidden Hal")));
 
-    QTreeWidgetItem *bin = Form->RecycleBinInfo.Node;
+    QTreeWidgetItem *bin = Form->Session.RecycleBinInfo.Node;
     bin->setExpanded(false);
     Form->TreeView->Select(Node("Binned Bea"));
     EXPECT_TRUE(bin->isExpanded());

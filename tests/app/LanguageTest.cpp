@@ -34,18 +34,18 @@ TEST_F(LanguageTest, FilesApplyVerbatimAndKeepWhatTheyLack)
     Form->LoadLanguage("German");
     EXPECT_EQ(Form->windowTitle(), "Haupt, fenster; C:\\Pfad \"x\"");
     EXPECT_EQ(Form->Menus.TreeMenuItem->title(), "&Tree");
-    EXPECT_EQ(Form->Texts.ErrorString, "Fehler");
-    EXPECT_EQ(Form->Texts.NotesString, "");
+    EXPECT_EQ(Form->Session.Texts.ErrorString, "Fehler");
+    EXPECT_EQ(Form->Session.Texts.NotesString, "");
     EXPECT_EQ(Setting("General", "Language"), "German");
 
     Form->LoadLanguage("French");
-    EXPECT_EQ(Form->Texts.ErrorString, "Fehler");
-    EXPECT_EQ(Form->Texts.WarningString, "Attention");
+    EXPECT_EQ(Form->Session.Texts.ErrorString, "Fehler");
+    EXPECT_EQ(Form->Session.Texts.WarningString, "Attention");
     EXPECT_EQ(Form->windowTitle(), "MainForm");  // no caption key: the component name
-    EXPECT_EQ(Form->Settings.Language, "French");
+    EXPECT_EQ(Form->Session.Settings.Language, "French");
 
     Form->LoadLanguage("Klingon");  // no such file: nothing changes
-    EXPECT_EQ(Form->Settings.Language, "French");
+    EXPECT_EQ(Form->Session.Settings.Language, "French");
     EXPECT_EQ(Setting("General", "Language"), "French");
 }
 
@@ -92,8 +92,8 @@ TEST_F(LanguageTest, NamesWithBracketsApply)
     WriteLanguage("Deutsch [DE]", "[Strings]\nErrorString=Fehler\n");
     WriteLanguage("Deutsch D", "[Strings]\nErrorString=Falsch\n");
     Form->LoadLanguage("Deutsch [DE]");
-    EXPECT_EQ(Form->Texts.ErrorString, "Fehler");
-    EXPECT_EQ(Form->Settings.Language, "Deutsch [DE]");
+    EXPECT_EQ(Form->Session.Texts.ErrorString, "Fehler");
+    EXPECT_EQ(Form->Session.Settings.Language, "Deutsch [DE]");
 }
 
 // The caption keeps naming the selected item through a language change, and

@@ -34,6 +34,7 @@ protected:
     void TearDown() override
     {
         Form.reset();
+        Session.reset();
         delete DM;
         DM = nullptr;
         TMainForm::ProgramFolderOverride.clear();
@@ -55,10 +56,19 @@ protected:
                                               QStringLiteral("<missing>"));
     }
 
+    // A main window not yet shown, on a session of its own as each start of
+    // the program has.
+    TMainForm &Make()
+    {
+        Form.reset();
+        Session = std::make_unique<TSession>();
+        Form = std::make_unique<TMainForm>(*Session);
+        return *Form;
+    }
+
     TMainForm &Start()
     {
-        Form = std::make_unique<TMainForm>();
-        Form->show();
+        Make().show();
         return *Form;
     }
 
@@ -72,5 +82,6 @@ protected:
     PrivateHome Home;
     QString SettingsDir;
     QString ExeDir;
+    std::unique_ptr<TSession> Session;
     std::unique_ptr<TMainForm> Form;
 };

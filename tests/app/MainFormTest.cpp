@@ -43,20 +43,20 @@ TEST_F(MainFormTest, FirstRunStartsWithDefaultsAndWritesSettingsAtExit)
     EXPECT_EQ(form.size(), QSize(600, 450));
     EXPECT_FALSE(form.isMaximized());
     EXPECT_EQ(form.Splitter->sizes().value(1), 0);  // the editor pane opens by dragging
-    EXPECT_FALSE(form.Settings.XMinimize);
-    EXPECT_TRUE(form.Settings.MinimizeToTray);
-    EXPECT_EQ(form.Settings.RemindBirthday, 2);
-    EXPECT_EQ(form.Settings.SoundFile, "ding.wav");
-    EXPECT_EQ(form.Program.VersionText, "2.1");
-    EXPECT_EQ(form.Program.BuildText, "4100");
-    ASSERT_EQ(form.DatabaseList.Count(), 1u);
-    EXPECT_EQ(form.DatabaseList.Get(0).Path, "sample.mdb");
-    EXPECT_EQ(form.ActiveDatabasePath, "sample.mdb");
+    EXPECT_FALSE(form.Session.Settings.XMinimize);
+    EXPECT_TRUE(form.Session.Settings.MinimizeToTray);
+    EXPECT_EQ(form.Session.Settings.RemindBirthday, 2);
+    EXPECT_EQ(form.Session.Settings.SoundFile, "ding.wav");
+    EXPECT_EQ(form.Session.Program.VersionText, "2.1");
+    EXPECT_EQ(form.Session.Program.BuildText, "4100");
+    ASSERT_EQ(form.Session.DatabaseList.Count(), 1u);
+    EXPECT_EQ(form.Session.DatabaseList.Get(0).Path, "sample.mdb");
+    EXPECT_EQ(form.Session.ActiveDatabasePath, "sample.mdb");
     EXPECT_TRUE(QFileInfo::exists(SettingsDir + "sample.mdb"));
-    EXPECT_TRUE(form.DatabaseOpen);
-    EXPECT_EQ(form.Settings.Language, "English");
-    EXPECT_EQ(form.Settings.LeadTimes[17], 43200);
-    EXPECT_EQ(form.Settings.LeadTimes[24], 1209600);
+    EXPECT_TRUE(form.Session.DatabaseOpen);
+    EXPECT_EQ(form.Session.Settings.Language, "English");
+    EXPECT_EQ(form.Session.Settings.LeadTimes[17], 43200);
+    EXPECT_EQ(form.Session.Settings.LeadTimes[24], 1209600);
     EXPECT_EQ(Setting("General", "Language"), "");
     EXPECT_EQ(Setting("MainForm", "Width"), "<missing>");
 
@@ -89,8 +89,8 @@ TEST_F(MainFormTest, DatabaseCountOnlyBoundsTheListOfDatabases)
         Messages.clear();
         Start();
         QStringList listed;
-        for (uint32_t i = 0; i < Form->DatabaseList.Count(); ++i)
-            listed << Form->DatabaseList.Get(i).Path;
+        for (uint32_t i = 0; i < Form->Session.DatabaseList.Count(); ++i)
+            listed << Form->Session.DatabaseList.Get(i).Path;
         EXPECT_EQ(listed, c.Listed);
         // Neither file exists: whatever is listed is reported.
         EXPECT_EQ(Messages.size(), c.Listed.isEmpty() ? 0u : 1u);
@@ -120,7 +120,7 @@ TEST_F(MainFormTest, StoredPlacementIsRestoredAndMaximisedKeepsNormalBounds)
                   "[General]\nLanguage=English\nAutosort=0\n");
     TMainForm &form = Start();
     EXPECT_TRUE(form.isMaximized());
-    EXPECT_FALSE(form.Settings.Autosort);
+    EXPECT_FALSE(form.Session.Settings.Autosort);
     EXPECT_FALSE(form.Commands.AutosortAction->isChecked());
     EXPECT_EQ(form.normalGeometry().size(), QSize(700, 500));
     ExitAndDestroy();
@@ -140,10 +140,10 @@ TEST_F(MainFormTest, GarbageAndOffScreenSettingsGiveTheDefaults)
     TMainForm &form = Start();
     EXPECT_EQ(form.pos(), QPoint(10, 10));
     EXPECT_EQ(form.size(), QSize(600, 450));
-    EXPECT_EQ(form.Settings.RemindBirthday, 10);
-    EXPECT_FALSE(form.Settings.XMinimize);
-    EXPECT_FALSE(form.Settings.MinimizeToTray);
-    EXPECT_TRUE(form.Settings.Autosort);
+    EXPECT_EQ(form.Session.Settings.RemindBirthday, 10);
+    EXPECT_FALSE(form.Session.Settings.XMinimize);
+    EXPECT_FALSE(form.Session.Settings.MinimizeToTray);
+    EXPECT_TRUE(form.Session.Settings.Autosort);
     ExitAndDestroy();
     QFile file(IniPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -194,8 +194,8 @@ TEST_P(LanguageChoiceTest, FirstShowingPicksTheLanguage)
     }
     TMainForm &form = Start();
     EXPECT_EQ(Setting("General", "Language"), c.Written);
-    EXPECT_EQ(form.Settings.Language, c.Language);
-    EXPECT_EQ(form.Texts.ErrorString, c.Loaded ? "Fehler" : "Error");
+    EXPECT_EQ(form.Session.Settings.Language, c.Language);
+    EXPECT_EQ(form.Session.Texts.ErrorString, c.Loaded ? "Fehler" : "Error");
     EXPECT_EQ(form.Menus.TreeMenuItem->title(), c.Loaded ? "Baum" : "&Tree");
 }
 
@@ -238,7 +238,7 @@ TEST_F(MainFormTest, EndOfSessionClosesEvenWhenCloseMinimises)
     TMainForm &form = Start();
     form.WMQueryEndSession();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(form.DatabaseOpen);
+    EXPECT_FALSE(form.Session.DatabaseOpen);
     Form.reset();
     EXPECT_EQ(Setting("General", "Autosort"), "1");
 }
@@ -369,7 +369,7 @@ TEST_F(MainFormTest, LanguageFileNamedInCapitalsIsAppliedWhenChosen)
             entry = each;
     ASSERT_TRUE(entry);
     entry->trigger();
-    EXPECT_EQ(form.Texts.ErrorString, "Fehler");
+    EXPECT_EQ(form.Session.Texts.ErrorString, "Fehler");
     EXPECT_EQ(form.Menus.TreeMenuItem->title(), "Baum");
     EXPECT_EQ(Setting("General", "Language"), "X");
 }
@@ -389,8 +389,8 @@ TEST_F(MainFormTest, AnotherLanguageWithUnwritableSettingsStillOpensTheDatabase)
     CreateDatabaseFile(DM->TempConnection, DM->TempCommand, SettingsDir + QStringLiteral("sample.mdb"),
                        QStringLiteral("Tandrel"));
     TMainForm &form = Start();
-    EXPECT_EQ(form.Texts.ErrorString, "Fehler");
-    EXPECT_TRUE(form.DatabaseOpen);
+    EXPECT_EQ(form.Session.Texts.ErrorString, "Fehler");
+    EXPECT_TRUE(form.Session.DatabaseOpen);
     EXPECT_GT(form.TreeView->topLevelItemCount(), 0);
     ASSERT_FALSE(Messages.empty());
     EXPECT_TRUE(Messages.back().Text.startsWith("Unable to write to " + IniPath()));
@@ -474,8 +474,8 @@ TEST_F(MainFormTest, AnOversizedLanguageFileIsToldAndNotRead)
     TMainForm &form = Start();
     ASSERT_FALSE(Messages.empty());
     EXPECT_TRUE(Messages[0].Text.contains("larger than 4 MB")) << Messages[0].Text.toStdString();
-    EXPECT_NE(form.Texts.ErrorString, "Fehler");
-    EXPECT_TRUE(form.DatabaseOpen);
+    EXPECT_NE(form.Session.Texts.ErrorString, "Fehler");
+    EXPECT_TRUE(form.Session.DatabaseOpen);
     ExitAndDestroy();
 }
 

@@ -101,11 +101,10 @@ TEST_F(ReminderTimerTest, TicksAreSkippedWhileTheWindowIsBusyAndTheNextOneCatche
     EXPECT_TRUE(Windows().empty());
 
     // Each flag alone holds the tick back: not counted, nothing shown.
-    for (int32_t TMainForm::*flag :
-         {&TMainForm::TipWindowOpen, &TMainForm::BuildingTree, &TMainForm::ClosingDatabase}) {
-        (*Form).*flag = 1;
+    for (int32_t *flag : {&Form->Session.TipWindowOpen, &Form->BuildingTree, &Form->ClosingDatabase}) {
+        *flag = 1;
         Tick(At(8, 58));
-        (*Form).*flag = 0;
+        *flag = 0;
     }
     for (bool TMainForm::*flag : {&TMainForm::Starting, &TMainForm::ChangingSelection}) {
         (*Form).*flag = true;

@@ -126,7 +126,7 @@ protected:
         }
         writer.Close();
 
-        Form = std::make_unique<TMainForm>();
+        Make();
         new TContactsForm;
         new TPhotoForm;
         Form->show();

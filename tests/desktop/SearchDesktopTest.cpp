@@ -50,7 +50,7 @@ protected:
             writer.Close();
         }
         Form->OpenDatabase(path);
-        ASSERT_TRUE(Form->DatabaseOpen);
+        ASSERT_TRUE(Form->Session.DatabaseOpen);
     }
 
     void TearDown() override
@@ -195,7 +195,7 @@ TEST_F(SearchDesktopTest, TheEndOfTheSessionDuringALongSearchEndsItAndClosesTheF
     ASSERT_TRUE(searching) << "the search ended before the session; make it longer";
     EXPECT_LT(sinceEnd.elapsed(), 2000);
     EXPECT_FALSE(SearchForm->Searching);
-    EXPECT_FALSE(Form->DatabaseOpen);
+    EXPECT_FALSE(Form->Session.DatabaseOpen);
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(SearchForm->Results.empty());
 }

@@ -63,7 +63,8 @@ protected:
         DM->DatabaseKey = QStringLiteral("card key");
         DM->Connection.SetConnectionString(DatabaseConnectionString(Path));
         OpenDatabase();
-        Main = std::make_unique<TMainForm>();  // created, not shown: no database of its own opens
+        Session = std::make_unique<TSession>();
+        Main = std::make_unique<TMainForm>(*Session);  // created, not shown: no database of its own opens
         Card = std::make_unique<TContactsForm>();
         Card->resize(582, 489);
     }
@@ -107,17 +108,17 @@ protected:
         Item("LinkID")->SetAsInteger(link);
         DM->ItemsTable.Post();
         const int32_t id = Item("ID")->AsInteger();
-        Main->NodeInfos.Add(TTreeNodeInfo{.ID = id, .LinkID = link, .Mode = ikContact, .Title = title});
-        TTreeNodeInfo &info = Main->NodeInfos.Get(Main->NodeInfos.Count() - 1);
+        Main->Session.NodeInfos.Add(TTreeNodeInfo{.ID = id, .LinkID = link, .Mode = ikContact, .Title = title});
+        TTreeNodeInfo &info = Main->Session.NodeInfos.Get(Main->Session.NodeInfos.Count() - 1);
         info.Node = Main->TreeView->AddChild(nullptr, title, &info);
         return id;
     }
 
     TTreeNodeInfo &Entry(int32_t id)
     {
-        for (uint32_t i = 0; i < Main->NodeInfos.Count(); ++i)
-            if (Main->NodeInfos.Get(i).ID == id)
-                return Main->NodeInfos.Get(i);
+        for (uint32_t i = 0; i < Main->Session.NodeInfos.Count(); ++i)
+            if (Main->Session.NodeInfos.Get(i).ID == id)
+                return Main->Session.NodeInfos.Get(i);
         throw std::out_of_range("no tree entry for ID " + std::to_string(id));
     }
 
@@ -150,6 +151,7 @@ protected:
     FixedClock Clock{Today};
     PrivateHome Home;
     QString Path = Home.filePath(QStringLiteral("card.mdb"));
+    std::unique_ptr<TSession> Session;
     std::unique_ptr<TMainForm> Main;
     std::unique_ptr<TContactsForm> Card;
 };
@@ -425,12 +427,12 @@ TEST_F(ContactsFormTest, ActivePageIsKeptAcrossRuns)
         SCOPED_TRACE(stored.toStdString());
         Card->ui().PageControl->setCurrentWidget(Card->ui().*page);
         Card.reset();
-        EXPECT_EQ(Main->Program.IniFile->ReadString("ContactsForm", "ActivePage", "<missing>"), stored);
+        EXPECT_EQ(Main->Session.Program.IniFile->ReadString("ContactsForm", "ActivePage", "<missing>"), stored);
         Card = std::make_unique<TContactsForm>();
         EXPECT_EQ(Card->ui().PageControl->currentWidget(), Card->ui().*reopened);
     }
     for (const char *garbage : {"Home", "general", "Note"}) {
-        Main->Program.IniFile->WriteString("ContactsForm", "ActivePage", garbage);
+        Main->Session.Program.IniFile->WriteString("ContactsForm", "ActivePage", garbage);
         Card = std::make_unique<TContactsForm>();
         EXPECT_EQ(Card->ui().PageControl->currentWidget(), Card->ui().GeneralTabSheet) << garbage;
     }
@@ -679,7 +681,8 @@ TEST_F(ContactsFormTest, ToolbarAndQuickButtonsShowTheirOwnPicturesAndTheReportI
     Card.reset();
     Main.reset();
     TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");  // the pictures as installed
-    Main = std::make_unique<TMainForm>();
+    Session = std::make_unique<TSession>();
+    Main = std::make_unique<TMainForm>(*Session);
     Card = std::make_unique<TContactsForm>();
     EXPECT_TRUE(Card->PreviewReportAction->isEnabled());
     EXPECT_TRUE(Card->PrintReportAction->isEnabled());

@@ -125,8 +125,8 @@ TEST_F(PropertiesFormTest, PasswordSetKeptMismatchedAndRemoved)
     EXPECT_TRUE(IsPasswordHash(hash));
     EXPECT_TRUE(CheckPassword(hash, "secret"));
     EXPECT_TRUE(TTreeView::Data(Node)->HasPassword);
-    ASSERT_EQ(Form->ActivePasswords.Count(), 1u);
-    EXPECT_EQ(Form->ActivePasswords.Get(0).ItemID, Id);
+    ASSERT_EQ(Form->Session.ActivePasswords.Count(), 1u);
+    EXPECT_EQ(Form->Session.ActivePasswords.Get(0).ItemID, Id);
 
     Open([] {
         EXPECT_FALSE(PropertiesForm->PasswordEdit->text().isEmpty());

@@ -226,7 +226,7 @@ void ConfirmTheProperties()
 void OpenTheBackupDialog()
 {
     Until([] {
-        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
+        if (!MainForm || !MainForm->isVisible() || !MainForm->Session.DatabaseOpen)
             return false;
         TypeIntoModal<QFileDialog>([](QFileDialog *) { return nullptr; }, QString());
         QTimer::singleShot(0, MainForm, [] { MainForm->Commands.BackupAction->trigger(); });
@@ -280,7 +280,7 @@ void ImportAFile(std::function<void(TImportOutlookContactsForm *)> tell = {})
         file.write("First Name,Last Name\nAda,Lovelace\nCharles,Babbage\n");
     file.close();
     Until([path, tell] {
-        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
+        if (!MainForm || !MainForm->isVisible() || !MainForm->Session.DatabaseOpen)
             return false;
         // Nothing is typed into the import window, so it needs only to be
         // up, not active.
@@ -312,7 +312,7 @@ void BackUpIntoAMissingFolder()
     SetMessageScript({});
     const QString archive = QDir::home().filePath(QStringLiteral("no such folder/backup.zip"));
     Until([archive] {
-        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
+        if (!MainForm || !MainForm->isVisible() || !MainForm->Session.DatabaseOpen)
             return false;
         AnswerFilesWithThenWaitFor<QMessageBox>(archive, [](QMessageBox *box) {
             Say(QStringLiteral("box: ") + box->text().replace(u'\n', u' '));
@@ -365,7 +365,7 @@ void RunAndHold(TAction *TMainCommands::*command, const QString &file)
 {
     HoldTheWorkUntilTheSessionEnds(false);
     Until([command, file] {
-        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
+        if (!MainForm || !MainForm->isVisible() || !MainForm->Session.DatabaseOpen)
             return false;
         if (!file.isEmpty())
             Until([file] {
@@ -382,7 +382,7 @@ void RunAndHold(TAction *TMainCommands::*command, const QString &file)
 void SearchAtLength()
 {
     Until([] {
-        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen || !SearchForm)
+        if (!MainForm || !MainForm->isVisible() || !MainForm->Session.DatabaseOpen || !SearchForm)
             return false;
         if (!SearchForm->isVisible())
             MainForm->Commands.FindAction->trigger();
@@ -461,7 +461,8 @@ int main(int argc, char **argv)
     else if (steps == "restore")
         RunAndHold(&TMainCommands::RestoreAction, QDir::home().filePath(QStringLiteral("backup.zip")));
     int result = 0;
-    CreateWindows();
+    TSession session;
+    CreateWindows(session);
     MainForm->show();
     result = application.Run();
     DestroyWindows();

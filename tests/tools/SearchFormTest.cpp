@@ -49,15 +49,15 @@ protected:
             return int(QDialog::Accepted);
         });
         WriteSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n[Databases]\nDatabaseCount=0\n");
-        Form = std::make_unique<TMainForm>();
+        Make();
         new TContactsForm;
         new TPasswordForm;
         new TSearchForm;
         Form->show();
         MakeFile();
-        Form->ActiveDatabasePath = Path;
+        Form->Session.ActiveDatabasePath = Path;
         Form->OpenDatabase(Path);
-        ASSERT_TRUE(Form->DatabaseOpen);
+        ASSERT_TRUE(Form->Session.DatabaseOpen);
     }
 
     void TearDown() override
@@ -76,7 +76,7 @@ protected:
         Form->CreateDatabaseFile(Path);
         db::Connection writer;
         writer.SetConnectionString(DatabaseConnectionString(Path));
-        writer.SetKey(Form->Settings.DatabaseKey);
+        writer.SetKey(Form->Session.Settings.DatabaseKey);
         writer.Open();
         auto item = [&writer](int id, int mode, const char *title, const QVariant &comment = {},
                               const QString &password = {}, int link = 0) {
@@ -228,7 +228,7 @@ TEST_F(SearchFormTest, ALockedResultOpensOnlyWithItsPasswordAndStaysUnlocked)
     EXPECT_EQ(Messages[0].Caption, QStringLiteral("Warning"));
     EXPECT_EQ(SelectedCaption(), QStringLiteral("Ann Lee"));
     EXPECT_EQ(ItemsRowID(), 2);
-    EXPECT_EQ(Form->ActivePasswords.Count(), 0u);
+    EXPECT_EQ(Form->Session.ActivePasswords.Count(), 0u);
 
     Typed = QStringLiteral("sesame");
     Open(LockedFirstName);
@@ -236,9 +236,9 @@ TEST_F(SearchFormTest, ALockedResultOpensOnlyWithItsPasswordAndStaysUnlocked)
     EXPECT_EQ(SelectedCaption(), QStringLiteral("Locked Carl"));
     EXPECT_EQ(ItemsRowID(), 5);
     EXPECT_EQ(Card().FirstNameDBEdit->selectedText(), QStringLiteral("Harbour"));
-    ASSERT_EQ(Form->ActivePasswords.Count(), 1u);
-    EXPECT_EQ(Form->ActivePasswords.Get(0).ItemID, 5);
-    EXPECT_EQ(Form->ActivePasswords.Get(0).LinkID, 50);
+    ASSERT_EQ(Form->Session.ActivePasswords.Count(), 1u);
+    EXPECT_EQ(Form->Session.ActivePasswords.Get(0).ItemID, 5);
+    EXPECT_EQ(Form->Session.ActivePasswords.Get(0).LinkID, 50);
 
     // Unlocked for the rest of the run: no prompt from the search or the tree.
     Open(FirstName);
@@ -318,7 +318,7 @@ protected:
         Form->CloseDatabase();
         db::Connection writer;
         writer.SetConnectionString(DatabaseConnectionString(Path));
-        writer.SetKey(Form->Settings.DatabaseKey);
+        writer.SetKey(Form->Session.Settings.DatabaseKey);
         writer.Open();
         const auto item = [&writer](int id, int owner, int mode, const char *title, const QString &password, int link) {
             writer.Execute(QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, Password, LinkID, Flags, "
@@ -333,7 +333,7 @@ protected:
                        {StoredNote(QStringLiteral("Keeps the harbour keys"))});
         writer.Close();
         Form->OpenDatabase(Path);
-        ASSERT_TRUE(Form->DatabaseOpen);
+        ASSERT_TRUE(Form->Session.DatabaseOpen);
     }
 
     int RowOf(const QString &title) const { return int(Titles().indexOf(title)); }

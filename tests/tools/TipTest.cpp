@@ -44,16 +44,16 @@ TEST(TipToShowTest, CounterWrapsToTheFirstTip)
 
 TEST_F(TipTest, EachShowingAndNextTipAdvanceTheCounter)
 {
-    Form->Program.IniFile->WriteInteger("Options", "TipNumber", 2);
+    Form->Session.Program.IniFile->WriteInteger("Options", "TipNumber", 2);
     Tip->show();
-    EXPECT_EQ(Form->TipWindowOpen, 1);
+    EXPECT_EQ(Form->Session.TipWindowOpen, 1);
     EXPECT_EQ(Shown(), "third tip");  // markup rendered, not shown
     EXPECT_EQ(Setting("Options", "TipNumber"), "3");
     Tip->NextTipButton->click();
     EXPECT_EQ(Shown(), "first");
     EXPECT_EQ(Setting("Options", "TipNumber"), "1");
     Tip->close();
-    EXPECT_EQ(Form->TipWindowOpen, 0);
+    EXPECT_EQ(Form->Session.TipWindowOpen, 0);
 }
 
 // The count a tips file states is trusted no further than the tips it holds:
@@ -62,7 +62,7 @@ TEST_F(TipTest, ACountBeyondTheTipsHeldWrapsAtTheTipsHeld)
 {
     ASSERT_TRUE(
         WriteFileBytes(ExeDir + "Tips.txt", "[General]\nTipsCount=2000000000\n[Tips]\nTip0=first\nTip1=second\n"));
-    Form->Program.IniFile->WriteInteger("Options", "TipNumber", 7);
+    Form->Session.Program.IniFile->WriteInteger("Options", "TipNumber", 7);
     Tip->show();
     EXPECT_EQ(Shown(), "first");
     EXPECT_EQ(Setting("Options", "TipNumber"), "1");
@@ -71,7 +71,7 @@ TEST_F(TipTest, ACountBeyondTheTipsHeldWrapsAtTheTipsHeld)
 // Only OK stores the start-up choice, and only when it changed.
 TEST_F(TipTest, StartupChoiceStoredByOkOnly)
 {
-    Form->Settings.ShowTipsOnStartup = true;
+    Form->Session.Settings.ShowTipsOnStartup = true;
     Tip->show();
     Tip->ShowTipsOnStartupCheckBox->setChecked(false);
     Tip->close();
@@ -82,7 +82,7 @@ TEST_F(TipTest, StartupChoiceStoredByOkOnly)
     Tip->ShowTipsOnStartupCheckBox->setChecked(false);
     Tip->OKButton->click();
     EXPECT_FALSE(Tip->isVisible());
-    EXPECT_FALSE(Form->Settings.ShowTipsOnStartup);
+    EXPECT_FALSE(Form->Session.Settings.ShowTipsOnStartup);
     EXPECT_EQ(Setting("Options", "ShowTipsOnStartup"), "0");
 }
 
