@@ -24,8 +24,8 @@ Program::Program()
     TMainForm::ProgramFolderOverride = QCoreApplication::applicationDirPath() + QStringLiteral("/../");
     Form = std::make_unique<TMainForm>(Session);
     DM = new TDM;
-    new TContactsForm;
-    new TPhotoForm;
+    new TContactsForm(Session, *Form);
+    new TPhotoForm(*Form);
     new TPasswordForm;
     Form->Session.Settings.DatabaseKey = BenchKey;
     Form->show();

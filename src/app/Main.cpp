@@ -534,7 +534,7 @@ void TMainForm::FormShow()
     // so it stands over the program rather than before it. The call is bound
     // to the tip window, so it is dropped when that window goes first (a
     // start ended by the session before the loop ran).
-    if (Session.Settings.ShowTipsOnStartup && TipForm && TTipForm::HasTips())
+    if (Session.Settings.ShowTipsOnStartup && TipForm && TipForm->HasTips())
         QMetaObject::invokeMethod(TipForm, Guarded([] {
                                       if (!TApplication::Terminated())
                                           ShowModal(TipForm);

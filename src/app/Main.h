@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainWindowRequests.h"
 #include "app/Session.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Components.h"
@@ -122,7 +123,7 @@ struct TMainMenus {
 //   MainReminders.cpp the reminder timer, the reminder windows, the calendar
 //                     command and the birthday check (which reminders and
 //                     birthdays are due is store/Reminders and store/Birthdays)
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public TMainWindowRequests {
     Q_OBJECT
 public:
     explicit TMainForm(TSession &session, QWidget *parent = nullptr);
@@ -137,7 +138,7 @@ public:
     // Writes settings as the program ends, when no one may be asked anything:
     // a failure is logged and kept for the next start to report. What every
     // window writes is held and put in the file in one save by FormDestroy.
-    void WriteSettingsAtExit(const std::function<void()> &write);
+    void WriteSettingsAtExit(const std::function<void()> &write) override;
     // Logs what could not be written as the program ends and keeps it for
     // the next start to tell.
     void KeepExitFailure(const QString &failure);
@@ -232,7 +233,7 @@ public:
     // Asks for the item's password and for those of the folders above it
     // that are not yet unlocked in this run, the top-most first: true when
     // every one was given. A wrong password is refused with a warning.
-    bool UnlockItem(int32_t itemId);
+    bool UnlockItem(int32_t itemId) override;
     void AutosortActionExecute(QObject *sender);
     void CollapseActionExecute(QObject *sender);
     void ExpandActionExecute(QObject *sender);
@@ -245,6 +246,18 @@ public:
     void TreeViewChange(QObject *sender, QTreeWidgetItem *node);
     void ListViewDblClick(QObject *sender);
     db::Table *TableOfKind(int32_t kind) const;
+    // What the editors and tools ask of the window.
+    const TImageList *Images() const override;
+    int32_t KindImage(int kind) const override;
+    QTreeWidgetItem *SelectedNode() const override;
+    int32_t ShownKind() const override;
+    QWidget *ShownPage() const override;
+    db::Table *ShownTable() const override;
+    void ShowNode(QTreeWidgetItem *node) override;
+    void FocusTree() override;
+    void RefreshShownItem() override;
+    void ShowItemTitle(const QString &title) override;
+    QWidget *Widget() override;
     // "title - product", the caption of the window while an item is shown.
     QString ItemCaption(const QString &title) const;
 

@@ -178,6 +178,66 @@ void TMainForm::ShowItemCaption(const QString &title)
     TApplication::SetTitle(windowTitle());
 }
 
+const TImageList *TMainForm::Images() const
+{
+    return ImageList.get();
+}
+
+int32_t TMainForm::KindImage(int kind) const
+{
+    return KindImages[kind];
+}
+
+QTreeWidgetItem *TMainForm::SelectedNode() const
+{
+    return TreeView->Selected();
+}
+
+int32_t TMainForm::ShownKind() const
+{
+    return PaneKind;
+}
+
+QWidget *TMainForm::ShownPage() const
+{
+    return CurrentPage;
+}
+
+db::Table *TMainForm::ShownTable() const
+{
+    return CurrentTable;
+}
+
+void TMainForm::ShowNode(QTreeWidgetItem *node)
+{
+    {
+        TTreeUpdate quiet(TreeView);
+        TreeView->Select(node);
+    }
+    TreeViewChange(this, node);
+    activateWindow();
+}
+
+void TMainForm::FocusTree()
+{
+    TreeView->setFocus();
+}
+
+void TMainForm::RefreshShownItem()
+{
+    TreeViewChange(this, TreeView->Selected());
+}
+
+void TMainForm::ShowItemTitle(const QString &title)
+{
+    setWindowTitle(ItemCaption(title));
+}
+
+QWidget *TMainForm::Widget()
+{
+    return this;
+}
+
 void TMainForm::SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node)
 {
     for (TAction *action : AddCommands())

@@ -31,9 +31,11 @@ struct WindowSlot {
     std::function<void()> Destroy;
 };
 
-template <typename T> WindowSlot Slot(T *&global)
+template <typename T>
+WindowSlot Slot(
+    T *&global, std::function<T *()> make = [] { return new T; })
 {
-    return {[&global] { global = new T; },
+    return {[&global, make] { global = make(); },
             [&global] {
                 delete global;
                 global = nullptr;
@@ -43,26 +45,22 @@ template <typename T> WindowSlot Slot(T *&global)
 std::vector<WindowSlot> Slots(TSession &session)
 {
     return {
-        {[&session] { MainForm = new TMainForm(session); },
-         [] {
-             delete MainForm;
-             MainForm = nullptr;
-         }},
+        Slot<TMainForm>(MainForm, [&session] { return new TMainForm(session); }),
         Slot(DM),
         Slot(AboutForm),
         Slot(NotesForm),
         Slot(OptionsForm),
-        Slot(ContactsForm),
+        Slot<TContactsForm>(ContactsForm, [&session] { return new TContactsForm(session, *MainForm); }),
         Slot(LinksForm),
         Slot(AlarmsForm),
         // Each reminder makes a window of its own; all of them go at the end.
         {[] { new TShowAlarmsForm; }, [] { TShowAlarmsForm::DeleteAll(); }},
-        Slot(SearchForm),
-        Slot(PhotoForm),
-        Slot(PropertiesForm),
+        Slot<TSearchForm>(SearchForm, [&session] { return new TSearchForm(session, *MainForm); }),
+        Slot<TPhotoForm>(PhotoForm, [] { return new TPhotoForm(*MainForm); }),
+        Slot<TPropertiesForm>(PropertiesForm, [&session] { return new TPropertiesForm(session, *MainForm); }),
         Slot(ImportForm),
         Slot(PasswordForm),
-        Slot(TipForm),
+        Slot<TTipForm>(TipForm, [&session] { return new TTipForm(session); }),
         Slot(DatabaseManagerForm),
         Slot(ContactsReportForm),
         Slot(BirthdayForm),

@@ -51,7 +51,7 @@ protected:
         if (WithCard) {
             // The window docks the card as it is shown, and deletes it with itself.
             Make();
-            new TContactsForm;
+            new TContactsForm(*Session, *Form);
             Form->show();
         } else {
             Start();

@@ -64,7 +64,7 @@ TEST_F(LanguageTest, RichTextCommandsFollowTheListedNamesOnly)
 // (a stored Ms. keeps its entry), English again for any other language.
 TEST_F(LanguageTest, FixedListsFollowEveryLoadKeepingTheirPositions)
 {
-    TContactsForm card;
+    TContactsForm card(*Session, *Form);
     QComboBox *salutation = card.ui().SalutationComboBox;
     salutation->setCurrentIndex(3);
     WriteLanguage("Russian", "[Strings]\n");
@@ -101,7 +101,7 @@ TEST_F(LanguageTest, NamesWithBracketsApply)
 // hinted.
 TEST_F(LanguageTest, CaptionRuleAndButtonNamesFollowTheLanguage)
 {
-    TContactsForm card;
+    TContactsForm card(*Session, *Form);
     QToolButton *phone = card.ui().SmallPersonalPhoneSpeedButton;
     ASSERT_GT(Form->TreeView->topLevelItemCount(), 0);
     Form->TreeView->Select(Form->TreeView->topLevelItem(0));

@@ -127,8 +127,8 @@ protected:
         writer.Close();
 
         Make();
-        new TContactsForm;
-        new TPhotoForm;
+        new TContactsForm(*Session, *Form);
+        new TPhotoForm(*Form);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         ASSERT_TRUE(QTest::qWaitFor([this] { return HasFrame(Form.get()); }, 20000))

@@ -65,7 +65,7 @@ protected:
         OpenDatabase();
         Session = std::make_unique<TSession>();
         Main = std::make_unique<TMainForm>(*Session);  // created, not shown: no database of its own opens
-        Card = std::make_unique<TContactsForm>();
+        Card = std::make_unique<TContactsForm>(*Session, *Main);
         Card->resize(582, 489);
     }
 
@@ -428,12 +428,12 @@ TEST_F(ContactsFormTest, ActivePageIsKeptAcrossRuns)
         Card->ui().PageControl->setCurrentWidget(Card->ui().*page);
         Card.reset();
         EXPECT_EQ(Main->Session.Program.IniFile->ReadString("ContactsForm", "ActivePage", "<missing>"), stored);
-        Card = std::make_unique<TContactsForm>();
+        Card = std::make_unique<TContactsForm>(*Session, *Main);
         EXPECT_EQ(Card->ui().PageControl->currentWidget(), Card->ui().*reopened);
     }
     for (const char *garbage : {"Home", "general", "Note"}) {
         Main->Session.Program.IniFile->WriteString("ContactsForm", "ActivePage", garbage);
-        Card = std::make_unique<TContactsForm>();
+        Card = std::make_unique<TContactsForm>(*Session, *Main);
         EXPECT_EQ(Card->ui().PageControl->currentWidget(), Card->ui().GeneralTabSheet) << garbage;
     }
     EXPECT_FALSE(Card->ui().PageControl->isTabVisible(Card->ui().PageControl->indexOf(Card->ui().CompanyTabSheet)));
@@ -642,7 +642,7 @@ TEST_F(ContactsFormTest, BirthdayShowsAndReadsAFourDigitYearInTheLocalesOrder)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // short dates end in a two-digit year
-    Card = std::make_unique<TContactsForm>();
+    Card = std::make_unique<TContactsForm>(*Session, *Main);
     QLocale::setDefault(before);
     const int32_t id = AddContact(QStringLiteral("Ann"));
     Select(id);
@@ -683,7 +683,7 @@ TEST_F(ContactsFormTest, ToolbarAndQuickButtonsShowTheirOwnPicturesAndTheReportI
     TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");  // the pictures as installed
     Session = std::make_unique<TSession>();
     Main = std::make_unique<TMainForm>(*Session);
-    Card = std::make_unique<TContactsForm>();
+    Card = std::make_unique<TContactsForm>(*Session, *Main);
     EXPECT_TRUE(Card->PreviewReportAction->isEnabled());
     EXPECT_TRUE(Card->PrintReportAction->isEnabled());
     // Preview is not Find, and no two toolbar commands share a picture.

@@ -73,7 +73,7 @@ protected:
         DM->ContactsTable.Append();
         DM->ContactsTable.Post();
         Main = std::make_unique<TMainForm>(Session);
-        Card = std::make_unique<TContactsForm>();
+        Card = std::make_unique<TContactsForm>(Session, *Main);
         Card->FillFromCurrentRow(QString());  // as the main window shows the contact
         Notes = std::make_unique<TNotesForm>();
     }

@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(Node);
         Form->TreeView->closePersistentEditor(Node);
         Id = TTreeView::Data(Node)->ID;
-        PropertiesForm = new TPropertiesForm(Form.get());
+        PropertiesForm = new TPropertiesForm(*Session, *Form, Form.get());
     }
     void TearDown() override
     {

@@ -50,9 +50,9 @@ protected:
         });
         WriteSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n[Databases]\nDatabaseCount=0\n");
         Make();
-        new TContactsForm;
+        new TContactsForm(*Session, *Form);
         new TPasswordForm;
-        new TSearchForm;
+        new TSearchForm(*Session, *Form);
         Form->show();
         MakeFile();
         Form->Session.ActiveDatabasePath = Path;

@@ -19,7 +19,7 @@ protected:
         tips.write("[General]\nTipsCount=3\n[Tips]\nTip0=first\nTip1=second\nTip2=<b>third</b> tip\n");
         tips.close();
         Start();
-        Tip = std::make_unique<TTipForm>();
+        Tip = std::make_unique<TTipForm>(*Session);
     }
     void TearDown() override
     {
@@ -124,9 +124,10 @@ TEST_F(MainFormTest, TheStartShowsTheTipWindowOnlyWhenTheTipsFileHoldsATip)
             tipShown = tipShown || dialog == TipForm;
             return int(QDialog::Accepted);
         });
-        auto tip = std::make_unique<TTipForm>();
+        Make();
+        auto tip = std::make_unique<TTipForm>(*Session);
         TipForm = tip.get();
-        Start();
+        Form->show();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         EXPECT_EQ(tipShown, c.Shown);
