@@ -142,7 +142,7 @@ double SelectContactMs()
         QElapsedTimer timer;
         timer.start();
         form.TreeViewChange(form.TreeView, node);
-        form.CurrentPage->repaint();
+        form.ShownPage()->repaint();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     return MedianWithSpread(times);

@@ -196,7 +196,6 @@ public:
     // The language of the rich-text editor's ready-made commands and dialogs.
     void SetRichTextLanguage(const QString &name);
     void SetQtLanguage(const QString &name);
-    QString RichTextLanguage = QStringLiteral("English (US)");
 
     void EnableCommand(TAction *action, bool enabled);
 
@@ -300,68 +299,73 @@ public:
     void CalendarActionExecute(QObject *sender);
     void CheckBirthdays();
 
-    // Components.
-    QMenuBar *MainMenu = nullptr;
-    QWidget *TreeViewPane = nullptr;
-    QWidget *TreeViewToolbarPanel = nullptr;
-    QToolBar *TreeViewToolbar = nullptr;
-    TTreeView *TreeView = nullptr;
-    QSplitter *Splitter = nullptr;
-    QWidget *DockPanel = nullptr;
-    TFolderList *ListView = nullptr;
-    QObject *ActionList = nullptr;
-    QMenu *PopupMenu = nullptr;
-    TTrayComp *TrayComp = nullptr;
-    QMenu *TrayPopupMenu = nullptr;
-    QTimer *Timer = nullptr;
     // The file dialogs are made when first wanted: a file dialog is among
     // the costliest widgets to build, and most sessions never show one.
     QFileDialog *OpenDialog();
     QFileDialog *SaveDialog();
-    std::unique_ptr<TImageList> ImageList;
-    std::unique_ptr<TImageList> ToolbarImageList;
-    std::unique_ptr<TImageList> TrayImageList;
-
-    TMainCommands Commands;
-    TMainMenus Menus;
-
-    // What the program knows apart from this window; the entry point owns it.
-    TSession &Session;
-
-    int32_t PaneKind = ikFolder;
-    bool SwitchingPane = false;
-    bool ChangingSelection = false;
-    db::Table *CurrentTable = nullptr;
-    QWidget *CurrentPage = nullptr;
-    bool ShiftAtMouseDown = false;
-
-    bool Maximized = false;
-    bool Starting = false;
-    int32_t DraggedCount = 0;
-    SGLList<TTreeNode *> DraggedNodes;
-    int32_t KindImages[6] = {};
-    int32_t ClosingDatabase = 0;
-    int32_t BuildingTree = 0;
-    int32_t ImportingContacts = 0;
-    int32_t TimerTicks = 0;  // reminder ticks handled so far
-    bool ExitRequested = false;
-
-    // The program folder for tests; empty means next to the binary.
-    static QString ProgramFolderOverride;
-
-    TComponents Components;
-    // The docked page of each pane kind (notes, contacts, bookmarks).
-    QWidget *KindPages[5] = {};
 
     // The note page's commands on the Edit, Font, Paragraph, Format, Insert
     // and Table menus; once, when the note page is there.
     void FillRichTextMenus();
+
+    // The program folder for tests; empty means next to the binary.
+    static QString ProgramFolderOverride;
+
+    // What the program knows apart from this window; the entry point owns it.
+    TSession &Session;
+
+    // The components other windows and the tests reach.
+    TTreeView *TreeView = nullptr;
+    TFolderList *ListView = nullptr;
+    QSplitter *Splitter = nullptr;
+    QWidget *DockPanel = nullptr;
+    QMenu *PopupMenu = nullptr;
+    TTrayComp *TrayComp = nullptr;
+    QTimer *Timer = nullptr;
+    std::unique_ptr<TImageList> ImageList;
+    TMainCommands Commands;
+    TMainMenus Menus;
+    TComponents Components;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The tests' view of the window's own state.
+    friend struct TMainFormProbe;
+
+    QMenuBar *MainMenu = nullptr;
+    QWidget *TreeViewPane = nullptr;
+    QWidget *TreeViewToolbarPanel = nullptr;
+    QToolBar *TreeViewToolbar = nullptr;
+    QObject *ActionList = nullptr;
+    QMenu *TrayPopupMenu = nullptr;
+    std::unique_ptr<TImageList> ToolbarImageList;
+    std::unique_ptr<TImageList> TrayImageList;
+    // The docked page of each pane kind (notes, contacts, bookmarks).
+    QWidget *KindPages[5] = {};
+    QString RichTextLanguage = QStringLiteral("English (US)");
+
+    int32_t PaneKind = ikFolder;
+    db::Table *CurrentTable = nullptr;
+    QWidget *CurrentPage = nullptr;
+    int32_t KindImages[6] = {};
+
+    // The window's re-entry flags and drag state.
+    bool SwitchingPane = false;
+    bool ChangingSelection = false;
+    bool ShiftAtMouseDown = false;
+    bool Maximized = false;
+    bool Starting = false;
+    int32_t DraggedCount = 0;
+    SGLList<TTreeNode *> DraggedNodes;
+    int32_t ClosingDatabase = 0;
+    int32_t BuildingTree = 0;
+    int32_t ImportingContacts = 0;
+    int32_t TimerTicks = 0;  // reminder ticks handled so far
+    bool ExitRequested = false;
+
     void CreateComponents();
     QFileDialog *NewFileDialog(const QString &name);
     QFileDialog *OpenDialogMade = nullptr;

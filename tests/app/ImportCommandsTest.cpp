@@ -131,7 +131,7 @@ TEST_F(ImportCommandsTest, NoteFilesBecomeNotesInTheirOutline)
 TEST_F(ImportCommandsTest, BadMarkerIsReportedAndStoresNothing)
 {
     TMainForm &form = Start();
-    const int pane = form.PaneKind;
+    const int pane = form.ShownKind();
     const QString bad = Home.filePath("bad.hjt");
     ASSERT_TRUE(WriteFileBytes(bad, "TREEPAD 2.7\r\n<node>\r\nA\r\n0\r\n<end node> 5P9i0s8y19Z\r\n"));
     QList<int> shown;
@@ -146,7 +146,7 @@ TEST_F(ImportCommandsTest, BadMarkerIsReportedAndStoresNothing)
     EXPECT_TRUE(shown.isEmpty());  // the progress window never showed
     EXPECT_EQ(Rows("SELECT count(*) FROM Items")[0][0], "0");
     EXPECT_EQ(Rows("SELECT count(*) FROM Notes")[0][0], "0");
-    EXPECT_EQ(form.PaneKind, pane);
+    EXPECT_EQ(form.ShownKind(), pane);
 
     // A file that breaks off inside a note stores none of the notes before it.
     Messages.clear();
@@ -210,8 +210,8 @@ TEST_F(ImportCommandsTest, FavoritesImportExportAndSynchronise)
     const TTreeNodeInfo &entry = *TTreeView::Data(home);
     EXPECT_EQ(entry.Mode, ikLink);
     EXPECT_EQ(entry.OwnerID, TTreeView::Data(root->child(0))->ID);
-    EXPECT_EQ(TTreeView::ImageIndex(home), form.KindImages[ikLink]);
-    EXPECT_EQ(TTreeView::ImageIndex(root->child(0)), form.KindImages[5]);
+    EXPECT_EQ(TTreeView::ImageIndex(home), form.KindImage(ikLink));
+    EXPECT_EQ(TTreeView::ImageIndex(root->child(0)), form.KindImage(5));
     EXPECT_EQ(Rows("SELECT l.Link FROM Items i JOIN Links l ON l.ID = i.LinkID AND l.OwnerID = i.ID "
                    "WHERE i.Title = 'Home'"),
               QList<QStringList>{{"http://a.example/x"}});

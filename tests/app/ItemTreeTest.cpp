@@ -166,7 +166,7 @@ protected:
         texts.removeAll(QString());
         return texts;
     }
-    bool PageShown() const { return Form->CurrentPage && Form->CurrentPage->isVisibleTo(Form->DockPanel); }
+    bool PageShown() const { return Form->ShownPage() && Form->ShownPage()->isVisibleTo(Form->DockPanel); }
 
     QString Path;
     std::unique_ptr<db::Connection> Writer;
@@ -406,7 +406,7 @@ TEST_F(ItemTreeTest, LockedContactAsksOnceForTheRightPassword)
         Messages.clear();
         Typed = QString::fromLatin1(attempt.Typed);
         Select("Secret");
-        EXPECT_EQ(Form->CurrentPage && Form->CurrentPage->isVisibleTo(Form->DockPanel), attempt.Shown);
+        EXPECT_EQ(Form->ShownPage() && Form->ShownPage()->isVisibleTo(Form->DockPanel), attempt.Shown);
         if (attempt.Message) {
             ASSERT_EQ(Messages.size(), 1u);
             EXPECT_EQ(Messages[0].Text, "Access denied");
@@ -477,7 +477,7 @@ TEST_F(ItemTreeTest, ADropIntoALockedFolderAsksForItsPassword)
         ASSERT_TRUE(PageShown());
         const int asked = Prompts;
         Typed = QString::fromLatin1(drop.Typed);
-        Form->ShiftAtMouseDown = false;
+        TMainFormProbe{*Form}.ShiftAtMouseDown() = false;
         Form->TreeViewStartDrag();
         Form->TreeViewDragDrop(Node("Vault"));
         EXPECT_EQ(Node(QString::fromLatin1(drop.Dragged))->parent(), Node("Vault"));
@@ -544,7 +544,7 @@ TEST_F(ItemTreeTest, MissingContactsRowSaysBadRecord)
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Text, "Bad record!");
     EXPECT_EQ(Messages[0].Caption, "Error");
-    EXPECT_FALSE(Form->CurrentPage->isVisibleTo(Form->DockPanel));
+    EXPECT_FALSE(Form->ShownPage()->isVisibleTo(Form->DockPanel));
 }
 
 TEST_F(ItemTreeTest, NewItemsGoIntoFoldersOrNextToItems)
@@ -784,13 +784,13 @@ TEST_F(ItemTreeTest, DropsAreAcceptedOnlyWhereNothingBreaks)
         Select(c.Dragged[0]);
         for (int i = 1; i < c.Dragged.size(); ++i)
             Form->TreeView->Select(Node(c.Dragged[i]), Qt::ControlModifier);
-        Form->ShiftAtMouseDown = c.Shift;
+        TMainFormProbe{*Form}.ShiftAtMouseDown() = c.Shift;
         Form->TreeViewStartDrag();
         EXPECT_EQ(Form->TreeViewDragOver(Node(QString::fromLatin1(c.Target))), c.Accepted);
     }
     Select("Ann");
     Form->TreeView->Select(Node("Bob"), Qt::ControlModifier);
-    Form->ShiftAtMouseDown = false;
+    TMainFormProbe{*Form}.ShiftAtMouseDown() = false;
     Form->TreeViewStartDrag();
     Form->TreeViewDragDrop(Node("Recycle Bin"));
     EXPECT_EQ(Children(Node("Recycle Bin")), QStringList({"Ann", "Bob"}));

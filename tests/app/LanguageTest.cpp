@@ -56,7 +56,7 @@ TEST_F(LanguageTest, RichTextCommandsFollowTheListedNamesOnly)
     for (const auto &[language, richText] : cases) {
         WriteLanguage(language, "[Strings]\n");
         Form->LoadLanguage(language);
-        EXPECT_EQ(Form->RichTextLanguage, richText) << language;
+        EXPECT_EQ(TMainFormProbe{*Form}.RichTextLanguage(), richText) << language;
     }
 }
 

@@ -19,6 +19,23 @@
 #include <memory>
 #include <vector>
 
+// The main window's own state that tests set or read.
+struct TMainFormProbe {
+    TMainForm &Form;
+
+    QMenuBar *MainMenu() const { return Form.MainMenu; }
+    QToolBar *TreeViewToolbar() const { return Form.TreeViewToolbar; }
+    QMenu *TrayPopupMenu() const { return Form.TrayPopupMenu; }
+    QObject *ActionList() const { return Form.ActionList; }
+    const QString &RichTextLanguage() const { return Form.RichTextLanguage; }
+    bool &Starting() const { return Form.Starting; }
+    bool &ChangingSelection() const { return Form.ChangingSelection; }
+    bool &ShiftAtMouseDown() const { return Form.ShiftAtMouseDown; }
+    int32_t &BuildingTree() const { return Form.BuildingTree; }
+    int32_t &ClosingDatabase() const { return Form.ClosingDatabase; }
+    int32_t TimerTicks() const { return Form.TimerTicks; }
+};
+
 class MainFormTest : public ::testing::Test, protected RecordedDesktop {
 protected:
     void SetUp() override

@@ -39,7 +39,7 @@ QStringList visibleCaptions(QWidget *menu)
 TEST_F(MainFormTest, FirstRunStartsWithDefaultsAndWritesSettingsAtExit)
 {
     TMainForm &form = Start();
-    EXPECT_FALSE(form.Starting);
+    EXPECT_FALSE(TMainFormProbe{form}.Starting());
     EXPECT_EQ(form.size(), QSize(600, 450));
     EXPECT_FALSE(form.isMaximized());
     EXPECT_EQ(form.Splitter->sizes().value(1), 0);  // the editor pane opens by dragging
@@ -246,7 +246,7 @@ TEST_F(MainFormTest, EndOfSessionClosesEvenWhenCloseMinimises)
 TEST_F(MainFormTest, MenusShowTheirItemsAfterTheFirstShowing)
 {
     TMainForm &form = Start();
-    EXPECT_EQ(visibleCaptions(form.MainMenu), QStringList({"&File", "&Tree", "T&ools", "&Help"}));
+    EXPECT_EQ(visibleCaptions(TMainFormProbe{form}.MainMenu()), QStringList({"&File", "&Tree", "T&ools", "&Help"}));
     EXPECT_EQ(visibleCaptions(form.Menus.FileMenuItem),
               QStringList({"Database Manager", "Import", "Compress", "Backup", "Restore", "Exit"}));
     EXPECT_EQ(visibleCaptions(form.Menus.ImportSubmenuItem), QStringList({"Contacts"}));
@@ -257,13 +257,13 @@ TEST_F(MainFormTest, MenusShowTheirItemsAfterTheFirstShowing)
     EXPECT_EQ(visibleCaptions(form.Menus.ToolsMenuItem), QStringList({"Calendar", "Search", "Options...", "Language"}));
     EXPECT_EQ(visibleCaptions(form.Menus.HelpMenuItem),
               QStringList({"Contents", "Visit Hompage", "&Tip of the Day", "About..."}));
-    EXPECT_EQ(visibleCaptions(form.TreeViewToolbar),
+    EXPECT_EQ(visibleCaptions(TMainFormProbe{form}.TreeViewToolbar()),
               QStringList({"Add Folder", "Add Contact", "Delete", "Calendar", "Search"}));
     EXPECT_EQ(visibleCaptions(form.PopupMenu),
               QStringList({"Add Folder", "Add Note", "Add Contact", "Add Bookmark", "Delete", "Rename", "Collapse All",
                            "Expand All", "Autosort", "Set Password", "Document Properties", "Empty Recycle Bin"}));
-    EXPECT_EQ(visibleCaptions(form.TrayPopupMenu), QStringList({"Exit"}));
-    EXPECT_EQ(form.ActionList->findChildren<TAction *>().size(), 70);
+    EXPECT_EQ(visibleCaptions(TMainFormProbe{form}.TrayPopupMenu()), QStringList({"Exit"}));
+    EXPECT_EQ(TMainFormProbe{form}.ActionList()->findChildren<TAction *>().size(), 70);
 }
 
 TEST_F(MainFormTest, ShortcutsFireWhileTheirItemsAreHidden)
@@ -288,7 +288,7 @@ TEST_F(MainFormTest, ShortcutsFireWhileTheirItemsAreHidden)
     }
     // No two commands of the window share a key.
     QSet<QKeySequence> seen;
-    for (TAction *action : form.ActionList->findChildren<TAction *>()) {
+    for (TAction *action : TMainFormProbe{form}.ActionList()->findChildren<TAction *>()) {
         if (action->shortcut().isEmpty())
             continue;
         EXPECT_FALSE(seen.contains(action->shortcut())) << action->objectName().toStdString();
@@ -302,7 +302,7 @@ TEST_F(MainFormTest, UnwritableSettingsFolderIsReportedAndTheProgramRuns)
     QDir().mkpath(Home.filePath(QStringLiteral("data")));
     QFile(Home.filePath(QStringLiteral("data/Corvessa Software"))).open(QIODevice::WriteOnly);
     TMainForm &form = Start();
-    EXPECT_FALSE(form.Starting);
+    EXPECT_FALSE(TMainFormProbe{form}.Starting());
     ASSERT_FALSE(Messages.empty());
     EXPECT_TRUE(Messages[0].Text.startsWith("Unable to write to " + IniPath()));
     EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtError);
@@ -330,13 +330,13 @@ TEST_F(MainFormTest, ToolbarPicturesKeepTheirSizeWhenCommandsChange)
     TMainForm &form = Start();
     // What every selection change does: commands are enabled and disabled.
     for (int round = 0; round < 2; ++round)
-        for (TAction *command : form.ActionList->findChildren<TAction *>())
+        for (TAction *command : TMainFormProbe{form}.ActionList()->findChildren<TAction *>())
             command->setEnabled(!command->isEnabled());
-    for (QAction *item : form.TreeViewToolbar->actions()) {
+    for (QAction *item : TMainFormProbe{form}.TreeViewToolbar()->actions()) {
         if (item->isSeparator())
             continue;
         SCOPED_TRACE(item->objectName().toStdString());
-        auto *button = qobject_cast<QToolButton *>(form.TreeViewToolbar->widgetForAction(item));
+        auto *button = qobject_cast<QToolButton *>(TMainFormProbe{form}.TreeViewToolbar()->widgetForAction(item));
         ASSERT_TRUE(button);
         EXPECT_EQ(button->icon().actualSize(QSize(24, 24)), QSize(24, 24));
     }
@@ -453,7 +453,7 @@ TEST_F(MainFormTest, APipeWhereTheStartReadsIsToldAndLeftAlone)
         ASSERT_TRUE(pipe.Made());
         Messages.clear();
         TMainForm &form = Start();
-        EXPECT_FALSE(form.Starting);
+        EXPECT_FALSE(TMainFormProbe{form}.Starting());
         if (c.Told) {
             ASSERT_FALSE(Messages.empty());
             EXPECT_TRUE(Messages[0].Text.contains(QLatin1String(c.Told))) << Messages[0].Text.toStdString();

@@ -174,9 +174,9 @@ TEST_F(ImportContactsTest, ContactsGoIntoTheSelectedFolderAndTheLastIsSelected)
     EXPECT_EQ(last->text(0), "Anna Smith");
     EXPECT_EQ(TTreeView::Data(last)->OwnerID, folderId);
     EXPECT_EQ(TTreeView::Data(last)->Title, "Anna Smith");
-    EXPECT_EQ(TTreeView::ImageIndex(last), form.KindImages[ikContact]);
+    EXPECT_EQ(TTreeView::ImageIndex(last), form.KindImage(ikContact));
     // The card's rows are the last contact's.
-    EXPECT_EQ(form.PaneKind, ikContact);
+    EXPECT_EQ(form.ShownKind(), ikContact);
     EXPECT_EQ(DM->ContactsTable.FieldByName("FirstName")->AsString(), "Anna");
     EXPECT_EQ(DM->ItemsTable.FieldByName("Title")->AsString(), "Anna Smith");
 

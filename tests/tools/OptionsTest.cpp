@@ -101,10 +101,10 @@ TEST_F(OptionsTest, TreeColourAppliesAtOnceAndStays)
         static_cast<QColorDialog *>(dialog)->setCurrentColor(QColor(0x12, 0x34, 0x56));
         return int(QDialog::Accepted);
     });
-    const int32_t kind = Form->PaneKind;
+    const int32_t kind = Form->ShownKind();
     Options->TreeBackgroundButton->click();
     Options->CancelButton->click();
-    EXPECT_EQ(Form->PaneKind, kind);
+    EXPECT_EQ(Form->ShownKind(), kind);
     EXPECT_EQ(Setting("Options", "TreeBackgroundColor"), QString::number(0x563412));
     EXPECT_EQ(Form->TreeView->palette().color(QPalette::Base), QColor(0x12, 0x34, 0x56));
 }

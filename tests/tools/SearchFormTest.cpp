@@ -118,7 +118,7 @@ protected:
     }
 
     QImage RowImage(int row) const { return SearchForm->ListView->topLevelItem(row)->icon(0).pixmap(16).toImage(); }
-    QImage KindImage(int index) const { return Form->ImageList->Icon(Form->KindImages[index]).pixmap(16).toImage(); }
+    QImage KindImage(int index) const { return Form->ImageList->Icon(Form->KindImage(index)).pixmap(16).toImage(); }
 
     void Open(int row)
     {
