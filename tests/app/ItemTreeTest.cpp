@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSet>
@@ -454,6 +455,31 @@ TEST_F(ItemTreeTest, TheCardHoldsNothingOfAContactItsPasswordKeepsShut)
     EXPECT_TRUE(PageShown());
     EXPECT_TRUE(CardTexts().contains("Hidden"));
     EXPECT_EQ(Form->windowTitle(), Form->ItemCaption("Hidden"));
+}
+
+// The main window's quick commands act on the card's fields through the
+// same opener; its desktop commands open the home folder and the dialer.
+TEST_F(ItemTreeTest, QuickCommandsUseTheCardsFields)
+{
+    WithCard = true;
+    StartWith(true);
+    Contact(1, 0, "Ann");
+    Open();
+    Select("Ann");
+    ASSERT_TRUE(CardTexts().contains("Ann"));
+    Ui::TContactsForm &card = ContactsForm->ui();
+    card.BusinessEmailDBEdit->setText("ann@example.org");
+    card.PersonalPhoneDBEdit->setText("555 0100");
+    card.PersonalWebDBEdit->setText("/usr/bin/xterm");
+    for (TAction *command :
+         {Form->Commands.QuickBusinessEmailAction, Form->Commands.QuickPersonalPhoneAction,
+          Form->Commands.QuickPersonalWebAction, Form->Commands.ExplorerAction, Form->Commands.DialerAction})
+        command->trigger();
+    ASSERT_EQ(Opened.size(), 4u);
+    EXPECT_EQ(Opened[0].toEncoded(), "mailto:ann@example.org");
+    EXPECT_EQ(Opened[1].toEncoded(), "tel:555%200100");
+    EXPECT_EQ(Opened[2], QUrl::fromLocalFile(QDir::homePath()));
+    EXPECT_EQ(Opened[3].toEncoded(), "tel:");
 }
 
 // A drop into a folder with a password selects the moved item through the
