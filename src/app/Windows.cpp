@@ -31,15 +31,18 @@ struct WindowSlot {
     std::function<void()> Destroy;
 };
 
-template <typename T>
-WindowSlot Slot(
-    T *&global, std::function<T *()> make = [] { return new T; })
+template <typename T> WindowSlot Slot(T *&global, std::function<T *()> make)
 {
     return {[&global, make] { global = make(); },
             [&global] {
                 delete global;
                 global = nullptr;
             }};
+}
+
+template <typename T> WindowSlot Slot(T *&global)
+{
+    return Slot<T>(global, [] { return new T; });
 }
 
 std::vector<WindowSlot> Slots(TSession &session)
