@@ -32,6 +32,7 @@
 #include "editors/Alarms.h"
 #include "editors/Contacts.h"
 #include "editors/Password.h"
+#include "editors/Photo.h"
 #include "editors/Properties.h"
 #include "editors/RichEditActions.h"
 #include "editors/RichEditDialogs.h"
@@ -45,6 +46,7 @@
 #include "tools/ImportOutlookContacts.h"
 #include "tools/Options.h"
 #include "tools/Search.h"
+#include "tools/Tip.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -179,6 +181,18 @@ void FindInTheCardsNote()
         TypeIntoModal<QInputDialog>([](QInputDialog *window) { return window->findChild<QLineEdit *>(); },
                                     QStringLiteral("logout"));
         QTimer::singleShot(0, note, [note] { QTest::keyClick(note, Qt::Key_F, Qt::ControlModifier); });
+        return true;
+    });
+}
+
+// View Photo on the card of the contact the start shows.
+void OpenThePhotoViewer()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible() || !ContactsForm || !ContactsForm->isVisible())
+            return false;
+        TypeIntoModal<TPhotoForm>([](TPhotoForm *) { return nullptr; }, QString());
+        QTimer::singleShot(0, ContactsForm, [] { ContactsForm->ViewPhotoAction->trigger(); });
         return true;
     });
 }
@@ -440,7 +454,13 @@ int main(int argc, char **argv)
                                      QStringLiteral("a guess"));
     else if (steps == "properties")
         OpenTheProperties();
-    else if (steps == "propertiesok")
+    else if (steps == "photo")
+        OpenThePhotoViewer();
+    else if (steps == "tip") {
+        // The program folder as built, with the tips file the start shows.
+        TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");
+        TypeIntoModal<TTipForm>([](TTipForm *) { return nullptr; }, QString());
+    } else if (steps == "propertiesok")
         ConfirmTheProperties();
     else if (steps == "import")
         ImportAFile();
