@@ -37,7 +37,8 @@ double ShowMs(const QByteArray &note)
         // The card is filled as the main window shows the contact.
         QElapsedTimer timer;
         timer.start();
-        TContactsForm card;
+        NoMainWindow alone;
+        TContactsForm card(alone.Session, alone);
         card.FillFromCurrentRow(QString());
         card.resize(600, 500);
         card.show();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/MainWindowRequests.h"
+#include "app/Session.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -41,6 +44,28 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> Dir;
     std::unique_ptr<SharedModuleOn> Module;
+};
+
+// What the card asks of the main window, answered as when there is none: no
+// pictures, no selection, nothing shown; and a session without a settings
+// file. The card is measured on its own.
+class NoMainWindow : public TMainWindowRequests {
+public:
+    const TImageList *Images() const override { return nullptr; }
+    int32_t KindImage(int) const override { return 0; }
+    QTreeWidgetItem *SelectedNode() const override { return nullptr; }
+    int32_t ShownKind() const override { return 0; }
+    QWidget *ShownPage() const override { return nullptr; }
+    db::Table *ShownTable() const override { return nullptr; }
+    void ShowNode(QTreeWidgetItem *) override {}
+    void FocusTree() override {}
+    void RefreshShownItem() override {}
+    void ShowItemTitle(const QString &) override {}
+    bool UnlockItem(int32_t) override { return false; }
+    void WriteSettingsAtExit(const std::function<void()> &) override {}
+    QWidget *Widget() override { return nullptr; }
+
+    TSession Session;
 };
 
 // A database file of 100,000 contacts (Items and Contacts rows; one contact

@@ -107,13 +107,13 @@ double LanguageLoadRatio()
     QDir().mkpath(folder.filePath(QStringLiteral("Languages")));
     const QString path = folder.filePath(QStringLiteral("Languages/") + LanguageName + QStringLiteral(".lng"));
     const std::vector<TextKey> keys = WriteLanguageFile(path);
-    program.Form->Program.ExeDir = folder.path() + u'/';
+    program.Form->Session.Program.ExeDir = folder.path() + u'/';
     const QString settings = program.Home.filePath(QStringLiteral("data/Corvessa Software/Tandrel/Tandrel.ini"));
     PlainChange plain(path, settings, keys.size());
     const auto change = [&] {
         return TimedNs("language change", [&] {
             program.Form->LanguageMenuItemClick(LanguageName);
-            return program.Form->Settings.Language == LanguageName;
+            return program.Form->Session.Settings.Language == LanguageName;
         });
     };
     return PairedRatio(change, [&] { return TimedNs("plain change", [&] { return plain.Apply(); }); },

@@ -89,7 +89,8 @@ std::vector<double> OnCard(const QByteArray &note, Caret caret, const Measure &m
     const ContactWithNote file(note);
     std::vector<double> values;
     {
-        TContactsForm card;
+        NoMainWindow alone;
+        TContactsForm card(alone.Session, alone);
         card.FillFromCurrentRow(QString());  // as the main window shows the contact
         card.resize(600, 500);
         card.show();

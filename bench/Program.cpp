@@ -22,12 +22,12 @@ Program::Program()
               "[MainForm]\nWidth=1000\nHeight=700\nTreeViewWidth=300\n");
     ini.close();
     TMainForm::ProgramFolderOverride = QCoreApplication::applicationDirPath() + QStringLiteral("/../");
-    Form = std::make_unique<TMainForm>();
+    Form = std::make_unique<TMainForm>(Session);
     DM = new TDM;
-    new TContactsForm;
-    new TPhotoForm;
+    new TContactsForm(Session, *Form);
+    new TPhotoForm(*Form);
     new TPasswordForm;
-    Form->Settings.DatabaseKey = BenchKey;
+    Form->Session.Settings.DatabaseKey = BenchKey;
     Form->show();
 }
 
@@ -44,6 +44,6 @@ Program::~Program()
 
 void Program::Open(const QString &path)
 {
-    Form->ActiveDatabasePath = path;
+    Form->Session.ActiveDatabasePath = path;
     Form->OpenDatabase(path);
 }

@@ -13,5 +13,6 @@ public:
     void Open(const QString &path);
 
     QTemporaryDir Home;
+    TSession Session;
     std::unique_ptr<TMainForm> Form;
 };

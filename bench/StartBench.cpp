@@ -80,7 +80,7 @@ double StartNs(const QString &path)
         program.emplace();
         program->Open(path);
         Show(*program);
-        return program->Form->RootInfo.Node && program->Form->RootInfo.Node->childCount() > 0;
+        return program->Form->Session.RootInfo.Node && program->Form->Session.RootInfo.Node->childCount() > 0;
     });
 }
 

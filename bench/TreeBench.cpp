@@ -131,7 +131,7 @@ double SelectContactMs()
     Program program;
     program.Open(ContactsFile100k());
     TMainForm &form = *program.Form;
-    QTreeWidgetItem *root = form.RootInfo.Node;
+    QTreeWidgetItem *root = form.Session.RootInfo.Node;
     QRandomGenerator random(7);
     std::vector<double> times;
     for (int run = 0; run < 200; ++run) {
@@ -142,7 +142,7 @@ double SelectContactMs()
         QElapsedTimer timer;
         timer.start();
         form.TreeViewChange(form.TreeView, node);
-        form.CurrentPage->repaint();
+        form.ShownPage()->repaint();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     return MedianWithSpread(times);

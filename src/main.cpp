@@ -23,8 +23,9 @@ int main(int argc, char **argv)
     }
     int result = 0;
     UseWebEngineViews();
+    TSession session;
     try {
-        CreateWindows();
+        CreateWindows(session);
         instance.OnActivate = [] {
             if (MainForm)
                 MainForm->ShowFromAnotherStart();

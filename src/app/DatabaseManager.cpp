@@ -102,12 +102,12 @@ void TDatabaseManagerForm::FormShow()
 {
     CreatedFiles.clear();
     ListView->clear();
-    SGLList<TQuillmateDatabase> &list = MainForm->DatabaseList;
+    SGLList<TQuillmateDatabase> &list = MainForm->Session.DatabaseList;
     if (list.Count() == 0)
         return;
     for (uint32_t i = 0; i < list.Count(); ++i)
         AddRow(list.Get(i).Path);
-    if (QTreeWidgetItem *active = ListView->topLevelItem(MainForm->ActiveDatabaseIndex))
+    if (QTreeWidgetItem *active = ListView->topLevelItem(MainForm->Session.ActiveDatabaseIndex))
         ListView->setCurrentItem(active);
     ListView->setFocus();
 }
@@ -115,8 +115,9 @@ void TDatabaseManagerForm::FormShow()
 void TDatabaseManagerForm::AddRow(const QString &name)
 {
     auto *row = new QTreeWidgetItem(
-        ListView, {name, DatabaseSizeText(DatabaseFileLength(DatabaseFullPath(MainForm->Program.SettingsDir, name)),
-                                          QLocale().decimalPoint().front())});
+        ListView,
+        {name, DatabaseSizeText(DatabaseFileLength(DatabaseFullPath(MainForm->Session.Program.SettingsDir, name)),
+                                QLocale().decimalPoint().front())});
     row->setIcon(0, MainForm->ImageList->Icon(DatabaseImage));
     row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -135,10 +136,10 @@ QString TDatabaseManagerForm::ChooseFile(QFileDialog *dialog) const
 {
     // Database files live in the settings folder unless the user goes
     // elsewhere.
-    dialog->setDirectory(MainForm->Program.SettingsDir);
+    dialog->setDirectory(MainForm->Session.Program.SettingsDir);
     KeepOwnFolder(dialog);
     const QString chosen = ::ChosenFile(dialog);
-    return chosen.isEmpty() ? chosen : StoredDatabaseName(MainForm->Program.SettingsDir, chosen);
+    return chosen.isEmpty() ? chosen : StoredDatabaseName(MainForm->Session.Program.SettingsDir, chosen);
 }
 
 void TDatabaseManagerForm::NewDatabase()
@@ -147,7 +148,7 @@ void TDatabaseManagerForm::NewDatabase()
     if (name.isEmpty())
         return;
     // Refuses an existing file before touching it; the error is shown.
-    const QString path = DatabaseFullPath(MainForm->Program.SettingsDir, name);
+    const QString path = DatabaseFullPath(MainForm->Session.Program.SettingsDir, name);
     MainForm->CreateDatabaseFile(path);
     CreatedFiles.append(path);
     ShowRow(name);
@@ -156,7 +157,7 @@ void TDatabaseManagerForm::NewDatabase()
 void TDatabaseManagerForm::AddDatabase()
 {
     const QString name = ChooseFile(OpenDialog);
-    if (name.isEmpty() || !QFileInfo::exists(DatabaseFullPath(MainForm->Program.SettingsDir, name)))
+    if (name.isEmpty() || !QFileInfo::exists(DatabaseFullPath(MainForm->Session.Program.SettingsDir, name)))
         return;
     ShowRow(name);
 }
@@ -181,12 +182,12 @@ void TDatabaseManagerForm::OKButtonClick()
     const QList<QTreeWidgetItem *> selection = ListView->selectedItems();
     const int active = selection.isEmpty() ? 0 : ListView->indexOfTopLevelItem(selection.constFirst());
     const QStringList paths = RowPaths();
-    WriteDatabaseList(*MainForm->Program.IniFile, paths, active);
-    MainForm->DatabaseList.Clear();
+    WriteDatabaseList(*MainForm->Session.Program.IniFile, paths, active);
+    MainForm->Session.DatabaseList.Clear();
     for (const QString &path : paths)
-        MainForm->DatabaseList.Add(TQuillmateDatabase{QString(), path});
-    MainForm->ActiveDatabaseIndex = active;
-    MainForm->ActiveDatabasePath = paths.isEmpty() ? QString() : paths[active];
+        MainForm->Session.DatabaseList.Add(TQuillmateDatabase{QString(), path});
+    MainForm->Session.ActiveDatabaseIndex = active;
+    MainForm->Session.ActiveDatabasePath = paths.isEmpty() ? QString() : paths[active];
     CreatedFiles.clear();
     accept();
 }
@@ -199,8 +200,9 @@ void TDatabaseManagerForm::CancelButtonClick()
 void TDatabaseManagerForm::reject()
 {
     QStringList listed;
-    for (uint32_t i = 0; i < MainForm->DatabaseList.Count(); ++i)
-        listed.append(QFileInfo(DatabaseFullPath(MainForm->Program.SettingsDir, MainForm->DatabaseList.Get(i).Path))
+    for (uint32_t i = 0; i < MainForm->Session.DatabaseList.Count(); ++i)
+        listed.append(QFileInfo(DatabaseFullPath(MainForm->Session.Program.SettingsDir,
+                                                 MainForm->Session.DatabaseList.Get(i).Path))
                           .absoluteFilePath());
     for (const QString &path : std::as_const(CreatedFiles)) {
         if (!listed.contains(QFileInfo(path).absoluteFilePath()))

@@ -119,7 +119,7 @@ QString IntToText(int value)
     return QString::number(value);
 }
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+TMainForm::TMainForm(TSession &session, QWidget *parent) : QMainWindow(parent), Session(session)
 {
     MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
@@ -342,39 +342,38 @@ void TMainForm::ConnectTreeHandlers()
 void TMainForm::FormCreate()
 {
     Starting = true;
-    Program.Company = QStringLiteral("Corvessa Software");
-    Program.ProductTitle = QStringLiteral("Tandrel");
-    TrayComp->SetHint(Program.ProductTitle);
-    TApplication::SetTitle(Program.ProductTitle);
+    Session.Program.Company = QStringLiteral("Corvessa Software");
+    Session.Program.ProductTitle = QStringLiteral("Tandrel");
+    TrayComp->SetHint(Session.Program.ProductTitle);
+    TApplication::SetTitle(Session.Program.ProductTitle);
     ExitRequested = false;
     ClosingDatabase = 0;
-    DatabaseOpen = false;
+    Session.DatabaseOpen = false;
     ReadVersionBlock();
     FormatSettings().LongTimeFormat = FormatSettings().ShortTimeFormat;
 
-    Program.SettingsDir = SettingsFolder();
+    Session.Program.SettingsDir = SettingsFolder();
     // The settings folder is ours to make: without it no setting could be kept.
     // It holds the database key and the default database: the user's alone.
-    MakePrivateFolder(Program.SettingsDir);
-    Program.Registry = std::make_unique<TRegistry>(Program.SettingsDir);
+    MakePrivateFolder(Session.Program.SettingsDir);
+    Session.Program.Registry = std::make_unique<TRegistry>(Session.Program.SettingsDir);
     CurrentPage = nullptr;
     CurrentTable = nullptr;
-    LocateOptions = 0;
-    Program.ExeDir = programFolder();
-    Program.IniPath = Program.SettingsDir + QStringLiteral("Tandrel.ini");
-    FirstRun = !QFileInfo::exists(Program.IniPath);
-    Program.IniFile = std::make_unique<TIniFile>(Program.IniPath);
+    Session.Program.ExeDir = programFolder();
+    Session.Program.IniPath = Session.Program.SettingsDir + QStringLiteral("Tandrel.ini");
+    FirstRun = !QFileInfo::exists(Session.Program.IniPath);
+    Session.Program.IniFile = std::make_unique<TIniFile>(Session.Program.IniPath);
 
-    Program.LanguageFileMask = Program.ExeDir + QStringLiteral("Languages/*.lng");
-    Settings.Read(*Program.IniFile);
-    Program.HelpFile = Program.ExeDir + QStringLiteral("Help.html");
-    Commands.AutosortAction->setChecked(Settings.Autosort);
-    TrayComp->SetHide(Settings.MinimizeToTray);
-    Texts.SetEnglish();
+    Session.Program.LanguageFileMask = Session.Program.ExeDir + QStringLiteral("Languages/*.lng");
+    Session.Settings.Read(*Session.Program.IniFile);
+    Session.Program.HelpFile = Session.Program.ExeDir + QStringLiteral("Help.html");
+    Commands.AutosortAction->setChecked(Session.Settings.Autosort);
+    TrayComp->SetHide(Session.Settings.MinimizeToTray);
+    Session.Texts.SetEnglish();
     ApplyPlacement();
     LayoutControls();
-    ApplyTreeFont(TreeView, Settings.TreeFont, Settings.TreeBackgroundColor);
-    ApplyTheme(Settings.Theme);
+    ApplyTreeFont(TreeView, Session.Settings.TreeFont, Session.Settings.TreeBackgroundColor);
+    ApplyTheme(Session.Settings.Theme);
     FillLeadTimes();
     const int kindImages[] = {Img::Note, Img::Contact, Img::CalendarEntry, Img::Bookmark, Img::Folder};
     std::copy(std::begin(kindImages), std::end(kindImages), KindImages + ikNote);
@@ -399,19 +398,19 @@ void TMainForm::ShowFromAnotherStart()
 void TMainForm::ReadVersionBlock()
 {
     const VersionInfo info = ProgramVersionInfo();
-    Program.VersionText = info.VersionText;
-    Program.BuildText = info.BuildText;
-    Program.LegalCopyright = info.LegalCopyright;
+    Session.Program.VersionText = info.VersionText;
+    Session.Program.BuildText = info.BuildText;
+    Session.Program.LegalCopyright = info.LegalCopyright;
 }
 
 void TMainForm::ApplyPlacement()
 {
     const QString section = QStringLiteral("MainForm");
-    QRect frame(Program.IniFile->ReadInteger(section, QStringLiteral("Left"), DefaultFrame.left()),
-                Program.IniFile->ReadInteger(section, QStringLiteral("Top"), DefaultFrame.top()),
-                Program.IniFile->ReadInteger(section, QStringLiteral("Width"), DefaultFrame.width()),
-                Program.IniFile->ReadInteger(section, QStringLiteral("Height"), DefaultFrame.height()));
-    Maximized = Program.IniFile->ReadBool(section, QStringLiteral("Maximized"), false);
+    QRect frame(Session.Program.IniFile->ReadInteger(section, QStringLiteral("Left"), DefaultFrame.left()),
+                Session.Program.IniFile->ReadInteger(section, QStringLiteral("Top"), DefaultFrame.top()),
+                Session.Program.IniFile->ReadInteger(section, QStringLiteral("Width"), DefaultFrame.width()),
+                Session.Program.IniFile->ReadInteger(section, QStringLiteral("Height"), DefaultFrame.height()));
+    Maximized = Session.Program.IniFile->ReadBool(section, QStringLiteral("Maximized"), false);
     // A placement that no screen shows any more (a monitor unplugged, a
     // hand-edited file) would leave the window unreachable: use the defaults.
     bool onScreen = false;
@@ -426,8 +425,8 @@ void TMainForm::ApplyPlacement()
 void TMainForm::LayoutControls()
 {
     const int clientWidth = width();
-    const int treeWidth = Program.IniFile->ReadInteger(QStringLiteral("MainForm"), QStringLiteral("TreeViewWidth"),
-                                                       clientWidth - SplitterWidth);
+    const int treeWidth = Session.Program.IniFile->ReadInteger(
+        QStringLiteral("MainForm"), QStringLiteral("TreeViewWidth"), clientWidth - SplitterWidth);
     Splitter->setSizes({treeWidth, std::max(0, clientWidth - treeWidth - SplitterWidth)});
 }
 
@@ -450,19 +449,19 @@ void TMainForm::OpenCollapsedPane()
 
 void TMainForm::ApplyAndStoreTreeFont()
 {
-    ApplyTreeFont(TreeView, Settings.TreeFont, Settings.TreeBackgroundColor);
-    Settings.WriteTreeFont(*Program.IniFile);
+    ApplyTreeFont(TreeView, Session.Settings.TreeFont, Session.Settings.TreeBackgroundColor);
+    Session.Settings.WriteTreeFont(*Session.Program.IniFile);
 }
 
 void TMainForm::FillLeadTimes()
 {
     static_assert(LeadTimeCount == LeadTimeIndexCount);
-    std::copy(std::begin(StandardLeadTimes), std::end(StandardLeadTimes), Settings.LeadTimes);
+    std::copy(std::begin(StandardLeadTimes), std::end(StandardLeadTimes), Session.Settings.LeadTimes);
 }
 
 void TMainForm::BuildLanguageSubmenu()
 {
-    const QFileInfo mask(Program.LanguageFileMask);
+    const QFileInfo mask(Session.Program.LanguageFileMask);
     const QStringList files = QDir(mask.path()).entryList({mask.fileName()}, QDir::Files, QDir::Unsorted);
     for (const QString &file : files) {
         const QString caption = file.left(file.size() - 4);
@@ -510,17 +509,17 @@ void TMainForm::FormShow()
         hidden->setVisible(false);
 
     ReadSetupLanguage();
-    if (Settings.Language.isEmpty())
-        Settings.Language = QStringLiteral("English");
-    if (Settings.Language != QLatin1String("English"))
-        LoadLanguage(Settings.Language);
+    if (Session.Settings.Language.isEmpty())
+        Session.Settings.Language = QStringLiteral("English");
+    if (Session.Settings.Language != QLatin1String("English"))
+        LoadLanguage(Session.Settings.Language);
     ReportUnsavedSettings();
 
     DockPages();
     FillRichTextMenus();
-    DM->AlarmInfos = &AlarmInfos;
-    DM->LeadTimes = Settings.LeadTimes;
-    DM->DatabaseKey = Settings.DatabaseKey;
+    DM->AlarmInfos = &Session.AlarmInfos;
+    DM->LeadTimes = Session.Settings.LeadTimes;
+    DM->DatabaseKey = Session.Settings.DatabaseKey;
     DM->Connection.SetConnected(false);
     ReadDatabaseList();
     RemoveWorkFileLeftovers();
@@ -535,7 +534,7 @@ void TMainForm::FormShow()
     // so it stands over the program rather than before it. The call is bound
     // to the tip window, so it is dropped when that window goes first (a
     // start ended by the session before the loop ran).
-    if (Settings.ShowTipsOnStartup && TipForm && TTipForm::HasTips())
+    if (Session.Settings.ShowTipsOnStartup && TipForm && TipForm->HasTips())
         QMetaObject::invokeMethod(TipForm, Guarded([] {
                                       if (!TApplication::Terminated())
                                           ShowModal(TipForm);
@@ -567,9 +566,9 @@ void TMainForm::CreateFirstDatabase()
     // settings file is written before it is made, so a first run cut short
     // shows as the default list (one that no one has written) without its
     // file, and is finished now.
-    const QString sample = Program.SettingsDir + QStringLiteral("sample.mdb");
+    const QString sample = Session.Program.SettingsDir + QStringLiteral("sample.mdb");
     const bool defaultList =
-        !Program.IniFile->ValueExists(QStringLiteral("Databases"), QStringLiteral("DatabaseCount"));
+        !Session.Program.IniFile->ValueExists(QStringLiteral("Databases"), QStringLiteral("DatabaseCount"));
     if (!(FirstRun || defaultList) || QFileInfo::exists(sample))
         return;
     try {
@@ -581,14 +580,14 @@ void TMainForm::CreateFirstDatabase()
 
 void TMainForm::OpenActiveDatabase()
 {
-    if (DatabaseList.Count() == 0) {
+    if (Session.DatabaseList.Count() == 0) {
         CloseDatabase();
         PaneKind = ikFolder;
         return;
     }
-    ActiveDatabasePath = DatabaseList.Get(ActiveDatabaseIndex).Path;
+    Session.ActiveDatabasePath = Session.DatabaseList.Get(Session.ActiveDatabaseIndex).Path;
     try {
-        OpenDatabase(ActiveDatabasePath);
+        OpenDatabase(Session.ActiveDatabasePath);
     } catch (...) {
         // A file that fails to open past connecting (a failed upgrade) is
         // reported; the program still starts, with no database open.
@@ -598,14 +597,14 @@ void TMainForm::OpenActiveDatabase()
 
 void TMainForm::ReadSetupLanguage()
 {
-    if (!Settings.Language.isEmpty())
+    if (!Session.Settings.Language.isEmpty())
         return;
-    TRegistry registry(Program.SettingsDir);
+    TRegistry registry(Session.Program.SettingsDir);
     registry.OpenKey(ProductKey, true);
-    Settings.Language = registry.ReadString(QStringLiteral("Setup Language"));
+    Session.Settings.Language = registry.ReadString(QStringLiteral("Setup Language"));
     registry.CloseKey();
     try {
-        Settings.WriteLanguage(*Program.IniFile);
+        Session.Settings.WriteLanguage(*Session.Program.IniFile);
     } catch (...) {
         // A settings file we cannot write must not leave the program idle:
         // say so and carry on with the start.
@@ -616,30 +615,32 @@ void TMainForm::ReadSetupLanguage()
 void TMainForm::ReadDatabaseList()
 {
     const QString section = QStringLiteral("Databases");
-    DatabaseList.Clear();
+    Session.DatabaseList.Clear();
     // The count only bounds the list: a damaged or hand-edited file may count
     // far more entries than it holds, and the first missing one ends the list.
     // A negative count, or one with no entry at all, gives a first run's list.
     const QString defaultDatabase = QStringLiteral("sample.mdb");
-    const int count = Program.IniFile->ReadInteger(section, QStringLiteral("DatabaseCount"), 1);
+    const int count = Session.Program.IniFile->ReadInteger(section, QStringLiteral("DatabaseCount"), 1);
     for (int i = 0; i < count; ++i) {
         const QString key = QStringLiteral("Database") + IntToText(i);
-        if (!Program.IniFile->ValueExists(section, key))
+        if (!Session.Program.IniFile->ValueExists(section, key))
             break;
-        DatabaseList.Add(TQuillmateDatabase{QString(), Program.IniFile->ReadString(section, key, defaultDatabase)});
+        Session.DatabaseList.Add(
+            TQuillmateDatabase{QString(), Session.Program.IniFile->ReadString(section, key, defaultDatabase)});
     }
-    if (DatabaseList.Count() == 0 && count != 0)
-        DatabaseList.Add(TQuillmateDatabase{QString(), defaultDatabase});
-    ActiveDatabaseIndex = Program.IniFile->ReadInteger(section, QStringLiteral("ActiveDatabase"), 0);
-    if (ActiveDatabaseIndex < 0 || ActiveDatabaseIndex >= static_cast<int>(DatabaseList.Count()))
-        ActiveDatabaseIndex = 0;
+    if (Session.DatabaseList.Count() == 0 && count != 0)
+        Session.DatabaseList.Add(TQuillmateDatabase{QString(), defaultDatabase});
+    Session.ActiveDatabaseIndex = Session.Program.IniFile->ReadInteger(section, QStringLiteral("ActiveDatabase"), 0);
+    if (Session.ActiveDatabaseIndex < 0 ||
+        Session.ActiveDatabaseIndex >= static_cast<int>(Session.DatabaseList.Count()))
+        Session.ActiveDatabaseIndex = 0;
 }
 
 void TMainForm::RemoveWorkFileLeftovers()
 {
     // What a killed compaction, backup or restore left: copies of the user's
     // data that nothing else would ever remove.
-    RemoveLeftovers(Program.SettingsDir);
+    RemoveLeftovers(Session.Program.SettingsDir);
 }
 
 QFileDialog *TMainForm::NewFileDialog(const QString &name)
@@ -699,7 +700,7 @@ QString LanguageFilePath(const QString &folder, const QString &name)
 
 void TMainForm::LoadLanguage(const QString &name)
 {
-    const QString path = LanguageFilePath(Program.ExeDir + QStringLiteral("Languages"), name);
+    const QString path = LanguageFilePath(Session.Program.ExeDir + QStringLiteral("Languages"), name);
     if (path.isEmpty())
         return;
     // Read once: several hundred texts are looked up in it.
@@ -715,7 +716,7 @@ void TMainForm::LoadLanguage(const QString &name)
     // The main window's caption names the selected item; the file's caption
     // stands only until an item is selected.
     const QString itemCaption = windowTitle();
-    const bool namesItem = itemCaption.endsWith(QStringLiteral(" - ") + Program.ProductTitle);
+    const bool namesItem = itemCaption.endsWith(QStringLiteral(" - ") + Session.Program.ProductTitle);
     for (const TTranslatableWindow &window : TranslatableWindows()) {
         window.Window->setWindowTitle(file.ReadString(window.Name, window.Name, window.Name));
         for (const TComponents::Entry &entry : window.Components->Entries()) {
@@ -731,14 +732,14 @@ void TMainForm::LoadLanguage(const QString &name)
     }
     if (namesItem)
         setWindowTitle(itemCaption);
-    Texts.Translate(file);
+    Session.Texts.Translate(file);
     SetRichTextLanguage(name);
     SetQtLanguage(name);
     // Names compare exactly: "russian" gets the file but not the built-in lists.
     ApplyListTexts(name == QLatin1String("Russian"));
-    Settings.Language = name;
+    Session.Settings.Language = name;
     try {
-        Settings.WriteLanguage(*Program.IniFile);
+        Session.Settings.WriteLanguage(*Session.Program.IniFile);
     } catch (...) {
         // Texts already applied stay; a start goes on to open its database.
         TApplication::ShowException(std::current_exception());
@@ -789,7 +790,7 @@ bool TMainForm::FormCloseQuery()
 {
     if (ExitRequested)
         return true;
-    if (Settings.XMinimize) {
+    if (Session.Settings.XMinimize) {
         showMinimized();
         return false;
     }
@@ -801,7 +802,7 @@ void TMainForm::FormClose()
     // No one is there to answer a box as the program ends: a write that
     // fails is logged and told at the next start, and the file is let go of
     // all the same, without what could not be stored.
-    const QString path = DatabaseFullPath(ActiveDatabasePath);
+    const QString path = DatabaseFullPath(Session.ActiveDatabasePath);
     const auto keepFailure = [&](const std::function<void()> &work) {
         try {
             work();
@@ -814,19 +815,19 @@ void TMainForm::FormClose()
         TreeView->EndEdit();
         CloseDatabase();
     });
-    if (DatabaseOpen)
+    if (Session.DatabaseOpen)
         keepFailure([this] { ReleaseDatabaseUnsaved(); });
 }
 
 void TMainForm::FormDestroy()
 {
     Destroyed = true;
-    if (!Program.IniFile)
+    if (!Session.Program.IniFile)
         return;
     WriteSettingsAtExit([this] { WritePlacement(); });
-    WriteSettingsAtExit([this] { Program.IniFile->WriteHeld(); });
-    Program.Registry.reset();
-    Program.IniFile.reset();
+    WriteSettingsAtExit([this] { Session.Program.IniFile->WriteHeld(); });
+    Session.Program.Registry.reset();
+    Session.Program.IniFile.reset();
     if (ExitWriteFailures.isEmpty())
         return;
     // Told at the next start; when even this cannot be written, the log holds it.
@@ -841,7 +842,7 @@ void TMainForm::WriteSettingsAtExit(const std::function<void()> &write)
 {
     try {
         // Every window's settings go into one save of the file, at the end.
-        Program.IniFile->HoldWrites();
+        Session.Program.IniFile->HoldWrites();
         write();
     } catch (const Exception &error) {
         KeepExitFailure(error.message());
@@ -857,7 +858,7 @@ void TMainForm::KeepExitFailure(const QString &failure)
 
 QString TMainForm::UnsavedSettingsPath() const
 {
-    return Program.SettingsDir + QStringLiteral("Tandrel.ini.unsaved");
+    return Session.Program.SettingsDir + QStringLiteral("Tandrel.ini.unsaved");
 }
 
 void TMainForm::ReportUnsavedSettings()
@@ -868,13 +869,13 @@ void TMainForm::ReportUnsavedSettings()
         return;
     // Anything but a note of ours is told and left where it is.
     if (note.Status != OutsideFileStatus::Read) {
-        MessageDlg(OutsideFileProblem(path, note, MaxUnsavedSettingsNoteBytes), Texts.WarningString,
+        MessageDlg(OutsideFileProblem(path, note, MaxUnsavedSettingsNoteBytes), Session.Texts.WarningString,
                    TMsgDlgType::mtWarning, mbOK);
         return;
     }
     QFile::remove(path);
-    MessageDlg(Texts.SettingsNotSavedString + u'\n' + QString::fromUtf8(note.Bytes).trimmed(), Texts.WarningString,
-               TMsgDlgType::mtWarning, mbOK);
+    MessageDlg(Session.Texts.SettingsNotSavedString + u'\n' + QString::fromUtf8(note.Bytes).trimmed(),
+               Session.Texts.WarningString, TMsgDlgType::mtWarning, mbOK);
 }
 
 void TMainForm::WritePlacement()
@@ -884,16 +885,16 @@ void TMainForm::WritePlacement()
     // A minimised window keeps its normal bounds, as the application being
     // minimised leaves the window's own state normal.
     if (!(state & Qt::WindowMaximized)) {
-        Program.IniFile->WriteInteger(section, QStringLiteral("Left"), pos().x());
-        Program.IniFile->WriteInteger(section, QStringLiteral("Top"), pos().y());
-        Program.IniFile->WriteInteger(section, QStringLiteral("Height"), height());
-        Program.IniFile->WriteInteger(section, QStringLiteral("Width"), width());
+        Session.Program.IniFile->WriteInteger(section, QStringLiteral("Left"), pos().x());
+        Session.Program.IniFile->WriteInteger(section, QStringLiteral("Top"), pos().y());
+        Session.Program.IniFile->WriteInteger(section, QStringLiteral("Height"), height());
+        Session.Program.IniFile->WriteInteger(section, QStringLiteral("Width"), width());
     }
     Maximized = state & Qt::WindowMaximized;
-    Program.IniFile->WriteBool(section, QStringLiteral("Maximized"), Maximized);
-    Program.IniFile->WriteInteger(section, QStringLiteral("TreeViewWidth"), Splitter->sizes().value(0));
-    Program.IniFile->WriteInteger(QStringLiteral("General"), QStringLiteral("Mode"), PaneKind);
-    Settings.Write(*Program.IniFile, &TProgramSettings::Autosort);
+    Session.Program.IniFile->WriteBool(section, QStringLiteral("Maximized"), Maximized);
+    Session.Program.IniFile->WriteInteger(section, QStringLiteral("TreeViewWidth"), Splitter->sizes().value(0));
+    Session.Program.IniFile->WriteInteger(QStringLiteral("General"), QStringLiteral("Mode"), PaneKind);
+    Session.Settings.Write(*Session.Program.IniFile, &TProgramSettings::Autosort);
 }
 
 void TMainForm::WMQueryEndSession()
@@ -915,7 +916,7 @@ void TMainForm::ExitActionExecute(QObject *)
 
 void TMainForm::HelpActionExecute(QObject *)
 {
-    Shell::OpenFile(Program.HelpFile);
+    Shell::OpenFile(Session.Program.HelpFile);
 }
 
 void TMainForm::AboutActionExecute(QObject *)
@@ -951,7 +952,7 @@ void TMainForm::OptionsActionExecute(QObject *)
 
 void TMainForm::FindActionExecute(QObject *)
 {
-    if (!DatabaseOpen || !SearchForm)
+    if (!Session.DatabaseOpen || !SearchForm)
         return;
     SearchForm->show();
     SearchForm->raise();

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "app/MessageTexts.h"
-#include "app/Program.h"
-#include "app/ProgramSettings.h"
-#include "platform/core/DateTime.h"
+#include "app/MainWindowRequests.h"
+#include "app/Session.h"
 #include "platform/forms/Actions.h"
 #include "platform/forms/Components.h"
 #include "platform/theme/TreeFont.h"
 #include "store/ItemKinds.h"
 #include "store/ListRecords.h"
 #include "store/SGLList.h"
-#include "store/UnlockedItems.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -96,10 +93,13 @@ struct TMainMenus {
     TSubmenuItem *LanguageSubmenuItem;
 };
 
-// The main window: it owns the settings file, the message texts, the lists
-// the rest of the program shares, and the commands of its menus. A window
-// that needs only the message texts or the program's names and folders
-// includes MessageTexts.h or Program.h instead. Its units:
+// The main window: the tree, the pane, the commands of its menus and their
+// handlers. What the program knows apart from its windows (the settings
+// file, the message texts, the open database, the tree's entries, the
+// unlocked items and the reminders) is the session's, which it is given and
+// fills. A window that needs only the message texts or the program's names
+// and folders includes MessageTexts.h or Program.h instead; an editor or a
+// tool asks the window through MainWindowRequests.h. Its units:
 //   Main.cpp          life cycle, settings, components, languages, small
 //                     handlers
 //   MessageTexts.cpp  the message texts, English and translated
@@ -123,10 +123,10 @@ struct TMainMenus {
 //   MainReminders.cpp the reminder timer, the reminder windows, the calendar
 //                     command and the birthday check (which reminders and
 //                     birthdays are due is store/Reminders and store/Birthdays)
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public TMainWindowRequests {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    explicit TMainForm(TSession &session, QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // Life cycle.
@@ -138,7 +138,7 @@ public:
     // Writes settings as the program ends, when no one may be asked anything:
     // a failure is logged and kept for the next start to report. What every
     // window writes is held and put in the file in one save by FormDestroy.
-    void WriteSettingsAtExit(const std::function<void()> &write);
+    void WriteSettingsAtExit(const std::function<void()> &write) override;
     // Logs what could not be written as the program ends and keeps it for
     // the next start to tell.
     void KeepExitFailure(const QString &failure);
@@ -196,7 +196,6 @@ public:
     // The language of the rich-text editor's ready-made commands and dialogs.
     void SetRichTextLanguage(const QString &name);
     void SetQtLanguage(const QString &name);
-    QString RichTextLanguage = QStringLiteral("English (US)");
 
     void EnableCommand(TAction *action, bool enabled);
 
@@ -233,7 +232,7 @@ public:
     // Asks for the item's password and for those of the folders above it
     // that are not yet unlocked in this run, the top-most first: true when
     // every one was given. A wrong password is refused with a warning.
-    bool UnlockItem(int32_t itemId);
+    bool UnlockItem(int32_t itemId) override;
     void AutosortActionExecute(QObject *sender);
     void CollapseActionExecute(QObject *sender);
     void ExpandActionExecute(QObject *sender);
@@ -246,6 +245,18 @@ public:
     void TreeViewChange(QObject *sender, QTreeWidgetItem *node);
     void ListViewDblClick(QObject *sender);
     db::Table *TableOfKind(int32_t kind) const;
+    // What the editors and tools ask of the window.
+    const TImageList *Images() const override;
+    int32_t KindImage(int kind) const override;
+    QTreeWidgetItem *SelectedNode() const override;
+    int32_t ShownKind() const override;
+    QWidget *ShownPage() const override;
+    db::Table *ShownTable() const override;
+    void ShowNode(QTreeWidgetItem *node) override;
+    void FocusTree() override;
+    void RefreshShownItem() override;
+    void ShowItemTitle(const QString &title) override;
+    QWidget *Widget() override;
     // "title - product", the caption of the window while an item is shown.
     QString ItemCaption(const QString &title) const;
 
@@ -288,85 +299,73 @@ public:
     void CalendarActionExecute(QObject *sender);
     void CheckBirthdays();
 
-    // Components.
-    QMenuBar *MainMenu = nullptr;
-    QWidget *TreeViewPane = nullptr;
-    QWidget *TreeViewToolbarPanel = nullptr;
-    QToolBar *TreeViewToolbar = nullptr;
-    TTreeView *TreeView = nullptr;
-    QSplitter *Splitter = nullptr;
-    QWidget *DockPanel = nullptr;
-    TFolderList *ListView = nullptr;
-    QObject *ActionList = nullptr;
-    QMenu *PopupMenu = nullptr;
-    TTrayComp *TrayComp = nullptr;
-    QMenu *TrayPopupMenu = nullptr;
-    QTimer *Timer = nullptr;
     // The file dialogs are made when first wanted: a file dialog is among
     // the costliest widgets to build, and most sessions never show one.
     QFileDialog *OpenDialog();
     QFileDialog *SaveDialog();
-    std::unique_ptr<TImageList> ImageList;
-    std::unique_ptr<TImageList> ToolbarImageList;
-    std::unique_ptr<TImageList> TrayImageList;
-
-    TMainCommands Commands;
-    TMainMenus Menus;
-
-    // State shared with the rest of the program.
-    int32_t PaneKind = ikFolder;
-    SGLList<TTreeNodeInfo> NodeInfos;
-    SGLList<TAlarmInfo> AlarmInfos;
-    bool SwitchingPane = false;
-    bool ChangingSelection = false;
-    db::Table *CurrentTable = nullptr;
-    QWidget *CurrentPage = nullptr;
-    bool ShiftAtMouseDown = false;
-
-    // The program's names and folders, the message texts, the user's settings.
-    TProgram Program;
-    TMessageTexts Texts;
-    TProgramSettings Settings;
-
-    bool Maximized = false;
-    bool Starting = false;
-    QString ActiveDatabasePath;
-    int32_t TipWindowOpen = 0;  // the tip of the day is showing
-    TUnlockedItems ActivePasswords;
-    int LocateOptions = 0;  // always empty
-    SGLList<TQuillmateDatabase> DatabaseList;
-    int32_t ActiveDatabaseIndex = 0;
-    bool DatabaseOpen = false;
-    TTreeNodeInfo RootInfo;
-    TTreeNodeInfo RecycleBinInfo;
-    int32_t DraggedCount = 0;
-    SGLList<TTreeNode *> DraggedNodes;
-    int32_t KindImages[6] = {};
-    int32_t ClosingDatabase = 0;
-    int32_t BuildingTree = 0;
-    int32_t ImportingContacts = 0;
-    int32_t TimerTicks = 0;  // reminder ticks handled so far
-    // The moment of the last reminder check of the open database; none until
-    // its first, which catches up from the stamps of its last close.
-    std::optional<TDateTime> LastReminderCheck;
-    bool ExitRequested = false;
-
-    // The program folder for tests; empty means next to the binary.
-    static QString ProgramFolderOverride;
-
-    TComponents Components;
-    // The docked page of each pane kind (notes, contacts, bookmarks).
-    QWidget *KindPages[5] = {};
 
     // The note page's commands on the Edit, Font, Paragraph, Format, Insert
     // and Table menus; once, when the note page is there.
     void FillRichTextMenus();
+
+    // The program folder for tests; empty means next to the binary.
+    static QString ProgramFolderOverride;
+
+    // What the program knows apart from this window; the entry point owns it.
+    TSession &Session;
+
+    // The components other windows and the tests reach.
+    TTreeView *TreeView = nullptr;
+    TFolderList *ListView = nullptr;
+    QSplitter *Splitter = nullptr;
+    QWidget *DockPanel = nullptr;
+    QMenu *PopupMenu = nullptr;
+    TTrayComp *TrayComp = nullptr;
+    QTimer *Timer = nullptr;
+    std::unique_ptr<TImageList> ImageList;
+    TMainCommands Commands;
+    TMainMenus Menus;
+    TComponents Components;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The tests' view of the window's own state.
+    friend struct TMainFormProbe;
+
+    QMenuBar *MainMenu = nullptr;
+    QWidget *TreeViewPane = nullptr;
+    QWidget *TreeViewToolbarPanel = nullptr;
+    QToolBar *TreeViewToolbar = nullptr;
+    QObject *ActionList = nullptr;
+    QMenu *TrayPopupMenu = nullptr;
+    std::unique_ptr<TImageList> ToolbarImageList;
+    std::unique_ptr<TImageList> TrayImageList;
+    // The docked page of each pane kind (notes, contacts, bookmarks).
+    QWidget *KindPages[5] = {};
+    QString RichTextLanguage = QStringLiteral("English (US)");
+
+    int32_t PaneKind = ikFolder;
+    db::Table *CurrentTable = nullptr;
+    QWidget *CurrentPage = nullptr;
+    int32_t KindImages[6] = {};
+
+    // The window's re-entry flags and drag state.
+    bool SwitchingPane = false;
+    bool ChangingSelection = false;
+    bool ShiftAtMouseDown = false;
+    bool Maximized = false;
+    bool Starting = false;
+    int32_t DraggedCount = 0;
+    SGLList<TTreeNode *> DraggedNodes;
+    int32_t ClosingDatabase = 0;
+    int32_t BuildingTree = 0;
+    int32_t ImportingContacts = 0;
+    int32_t TimerTicks = 0;  // reminder ticks handled so far
+    bool ExitRequested = false;
+
     void CreateComponents();
     QFileDialog *NewFileDialog(const QString &name);
     QFileDialog *OpenDialogMade = nullptr;

@@ -19,37 +19,37 @@
 
 QString TMainForm::DatabaseFullPath(const QString &path) const
 {
-    return ::DatabaseFullPath(Program.SettingsDir, path);
+    return ::DatabaseFullPath(Session.Program.SettingsDir, path);
 }
 
 void TMainForm::CreateDatabaseFile(const QString &path)
 {
-    ::CreateDatabaseFile(DM->TempConnection, DM->TempCommand, DatabaseFullPath(path), Settings.DatabaseKey);
+    ::CreateDatabaseFile(DM->TempConnection, DM->TempCommand, DatabaseFullPath(path), Session.Settings.DatabaseKey);
 }
 
 void TMainForm::OpenDatabase(const QString &path)
 {
     CloseDatabase();
-    ActivePasswords.Clear();
+    Session.ActivePasswords.Clear();
     if (path.isEmpty())
         return;
     const QString fullPath = DatabaseFullPath(path);
     try {
         ConnectDatabase(*DM, fullPath);
     } catch (const Exception &error) {
-        MessageDlg(QStringLiteral("Cannot connect to \"%1\"\n%2").arg(fullPath, error.message()), Texts.ErrorString,
-                   TMsgDlgType::mtError, mbOK);
-        DatabaseOpen = false;
+        MessageDlg(QStringLiteral("Cannot connect to \"%1\"\n%2").arg(fullPath, error.message()),
+                   Session.Texts.ErrorString, TMsgDlgType::mtError, mbOK);
+        Session.DatabaseOpen = false;
         return;
     }
-    const TUpgradeResult upgrade = OpenDatabaseTables(*DM, fullPath, AlarmInfos, Settings.LeadTimes);
+    const TUpgradeResult upgrade = OpenDatabaseTables(*DM, fullPath, Session.AlarmInfos, Session.Settings.LeadTimes);
     CheckBirthdays();
     // The session may have ended under a birthday window: the file is
     // closed then, and the open stops.
     if (!DM->Connection.Connected())
         return;
-    LastReminderCheck.reset();
-    DatabaseOpen = true;
+    Session.LastReminderCheck.reset();
+    Session.DatabaseOpen = true;
     UpdateDatabaseCommands();
     BuildTree();
     // The copy is the user's old file and stays as it was: they should know
@@ -59,12 +59,12 @@ void TMainForm::OpenDatabase(const QString &path)
                                   "safety copy \"%1\" is the file as it was and still holds those passwords in clear "
                                   "text.")
                        .arg(upgrade.SafetyCopy),
-                   Texts.InformationString, TMsgDlgType::mtInformation, mbOK);
+                   Session.Texts.InformationString, TMsgDlgType::mtInformation, mbOK);
 }
 
 void TMainForm::LoadAlarmInfos()
 {
-    ::LoadAlarmInfos(*DM, AlarmInfos, Settings.LeadTimes);
+    ::LoadAlarmInfos(*DM, Session.AlarmInfos, Session.Settings.LeadTimes);
 }
 
 void TMainForm::CloseDatabase()
@@ -73,7 +73,7 @@ void TMainForm::CloseDatabase()
     // Results name rows of this file by ID: they mean nothing in another.
     if (SearchForm)
         SearchForm->ClearResults();
-    if (DatabaseOpen) {
+    if (Session.DatabaseOpen) {
         // A text being typed into the calendar is kept, as the card's is.
         if (AlarmsForm)
             AlarmsForm->DBPlanner->EndEdit();
@@ -83,13 +83,13 @@ void TMainForm::CloseDatabase()
             ContactsForm->Clear();
         SaveTreeState();
         TApplication::SetTitle(windowTitle());
-        CloseDatabaseTables(*DM, AlarmInfos);
-        DatabaseOpen = false;
+        CloseDatabaseTables(*DM, Session.AlarmInfos);
+        Session.DatabaseOpen = false;
         ClearTreeAndList();
     } else if (DM && DM->PlansTable.Active()) {
         // Closed while it was still opening (the session ended under a
         // birthday window): there is no tree yet, but the stamps are written.
-        CloseDatabaseTables(*DM, AlarmInfos);
+        CloseDatabaseTables(*DM, Session.AlarmInfos);
     }
     UpdateDatabaseCommands();
     if (DM)
@@ -98,7 +98,7 @@ void TMainForm::CloseDatabase()
 
 void TMainForm::ReleaseDatabaseUnsaved()
 {
-    DatabaseOpen = false;
+    Session.DatabaseOpen = false;
     for (db::Table *table : DM->Tables())
         table->Close();  // a pending edit is discarded
     ClearTreeAndList();
@@ -113,9 +113,9 @@ void TMainForm::ClearTreeAndList()
         TreeView->ClearTree();
     }
     // The nodes are gone: nothing may point at them any more.
-    NodeInfos.Clear();
-    RootInfo.Node = nullptr;
-    RecycleBinInfo.Node = nullptr;
+    Session.NodeInfos.Clear();
+    Session.RootInfo.Node = nullptr;
+    Session.RecycleBinInfo.Node = nullptr;
     DraggedNodes.Clear();
     DraggedCount = 0;
     ShownItemID.reset();

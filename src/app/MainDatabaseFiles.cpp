@@ -38,14 +38,14 @@ QString ChosenArchive(QFileDialog *dialog, const QString &fileName)
 
 void TMainForm::UpdateDatabaseCommands()
 {
-    EnableCommand(Commands.CompressAction, DatabaseOpen);
-    EnableCommand(Commands.BackupAction, DatabaseOpen);
+    EnableCommand(Commands.CompressAction, Session.DatabaseOpen);
+    EnableCommand(Commands.BackupAction, Session.DatabaseOpen);
 }
 
 QString TMainForm::BackupPassword() const
 {
-    return Program.IniFile->ReadString(QStringLiteral("Options"), QStringLiteral("BackupPassword"),
-                                       QStringLiteral("KOPRELTUX"));
+    return Session.Program.IniFile->ReadString(QStringLiteral("Options"), QStringLiteral("BackupPassword"),
+                                               QStringLiteral("KOPRELTUX"));
 }
 
 void TMainForm::WithDatabaseClosed(const std::function<void()> &work)
@@ -59,7 +59,7 @@ void TMainForm::WithDatabaseClosed(const std::function<void()> &work)
         if (ExitRequested || TApplication::SessionEnding())
             return;
         try {
-            OpenDatabase(ActiveDatabasePath);
+            OpenDatabase(Session.ActiveDatabasePath);
             SwitchPane(PaneKind, kind);
         } catch (...) {
             TApplication::ShowException(std::current_exception());
@@ -80,10 +80,10 @@ void TMainForm::WorkWithDatabaseClosed(const std::function<void()> &work, const 
             // Stopped, all or nothing: there is nothing to tell.
             if (StopRequest::Requested())
                 return;
-            MessageDlg(failureText + u'\n' + error.message(), Texts.ErrorString, TMsgDlgType::mtError, mbOK);
+            MessageDlg(failureText + u'\n' + error.message(), Session.Texts.ErrorString, TMsgDlgType::mtError, mbOK);
             return;
         }
-        MessageDlg(successText, Texts.InformationString, TMsgDlgType::mtInformation, mbOK);
+        MessageDlg(successText, Session.Texts.InformationString, TMsgDlgType::mtInformation, mbOK);
     });
 }
 
@@ -109,24 +109,27 @@ void TMainForm::DeleteDatabaseActionExecute(QObject *)
 
 void TMainForm::CompressActionExecute(QObject *)
 {
-    if (ManagerShown() || !DatabaseOpen)
+    if (ManagerShown() || !Session.DatabaseOpen)
         return;
-    const QString path = DatabaseFullPath(ActiveDatabasePath);
-    WorkWithDatabaseClosed([&] { CompactDatabaseFile(path, Program.SettingsDir, Settings.DatabaseKey); },
-                           Texts.SuccessCompressString, Texts.CompressFailedString);
+    const QString path = DatabaseFullPath(Session.ActiveDatabasePath);
+    WorkWithDatabaseClosed(
+        [&] { CompactDatabaseFile(path, Session.Program.SettingsDir, Session.Settings.DatabaseKey); },
+        Session.Texts.SuccessCompressString, Session.Texts.CompressFailedString);
 }
 
 void TMainForm::BackupActionExecute(QObject *)
 {
-    if (ManagerShown() || !DatabaseOpen)
+    if (ManagerShown() || !Session.DatabaseOpen)
         return;
-    const QString archive = ChosenArchive(SaveDialog(), SuggestedArchiveName(ActiveDatabasePath));
+    const QString archive = ChosenArchive(SaveDialog(), SuggestedArchiveName(Session.ActiveDatabasePath));
     if (archive.isEmpty())
         return;
-    const QString path = DatabaseFullPath(ActiveDatabasePath);
+    const QString path = DatabaseFullPath(Session.ActiveDatabasePath);
     WorkWithDatabaseClosed(
-        [&] { BackupDatabase(path, archive, Program.SettingsDir, Settings.DatabaseKey, BackupPassword()); },
-        Texts.SuccessBackupString, Texts.BackupFailedString);
+        [&] {
+            BackupDatabase(path, archive, Session.Program.SettingsDir, Session.Settings.DatabaseKey, BackupPassword());
+        },
+        Session.Texts.SuccessBackupString, Session.Texts.BackupFailedString);
 }
 
 void TMainForm::RestoreActionExecute(QObject *)
@@ -143,24 +146,26 @@ void TMainForm::RestoreActionExecute(QObject *)
         MessageDlg(wrong.message(), QString(), TMsgDlgType::mtCustom, mbOK);
         return;
     } catch (const Exception &error) {
-        MessageDlg(Texts.RestoreFailedString + u'\n' + error.message(), Texts.ErrorString, TMsgDlgType::mtError, mbOK);
+        MessageDlg(Session.Texts.RestoreFailedString + u'\n' + error.message(), Session.Texts.ErrorString,
+                   TMsgDlgType::mtError, mbOK);
         return;
     }
     WorkWithDatabaseClosed(
         [&] {
-            AddRestoredDatabase(RestoreBackup(archive, Program.SettingsDir, Settings.DatabaseKey, BackupPassword()));
+            AddRestoredDatabase(
+                RestoreBackup(archive, Session.Program.SettingsDir, Session.Settings.DatabaseKey, BackupPassword()));
         },
-        Texts.SuccessRestoreString, Texts.RestoreFailedString);
+        Session.Texts.SuccessRestoreString, Session.Texts.RestoreFailedString);
 }
 
 void TMainForm::AddRestoredDatabase(const QString &path)
 {
     QStringList paths;
-    for (uint32_t i = 0; i < DatabaseList.Count(); ++i)
-        paths.append(DatabaseList.Get(i).Path);
+    for (uint32_t i = 0; i < Session.DatabaseList.Count(); ++i)
+        paths.append(Session.DatabaseList.Get(i).Path);
     paths.append(path);
-    WriteDatabaseList(*Program.IniFile, paths, int(paths.size()) - 1);
-    DatabaseList.Add(TQuillmateDatabase{QString(), path});
-    ActiveDatabaseIndex = int32_t(DatabaseList.Count()) - 1;
-    ActiveDatabasePath = path;
+    WriteDatabaseList(*Session.Program.IniFile, paths, int(paths.size()) - 1);
+    Session.DatabaseList.Add(TQuillmateDatabase{QString(), path});
+    Session.ActiveDatabaseIndex = int32_t(Session.DatabaseList.Count()) - 1;
+    Session.ActiveDatabasePath = path;
 }

@@ -63,10 +63,10 @@ void TMainForm::LocateShownRows()
     const TTreeNodeInfo &info = *TTreeView::Data(selected);
     if (IsSpecial(info))
         return;
-    DM->ItemsTable.Locate(QStringLiteral("ID"), info.ID, LocateOptions);
+    DM->ItemsTable.Locate(QStringLiteral("ID"), info.ID);
     db::Table *table = IsFolder(info) ? nullptr : TableOfKind(KindOfMode(info.Mode));
     if (table && table->Active())
-        table->Locate(QStringLiteral("ID"), info.LinkID, LocateOptions);
+        table->Locate(QStringLiteral("ID"), info.LinkID);
 }
 
 QTreeWidgetItem *TMainForm::AddImportedNode(QTreeWidgetItem *parent, int32_t id, int32_t ownerId, int32_t linkId,
@@ -85,7 +85,7 @@ QTreeWidgetItem *TMainForm::AddImportedNode(QTreeWidgetItem *parent, int32_t id,
 void TMainForm::ImportOutlookContactsActionExecute(QObject *)
 {
     // With no database there is nowhere to put the contacts.
-    if (!DatabaseOpen || !ImportOutlookContactsForm)
+    if (!Session.DatabaseOpen || !ImportOutlookContactsForm)
         return;
     if (ChosenFile(ImportOutlookContactsForm->OpenDialog).isEmpty())
         return;
@@ -99,11 +99,11 @@ void TMainForm::ImportOutlookContactsActionExecute(QObject *)
 
 void TMainForm::ImportContacts(const TCsvFile &file, const QList<TCsvPair> &pairs)
 {
-    if (!DatabaseOpen || file.Records.isEmpty())
+    if (!Session.DatabaseOpen || file.Records.isEmpty())
         return;
     QTreeWidgetItem *selected = TreeView->Selected();
     // Named one by one: clang before 16 captures no structured binding.
-    const auto placement = selected ? Placement(selected) : std::pair(RootInfo.ID, RootInfo.Node);
+    const auto placement = selected ? Placement(selected) : std::pair(Session.RootInfo.ID, Session.RootInfo.Node);
     const auto ownerId = placement.first;
     const auto parent = placement.second;
     QTreeWidgetItem *last = nullptr;
@@ -115,7 +115,7 @@ void TMainForm::ImportContacts(const TCsvFile &file, const QList<TCsvPair> &pair
             // import is over.
             const TFlagScope importing(ImportingContacts);
             const TApplication::StoppableWorkScope stoppable;
-            StoppableProgressScope progress(Texts.ContactsImportString);
+            StoppableProgressScope progress(Session.Texts.ContactsImportString);
             const qsizetype total = file.Records.size();
             InTransaction([&] {
                 contacts = StoreCsvContacts(*DM, file, pairs, ownerId, parent->childCount(),
@@ -143,19 +143,19 @@ void TMainForm::ImportContacts(const TCsvFile &file, const QList<TCsvPair> &pair
 
 void TMainForm::TreePadImportActionExecute(QObject *)
 {
-    ImportNoteFile(TNoteFileKind::TreePad, QStringLiteral("TreePad files (*.hjt)"), Texts.TreePadImportString);
+    ImportNoteFile(TNoteFileKind::TreePad, QStringLiteral("TreePad files (*.hjt)"), Session.Texts.TreePadImportString);
 }
 
 void TMainForm::KeyNoteImportActionExecute(QObject *)
 {
-    ImportNoteFile(TNoteFileKind::KeyNote, QStringLiteral("KeyNote files (*.knt)"), Texts.KeyNoteImportString);
+    ImportNoteFile(TNoteFileKind::KeyNote, QStringLiteral("KeyNote files (*.knt)"), Session.Texts.KeyNoteImportString);
 }
 
 // The whole file is read before anything is stored, so a bad file leaves the
 // database, the pane and the tree as they were.
 void TMainForm::ImportNoteFile(TNoteFileKind kind, const QString &filter, const QString &label)
 {
-    if (!DatabaseOpen)
+    if (!Session.DatabaseOpen)
         return;
     QFileDialog *dialog = OpenDialog();
     dialog->setNameFilter(filter);
@@ -186,7 +186,7 @@ void TMainForm::ImportNoteFile(TNoteFileKind kind, const QString &filter, const 
                 ImportForm->ShowPosition(position, size);
             });
         } catch (const TBadNoteFormat &) {
-            MessageDlg(Texts.BadFormatString, Texts.WarningString, TMsgDlgType::mtWarning, mbOK);
+            MessageDlg(Session.Texts.BadFormatString, Session.Texts.WarningString, TMsgDlgType::mtWarning, mbOK);
             return;
         }
         if (nodes.isEmpty())
@@ -207,7 +207,7 @@ void TMainForm::ImportNoteFile(TNoteFileKind kind, const QString &filter, const 
 
 QString TMainForm::FavoritesFolder() const
 {
-    TRegistry registry(Program.SettingsDir);
+    TRegistry registry(Session.Program.SettingsDir);
     if (!registry.OpenKey(ShellFoldersKey, false))
         return QString();
     return registry.ReadString(QStringLiteral("Favorites"));
@@ -220,15 +220,15 @@ TFavoritesImport TMainForm::ImportFavoritesIntoTree(const QString &folder)
 {
     PostPendingEdits();
     TFavoritesImport result;
-    InTransaction([&] { result = ImportFavorites(*DM, folder, RootInfo.ID); });
+    InTransaction([&] { result = ImportFavorites(*DM, folder, Session.RootInfo.ID); });
     LocateShownRows();
     if (result.Made.isEmpty())
         return result;
     TTreeUpdate update(TreeView);
     QHash<int32_t, QTreeWidgetItem *> folders;
-    folders.insert(RootInfo.ID, RootInfo.Node);
-    for (uint32_t i = 0; i < NodeInfos.Count(); ++i) {
-        const TTreeNodeInfo &info = NodeInfos.Get(i);
+    folders.insert(Session.RootInfo.ID, Session.RootInfo.Node);
+    for (uint32_t i = 0; i < Session.NodeInfos.Count(); ++i) {
+        const TTreeNodeInfo &info = Session.NodeInfos.Get(i);
         if (info.Node && IsFolder(info))
             folders.insert(info.ID, info.Node);
     }
@@ -267,13 +267,13 @@ void TMainForm::ShowSkippedFavorites(const TFavoritesImport &result)
             tr("These bookmarks have an address longer than %1 characters and were skipped:").arg(MaxUrlLength) +
             u'\n' + ListedPaths(result.TooLong));
     if (!parts.isEmpty())
-        MessageDlg(parts.join(QStringLiteral("\n\n")), Texts.WarningString, TMsgDlgType::mtWarning, mbOK);
+        MessageDlg(parts.join(QStringLiteral("\n\n")), Session.Texts.WarningString, TMsgDlgType::mtWarning, mbOK);
 }
 
 void TMainForm::ImportIEBookmarksActionExecute(QObject *)
 {
     const QString folder = FavoritesFolder();
-    if (folder.isEmpty() || !DatabaseOpen)
+    if (folder.isEmpty() || !Session.DatabaseOpen)
         return;
     TFavoritesImport result;
     {
@@ -287,9 +287,9 @@ void TMainForm::ImportIEBookmarksActionExecute(QObject *)
 // stay in the file; the folders that kept them are named afterwards.
 QStringList TMainForm::ExportFavoritesOutsideLocks(const QString &folder)
 {
-    const QSet<int32_t> shut = ActivePasswords.ShutItems(DM->Connection);
+    const QSet<int32_t> shut = Session.ActivePasswords.ShutItems(DM->Connection);
     QStringList leftOut;
-    ExportFavorites(*DM, folder, RootInfo.ID, [&](int id) {
+    ExportFavorites(*DM, folder, Session.RootInfo.ID, [&](int id) {
         if (!shut.contains(id))
             return true;
         const QTreeWidgetItem *node = NodeOfEntry(id);
@@ -306,13 +306,13 @@ void TMainForm::ShowLockedFavorites(const QStringList &leftOut)
     MessageDlg(tr("These folders have a password that was not given in this session; their bookmarks were not "
                   "exported:") +
                    u'\n' + ListedPaths(leftOut),
-               Texts.InformationString, TMsgDlgType::mtInformation, mbOK);
+               Session.Texts.InformationString, TMsgDlgType::mtInformation, mbOK);
 }
 
 void TMainForm::ExportIEBookmarksActionExecute(QObject *)
 {
     const QString folder = FavoritesFolder();
-    if (folder.isEmpty() || !DatabaseOpen)
+    if (folder.isEmpty() || !Session.DatabaseOpen)
         return;
     QStringList leftOut;
     {
@@ -326,7 +326,7 @@ void TMainForm::ExportIEBookmarksActionExecute(QObject *)
 void TMainForm::SyncBookmarksActionExecute(QObject *)
 {
     const QString folder = FavoritesFolder();
-    if (folder.isEmpty() || !DatabaseOpen)
+    if (folder.isEmpty() || !Session.DatabaseOpen)
         return;
     const TFavoritesImport result = ImportFavoritesIntoTree(folder);
     const QStringList leftOut = ExportFavoritesOutsideLocks(folder);

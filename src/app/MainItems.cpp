@@ -72,8 +72,8 @@ TTreeNodeInfo &TMainForm::AppendEntry(QTreeWidgetItem *node, int32_t id, int32_t
     entry.Flags = TTreeView::SiblingIndex(node);
     entry.Title = NewItemTitle;
     entry.Node = node;
-    NodeInfos.Add(entry);
-    TTreeNodeInfo &added = NodeInfos.Get(NodeInfos.CursorIndex);
+    Session.NodeInfos.Add(entry);
+    TTreeNodeInfo &added = Session.NodeInfos.Get(Session.NodeInfos.CursorIndex);
     TTreeView::SetData(node, &added);
     return added;
 }
@@ -225,7 +225,7 @@ void TMainForm::ForgetNodes(QTreeWidgetItem *node)
 
 bool TMainForm::InRecycleBin(QTreeWidgetItem *node) const
 {
-    return node != RecycleBinInfo.Node && TTreeView::HasAsParent(node, RecycleBinInfo.Node);
+    return node != Session.RecycleBinInfo.Node && TTreeView::HasAsParent(node, Session.RecycleBinInfo.Node);
 }
 
 void TMainForm::DeleteActionExecute(QObject *)
@@ -254,7 +254,7 @@ void TMainForm::DeleteActionExecute(QObject *)
                     if (doomed.contains(node))
                         DeleteItemWithDescendants(*DM, info.ID);
                     else
-                        MoveItem(node, RecycleBinInfo.Node);
+                        MoveItem(node, Session.RecycleBinInfo.Node);
                 }
             });
         });
@@ -290,7 +290,7 @@ QTreeWidgetItem *TMainForm::NodeAfterDelete(const QList<QTreeWidgetItem *> &sele
     };
     while (next && goes(next))
         next = TTreeView::NextNode(next);
-    return next ? next : RecycleBinInfo.Node;
+    return next ? next : Session.RecycleBinInfo.Node;
 }
 
 void TMainForm::MoveItem(QTreeWidgetItem *node, QTreeWidgetItem *target)
@@ -304,13 +304,13 @@ void TMainForm::MoveItem(QTreeWidgetItem *node, QTreeWidgetItem *target)
 
 void TMainForm::EmptyRecycleBinActionExecute(QObject *)
 {
-    QTreeWidgetItem *bin = RecycleBinInfo.Node;
+    QTreeWidgetItem *bin = Session.RecycleBinInfo.Node;
     if (!bin || bin->childCount() == 0)
         return;
     {
         WaitWindowScope wait;
         TTreeUpdate update(TreeView);
-        if (!RunStoppable([&] { InTransaction([&] { DeleteDescendants(*DM, RecycleBinInfo.ID); }); }))
+        if (!RunStoppable([&] { InTransaction([&] { DeleteDescendants(*DM, Session.RecycleBinInfo.ID); }); }))
             return;
         while (bin->childCount() > 0) {
             QTreeWidgetItem *child = bin->child(0);
@@ -380,7 +380,7 @@ void TMainForm::TreeViewDragDrop(QTreeWidgetItem *target)
     // The moved item may now lie under a folder with a password: it passes
     // the same check as any selection, and the pane follows once.
     const int32_t id = TTreeView::Data(last)->ID;
-    if (!ActivePasswords.LockedOnTheWay(DM->Connection, id)) {
+    if (!Session.ActivePasswords.LockedOnTheWay(DM->Connection, id)) {
         TreeViewChange(this, last);
         return;
     }
@@ -388,7 +388,7 @@ void TMainForm::TreeViewDragDrop(QTreeWidgetItem *target)
     // own loop now; meanwhile the item shows as shut.
     ShowShut(last);
     QMetaObject::invokeMethod(this, Guarded([this, id] {
-                                  QTreeWidgetItem *node = DatabaseOpen ? NodeOfEntry(id) : nullptr;
+                                  QTreeWidgetItem *node = Session.DatabaseOpen ? NodeOfEntry(id) : nullptr;
                                   if (node && node == TreeView->Selected())
                                       TreeViewChange(this, node);
                               }),

@@ -45,7 +45,7 @@ void TMainForm::SetRichTextMenusVisible(bool visible)
 
 void TMainForm::SwitchPane(int32_t oldKind, int32_t newKind)
 {
-    if (Starting || SwitchingPane || (!DatabaseOpen && newKind != ikFolder) || oldKind == newKind)
+    if (Starting || SwitchingPane || (!Session.DatabaseOpen && newKind != ikFolder) || oldKind == newKind)
         return;
     TFlagScope switching(SwitchingPane);
     if (CurrentTable)
@@ -61,8 +61,8 @@ void TMainForm::SwitchPane(int32_t oldKind, int32_t newKind)
         for (TAction *action : {Commands.AutosortAction, Commands.RenameAction, Commands.PropertiesAction,
                                 Commands.CollapseAction, Commands.ExpandAction, Commands.SetPasswordAction})
             EnableCommand(action, true);
-        EnableCommand(Commands.MoveUpAction, !Settings.Autosort);
-        EnableCommand(Commands.MoveDownAction, !Settings.Autosort);
+        EnableCommand(Commands.MoveUpAction, !Session.Settings.Autosort);
+        EnableCommand(Commands.MoveDownAction, !Session.Settings.Autosort);
         command->setChecked(true);
         trayCommand->setChecked(true);
         CurrentTable = TableOfKind(newKind);
@@ -102,7 +102,7 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
     db::Table &items = DM->ItemsTable;
     const bool special = IsSpecial(info);
     if (IsFolder(info)) {
-        if (!special && items.Locate(QStringLiteral("ID"), info.ID, LocateOptions) && !PasswordGate(node, info))
+        if (!special && items.Locate(QStringLiteral("ID"), info.ID) && !PasswordGate(node, info))
             return;
         FillFolderList(node);
     }
@@ -110,7 +110,7 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
         SetCommandsForSpecialNode(info.ID == RootItemID, node);
         return;
     }
-    if (!items.Locate(QStringLiteral("ID"), info.ID, LocateOptions))
+    if (!items.Locate(QStringLiteral("ID"), info.ID))
         return;
     ShowItemCaption(items.FieldByName(QStringLiteral("Title"))->AsString());
 
@@ -122,8 +122,8 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
     EnableCommand(Commands.SetPasswordAction, true);
     if (IsFolder(info)) {
         // Folders move among their siblings as items do.
-        EnableCommand(Commands.MoveUpAction, !Settings.Autosort);
-        EnableCommand(Commands.MoveDownAction, !Settings.Autosort);
+        EnableCommand(Commands.MoveUpAction, !Session.Settings.Autosort);
+        EnableCommand(Commands.MoveDownAction, !Session.Settings.Autosort);
     } else {
         EnableCommand(Commands.PropertiesAction, true);
     }
@@ -133,8 +133,8 @@ void TMainForm::TreeViewChange(QObject *sender, QTreeWidgetItem *node)
         SetPageShown(CurrentPage, false);
         return;
     }
-    if (!CurrentTable || !CurrentTable->Locate(QStringLiteral("ID"), info.LinkID, LocateOptions)) {
-        MessageDlg(Texts.RecordAbsentString, Texts.ErrorString, TMsgDlgType::mtError, mbOK);
+    if (!CurrentTable || !CurrentTable->Locate(QStringLiteral("ID"), info.LinkID)) {
+        MessageDlg(Session.Texts.RecordAbsentString, Session.Texts.ErrorString, TMsgDlgType::mtError, mbOK);
         SetPageShown(CurrentPage, false);
         return;
     }
@@ -169,13 +169,73 @@ QList<TAction *> TMainForm::AddCommands() const
 
 QString TMainForm::ItemCaption(const QString &title) const
 {
-    return title + QStringLiteral(" - ") + Program.ProductTitle;
+    return title + QStringLiteral(" - ") + Session.Program.ProductTitle;
 }
 
 void TMainForm::ShowItemCaption(const QString &title)
 {
     setWindowTitle(ItemCaption(title));
     TApplication::SetTitle(windowTitle());
+}
+
+const TImageList *TMainForm::Images() const
+{
+    return ImageList.get();
+}
+
+int32_t TMainForm::KindImage(int kind) const
+{
+    return KindImages[kind];
+}
+
+QTreeWidgetItem *TMainForm::SelectedNode() const
+{
+    return TreeView->Selected();
+}
+
+int32_t TMainForm::ShownKind() const
+{
+    return PaneKind;
+}
+
+QWidget *TMainForm::ShownPage() const
+{
+    return CurrentPage;
+}
+
+db::Table *TMainForm::ShownTable() const
+{
+    return CurrentTable;
+}
+
+void TMainForm::ShowNode(QTreeWidgetItem *node)
+{
+    {
+        TTreeUpdate quiet(TreeView);
+        TreeView->Select(node);
+    }
+    TreeViewChange(this, node);
+    activateWindow();
+}
+
+void TMainForm::FocusTree()
+{
+    TreeView->setFocus();
+}
+
+void TMainForm::RefreshShownItem()
+{
+    TreeViewChange(this, TreeView->Selected());
+}
+
+void TMainForm::ShowItemTitle(const QString &title)
+{
+    setWindowTitle(ItemCaption(title));
+}
+
+QWidget *TMainForm::Widget()
+{
+    return this;
 }
 
 void TMainForm::SetCommandsForSpecialNode(bool root, QTreeWidgetItem *node)
@@ -201,15 +261,15 @@ void TMainForm::LoadPage(const TTreeNodeInfo &info)
 
 bool TMainForm::UnlockItem(int32_t itemId)
 {
-    for (const TItemLock &lock : ActivePasswords.LocksNotGiven(DM->Connection, itemId)) {
+    for (const TItemLock &lock : Session.ActivePasswords.LocksNotGiven(DM->Connection, itemId)) {
         const TTypedPassword typed = AskPassword();
-        if (typed.isEmpty() || !DatabaseOpen)
+        if (typed.isEmpty() || !Session.DatabaseOpen)
             return false;
         if (!CheckPassword(lock.Password, typed)) {
-            MessageDlg(Texts.AccessDeniedString, Texts.WarningString, TMsgDlgType::mtWarning, mbOK);
+            MessageDlg(Session.Texts.AccessDeniedString, Session.Texts.WarningString, TMsgDlgType::mtWarning, mbOK);
             return false;
         }
-        ActivePasswords.Add(TActivePassword{PaneKindOfMode(lock.Mode), lock.ID, lock.LinkID});
+        Session.ActivePasswords.Add(TActivePassword{PaneKindOfMode(lock.Mode), lock.ID, lock.LinkID});
     }
     return true;
 }
@@ -247,7 +307,7 @@ bool TMainForm::PasswordGate(QTreeWidgetItem *node, const TTreeNodeInfo &info)
         return true;
     // The end of the session under the prompt closed the file: the node and
     // its entry are gone with the tree.
-    if (!DatabaseOpen)
+    if (!Session.DatabaseOpen)
         return false;
     {
         TTreeUpdate quiet(TreeView);
@@ -286,13 +346,13 @@ void TMainForm::FillFolderList(QTreeWidgetItem *node)
 
 QTreeWidgetItem *TMainForm::NodeOfEntry(int32_t id)
 {
-    if (id == RootInfo.ID)
-        return RootInfo.Node;
-    if (id == RecycleBinInfo.ID)
-        return RecycleBinInfo.Node;
-    for (uint32_t i = 0; i < NodeInfos.Count(); ++i)
-        if (NodeInfos.Get(i).ID == id && NodeInfos.Get(i).Node)
-            return NodeInfos.Get(i).Node;
+    if (id == Session.RootInfo.ID)
+        return Session.RootInfo.Node;
+    if (id == Session.RecycleBinInfo.ID)
+        return Session.RecycleBinInfo.Node;
+    for (uint32_t i = 0; i < Session.NodeInfos.Count(); ++i)
+        if (Session.NodeInfos.Get(i).ID == id && Session.NodeInfos.Get(i).Node)
+            return Session.NodeInfos.Get(i).Node;
     return nullptr;
 }
 

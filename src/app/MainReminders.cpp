@@ -41,7 +41,8 @@ void TMainForm::TimerTimer(QObject *)
     // imported, a tick could come in the middle of that work. The check of
     // the next tick reaches back to the last one, so nothing due meanwhile is
     // lost.
-    if (TipWindowOpen || Starting || BuildingTree || ChangingSelection || ClosingDatabase || ImportingContacts) {
+    if (Session.TipWindowOpen || Starting || BuildingTree || ChangingSelection || ClosingDatabase ||
+        ImportingContacts) {
         Timer->setInterval(std::max(Timer->interval(), HeldBackInterval));
         return;
     }
@@ -49,11 +50,11 @@ void TMainForm::TimerTimer(QObject *)
     const TDateTime now = DateTime::Now();
     if (TimerTicks == 1)
         Timer->setInterval(TickInterval);
-    if (!DatabaseOpen)
+    if (!Session.DatabaseOpen)
         return;
-    const std::optional<TDateTime> since = LastReminderCheck;
-    LastReminderCheck = now;
-    for (TAlarmInfo *entry : TakeDueReminders(AlarmInfos, now, since))
+    const std::optional<TDateTime> since = Session.LastReminderCheck;
+    Session.LastReminderCheck = now;
+    for (TAlarmInfo *entry : TakeDueReminders(Session.AlarmInfos, now, since))
         ShowReminder(*entry);
 }
 
@@ -73,9 +74,10 @@ void TMainForm::ShowReminder(const TAlarmInfo &entry)
     window->PlaceCascaded();
     window->show();
     window->raise();
-    if (!Settings.SoundFile.isEmpty())
-        Sound::PlayFile(QDir::isAbsolutePath(Settings.SoundFile) ? Settings.SoundFile
-                                                                 : Program.ExeDir + Settings.SoundFile);
+    if (!Session.Settings.SoundFile.isEmpty())
+        Sound::PlayFile(QDir::isAbsolutePath(Session.Settings.SoundFile)
+                            ? Session.Settings.SoundFile
+                            : Session.Program.ExeDir + Session.Settings.SoundFile);
 }
 
 void TMainForm::CalendarActionExecute(QObject *)
@@ -93,7 +95,8 @@ void TMainForm::CheckBirthdays()
     contacts.SetFiltered(false);
     contacts.Open();
     const QDate today = DateTime::ToDate(DateTime::Now());
-    for (const TDueBirthday &due : DueBirthdays(DM->Connection, today, Settings.RemindBirthday, ActivePasswords)) {
+    for (const TDueBirthday &due :
+         DueBirthdays(DM->Connection, today, Session.Settings.RemindBirthday, Session.ActivePasswords)) {
         if (!contacts.Locate(QStringLiteral("ID"), due.ContactID))
             continue;
         BirthdayForm->ShowFor(due.Locked, due.Title);

@@ -48,12 +48,12 @@ bool TMainForm::IsUnlocked(const TTreeNodeInfo &info)
 // while it was selected stays unlocked whatever pane shows later.
 bool TMainForm::IsUnlocked(int32_t id, int32_t mode)
 {
-    return ActivePasswords.UnlockedItem(id, mode);
+    return Session.ActivePasswords.UnlockedItem(id, mode);
 }
 
 void TMainForm::BuildTree()
 {
-    if (!DatabaseOpen)
+    if (!Session.DatabaseOpen)
         return;
     TFlagScope building(BuildingTree);
     const THeapReserve reserve(size_t(DM->ItemsTable.RecordCount()) * TreeBytesPerRow);
@@ -73,29 +73,29 @@ void TMainForm::BuildTree()
 // holds no rows to show.
 QTreeWidgetItem *TMainForm::PopulateTree()
 {
-    NodeInfos.Clear();
+    Session.NodeInfos.Clear();
     TreeView->ClearTree();
-    fillSpecialEntry(RootInfo, 0, 0, rootCaption(ActiveDatabasePath));
-    fillSpecialEntry(RecycleBinInfo, -1, -1, Texts.RecycleBinString);
+    fillSpecialEntry(Session.RootInfo, 0, 0, rootCaption(Session.ActiveDatabasePath));
+    fillSpecialEntry(Session.RecycleBinInfo, -1, -1, Session.Texts.RecycleBinString);
     // The nodes are built away from the view and handed to it at once.
-    QTreeWidgetItem *root = TTreeView::NewNode(RootInfo.Title, &RootInfo, Img::Database);
-    QTreeWidgetItem *bin = TTreeView::NewNode(RecycleBinInfo.Title, &RecycleBinInfo, Img::RecycleBin);
-    RootInfo.Node = root;
-    RecycleBinInfo.Node = bin;
-    ReadTreeRows(*DM, NodeInfos);
+    QTreeWidgetItem *root = TTreeView::NewNode(Session.RootInfo.Title, &Session.RootInfo, Img::Database);
+    QTreeWidgetItem *bin = TTreeView::NewNode(Session.RecycleBinInfo.Title, &Session.RecycleBinInfo, Img::RecycleBin);
+    Session.RootInfo.Node = root;
+    Session.RecycleBinInfo.Node = bin;
+    ReadTreeRows(*DM, Session.NodeInfos);
     AttachTreeRows(root, bin);
     TreeView->addTopLevelItems({root, bin});
-    if (NodeInfos.Count() == 0)
+    if (Session.NodeInfos.Count() == 0)
         return nullptr;
 
     TreeView->ExpandWhere([this](QTreeWidgetItem *node) {
         const TTreeNodeInfo &info = *TTreeView::Data(node);
-        return info.Node == node && &info != &RootInfo && &info != &RecycleBinInfo &&
+        return info.Node == node && &info != &Session.RootInfo && &info != &Session.RecycleBinInfo &&
                (info.State & ItemStateExpanded) && (!info.HasPassword || IsUnlocked(info));
     });
     QTreeWidgetItem *chosen = root;
-    for (uint32_t i = 0; i < NodeInfos.Count(); ++i) {
-        const TTreeNodeInfo &info = NodeInfos.Get(i);
+    for (uint32_t i = 0; i < Session.NodeInfos.Count(); ++i) {
+        const TTreeNodeInfo &info = Session.NodeInfos.Get(i);
         if (info.Node && (info.State & ItemStateSelected))
             chosen = info.Node;
     }
@@ -116,19 +116,19 @@ QTreeWidgetItem *TMainForm::PopulateTree()
 // left to move.
 void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
 {
-    const int count = static_cast<int>(NodeInfos.Count());
+    const int count = static_cast<int>(Session.NodeInfos.Count());
     std::vector<TTreeNodeInfo *> entries(count);
     std::vector<TTreeRowLink> links(count);
     // The sort compares captions about twenty times each: side by side they
     // are read without a walk to every entry.
     std::vector<QStringView> titles(count);
     for (int i = 0; i < count; ++i) {
-        entries[i] = &NodeInfos.Get(i);
+        entries[i] = &Session.NodeInfos.Get(i);
         links[i] = {entries[i]->ID, entries[i]->OwnerID};
         titles[i] = entries[i]->Title;
     }
     const auto shownBefore = [&](int a, int b) {
-        if (Settings.Autosort)
+        if (Session.Settings.Autosort)
             return TreeView->TextLess(titles[a], titles[b]);
         return uint32_t(entries[a]->Flags) < uint32_t(entries[b]->Flags);
     };
@@ -175,7 +175,7 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
 // type is set, which keeps later additions in place.
 void TMainForm::ApplyTreeOrder()
 {
-    if (Settings.Autosort) {
+    if (Session.Settings.Autosort) {
         TreeView->SetSortType(TSortType::None);
         TreeView->SetSortType(TSortType::Text, false);
         EnableCommand(Commands.MoveUpAction, false);
@@ -185,17 +185,17 @@ void TMainForm::ApplyTreeOrder()
 
 void TMainForm::SaveTreeState()
 {
-    if (!DatabaseOpen)
+    if (!Session.DatabaseOpen)
         return;
     if (CurrentTable)
         CurrentTable->PostPendingEdit();
     std::vector<TItemTreeState> changed;
     TreeView->ForEachNode([&](QTreeWidgetItem *node, int index, bool expanded) {
         const TTreeNodeInfo *info = TTreeView::Data(node);
-        if (!info || info->Node != node || info == &RootInfo || info == &RecycleBinInfo)
+        if (!info || info->Node != node || info == &Session.RootInfo || info == &Session.RecycleBinInfo)
             return;
         const int live = (node->isSelected() ? ItemStateSelected : 0) | (expanded ? ItemStateExpanded : 0);
-        if (live != info->SavedState || (!Settings.Autosort && info->Flags != index))
+        if (live != info->SavedState || (!Session.Settings.Autosort && info->Flags != index))
             changed.push_back(TItemTreeState{info->ID, live, index});
     });
     WriteTreeState(*DM, changed);
@@ -203,14 +203,14 @@ void TMainForm::SaveTreeState()
 
 void TMainForm::AutosortActionExecute(QObject *)
 {
-    if (Settings.Autosort) {
+    if (Session.Settings.Autosort) {
         SaveTreeState();
-        Settings.Autosort = false;
+        Session.Settings.Autosort = false;
         Commands.AutosortAction->setChecked(false);
         TreeView->SetSortType(TSortType::None);
         BuildTree();
     } else {
-        Settings.Autosort = true;
+        Session.Settings.Autosort = true;
         Commands.AutosortAction->setChecked(true);
         TreeView->SetSortType(TSortType::Text);
         EnableCommand(Commands.MoveUpAction, false);
@@ -223,11 +223,11 @@ void TMainForm::CollapseActionExecute(QObject *)
     {
         TTreeUpdate update(TreeView);
         TreeView->collapseAll();
-        if (RootInfo.Node)
-            RootInfo.Node->setExpanded(true);
+        if (Session.RootInfo.Node)
+            Session.RootInfo.Node->setExpanded(true);
     }
-    if (RootInfo.Node)
-        TreeViewChange(this, RootInfo.Node);
+    if (Session.RootInfo.Node)
+        TreeViewChange(this, Session.RootInfo.Node);
 }
 
 void TMainForm::ExpandActionExecute(QObject *)

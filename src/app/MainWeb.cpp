@@ -55,9 +55,9 @@ void TMainForm::LoadBookmark()
     if (const QUrl url = BookmarkAddress(); url.isValid())
         view->Navigate(url);
     else if (address.isEmpty())
-        view->ShowMessage(Texts.NoAddressString);
+        view->ShowMessage(Session.Texts.NoAddressString);
     else
-        view->ShowMessage(Texts.NothingOpenedString.arg(address));
+        view->ShowMessage(Session.Texts.NothingOpenedString.arg(address));
 }
 
 void TMainForm::BackActionExecute(QObject *)
@@ -99,7 +99,7 @@ void TMainForm::ShellActionExecute(QObject *)
         Shell::OpenUrl(url);
     else if (const QString address = LinksForm ? LinksForm->LinkDBEdit->text().trimmed() : QString();
              !address.isEmpty())
-        MessageDlg(Texts.BadAddressString.arg(address), Texts.ErrorString, TMsgDlgType::mtError, mbOK);
+        MessageDlg(Session.Texts.BadAddressString.arg(address), Session.Texts.ErrorString, TMsgDlgType::mtError, mbOK);
 }
 
 void TMainForm::IESaveActionExecute(QObject *)
@@ -114,7 +114,7 @@ void TMainForm::IEPrintActionExecute(QObject *)
     if (!view)
         return;
     if (view->Printing())
-        MessageDlg(Texts.PrintRunningString, Texts.InformationString, TMsgDlgType::mtInformation, mbOK);
+        MessageDlg(Session.Texts.PrintRunningString, Session.Texts.InformationString, TMsgDlgType::mtInformation, mbOK);
     else
         view->Print();
 }

@@ -94,7 +94,7 @@ QStringList TMessageTexts::TranslatedKeys()
 QString MessageString(QString TMessageTexts::*member)
 {
     if (MainForm)
-        return MainForm->Texts.*member;
+        return MainForm->Session.Texts.*member;
     for (const MessageText &text : MessageTexts)
         if (text.Member == member)
             return QString::fromUtf8(text.English);

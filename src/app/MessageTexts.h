@@ -5,7 +5,7 @@
 
 class TIniSnapshot;
 
-// The main window's message texts, English until a language file replaces
+// The message texts the session holds, English until a language file replaces
 // them. A window that only shows them reads one through MessageString.
 struct TMessageTexts {
     QString NotesString, ContactsString, AlarmsString, LinksString, ErrorString, WarningString;

@@ -4,5 +4,5 @@
 
 TProgram *SharedProgram()
 {
-    return MainForm ? &MainForm->Program : nullptr;
+    return MainForm ? &MainForm->Session.Program : nullptr;
 }

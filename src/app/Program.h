@@ -23,6 +23,6 @@ struct TProgram {
     std::unique_ptr<TRegistry> Registry;
 };
 
-// The running program's, for windows that need nothing else of the main
-// window, which owns it; null while there is no main window (in some tests).
+// The running program's, for windows that need nothing else of the session
+// that holds it; null while there is no main window (in some tests).
 TProgram *SharedProgram();

@@ -29,7 +29,8 @@ constexpr qreal HeadingScale = 1.5;
 
 QPixmap ClockPicture()
 {
-    const QString path = (MainForm ? MainForm->Program.ExeDir : QString()) + QStringLiteral("icons/64/clock.png");
+    const QString path =
+        (MainForm ? MainForm->Session.Program.ExeDir : QString()) + QStringLiteral("icons/64/clock.png");
     const QPixmap picture(path);
     return picture.isNull()
                ? picture

@@ -31,34 +31,39 @@ struct WindowSlot {
     std::function<void()> Destroy;
 };
 
-template <typename T> WindowSlot Slot(T *&global)
+template <typename T> WindowSlot Slot(T *&global, std::function<T *()> make)
 {
-    return {[&global] { global = new T; },
+    return {[&global, make] { global = make(); },
             [&global] {
                 delete global;
                 global = nullptr;
             }};
 }
 
-const std::vector<WindowSlot> &Slots()
+template <typename T> WindowSlot Slot(T *&global)
 {
-    static const std::vector<WindowSlot> windows{
-        Slot(MainForm),
+    return Slot<T>(global, [] { return new T; });
+}
+
+std::vector<WindowSlot> Slots(TSession &session)
+{
+    return {
+        Slot<TMainForm>(MainForm, [&session] { return new TMainForm(session); }),
         Slot(DM),
         Slot(AboutForm),
         Slot(NotesForm),
         Slot(OptionsForm),
-        Slot(ContactsForm),
+        Slot<TContactsForm>(ContactsForm, [&session] { return new TContactsForm(session, *MainForm); }),
         Slot(LinksForm),
         Slot(AlarmsForm),
         // Each reminder makes a window of its own; all of them go at the end.
         {[] { new TShowAlarmsForm; }, [] { TShowAlarmsForm::DeleteAll(); }},
-        Slot(SearchForm),
-        Slot(PhotoForm),
-        Slot(PropertiesForm),
+        Slot<TSearchForm>(SearchForm, [&session] { return new TSearchForm(session, *MainForm); }),
+        Slot<TPhotoForm>(PhotoForm, [] { return new TPhotoForm(*MainForm); }),
+        Slot<TPropertiesForm>(PropertiesForm, [&session] { return new TPropertiesForm(session, *MainForm); }),
         Slot(ImportForm),
         Slot(PasswordForm),
-        Slot(TipForm),
+        Slot<TTipForm>(TipForm, [&session] { return new TTipForm(session); }),
         Slot(DatabaseManagerForm),
         Slot(ContactsReportForm),
         Slot(BirthdayForm),
@@ -66,20 +71,28 @@ const std::vector<WindowSlot> &Slots()
         Slot(WaitForm),
         Slot(YetAnotherAboutForm),
     };
-    return windows;
+}
+
+// The windows made, to be destroyed in the reverse order.
+std::vector<WindowSlot> &Made()
+{
+    static std::vector<WindowSlot> made;
+    return made;
 }
 
 }  // namespace
 
-void CreateWindows()
+void CreateWindows(TSession &session)
 {
-    for (const WindowSlot &slot : Slots())
+    Made() = Slots(session);
+    for (const WindowSlot &slot : Made())
         slot.Create();
 }
 
 void DestroyWindows()
 {
-    const std::vector<WindowSlot> &windows = Slots();
+    std::vector<WindowSlot> &windows = Made();
     for (auto slot = windows.rbegin(); slot != windows.rend(); ++slot)
         slot->Destroy();
+    windows.clear();
 }

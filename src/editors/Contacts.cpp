@@ -4,7 +4,8 @@
 #include "editors/RichEditActions.h"
 #include "editors/ui_Contacts.h"
 
-#include "app/Main.h"
+#include "app/MainWindowRequests.h"
+#include "app/Session.h"
 #include "app/TreeView.h"
 #include "editors/ContactsReport.h"
 #include "editors/Photo.h"
@@ -142,11 +143,9 @@ QChar SymbolGlyph(SymbolFont font, int code)
     return QChar(u'\u25A1');
 }
 
-TTreeNodeInfo *SelectedEntry()
+TTreeNodeInfo *SelectedEntry(const TMainWindowRequests &mainWindow)
 {
-    if (!MainForm || !MainForm->TreeView)
-        return nullptr;
-    const QTreeWidgetItem *node = MainForm->TreeView->currentItem();
+    const QTreeWidgetItem *node = mainWindow.SelectedNode();
     return node ? TTreeView::Data(node) : nullptr;
 }
 
@@ -193,7 +192,8 @@ bool QuickWeb(const QString &address)
 
 // ---- creation ----
 
-TContactsForm::TContactsForm(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::TContactsForm>())
+TContactsForm::TContactsForm(TSession &session, TMainWindowRequests &mainWindow, QWidget *parent)
+    : QWidget(parent), Session(session), MainWindow(mainWindow), m_ui(std::make_unique<Ui::TContactsForm>())
 {
     ContactsForm = this;
     m_ui->setupUi(this);
@@ -219,7 +219,7 @@ TContactsForm::~TContactsForm()
 
 void TContactsForm::CreateActions()
 {
-    const TImageList *images = MainForm ? MainForm->ImageList.get() : nullptr;
+    const TImageList *images = MainWindow.Images();
     auto action = [this, images](const char *name, const char *caption, const char *hint, int image) {
         auto *created = new TAction(QString::fromLatin1(name), QString::fromUtf8(caption), this);
         created->setToolTip(QString::fromUtf8(hint));
@@ -659,10 +659,9 @@ void TContactsForm::RegisterComponents()
 
 void TContactsForm::FormCreate()
 {
-    const QString page =
-        MainForm && MainForm->Program.IniFile
-            ? MainForm->Program.IniFile->ReadString(ContactsSection, ActivePageKey, QStringLiteral("General"))
-            : QStringLiteral("General");
+    const QString page = Session.Program.IniFile ? Session.Program.IniFile->ReadString(ContactsSection, ActivePageKey,
+                                                                                       QStringLiteral("General"))
+                                                 : QStringLiteral("General");
     if (page == QLatin1String("Personal"))
         m_ui->PageControl->setCurrentWidget(m_ui->PersonalTabSheet);
     else if (page == QLatin1String("Work"))
@@ -676,7 +675,7 @@ void TContactsForm::FormCreate()
 
 void TContactsForm::FormDestroy()
 {
-    if (!MainForm || !MainForm->Program.IniFile)
+    if (!Session.Program.IniFile)
         return;
     QString page;
     if (m_ui->PageControl->currentWidget() == m_ui->GeneralTabSheet)
@@ -685,8 +684,7 @@ void TContactsForm::FormDestroy()
         page = QStringLiteral("Personal");
     else if (m_ui->PageControl->currentWidget() == m_ui->BusinessTabSheet)
         page = QStringLiteral("Work");
-    MainForm->WriteSettingsAtExit(
-        [&] { MainForm->Program.IniFile->WriteString(ContactsSection, ActivePageKey, page); });
+    MainWindow.WriteSettingsAtExit([&] { Session.Program.IniFile->WriteString(ContactsSection, ActivePageKey, page); });
 }
 
 void TContactsForm::FormDeactivate()
@@ -856,11 +854,11 @@ void TContactsForm::DisplayAsCompanyComboBoxChange()
 // the table is on), its entry, its node and the window caption.
 void TContactsForm::WriteDisplayName(const QString &title)
 {
-    TTreeNodeInfo *entry = SelectedEntry();
+    TTreeNodeInfo *entry = SelectedEntry(MainWindow);
     if (!entry)
         return;
     db::Table &items = DM->ItemsTable;
-    if (!items.Locate(QStringLiteral("ID"), entry->ID, MainForm->LocateOptions))
+    if (!items.Locate(QStringLiteral("ID"), entry->ID))
         throw Exception(MessageString(&TMessageTexts::RecordAbsentString));
     items.Edit();
     items.FieldByName(QStringLiteral("Title"))->SetAsString(title);
@@ -868,7 +866,7 @@ void TContactsForm::WriteDisplayName(const QString &title)
     entry->Title = title;
     if (entry->Node)
         entry->Node->setText(0, title);
-    MainForm->setWindowTitle(title + QStringLiteral(" - ") + MainForm->Program.ProductTitle);
+    MainWindow.ShowItemTitle(title);
 }
 
 // ---- fixed lists and birthday ----
@@ -1033,7 +1031,7 @@ void TContactsForm::ViewPhotoActionExecute(QObject *)
 {
     if (!Attached)
         return;
-    ShowPhotoForm(OpenDialog());
+    ShowPhotoForm(MainWindow, OpenDialog());
 }
 
 void TContactsForm::PreviewReportActionExecute(QObject *)
@@ -1051,7 +1049,7 @@ void TContactsForm::PrintReportActionExecute(QObject *)
 void TContactsForm::PhotoImageDblClick(QObject *)
 {
     if (HasPhoto(DM->ContactsTable))
-        ShowPhotoForm(OpenDialog());
+        ShowPhotoForm(MainWindow, OpenDialog());
     else
         AddPhotoAction->trigger();
 }

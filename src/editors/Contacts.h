@@ -17,9 +17,11 @@ namespace db {
 class DataSource;
 }
 class TAction;
+class TMainWindowRequests;
 class TMenuItem;
 class TRichEditActions;
 class QAction;
+struct TSession;
 
 namespace Ui {
 class TContactsForm;
@@ -35,7 +37,7 @@ extern TContactsForm *ContactsForm;
 class TContactsForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TContactsForm(QWidget *parent = nullptr);
+    TContactsForm(TSession &session, TMainWindowRequests &mainWindow, QWidget *parent = nullptr);
     ~TContactsForm() override;
 
     // The card's controls, under the names they have in the form
@@ -116,6 +118,8 @@ protected:
     bool PhotoPanelKeyboardEvent(QEvent *event);
 
 private:
+    TSession &Session;
+    TMainWindowRequests &MainWindow;
     QFileDialog *OpenDialogMade = nullptr;
     std::unique_ptr<Ui::TContactsForm> m_ui;
 

@@ -150,7 +150,7 @@ void TLinksForm::ConnectHandlers()
 
 void TLinksForm::FormDeactivate()
 {
-    db::Table *table = MainForm ? MainForm->CurrentTable : nullptr;
+    db::Table *table = MainForm ? MainForm->ShownTable() : nullptr;
     if (table)
         table->PostPendingEdit();
 }

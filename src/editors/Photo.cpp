@@ -1,7 +1,8 @@
 #include "editors/Photo.h"
 #include "app/TreeView.h"
 
-#include "app/Main.h"
+#include "app/MainWindowRequests.h"
+#include "app/MessageTexts.h"
 #include "editors/Contacts.h"
 #include "platform/db/DataSet.h"
 #include "platform/forms/Actions.h"
@@ -132,14 +133,15 @@ db::DataSet &Contacts()
     return DM->ContactsTable;
 }
 
-QIcon MainImage(int index)
+QIcon MainImage(const TMainWindowRequests &mainWindow, int index)
 {
-    return MainForm && MainForm->ImageList ? MainForm->ImageList->Icon(index) : QIcon();
+    const TImageList *images = mainWindow.Images();
+    return images ? images->Icon(index) : QIcon();
 }
 
 }  // namespace
 
-TPhotoForm::TPhotoForm(QWidget *parent)
+TPhotoForm::TPhotoForm(TMainWindowRequests &mainWindow, QWidget *parent)
     : QDialog(parent)
     , TBXDock1(new QWidget(this))
     , TBXToolbar1(new QToolBar(TBXDock1))
@@ -150,6 +152,7 @@ TPhotoForm::TPhotoForm(QWidget *parent)
     , PhotoPanel(new QFrame(this))
     , PhotoImage(new QLabel(PhotoPanel))
     , OKButton(new QPushButton(QStringLiteral("OK"), this))
+    , MainWindow(mainWindow)
 {
     // The viewer made at start-up is the one View Photo shows.
     if (!PhotoForm)
@@ -164,10 +167,10 @@ TPhotoForm::TPhotoForm(QWidget *parent)
     TBXToolbar1->setIconSize(QSize(16, 16));
     OpenPhotoAction->setToolTip(QStringLiteral("Open photo"));
     OpenPhotoAction->ImageIndex = Img::OpenPhoto;
-    OpenPhotoAction->setIcon(MainImage(Img::OpenPhoto));
+    OpenPhotoAction->setIcon(MainImage(MainWindow, Img::OpenPhoto));
     ClearPhotoAction->setToolTip(QStringLiteral("Clear photo"));
     ClearPhotoAction->ImageIndex = Img::ClearPhoto;
-    ClearPhotoAction->setIcon(MainImage(Img::ClearPhoto));
+    ClearPhotoAction->setIcon(MainImage(MainWindow, Img::ClearPhoto));
     TBXToolbar1->addAction(OpenPhotoToolButton);
     TBXToolbar1->addAction(ClearPhotoButton);
 
@@ -232,9 +235,7 @@ bool TPhotoForm::FormCanResize() const
 void TPhotoForm::FormClose()
 {
     // The card shows the row again as it now is, photo included.
-    if (!MainForm)
-        return;
-    MainForm->TreeViewChange(this, MainForm->TreeView->Selected());
+    MainWindow.RefreshShownItem();
 }
 
 void TPhotoForm::OKButtonClick()
@@ -312,8 +313,8 @@ QMargins TPhotoForm::FrameMargins() const
         return FrameOf(this);
     if (!KnownFrame.isNull())
         return KnownFrame;
-    if (MainForm && MainForm->isVisible())
-        return FrameOf(MainForm);
+    if (const QWidget *main = MainWindow.Widget(); main && main->isVisible())
+        return FrameOf(main);
     return {};
 }
 
@@ -385,10 +386,10 @@ void TPhotoForm::ApplyResizeRule()
     }
 }
 
-void ShowPhotoForm(QFileDialog *openDialog)
+void ShowPhotoForm(TMainWindowRequests &mainWindow, QFileDialog *openDialog)
 {
     if (!PhotoForm)
-        PhotoForm = new TPhotoForm;
+        PhotoForm = new TPhotoForm(mainWindow);
     if (openDialog)
         PhotoForm->OpenDialog = openDialog;
     ShowModal(PhotoForm);

@@ -22,6 +22,7 @@ class QLabel;
 class QPushButton;
 class QToolBar;
 class TAction;
+class TMainWindowRequests;
 class TMenuItem;
 
 // The card's photo panel as created; a photo is fitted into PhotoBox of it,
@@ -44,7 +45,7 @@ extern TPhotoForm *PhotoForm;
 class TPhotoForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TPhotoForm(QWidget *parent = nullptr);
+    explicit TPhotoForm(TMainWindowRequests &mainWindow, QWidget *parent = nullptr);
 
     QWidget *TBXDock1;
     QToolBar *TBXToolbar1;
@@ -90,6 +91,8 @@ private:
     QSize LargestPicture() const;  // the most the screen leaves for a photo
     void WaitForFrame(int triesLeft);
 
+    TMainWindowRequests &MainWindow;
+
     static constexpr int FrameWaits = 40;
     static constexpr int FrameWaitInterval = 25;  // milliseconds
     QMargins KnownFrame;
@@ -104,4 +107,4 @@ private:
 // View Photo: shows the viewer modally for the current contact, creating it
 // at first use. openDialog, when given, is the card's photo dialog, which
 // the viewer's Open photo then shares.
-void ShowPhotoForm(QFileDialog *openDialog = nullptr);
+void ShowPhotoForm(TMainWindowRequests &mainWindow, QFileDialog *openDialog = nullptr);

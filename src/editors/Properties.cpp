@@ -1,7 +1,8 @@
 #include "editors/Properties.h"
 #include "editors/ui_Properties.h"
 
-#include "app/Main.h"
+#include "app/MainWindowRequests.h"
+#include "app/Session.h"
 #include "app/TreeView.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/forms/Application.h"
@@ -44,8 +45,10 @@ QFileDialog *AttachmentDialog(QWidget *parent, QFileDialog::AcceptMode mode, con
 
 }  // namespace
 
-TPropertiesForm::TPropertiesForm(QWidget *parent)
+TPropertiesForm::TPropertiesForm(TSession &session, TMainWindowRequests &mainWindow, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , Session(session)
+    , MainWindow(mainWindow)
     , m_ui(std::make_unique<Ui::TPropertiesForm>())
 {
     m_ui->setupUi(this);
@@ -71,12 +74,12 @@ TPropertiesForm::TPropertiesForm(QWidget *parent)
     OpenDialog = AttachmentDialog(this, QFileDialog::AcceptOpen, "OpenDialog");
     SaveDialog = AttachmentDialog(this, QFileDialog::AcceptSave, "SaveDialog");
 
-    if (MainForm && MainForm->ImageList) {
+    if (const TImageList *images = MainWindow.Images()) {
         const std::pair<QAction *, int> icons[] = {{AddAttachmentAction, Img::Add},
                                                    {DeleteAttachmentAction, Img::Delete},
                                                    {SaveAttachmentAction, SaveAttachmentImage}};
         for (const auto &[action, image] : icons)
-            action->setIcon(MainForm->ImageList->Icon(image));
+            action->setIcon(images->Icon(image));
     }
 
     connect(OKButton, &QPushButton::clicked, this, Guarded([this] { OKButtonClick(); }));
@@ -116,7 +119,7 @@ void TPropertiesForm::ShowFor(QTreeWidgetItem *node)
 void TPropertiesForm::FormShow()
 {
     const TItemProperties item = ReadItemProperties(DM->ItemsTable, ItemID);
-    IconImage->setPixmap(MainForm->ImageList->Icon(TTreeView::SelectedIndex(Node)).pixmap(16, 16));
+    IconImage->setPixmap(MainWindow.Images()->Icon(TTreeView::SelectedIndex(Node)).pixmap(16, 16));
     TitleEdit->setText(item.Title);
     CommentDBMemo->setPlainText(item.Comment);
     const QDateTime created = DateTime::ToDateTime(item.CreationDate);
@@ -160,7 +163,7 @@ void TPropertiesForm::OKButtonClick()
             info.HasPassword = !PasswordEdit->text().isEmpty();
             // Set now, so it is not asked for again in this run.
             if (info.HasPassword)
-                MainForm->ActivePasswords.Add(TActivePassword{MainForm->PaneKind, info.ID, info.LinkID});
+                Session.ActivePasswords.Add(TActivePassword{MainWindow.ShownKind(), info.ID, info.LinkID});
         }
     }
     accept();

@@ -15,6 +15,8 @@ class QPushButton;
 class QTabWidget;
 class QToolBar;
 class QTreeWidgetItem;
+class TMainWindowRequests;
+struct TSession;
 
 namespace Ui {
 class TPropertiesForm;
@@ -28,7 +30,7 @@ class TPropertiesForm;
 class TPropertiesForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TPropertiesForm(QWidget *parent = nullptr);
+    TPropertiesForm(TSession &session, TMainWindowRequests &mainWindow, QWidget *parent = nullptr);
     ~TPropertiesForm() override;
 
     // The form's controls (laid out in Properties.ui), under their component names.
@@ -64,6 +66,8 @@ private:
     void FillPasswordBoxes(bool hasPassword);
     QString ChooseFile(QFileDialog *dialog) const;
 
+    TSession &Session;
+    TMainWindowRequests &MainWindow;
     QTreeWidgetItem *Node = nullptr;
     int32_t ItemID = 0;
     std::unique_ptr<Ui::TPropertiesForm> m_ui;

@@ -34,11 +34,11 @@ constexpr QSize LeastSize(392, 273);
 // it changed.
 bool StoreChanged(const QCheckBox *box, bool TProgramSettings::*flag)
 {
-    TProgramSettings &settings = MainForm->Settings;
+    TProgramSettings &settings = MainForm->Session.Settings;
     if (box->isChecked() == settings.*flag)
         return false;
     settings.*flag = box->isChecked();
-    settings.Write(*MainForm->Program.IniFile, flag);
+    settings.Write(*MainForm->Session.Program.IniFile, flag);
     return true;
 }
 
@@ -114,19 +114,19 @@ void TOptionsForm::showEvent(QShowEvent *event)
 
 void TOptionsForm::FormShow()
 {
-    StartupWithWindowsCheckBox->setChecked(MainForm->Settings.StartupWithWindows);
-    MinimizeToTrayCheckBox->setChecked(MainForm->Settings.MinimizeToTray);
-    XMinimizeCheckBox->setChecked(MainForm->Settings.XMinimize);
-    RunMinimizedCheckBox->setChecked(MainForm->Settings.RunMinimized);
-    ShowTipsOnStartupCheckBox->setChecked(MainForm->Settings.ShowTipsOnStartup);
-    ThemeComboBox->setEditText(MainForm->Settings.Theme);
-    RemindBirthdayEdit->setText(QString::number(MainForm->Settings.RemindBirthday));
+    StartupWithWindowsCheckBox->setChecked(MainForm->Session.Settings.StartupWithWindows);
+    MinimizeToTrayCheckBox->setChecked(MainForm->Session.Settings.MinimizeToTray);
+    XMinimizeCheckBox->setChecked(MainForm->Session.Settings.XMinimize);
+    RunMinimizedCheckBox->setChecked(MainForm->Session.Settings.RunMinimized);
+    ShowTipsOnStartupCheckBox->setChecked(MainForm->Session.Settings.ShowTipsOnStartup);
+    ThemeComboBox->setEditText(MainForm->Session.Settings.Theme);
+    RemindBirthdayEdit->setText(QString::number(MainForm->Session.Settings.RemindBirthday));
 }
 
 bool TOptionsForm::SetStartupWithWindows(bool on)
 {
     try {
-        TRegistry &registry = *MainForm->Program.Registry;
+        TRegistry &registry = *MainForm->Session.Program.Registry;
         if (!registry.OpenKey(RunKey, true))
             throw Exception(QStringLiteral("Cannot open the list of programs started with the desktop"));
         if (on)
@@ -151,22 +151,22 @@ void TOptionsForm::OKButtonClick()
         throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(RemindBirthdayEdit->text()));
 
     TMainForm &main = *MainForm;
-    if (StartupWithWindowsCheckBox->isChecked() != main.Settings.StartupWithWindows &&
+    if (StartupWithWindowsCheckBox->isChecked() != main.Session.Settings.StartupWithWindows &&
         SetStartupWithWindows(StartupWithWindowsCheckBox->isChecked()))
         StoreChanged(StartupWithWindowsCheckBox, &TProgramSettings::StartupWithWindows);
     StoreChanged(RunMinimizedCheckBox, &TProgramSettings::RunMinimized);
     if (StoreChanged(MinimizeToTrayCheckBox, &TProgramSettings::MinimizeToTray))
-        main.TrayComp->SetHide(main.Settings.MinimizeToTray);
+        main.TrayComp->SetHide(main.Session.Settings.MinimizeToTray);
     StoreChanged(XMinimizeCheckBox, &TProgramSettings::XMinimize);
     StoreChanged(ShowTipsOnStartupCheckBox, &TProgramSettings::ShowTipsOnStartup);
-    if (ThemeComboBox->currentText() != main.Settings.Theme) {
-        main.Settings.Theme = ThemeComboBox->currentText();
-        main.Settings.WriteTheme(*main.Program.IniFile);
-        ApplyTheme(main.Settings.Theme);
+    if (ThemeComboBox->currentText() != main.Session.Settings.Theme) {
+        main.Session.Settings.Theme = ThemeComboBox->currentText();
+        main.Session.Settings.WriteTheme(*main.Session.Program.IniFile);
+        ApplyTheme(main.Session.Settings.Theme);
     }
-    if (birthdayDays != main.Settings.RemindBirthday) {
-        main.Settings.RemindBirthday = birthdayDays;
-        main.Settings.WriteRemindBirthday(*main.Program.IniFile);
+    if (birthdayDays != main.Session.Settings.RemindBirthday) {
+        main.Session.Settings.RemindBirthday = birthdayDays;
+        main.Session.Settings.WriteRemindBirthday(*main.Session.Program.IniFile);
     }
     accept();
 }
@@ -178,19 +178,20 @@ void TOptionsForm::CancelButtonClick()
 
 void TOptionsForm::TreeFontButtonClick()
 {
-    FontDialog->setCurrentFont(ToQFont(MainForm->Settings.TreeFont));
+    FontDialog->setCurrentFont(ToQFont(MainForm->Session.Settings.TreeFont));
     if (ShowModal(FontDialog) != QDialog::Accepted)
         return;
-    MainForm->Settings.TreeFont = TreeFontFromQFont(FontDialog->currentFont(), MainForm->Settings.TreeFont);
+    MainForm->Session.Settings.TreeFont =
+        TreeFontFromQFont(FontDialog->currentFont(), MainForm->Session.Settings.TreeFont);
     MainForm->ApplyAndStoreTreeFont();
 }
 
 void TOptionsForm::TreeBackgroundButtonClick()
 {
-    ColorDialog->setCurrentColor(ColorFromVcl(MainForm->Settings.TreeBackgroundColor, palette()));
+    ColorDialog->setCurrentColor(ColorFromVcl(MainForm->Session.Settings.TreeBackgroundColor, palette()));
     if (ShowModal(ColorDialog) != QDialog::Accepted)
         return;
     // Applied in place: the page the pane shows stays shown.
-    MainForm->Settings.TreeBackgroundColor = ColorToVcl(ColorDialog->currentColor());
+    MainForm->Session.Settings.TreeBackgroundColor = ColorToVcl(ColorDialog->currentColor());
     MainForm->ApplyAndStoreTreeFont();
 }

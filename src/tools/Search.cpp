@@ -1,7 +1,8 @@
 #include "tools/Search.h"
 #include "tools/ui_Search.h"
 
-#include "app/Main.h"
+#include "app/MainWindowRequests.h"
+#include "app/Session.h"
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
 #include "editors/Password.h"
@@ -113,8 +114,10 @@ QString NotePlainText(const QByteArray &stored)
     return document.toPlainText();
 }
 
-TSearchForm::TSearchForm(QWidget *parent)
+TSearchForm::TSearchForm(TSession &session, TMainWindowRequests &mainWindow, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , Session(session)
+    , MainWindow(mainWindow)
     , m_ui(std::make_unique<Ui::TSearchForm>())
 {
     SearchForm = this;
@@ -193,12 +196,12 @@ void TSearchForm::FindButtonClick()
         StopSearch();
         return;
     }
-    if (!MainForm->DatabaseOpen || !DM->ItemsTable.Active() || DM->ItemsTable.RecordCount() == 0)
+    if (!Session.DatabaseOpen || !DM->ItemsTable.Active() || DM->ItemsTable.RecordCount() == 0)
         return;
     if (TextToFindEdit->text().isEmpty())
         return;
     // The scan reads what is stored: a change being typed on the card counts.
-    if (db::Table *current = MainForm->CurrentTable)
+    if (db::Table *current = MainWindow.ShownTable())
         current->PostPendingEdit();
     ClearResults();
     SearchText = TextToFindEdit->text();
@@ -209,7 +212,7 @@ void TSearchForm::FindButtonClick()
     TSearchScan scan;
     scan.Text = SearchText;
     scan.NoteText = NotePlainText;
-    scan.Shut = MainForm->ActivePasswords.ShutItems(DM->Connection);
+    scan.Shut = Session.ActivePasswords.ShutItems(DM->Connection);
     scan.Found = [this](const TSearchHit &hit) { AddResult(hit); };
     // The clock is read after every row, so that a few long notes cannot
     // hold the window; the bar and the list are brought up to date less
@@ -279,9 +282,9 @@ void TSearchForm::AddResult(const TSearchHit &hit)
     Results.push_back(hit);
     auto *row = new QTreeWidgetItem(QStringList{hit.Title});
     const int32_t image = IsFolderMode(hit.OwnerMode)
-                              ? MainForm->KindImages[5]
-                              : MainForm->KindImages[KindOfMode(hit.OwnerMode) < 5 ? KindOfMode(hit.OwnerMode) : 0];
-    row->setIcon(0, MainForm->ImageList->Icon(image));
+                              ? MainWindow.KindImage(5)
+                              : MainWindow.KindImage(KindOfMode(hit.OwnerMode) < 5 ? KindOfMode(hit.OwnerMode) : 0);
+    row->setIcon(0, MainWindow.Images()->Icon(image));
     PendingRows.append(row);
 }
 
@@ -319,7 +322,7 @@ QTreeWidgetItem *TSearchForm::NodeOfResult(const TSearchHit &entry) const
 {
     // The IDs of Notes, Contacts and Links rows overlap: an entry is taken by
     // the row's ID together with its kind.
-    SGLList<TTreeNodeInfo> &infos = MainForm->NodeInfos;
+    SGLList<TTreeNodeInfo> &infos = Session.NodeInfos;
     for (uint32_t i = 0; i < infos.Count(); ++i) {
         const TTreeNodeInfo &info = infos.Get(i);
         const bool match = entry.Table == stItems
@@ -335,28 +338,22 @@ QTreeWidgetItem *TSearchForm::NodeOfResult(const TSearchHit &entry) const
 // given before, as the tree asks for them.
 bool TSearchForm::PasswordAccepted(const TSearchHit &entry)
 {
-    return DM->ItemsTable.Locate(QStringLiteral("ID"), entry.OwnerID, MainForm->LocateOptions) &&
-           MainForm->UnlockItem(entry.OwnerID);
+    return DM->ItemsTable.Locate(QStringLiteral("ID"), entry.OwnerID) && MainWindow.UnlockItem(entry.OwnerID);
 }
 
 void TSearchForm::PutItemsOnSelectedRow()
 {
-    const QTreeWidgetItem *selected = MainForm->TreeView->Selected();
+    const QTreeWidgetItem *selected = MainWindow.SelectedNode();
     const TTreeNodeInfo *info = selected ? TTreeView::Data(selected) : nullptr;
     if (info && !IsSpecial(*info))
-        DM->ItemsTable.Locate(QStringLiteral("ID"), info->ID, MainForm->LocateOptions);
+        DM->ItemsTable.Locate(QStringLiteral("ID"), info->ID);
 }
 
 void TSearchForm::ShowResult(const TSearchHit &entry, QTreeWidgetItem *node)
 {
-    {
-        TTreeUpdate quiet(MainForm->TreeView);
-        MainForm->TreeView->Select(node);
-    }
-    MainForm->TreeViewChange(this, node);
-    MainForm->activateWindow();
+    MainWindow.ShowNode(node);
     if (entry.Table == stItems) {
-        MainForm->TreeView->setFocus();
+        MainWindow.FocusTree();
         return;
     }
     if (entry.Table == stContacts)
@@ -366,7 +363,7 @@ void TSearchForm::ShowResult(const TSearchHit &entry, QTreeWidgetItem *node)
 void TSearchForm::SelectMatch(const TSearchHit &entry)
 {
     const TColumnControl &column = ContactControls.at(size_t(entry.Field));
-    if (!column.Control || !ContactsForm || MainForm->CurrentPage != ContactsForm || !ContactsForm->isVisible() ||
+    if (!column.Control || !ContactsForm || MainWindow.ShownPage() != ContactsForm || !ContactsForm->isVisible() ||
         entry.Selections.empty())
         return;
     auto *page = ContactsForm->findChild<QWidget *>(QLatin1String(column.Page));

@@ -13,6 +13,8 @@ class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TMainWindowRequests;
+struct TSession;
 
 namespace Ui {
 class TSearchForm;
@@ -27,7 +29,7 @@ extern TSearchForm *SearchForm;
 class TSearchForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TSearchForm(QWidget *parent = nullptr);
+    TSearchForm(TSession &session, TMainWindowRequests &mainWindow, QWidget *parent = nullptr);
     ~TSearchForm() override;
 
     // The form's controls (laid out in Search.ui), under their component names.
@@ -70,6 +72,8 @@ private:
     void SelectMatch(const TSearchHit &entry);
     void PutItemsOnSelectedRow();
 
+    TSession &Session;
+    TMainWindowRequests &MainWindow;
     // Rows found but not yet in the list: they go in at each repaint.
     QList<QTreeWidgetItem *> PendingRows;
     bool StopRequested = false;

@@ -1,6 +1,6 @@
 #include "tools/Tip.h"
 
-#include "app/Main.h"
+#include "app/Session.h"
 #include "platform/ini/IniFile.h"
 
 #include <QCheckBox>
@@ -26,7 +26,7 @@ int TipToShow(int storedNumber, int tipsCount)
     return unsigned(storedNumber) < unsigned(tipsCount) ? storedNumber : 0;
 }
 
-TTipForm::TTipForm(QWidget *parent)
+TTipForm::TTipForm(TSession &session, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , WhitePanel(new QWidget(this))
     , WebBrowser(new QTextBrowser(WhitePanel))
@@ -34,6 +34,7 @@ TTipForm::TTipForm(QWidget *parent)
     , ShowTipsOnStartupCheckBox(new QCheckBox(QStringLiteral("Show Tips on Start-up"), this))
     , NextTipButton(new QPushButton(QStringLiteral("Next Tip"), this))
     , OKButton(new QPushButton(QStringLiteral("OK"), this))
+    , Session(session)
 {
     setObjectName(QStringLiteral("TipForm"));
     setWindowTitle(QStringLiteral("Tip of the Day"));
@@ -90,8 +91,7 @@ TTipForm::TTipForm(QWidget *parent)
 
 void TTipForm::FormCreate()
 {
-    if (MainForm)
-        MainForm->TipWindowOpen = 0;
+    Session.TipWindowOpen = 0;
 }
 
 void TTipForm::showEvent(QShowEvent *event)
@@ -108,15 +108,15 @@ void TTipForm::hideEvent(QHideEvent *event)
 
 void TTipForm::FormShow()
 {
-    MainForm->TipWindowOpen = 1;
+    Session.TipWindowOpen = 1;
     LumbraImage->hide();
-    ShowTipsOnStartupCheckBox->setChecked(MainForm->Settings.ShowTipsOnStartup);
+    ShowTipsOnStartupCheckBox->setChecked(Session.Settings.ShowTipsOnStartup);
     ShowNextTip();
 }
 
 void TTipForm::FormClose()
 {
-    MainForm->TipWindowOpen = 0;
+    Session.TipWindowOpen = 0;
 }
 
 void TTipForm::NextTipButtonClick()
@@ -126,9 +126,9 @@ void TTipForm::NextTipButtonClick()
 
 void TTipForm::OKButtonClick()
 {
-    if (ShowTipsOnStartupCheckBox->isChecked() != MainForm->Settings.ShowTipsOnStartup) {
-        MainForm->Settings.ShowTipsOnStartup = ShowTipsOnStartupCheckBox->isChecked();
-        MainForm->Settings.Write(*MainForm->Program.IniFile, &TProgramSettings::ShowTipsOnStartup);
+    if (ShowTipsOnStartupCheckBox->isChecked() != Session.Settings.ShowTipsOnStartup) {
+        Session.Settings.ShowTipsOnStartup = ShowTipsOnStartupCheckBox->isChecked();
+        Session.Settings.Write(*Session.Program.IniFile, &TProgramSettings::ShowTipsOnStartup);
     }
     accept();
 }
@@ -143,9 +143,9 @@ int TipsCount(const TIniFile &tips)
 }
 }  // namespace
 
-bool TTipForm::HasTips()
+bool TTipForm::HasTips() const
 {
-    const TIniFile tips(MainForm->Program.ExeDir + QStringLiteral("Tips.txt"));
+    const TIniFile tips(Session.Program.ExeDir + QStringLiteral("Tips.txt"));
     const int count = TipsCount(tips);
     for (int number = 0; number < count; ++number)
         if (!tips.ReadString(QStringLiteral("Tips"), QStringLiteral("Tip%1").arg(number), QString())
@@ -157,13 +157,12 @@ bool TTipForm::HasTips()
 
 void TTipForm::ShowNextTip()
 {
-    const TIniFile tips(MainForm->Program.ExeDir + QStringLiteral("Tips.txt"));
+    const TIniFile tips(Session.Program.ExeDir + QStringLiteral("Tips.txt"));
     const int count = TipsCount(tips);
-    const int number =
-        TipToShow(MainForm->Program.IniFile->ReadInteger(Options, QStringLiteral("TipNumber"), 0), count);
+    const int number = TipToShow(Session.Program.IniFile->ReadInteger(Options, QStringLiteral("TipNumber"), 0), count);
     const QString tip = tips.ReadString(QStringLiteral("Tips"), QStringLiteral("Tip%1").arg(number), QString());
     WebBrowser->setHtml(QStringLiteral("<html><body bgcolor=white leftmargin=0 topmargin=0 rightmargin=0 "
                                        "bottommargin=0><font face=\"verdana, tahoma\" size=2 color=#0091FF><p>") +
                         tip + QStringLiteral("</p></font></body></html>"));
-    MainForm->Program.IniFile->WriteInteger(Options, QStringLiteral("TipNumber"), number + 1);
+    Session.Program.IniFile->WriteInteger(Options, QStringLiteral("TipNumber"), number + 1);
 }

@@ -8,14 +8,15 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
+struct TSession;
 
 // The tip of the day: one tip of the program folder's "Tips.txt" at each
 // showing and each Next Tip, in file order, wrapping round; the counter
-// lives in the settings file.
+// lives in the settings file of the session.
 class TTipForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TTipForm(QWidget *parent = nullptr);
+    explicit TTipForm(TSession &session, QWidget *parent = nullptr);
 
     QWidget *WhitePanel;
     QTextBrowser *WebBrowser;
@@ -31,13 +32,14 @@ public:
     void OKButtonClick();
     void ShowNextTip();
     // Whether the tips file holds a tip to show.
-    static bool HasTips();
+    bool HasTips() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
+    TSession &Session;
     TComponents Components;
     TWindowRegistration Registration{this};
 };

@@ -93,7 +93,7 @@ protected:
     {
         Seen.clear();
         Form->OpenDatabase(Path);
-        ASSERT_TRUE(Form->DatabaseOpen);
+        ASSERT_TRUE(Form->Session.DatabaseOpen);
     }
 
     FixedClock Clock{QDateTime(Today, QTime(9, 0))};
@@ -119,8 +119,8 @@ TEST_F(BirthdayWindowTest, DueContactsComeUpOnceEachInTableOrder)
     EXPECT_EQ(Seen[1].Name, "NewYear Smith");
     EXPECT_EQ(Window->windowTitle(), "Happy Birthday!");
 
-    Form->Program.IniFile->WriteInteger("Options", "RemindBirthday", 0);
-    Form->Settings.RemindBirthday = 0;
+    Form->Session.Program.IniFile->WriteInteger("Options", "RemindBirthday", 0);
+    Form->Session.Settings.RemindBirthday = 0;
     Reopen();
     ASSERT_EQ(Seen.size(), 1u);
 }

@@ -22,12 +22,12 @@ protected:
         MainFormTest::SetUp();
         SetInternetProbe([this] { return Connected; });
         WriteSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n");
-        Form = std::make_unique<TMainForm>();
+        Make();
         Page = std::make_unique<TLinksForm>();  // before the first showing, which docks it
         View = Views.Last;
         Form->show();
         QApplication::setActiveWindow(Form.get());
-        ASSERT_TRUE(Form->DatabaseOpen);
+        ASSERT_TRUE(Form->Session.DatabaseOpen);
     }
 
     void TearDown() override
@@ -40,7 +40,7 @@ protected:
     // Selects another node, then the bookmark again.
     void Reselect(QTreeWidgetItem *bookmark)
     {
-        Form->TreeView->Select(Form->RootInfo.Node);
+        Form->TreeView->Select(Form->Session.RootInfo.Node);
         View->Calls.clear();
         Form->TreeView->Select(bookmark);
     }

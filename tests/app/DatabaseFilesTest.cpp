@@ -35,18 +35,18 @@ protected:
 TEST_F(DatabaseFilesTest, CompressReopensTheDatabaseAndNeedsOne)
 {
     TMainForm &form = Start();
-    ASSERT_TRUE(form.DatabaseOpen);
+    ASSERT_TRUE(form.Session.DatabaseOpen);
     EXPECT_TRUE(form.Commands.CompressAction->isEnabled());
     form.Commands.CompressAction->trigger();
     EXPECT_EQ(MessageTexts(), QStringList{"Information:Database was compressed."});
-    EXPECT_TRUE(form.DatabaseOpen);
-    EXPECT_TRUE(form.RootInfo.Node);
+    EXPECT_TRUE(form.Session.DatabaseOpen);
+    EXPECT_TRUE(form.Session.RootInfo.Node);
 
     // A file that cannot be compacted (here: one under another key) is
     // reported, never followed by the success message, and left as it was.
     Messages.clear();
     const QByteArray before = FileBytes(SettingsDir + "sample.mdb");
-    form.Settings.DatabaseKey = QStringLiteral("another key");
+    form.Session.Settings.DatabaseKey = QStringLiteral("another key");
     form.Commands.CompressAction->trigger();
     ASSERT_FALSE(Messages.empty());
     EXPECT_EQ(MessageTexts()[0], "Error:Cannot compress database!");
@@ -69,18 +69,18 @@ TEST_F(DatabaseFilesTest, BackupThenRestoreAddsTheActiveDatabase)
     EXPECT_EQ(static_cast<QFileDialog *>(Shown[0])->selectedFiles().value(0), archive);
     EXPECT_EQ(MessageTexts(), QStringList{"Information:The backup is complete."});
     EXPECT_EQ(ZipArchive(archive, ZipArchive::Mode::Read).EntryName(0), "sample.mdb");
-    EXPECT_TRUE(form.DatabaseOpen);
+    EXPECT_TRUE(form.Session.DatabaseOpen);
 
     Messages.clear();
     form.Commands.RestoreAction->trigger();
     EXPECT_EQ(MessageTexts(), QStringList{"Information:The restore is complete."});
     const QString restored = SettingsDir + "saved.mdb";
-    EXPECT_EQ(form.ActiveDatabasePath, restored);
-    EXPECT_EQ(form.ActiveDatabaseIndex, 1);
+    EXPECT_EQ(form.Session.ActiveDatabasePath, restored);
+    EXPECT_EQ(form.Session.ActiveDatabaseIndex, 1);
     EXPECT_EQ(Setting("Databases", "DatabaseCount"), "2");
     EXPECT_EQ(Setting("Databases", "ActiveDatabase"), "1");
     EXPECT_EQ(Setting("Databases", "Database1"), restored);
-    EXPECT_TRUE(form.DatabaseOpen);
+    EXPECT_TRUE(form.Session.DatabaseOpen);
 }
 
 // A wrong archive is refused before anything closes; a broken one is
@@ -112,9 +112,9 @@ TEST_F(DatabaseFilesTest, RestoreOfWhatIsNoBackup)
     }
     form.Commands.RestoreAction->trigger();
     EXPECT_EQ(MessageTexts(), QStringList{"Error:Cannot restore database!"});
-    EXPECT_EQ(form.ActiveDatabasePath, "sample.mdb");
-    EXPECT_EQ(form.DatabaseList.Count(), 1u);
-    EXPECT_TRUE(form.DatabaseOpen);
+    EXPECT_EQ(form.Session.ActiveDatabasePath, "sample.mdb");
+    EXPECT_EQ(form.Session.DatabaseList.Count(), 1u);
+    EXPECT_TRUE(form.Session.DatabaseOpen);
     EXPECT_FALSE(QFile::exists(SettingsDir + "other.mdb"));
 }
 
@@ -150,7 +150,7 @@ TEST_F(DatabaseFilesTest, StartRemovesWhatKilledRunsLeftAndNoFileOfTheUsers)
         for (const QString &name : users)
             EXPECT_TRUE(QFile::exists(folder + name)) << (folder + name).toStdString();
     }
-    EXPECT_TRUE(form.DatabaseOpen);
+    EXPECT_TRUE(form.Session.DatabaseOpen);
 }
 
 TEST_F(DatabaseFilesTest, AboutShowsTheAboutBox)

@@ -52,8 +52,8 @@ protected:
     QStringList ListPaths() const
     {
         QStringList paths;
-        for (uint32_t i = 0; i < Form->DatabaseList.Count(); ++i)
-            paths.append(Form->DatabaseList.Get(i).Path);
+        for (uint32_t i = 0; i < Form->Session.DatabaseList.Count(); ++i)
+            paths.append(Form->Session.DatabaseList.Get(i).Path);
         return paths;
     }
 
@@ -90,7 +90,7 @@ TEST_F(DatabaseManagerTest, NewAddAndOkStoreTheListAndTheActiveFile)
     EXPECT_EQ(Setting("Databases", "ActiveDatabase"), "1");
     EXPECT_EQ(Setting("Databases", "Database2"), elsewhere);
     EXPECT_EQ(ListPaths(), (QStringList{"sample.mdb", "work.mdb", elsewhere}));
-    EXPECT_EQ(Form->ActiveDatabasePath, "work.mdb");
+    EXPECT_EQ(Form->Session.ActiveDatabasePath, "work.mdb");
 }
 
 // New never replaces a file that is there; Cancel forgets every change.
@@ -148,7 +148,7 @@ TEST_F(DatabaseManagerTest, OkTakesARowSelectedThroughAccessibility)
     ASSERT_TRUE(list->tableInterface()->selectRow(1));
     ASSERT_EQ(Manager->ListView->selectedItems().value(0), Manager->ListView->topLevelItem(1));
     Manager->OKButtonClick();
-    EXPECT_EQ(Form->ActiveDatabasePath, "second.mdb");
+    EXPECT_EQ(Form->Session.ActiveDatabasePath, "second.mdb");
     EXPECT_EQ(Setting("Databases", "ActiveDatabase"), "1");
 }
 
@@ -159,7 +159,7 @@ TEST_F(DatabaseManagerTest, OkWithoutSelectionOrRows)
     Manager->ListView->clearSelection();
     Manager->OKButtonClick();
     EXPECT_EQ(Setting("Databases", "ActiveDatabase"), "0");
-    EXPECT_EQ(Form->ActiveDatabasePath, "sample.mdb");
+    EXPECT_EQ(Form->Session.ActiveDatabasePath, "sample.mdb");
 
     Manager->show();
     while (Manager->ListView->topLevelItemCount() > 0) {
@@ -168,7 +168,7 @@ TEST_F(DatabaseManagerTest, OkWithoutSelectionOrRows)
     }
     Manager->OKButtonClick();
     EXPECT_EQ(Setting("Databases", "DatabaseCount"), "0");
-    EXPECT_EQ(Form->ActiveDatabasePath, "");
+    EXPECT_EQ(Form->Session.ActiveDatabasePath, "");
     EXPECT_TRUE(QFile::exists(SettingsDir + "second.mdb"));
 }
 
@@ -194,7 +194,7 @@ TEST_F(DatabaseManagerTest, EndOfSessionWhileOpenEndsAsExitDoes)
     Form->Commands.DatabaseManagerAction->trigger();
     DatabaseManagerForm = global;
     EXPECT_FALSE(Form->isVisible());
-    EXPECT_FALSE(Form->DatabaseOpen);
+    EXPECT_FALSE(Form->Session.DatabaseOpen);
     EXPECT_TRUE(Messages.empty());
     EXPECT_FALSE(QFile::exists(created));
     EXPECT_EQ(ListPaths(), QStringList{"sample.mdb"});

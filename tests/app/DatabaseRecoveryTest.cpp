@@ -19,7 +19,7 @@ protected:
         Path = SettingsDir + QStringLiteral("recovery.mdb");
         Form->CreateDatabaseFile(Path);
         db::Connection writer;
-        ConnectTo(writer, Path, Form->Settings.DatabaseKey);
+        ConnectTo(writer, Path, Form->Session.Settings.DatabaseKey);
         writer.Execute(
             QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, Flags) VALUES (1, 0, ?, 'Folder', 0)"),
             {int(ItemFolderFlag)});
@@ -31,9 +31,9 @@ protected:
                            {id, id, QStringLiteral("Contact%1").arg(id - 1)});
         }
         writer.Close();
-        Form->ActiveDatabasePath = Path;
+        Form->Session.ActiveDatabasePath = Path;
         Form->OpenDatabase(Path);
-        ASSERT_TRUE(Form->DatabaseOpen);
+        ASSERT_TRUE(Form->Session.DatabaseOpen);
     }
 
     QTreeWidgetItem *Node(const QString &caption) const
@@ -59,11 +59,11 @@ TEST_F(DatabaseRecoveryTest, AfterAClosePointsNothingAtTheFreedTreeAndEveryComma
     StartWithFile();
     Form->TreeView->Select(Node(QStringLiteral("Contact2")));
     Form->OpenDatabase(SettingsDir + QStringLiteral("missing.mdb"));  // closes, then fails
-    ASSERT_FALSE(Form->DatabaseOpen);
-    EXPECT_EQ(Form->RootInfo.Node, nullptr);
-    EXPECT_EQ(Form->RecycleBinInfo.Node, nullptr);
-    for (uint32_t i = 0; i < Form->NodeInfos.Count(); ++i)
-        EXPECT_EQ(Form->NodeInfos.Get(i).Node, nullptr) << Form->NodeInfos.Get(i).Title.toStdString();
+    ASSERT_FALSE(Form->Session.DatabaseOpen);
+    EXPECT_EQ(Form->Session.RootInfo.Node, nullptr);
+    EXPECT_EQ(Form->Session.RecycleBinInfo.Node, nullptr);
+    for (uint32_t i = 0; i < Form->Session.NodeInfos.Count(); ++i)
+        EXPECT_EQ(Form->Session.NodeInfos.Get(i).Node, nullptr) << Form->Session.NodeInfos.Get(i).Title.toStdString();
 
     Messages.clear();
     for (TAction *command : {Form->Commands.CollapseAction, Form->Commands.ExpandAction, Form->Commands.AutosortAction,
@@ -73,7 +73,7 @@ TEST_F(DatabaseRecoveryTest, AfterAClosePointsNothingAtTheFreedTreeAndEveryComma
     EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? "" : Messages[0].Text.toStdString());
 
     Form->OpenDatabase(Path);  // and open again
-    ASSERT_TRUE(Form->DatabaseOpen);
+    ASSERT_TRUE(Form->Session.DatabaseOpen);
     EXPECT_NE(Node(QStringLiteral("Contact3")), nullptr);
 }
 
@@ -105,7 +105,7 @@ TEST_F(DatabaseRecoveryTest, AFirstRunCutShortIsFinishedByTheNextStart)
         ASSERT_TRUE(WriteFileBytes(leftOver, "half made"));
     Start();
     EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? "" : Messages[0].Text.toStdString());
-    EXPECT_TRUE(Form->DatabaseOpen);
+    EXPECT_TRUE(Form->Session.DatabaseOpen);
     EXPECT_TRUE(QFileInfo::exists(sample));
     EXPECT_FALSE(QFileInfo::exists(PartialDatabaseName(sample)));
     EXPECT_FALSE(QFileInfo::exists(PartialDatabaseName(sample) + "-journal"));

@@ -131,7 +131,7 @@ TEST_F(ImportCommandsTest, NoteFilesBecomeNotesInTheirOutline)
 TEST_F(ImportCommandsTest, BadMarkerIsReportedAndStoresNothing)
 {
     TMainForm &form = Start();
-    const int pane = form.PaneKind;
+    const int pane = form.ShownKind();
     const QString bad = Home.filePath("bad.hjt");
     ASSERT_TRUE(WriteFileBytes(bad, "TREEPAD 2.7\r\n<node>\r\nA\r\n0\r\n<end node> 5P9i0s8y19Z\r\n"));
     QList<int> shown;
@@ -146,7 +146,7 @@ TEST_F(ImportCommandsTest, BadMarkerIsReportedAndStoresNothing)
     EXPECT_TRUE(shown.isEmpty());  // the progress window never showed
     EXPECT_EQ(Rows("SELECT count(*) FROM Items")[0][0], "0");
     EXPECT_EQ(Rows("SELECT count(*) FROM Notes")[0][0], "0");
-    EXPECT_EQ(form.PaneKind, pane);
+    EXPECT_EQ(form.ShownKind(), pane);
 
     // A file that breaks off inside a note stores none of the notes before it.
     Messages.clear();
@@ -187,7 +187,7 @@ TEST_F(ImportCommandsTest, FavoritesDoNothingWithoutTheirFolderSetting)
                              form.Commands.SyncBookmarksAction})
         command->trigger();
     EXPECT_EQ(Rows("SELECT count(*) FROM Items")[0][0], "0");
-    EXPECT_EQ(form.RootInfo.Node->childCount(), 0);
+    EXPECT_EQ(form.Session.RootInfo.Node->childCount(), 0);
     EXPECT_TRUE(Messages.empty());
 }
 
@@ -202,7 +202,7 @@ TEST_F(ImportCommandsTest, FavoritesImportExportAndSynchronise)
     TMainForm &form = Start();
     form.Commands.ImportIEBookmarksAction->trigger();
     EXPECT_FALSE(WaitForm->isVisible());
-    QTreeWidgetItem *root = form.RootInfo.Node;
+    QTreeWidgetItem *root = form.Session.RootInfo.Node;
     ASSERT_EQ(Captions(root), QStringList({"Links", "News"}));
     QTreeWidgetItem *home = root->child(0)->child(0);
     ASSERT_TRUE(home);
@@ -210,8 +210,8 @@ TEST_F(ImportCommandsTest, FavoritesImportExportAndSynchronise)
     const TTreeNodeInfo &entry = *TTreeView::Data(home);
     EXPECT_EQ(entry.Mode, ikLink);
     EXPECT_EQ(entry.OwnerID, TTreeView::Data(root->child(0))->ID);
-    EXPECT_EQ(TTreeView::ImageIndex(home), form.KindImages[ikLink]);
-    EXPECT_EQ(TTreeView::ImageIndex(root->child(0)), form.KindImages[5]);
+    EXPECT_EQ(TTreeView::ImageIndex(home), form.KindImage(ikLink));
+    EXPECT_EQ(TTreeView::ImageIndex(root->child(0)), form.KindImage(5));
     EXPECT_EQ(Rows("SELECT l.Link FROM Items i JOIN Links l ON l.ID = i.LinkID AND l.OwnerID = i.ID "
                    "WHERE i.Title = 'Home'"),
               QList<QStringList>{{"http://a.example/x"}});
@@ -252,7 +252,7 @@ TEST_F(ImportCommandsTest, FavoritesExportLeavesOutWhatAFolderPasswordLocks)
     SetFavoritesFolder(favorites);
     TMainForm &form = Start();
     form.Commands.ImportIEBookmarksAction->trigger();
-    QTreeWidgetItem *links = form.RootInfo.Node->child(0);
+    QTreeWidgetItem *links = form.Session.RootInfo.Node->child(0);
     ASSERT_EQ(links->text(0), "Links");
     const TTreeNodeInfo &locked = *TTreeView::Data(links);
     DM->Connection.Execute("UPDATE Items SET Password = ? WHERE ID = ?", {HashPassword("pw"), locked.ID});
@@ -271,7 +271,7 @@ TEST_F(ImportCommandsTest, FavoritesExportLeavesOutWhatAFolderPasswordLocks)
         EXPECT_TRUE(Messages[0].Text.endsWith("were not exported:\nLinks")) << Messages[0].Text.toStdString();
     }
 
-    form.ActivePasswords.Add(TActivePassword{PaneKindOfMode(locked.Mode), locked.ID, locked.LinkID});
+    form.Session.ActivePasswords.Add(TActivePassword{PaneKindOfMode(locked.Mode), locked.ID, locked.LinkID});
     Messages.clear();
     form.Commands.ExportIEBookmarksAction->trigger();
     EXPECT_TRUE(QFile::exists(out + "/Links/Deeper/Home.url"));
@@ -291,7 +291,7 @@ TEST_F(ImportCommandsTest, SkippedFavoritesAreNamedOnceTheWorkIsDone)
         SCOPED_TRACE(command->objectName().toStdString());
         Messages.clear();
         command->trigger();
-        EXPECT_EQ(Captions(form.RootInfo.Node), QStringList{"Kept"});
+        EXPECT_EQ(Captions(form.Session.RootInfo.Node), QStringList{"Kept"});
         ASSERT_EQ(Messages.size(), 1u);
         EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtWarning);
         EXPECT_TRUE(Messages[0].Text.contains(favorites + "/Pipe.url")) << Messages[0].Text.toStdString();

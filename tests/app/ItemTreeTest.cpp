@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSet>
@@ -50,8 +51,8 @@ protected:
                       "\n[Options]\nShowTipsOnStartup=0\n[Databases]\nDatabaseCount=0\n");
         if (WithCard) {
             // The window docks the card as it is shown, and deletes it with itself.
-            Form = std::make_unique<TMainForm>();
-            new TContactsForm;
+            Make();
+            new TContactsForm(*Session, *Form);
             Form->show();
         } else {
             Start();
@@ -60,7 +61,7 @@ protected:
         Form->CreateDatabaseFile(Path);
         Writer = std::make_unique<db::Connection>();
         Writer->SetConnectionString(DatabaseConnectionString(Path));
-        Writer->SetKey(Form->Settings.DatabaseKey);
+        Writer->SetKey(Form->Session.Settings.DatabaseKey);
         Writer->Open();
     }
 
@@ -86,7 +87,7 @@ protected:
     // As the start does: the path names the file, then it is opened.
     void OpenFile(const QString &path)
     {
-        Form->ActiveDatabasePath = path;
+        Form->Session.ActiveDatabasePath = path;
         Form->OpenDatabase(path);
     }
 
@@ -94,7 +95,7 @@ protected:
     {
         Writer->Close();
         OpenFile(Path);
-        ASSERT_TRUE(Form->DatabaseOpen);
+        ASSERT_TRUE(Form->Session.DatabaseOpen);
     }
 
     QTreeWidgetItem *Node(const QString &caption) const
@@ -166,7 +167,7 @@ protected:
         texts.removeAll(QString());
         return texts;
     }
-    bool PageShown() const { return Form->CurrentPage && Form->CurrentPage->isVisibleTo(Form->DockPanel); }
+    bool PageShown() const { return Form->ShownPage() && Form->ShownPage()->isVisibleTo(Form->DockPanel); }
 
     QString Path;
     std::unique_ptr<db::Connection> Writer;
@@ -406,7 +407,7 @@ TEST_F(ItemTreeTest, LockedContactAsksOnceForTheRightPassword)
         Messages.clear();
         Typed = QString::fromLatin1(attempt.Typed);
         Select("Secret");
-        EXPECT_EQ(Form->CurrentPage && Form->CurrentPage->isVisibleTo(Form->DockPanel), attempt.Shown);
+        EXPECT_EQ(Form->ShownPage() && Form->ShownPage()->isVisibleTo(Form->DockPanel), attempt.Shown);
         if (attempt.Message) {
             ASSERT_EQ(Messages.size(), 1u);
             EXPECT_EQ(Messages[0].Text, "Access denied");
@@ -456,6 +457,31 @@ TEST_F(ItemTreeTest, TheCardHoldsNothingOfAContactItsPasswordKeepsShut)
     EXPECT_EQ(Form->windowTitle(), Form->ItemCaption("Hidden"));
 }
 
+// The main window's quick commands act on the card's fields through the
+// same opener; its desktop commands open the home folder and the dialer.
+TEST_F(ItemTreeTest, QuickCommandsUseTheCardsFields)
+{
+    WithCard = true;
+    StartWith(true);
+    Contact(1, 0, "Ann");
+    Open();
+    Select("Ann");
+    ASSERT_TRUE(CardTexts().contains("Ann"));
+    Ui::TContactsForm &card = ContactsForm->ui();
+    card.BusinessEmailDBEdit->setText("ann@example.org");
+    card.PersonalPhoneDBEdit->setText("555 0100");
+    card.PersonalWebDBEdit->setText("/usr/bin/xterm");
+    for (TAction *command :
+         {Form->Commands.QuickBusinessEmailAction, Form->Commands.QuickPersonalPhoneAction,
+          Form->Commands.QuickPersonalWebAction, Form->Commands.ExplorerAction, Form->Commands.DialerAction})
+        command->trigger();
+    ASSERT_EQ(Opened.size(), 4u);
+    EXPECT_EQ(Opened[0].toEncoded(), "mailto:ann@example.org");
+    EXPECT_EQ(Opened[1].toEncoded(), "tel:555%200100");
+    EXPECT_EQ(Opened[2], QUrl::fromLocalFile(QDir::homePath()));
+    EXPECT_EQ(Opened[3].toEncoded(), "tel:");
+}
+
 // A drop into a folder with a password selects the moved item through the
 // same check as any selection; once the file is opened again the folder is
 // locked again, and the caption shows no more than the tree.
@@ -477,7 +503,7 @@ TEST_F(ItemTreeTest, ADropIntoALockedFolderAsksForItsPassword)
         ASSERT_TRUE(PageShown());
         const int asked = Prompts;
         Typed = QString::fromLatin1(drop.Typed);
-        Form->ShiftAtMouseDown = false;
+        TMainFormProbe{*Form}.ShiftAtMouseDown() = false;
         Form->TreeViewStartDrag();
         Form->TreeViewDragDrop(Node("Vault"));
         EXPECT_EQ(Node(QString::fromLatin1(drop.Dragged))->parent(), Node("Vault"));
@@ -544,7 +570,7 @@ TEST_F(ItemTreeTest, MissingContactsRowSaysBadRecord)
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Text, "Bad record!");
     EXPECT_EQ(Messages[0].Caption, "Error");
-    EXPECT_FALSE(Form->CurrentPage->isVisibleTo(Form->DockPanel));
+    EXPECT_FALSE(Form->ShownPage()->isVisibleTo(Form->DockPanel));
 }
 
 TEST_F(ItemTreeTest, NewItemsGoIntoFoldersOrNextToItems)
@@ -656,9 +682,9 @@ TEST_F(ItemTreeTest, DeletingMovesToTheBinThenDeletesWholeSubtrees)
     EXPECT_EQ(Count("Contacts"), 0);
     EXPECT_EQ(Children(Node("Recycle Bin")), QStringList());
     ASSERT_NE(Form->TreeView->Selected(), nullptr);
-    for (uint32_t i = 0; i < Form->NodeInfos.Count(); ++i)
-        if (Form->NodeInfos.Get(i).ID <= 3) {
-            EXPECT_EQ(Form->NodeInfos.Get(i).Node, nullptr);
+    for (uint32_t i = 0; i < Form->Session.NodeInfos.Count(); ++i)
+        if (Form->Session.NodeInfos.Get(i).ID <= 3) {
+            EXPECT_EQ(Form->Session.NodeInfos.Get(i).Node, nullptr);
         }
 }
 
@@ -784,13 +810,13 @@ TEST_F(ItemTreeTest, DropsAreAcceptedOnlyWhereNothingBreaks)
         Select(c.Dragged[0]);
         for (int i = 1; i < c.Dragged.size(); ++i)
             Form->TreeView->Select(Node(c.Dragged[i]), Qt::ControlModifier);
-        Form->ShiftAtMouseDown = c.Shift;
+        TMainFormProbe{*Form}.ShiftAtMouseDown() = c.Shift;
         Form->TreeViewStartDrag();
         EXPECT_EQ(Form->TreeViewDragOver(Node(QString::fromLatin1(c.Target))), c.Accepted);
     }
     Select("Ann");
     Form->TreeView->Select(Node("Bob"), Qt::ControlModifier);
-    Form->ShiftAtMouseDown = false;
+    TMainFormProbe{*Form}.ShiftAtMouseDown() = false;
     Form->TreeViewStartDrag();
     Form->TreeViewDragDrop(Node("Recycle Bin"));
     EXPECT_EQ(Children(Node("Recycle Bin")), QStringList({"Ann", "Bob"}));
@@ -818,7 +844,7 @@ TEST_F(ItemTreeTest, ANodeSelectedInsideFoldedFoldersIsShown)
     ASSERT_EQ(Form->TreeView->Selected(), Node("Hidden Hal"));
     EXPECT_TRUE(shown(Node("Hidden Hal")));
 
-    QTreeWidgetItem *bin = Form->RecycleBinInfo.Node;
+    QTreeWidgetItem *bin = Form->Session.RecycleBinInfo.Node;
     bin->setExpanded(false);
     Form->TreeView->Select(Node("Binned Bea"));
     EXPECT_TRUE(bin->isExpanded());

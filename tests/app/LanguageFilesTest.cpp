@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(Home.isValid());
         // Loading a language records it in the settings file: keep that private.
         TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");
-        CreateWindows();
+        CreateWindows(Session);
         // Made on demand by the program; made here so its texts are checked too.
         Thesaurus = std::make_unique<TThesaurusForm>();
     }
@@ -74,6 +74,7 @@ protected:
     }
 
     PrivateHome Home;
+    TSession Session;
     std::unique_ptr<TThesaurusForm> Thesaurus;
 };
 
@@ -114,17 +115,17 @@ TEST_F(LanguageFilesTest, GermanThenRussianRetitleMenusWindowsAndMessages)
     MainForm->LoadLanguage(QStringLiteral("German"));
     EXPECT_EQ(MainForm->Menus.FileMenuItem->title(), "&Datei");
     EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), "Optionen");
-    EXPECT_EQ(MainForm->Texts.ErrorString, "Fehler");
-    EXPECT_EQ(MainForm->Texts.SuccessCompressString, "Die Datenbank wurde komprimiert.");
-    EXPECT_EQ(MainForm->Texts.CompressFailedString, "Die Datenbank kann nicht komprimiert werden!");
+    EXPECT_EQ(MainForm->Session.Texts.ErrorString, "Fehler");
+    EXPECT_EQ(MainForm->Session.Texts.SuccessCompressString, "Die Datenbank wurde komprimiert.");
+    EXPECT_EQ(MainForm->Session.Texts.CompressFailedString, "Die Datenbank kann nicht komprimiert werden!");
 
     MainForm->LoadLanguage(QStringLiteral("Russian"));
     EXPECT_EQ(MainForm->Menus.FileMenuItem->title(), "&Файл");
     EXPECT_EQ(MainForm->Menus.HelpMenuItem->title(), "&Справка");
     EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), "Настройки");
-    EXPECT_EQ(MainForm->Texts.ErrorString, "Ошибка");
-    EXPECT_EQ(MainForm->Texts.RecycleBinString, "Корзина");
-    EXPECT_EQ(MainForm->Settings.Language, "Russian");
+    EXPECT_EQ(MainForm->Session.Texts.ErrorString, "Ошибка");
+    EXPECT_EQ(MainForm->Session.Texts.RecycleBinString, "Корзина");
+    EXPECT_EQ(MainForm->Session.Settings.Language, "Russian");
 }
 
 // English is a language like the others: choosing it after another one puts
@@ -133,15 +134,15 @@ TEST_F(LanguageFilesTest, EnglishPutsBackTheBuiltInTexts)
 {
     const QString fileMenu = MainForm->Menus.FileMenuItem->title();
     const QString options = Window(QStringLiteral("OptionsForm"))->windowTitle();
-    const QString compressFailed = MainForm->Texts.CompressFailedString;
+    const QString compressFailed = MainForm->Session.Texts.CompressFailedString;
     MainForm->LoadLanguage(QStringLiteral("Russian"));
     ASSERT_NE(MainForm->Menus.FileMenuItem->title(), fileMenu);
     MainForm->LoadLanguage(QStringLiteral("English"));
     EXPECT_EQ(MainForm->Menus.FileMenuItem->title(), fileMenu);
     EXPECT_EQ(Window(QStringLiteral("OptionsForm"))->windowTitle(), options);
-    EXPECT_EQ(MainForm->Texts.ErrorString, "Error");
-    EXPECT_EQ(MainForm->Texts.CompressFailedString, compressFailed);
-    EXPECT_EQ(MainForm->Settings.Language, "English");
+    EXPECT_EQ(MainForm->Session.Texts.ErrorString, "Error");
+    EXPECT_EQ(MainForm->Session.Texts.CompressFailedString, compressFailed);
+    EXPECT_EQ(MainForm->Session.Settings.Language, "English");
     bool listed = false;
     for (const QAction *entry : MainForm->Menus.LanguageSubmenuItem->actions())
         listed = listed || entry->text() == QLatin1String("English");

@@ -34,18 +34,18 @@ TEST_F(LanguageTest, FilesApplyVerbatimAndKeepWhatTheyLack)
     Form->LoadLanguage("German");
     EXPECT_EQ(Form->windowTitle(), "Haupt, fenster; C:\\Pfad \"x\"");
     EXPECT_EQ(Form->Menus.TreeMenuItem->title(), "&Tree");
-    EXPECT_EQ(Form->Texts.ErrorString, "Fehler");
-    EXPECT_EQ(Form->Texts.NotesString, "");
+    EXPECT_EQ(Form->Session.Texts.ErrorString, "Fehler");
+    EXPECT_EQ(Form->Session.Texts.NotesString, "");
     EXPECT_EQ(Setting("General", "Language"), "German");
 
     Form->LoadLanguage("French");
-    EXPECT_EQ(Form->Texts.ErrorString, "Fehler");
-    EXPECT_EQ(Form->Texts.WarningString, "Attention");
+    EXPECT_EQ(Form->Session.Texts.ErrorString, "Fehler");
+    EXPECT_EQ(Form->Session.Texts.WarningString, "Attention");
     EXPECT_EQ(Form->windowTitle(), "MainForm");  // no caption key: the component name
-    EXPECT_EQ(Form->Settings.Language, "French");
+    EXPECT_EQ(Form->Session.Settings.Language, "French");
 
     Form->LoadLanguage("Klingon");  // no such file: nothing changes
-    EXPECT_EQ(Form->Settings.Language, "French");
+    EXPECT_EQ(Form->Session.Settings.Language, "French");
     EXPECT_EQ(Setting("General", "Language"), "French");
 }
 
@@ -56,7 +56,7 @@ TEST_F(LanguageTest, RichTextCommandsFollowTheListedNamesOnly)
     for (const auto &[language, richText] : cases) {
         WriteLanguage(language, "[Strings]\n");
         Form->LoadLanguage(language);
-        EXPECT_EQ(Form->RichTextLanguage, richText) << language;
+        EXPECT_EQ(TMainFormProbe{*Form}.RichTextLanguage(), richText) << language;
     }
 }
 
@@ -64,7 +64,7 @@ TEST_F(LanguageTest, RichTextCommandsFollowTheListedNamesOnly)
 // (a stored Ms. keeps its entry), English again for any other language.
 TEST_F(LanguageTest, FixedListsFollowEveryLoadKeepingTheirPositions)
 {
-    TContactsForm card;
+    TContactsForm card(*Session, *Form);
     QComboBox *salutation = card.ui().SalutationComboBox;
     salutation->setCurrentIndex(3);
     WriteLanguage("Russian", "[Strings]\n");
@@ -92,8 +92,8 @@ TEST_F(LanguageTest, NamesWithBracketsApply)
     WriteLanguage("Deutsch [DE]", "[Strings]\nErrorString=Fehler\n");
     WriteLanguage("Deutsch D", "[Strings]\nErrorString=Falsch\n");
     Form->LoadLanguage("Deutsch [DE]");
-    EXPECT_EQ(Form->Texts.ErrorString, "Fehler");
-    EXPECT_EQ(Form->Settings.Language, "Deutsch [DE]");
+    EXPECT_EQ(Form->Session.Texts.ErrorString, "Fehler");
+    EXPECT_EQ(Form->Session.Settings.Language, "Deutsch [DE]");
 }
 
 // The caption keeps naming the selected item through a language change, and
@@ -101,7 +101,7 @@ TEST_F(LanguageTest, NamesWithBracketsApply)
 // hinted.
 TEST_F(LanguageTest, CaptionRuleAndButtonNamesFollowTheLanguage)
 {
-    TContactsForm card;
+    TContactsForm card(*Session, *Form);
     QToolButton *phone = card.ui().SmallPersonalPhoneSpeedButton;
     ASSERT_GT(Form->TreeView->topLevelItemCount(), 0);
     Form->TreeView->Select(Form->TreeView->topLevelItem(0));

@@ -19,6 +19,23 @@
 #include <memory>
 #include <vector>
 
+// The main window's own state that tests set or read.
+struct TMainFormProbe {
+    TMainForm &Form;
+
+    QMenuBar *MainMenu() const { return Form.MainMenu; }
+    QToolBar *TreeViewToolbar() const { return Form.TreeViewToolbar; }
+    QMenu *TrayPopupMenu() const { return Form.TrayPopupMenu; }
+    QObject *ActionList() const { return Form.ActionList; }
+    const QString &RichTextLanguage() const { return Form.RichTextLanguage; }
+    bool &Starting() const { return Form.Starting; }
+    bool &ChangingSelection() const { return Form.ChangingSelection; }
+    bool &ShiftAtMouseDown() const { return Form.ShiftAtMouseDown; }
+    int32_t &BuildingTree() const { return Form.BuildingTree; }
+    int32_t &ClosingDatabase() const { return Form.ClosingDatabase; }
+    int32_t TimerTicks() const { return Form.TimerTicks; }
+};
+
 class MainFormTest : public ::testing::Test, protected RecordedDesktop {
 protected:
     void SetUp() override
@@ -34,6 +51,7 @@ protected:
     void TearDown() override
     {
         Form.reset();
+        Session.reset();
         delete DM;
         DM = nullptr;
         TMainForm::ProgramFolderOverride.clear();
@@ -55,10 +73,19 @@ protected:
                                               QStringLiteral("<missing>"));
     }
 
+    // A main window not yet shown, on a session of its own as each start of
+    // the program has.
+    TMainForm &Make()
+    {
+        Form.reset();
+        Session = std::make_unique<TSession>();
+        Form = std::make_unique<TMainForm>(*Session);
+        return *Form;
+    }
+
     TMainForm &Start()
     {
-        Form = std::make_unique<TMainForm>();
-        Form->show();
+        Make().show();
         return *Form;
     }
 
@@ -72,5 +99,6 @@ protected:
     PrivateHome Home;
     QString SettingsDir;
     QString ExeDir;
+    std::unique_ptr<TSession> Session;
     std::unique_ptr<TMainForm> Form;
 };

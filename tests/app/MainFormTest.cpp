@@ -39,24 +39,24 @@ QStringList visibleCaptions(QWidget *menu)
 TEST_F(MainFormTest, FirstRunStartsWithDefaultsAndWritesSettingsAtExit)
 {
     TMainForm &form = Start();
-    EXPECT_FALSE(form.Starting);
+    EXPECT_FALSE(TMainFormProbe{form}.Starting());
     EXPECT_EQ(form.size(), QSize(600, 450));
     EXPECT_FALSE(form.isMaximized());
     EXPECT_EQ(form.Splitter->sizes().value(1), 0);  // the editor pane opens by dragging
-    EXPECT_FALSE(form.Settings.XMinimize);
-    EXPECT_TRUE(form.Settings.MinimizeToTray);
-    EXPECT_EQ(form.Settings.RemindBirthday, 2);
-    EXPECT_EQ(form.Settings.SoundFile, "ding.wav");
-    EXPECT_EQ(form.Program.VersionText, "2.1");
-    EXPECT_EQ(form.Program.BuildText, "4100");
-    ASSERT_EQ(form.DatabaseList.Count(), 1u);
-    EXPECT_EQ(form.DatabaseList.Get(0).Path, "sample.mdb");
-    EXPECT_EQ(form.ActiveDatabasePath, "sample.mdb");
+    EXPECT_FALSE(form.Session.Settings.XMinimize);
+    EXPECT_TRUE(form.Session.Settings.MinimizeToTray);
+    EXPECT_EQ(form.Session.Settings.RemindBirthday, 2);
+    EXPECT_EQ(form.Session.Settings.SoundFile, "ding.wav");
+    EXPECT_EQ(form.Session.Program.VersionText, "2.1");
+    EXPECT_EQ(form.Session.Program.BuildText, "4100");
+    ASSERT_EQ(form.Session.DatabaseList.Count(), 1u);
+    EXPECT_EQ(form.Session.DatabaseList.Get(0).Path, "sample.mdb");
+    EXPECT_EQ(form.Session.ActiveDatabasePath, "sample.mdb");
     EXPECT_TRUE(QFileInfo::exists(SettingsDir + "sample.mdb"));
-    EXPECT_TRUE(form.DatabaseOpen);
-    EXPECT_EQ(form.Settings.Language, "English");
-    EXPECT_EQ(form.Settings.LeadTimes[17], 43200);
-    EXPECT_EQ(form.Settings.LeadTimes[24], 1209600);
+    EXPECT_TRUE(form.Session.DatabaseOpen);
+    EXPECT_EQ(form.Session.Settings.Language, "English");
+    EXPECT_EQ(form.Session.Settings.LeadTimes[17], 43200);
+    EXPECT_EQ(form.Session.Settings.LeadTimes[24], 1209600);
     EXPECT_EQ(Setting("General", "Language"), "");
     EXPECT_EQ(Setting("MainForm", "Width"), "<missing>");
 
@@ -89,8 +89,8 @@ TEST_F(MainFormTest, DatabaseCountOnlyBoundsTheListOfDatabases)
         Messages.clear();
         Start();
         QStringList listed;
-        for (uint32_t i = 0; i < Form->DatabaseList.Count(); ++i)
-            listed << Form->DatabaseList.Get(i).Path;
+        for (uint32_t i = 0; i < Form->Session.DatabaseList.Count(); ++i)
+            listed << Form->Session.DatabaseList.Get(i).Path;
         EXPECT_EQ(listed, c.Listed);
         // Neither file exists: whatever is listed is reported.
         EXPECT_EQ(Messages.size(), c.Listed.isEmpty() ? 0u : 1u);
@@ -120,7 +120,7 @@ TEST_F(MainFormTest, StoredPlacementIsRestoredAndMaximisedKeepsNormalBounds)
                   "[General]\nLanguage=English\nAutosort=0\n");
     TMainForm &form = Start();
     EXPECT_TRUE(form.isMaximized());
-    EXPECT_FALSE(form.Settings.Autosort);
+    EXPECT_FALSE(form.Session.Settings.Autosort);
     EXPECT_FALSE(form.Commands.AutosortAction->isChecked());
     EXPECT_EQ(form.normalGeometry().size(), QSize(700, 500));
     ExitAndDestroy();
@@ -140,10 +140,10 @@ TEST_F(MainFormTest, GarbageAndOffScreenSettingsGiveTheDefaults)
     TMainForm &form = Start();
     EXPECT_EQ(form.pos(), QPoint(10, 10));
     EXPECT_EQ(form.size(), QSize(600, 450));
-    EXPECT_EQ(form.Settings.RemindBirthday, 10);
-    EXPECT_FALSE(form.Settings.XMinimize);
-    EXPECT_FALSE(form.Settings.MinimizeToTray);
-    EXPECT_TRUE(form.Settings.Autosort);
+    EXPECT_EQ(form.Session.Settings.RemindBirthday, 10);
+    EXPECT_FALSE(form.Session.Settings.XMinimize);
+    EXPECT_FALSE(form.Session.Settings.MinimizeToTray);
+    EXPECT_TRUE(form.Session.Settings.Autosort);
     ExitAndDestroy();
     QFile file(IniPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -194,8 +194,8 @@ TEST_P(LanguageChoiceTest, FirstShowingPicksTheLanguage)
     }
     TMainForm &form = Start();
     EXPECT_EQ(Setting("General", "Language"), c.Written);
-    EXPECT_EQ(form.Settings.Language, c.Language);
-    EXPECT_EQ(form.Texts.ErrorString, c.Loaded ? "Fehler" : "Error");
+    EXPECT_EQ(form.Session.Settings.Language, c.Language);
+    EXPECT_EQ(form.Session.Texts.ErrorString, c.Loaded ? "Fehler" : "Error");
     EXPECT_EQ(form.Menus.TreeMenuItem->title(), c.Loaded ? "Baum" : "&Tree");
 }
 
@@ -238,7 +238,7 @@ TEST_F(MainFormTest, EndOfSessionClosesEvenWhenCloseMinimises)
     TMainForm &form = Start();
     form.WMQueryEndSession();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(form.DatabaseOpen);
+    EXPECT_FALSE(form.Session.DatabaseOpen);
     Form.reset();
     EXPECT_EQ(Setting("General", "Autosort"), "1");
 }
@@ -246,7 +246,7 @@ TEST_F(MainFormTest, EndOfSessionClosesEvenWhenCloseMinimises)
 TEST_F(MainFormTest, MenusShowTheirItemsAfterTheFirstShowing)
 {
     TMainForm &form = Start();
-    EXPECT_EQ(visibleCaptions(form.MainMenu), QStringList({"&File", "&Tree", "T&ools", "&Help"}));
+    EXPECT_EQ(visibleCaptions(TMainFormProbe{form}.MainMenu()), QStringList({"&File", "&Tree", "T&ools", "&Help"}));
     EXPECT_EQ(visibleCaptions(form.Menus.FileMenuItem),
               QStringList({"Database Manager", "Import", "Compress", "Backup", "Restore", "Exit"}));
     EXPECT_EQ(visibleCaptions(form.Menus.ImportSubmenuItem), QStringList({"Contacts"}));
@@ -257,13 +257,13 @@ TEST_F(MainFormTest, MenusShowTheirItemsAfterTheFirstShowing)
     EXPECT_EQ(visibleCaptions(form.Menus.ToolsMenuItem), QStringList({"Calendar", "Search", "Options...", "Language"}));
     EXPECT_EQ(visibleCaptions(form.Menus.HelpMenuItem),
               QStringList({"Contents", "Visit Hompage", "&Tip of the Day", "About..."}));
-    EXPECT_EQ(visibleCaptions(form.TreeViewToolbar),
+    EXPECT_EQ(visibleCaptions(TMainFormProbe{form}.TreeViewToolbar()),
               QStringList({"Add Folder", "Add Contact", "Delete", "Calendar", "Search"}));
     EXPECT_EQ(visibleCaptions(form.PopupMenu),
               QStringList({"Add Folder", "Add Note", "Add Contact", "Add Bookmark", "Delete", "Rename", "Collapse All",
                            "Expand All", "Autosort", "Set Password", "Document Properties", "Empty Recycle Bin"}));
-    EXPECT_EQ(visibleCaptions(form.TrayPopupMenu), QStringList({"Exit"}));
-    EXPECT_EQ(form.ActionList->findChildren<TAction *>().size(), 70);
+    EXPECT_EQ(visibleCaptions(TMainFormProbe{form}.TrayPopupMenu()), QStringList({"Exit"}));
+    EXPECT_EQ(TMainFormProbe{form}.ActionList()->findChildren<TAction *>().size(), 70);
 }
 
 TEST_F(MainFormTest, ShortcutsFireWhileTheirItemsAreHidden)
@@ -288,7 +288,7 @@ TEST_F(MainFormTest, ShortcutsFireWhileTheirItemsAreHidden)
     }
     // No two commands of the window share a key.
     QSet<QKeySequence> seen;
-    for (TAction *action : form.ActionList->findChildren<TAction *>()) {
+    for (TAction *action : TMainFormProbe{form}.ActionList()->findChildren<TAction *>()) {
         if (action->shortcut().isEmpty())
             continue;
         EXPECT_FALSE(seen.contains(action->shortcut())) << action->objectName().toStdString();
@@ -302,7 +302,7 @@ TEST_F(MainFormTest, UnwritableSettingsFolderIsReportedAndTheProgramRuns)
     QDir().mkpath(Home.filePath(QStringLiteral("data")));
     QFile(Home.filePath(QStringLiteral("data/Corvessa Software"))).open(QIODevice::WriteOnly);
     TMainForm &form = Start();
-    EXPECT_FALSE(form.Starting);
+    EXPECT_FALSE(TMainFormProbe{form}.Starting());
     ASSERT_FALSE(Messages.empty());
     EXPECT_TRUE(Messages[0].Text.startsWith("Unable to write to " + IniPath()));
     EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtError);
@@ -330,13 +330,13 @@ TEST_F(MainFormTest, ToolbarPicturesKeepTheirSizeWhenCommandsChange)
     TMainForm &form = Start();
     // What every selection change does: commands are enabled and disabled.
     for (int round = 0; round < 2; ++round)
-        for (TAction *command : form.ActionList->findChildren<TAction *>())
+        for (TAction *command : TMainFormProbe{form}.ActionList()->findChildren<TAction *>())
             command->setEnabled(!command->isEnabled());
-    for (QAction *item : form.TreeViewToolbar->actions()) {
+    for (QAction *item : TMainFormProbe{form}.TreeViewToolbar()->actions()) {
         if (item->isSeparator())
             continue;
         SCOPED_TRACE(item->objectName().toStdString());
-        auto *button = qobject_cast<QToolButton *>(form.TreeViewToolbar->widgetForAction(item));
+        auto *button = qobject_cast<QToolButton *>(TMainFormProbe{form}.TreeViewToolbar()->widgetForAction(item));
         ASSERT_TRUE(button);
         EXPECT_EQ(button->icon().actualSize(QSize(24, 24)), QSize(24, 24));
     }
@@ -369,7 +369,7 @@ TEST_F(MainFormTest, LanguageFileNamedInCapitalsIsAppliedWhenChosen)
             entry = each;
     ASSERT_TRUE(entry);
     entry->trigger();
-    EXPECT_EQ(form.Texts.ErrorString, "Fehler");
+    EXPECT_EQ(form.Session.Texts.ErrorString, "Fehler");
     EXPECT_EQ(form.Menus.TreeMenuItem->title(), "Baum");
     EXPECT_EQ(Setting("General", "Language"), "X");
 }
@@ -389,8 +389,8 @@ TEST_F(MainFormTest, AnotherLanguageWithUnwritableSettingsStillOpensTheDatabase)
     CreateDatabaseFile(DM->TempConnection, DM->TempCommand, SettingsDir + QStringLiteral("sample.mdb"),
                        QStringLiteral("Tandrel"));
     TMainForm &form = Start();
-    EXPECT_EQ(form.Texts.ErrorString, "Fehler");
-    EXPECT_TRUE(form.DatabaseOpen);
+    EXPECT_EQ(form.Session.Texts.ErrorString, "Fehler");
+    EXPECT_TRUE(form.Session.DatabaseOpen);
     EXPECT_GT(form.TreeView->topLevelItemCount(), 0);
     ASSERT_FALSE(Messages.empty());
     EXPECT_TRUE(Messages.back().Text.startsWith("Unable to write to " + IniPath()));
@@ -453,7 +453,7 @@ TEST_F(MainFormTest, APipeWhereTheStartReadsIsToldAndLeftAlone)
         ASSERT_TRUE(pipe.Made());
         Messages.clear();
         TMainForm &form = Start();
-        EXPECT_FALSE(form.Starting);
+        EXPECT_FALSE(TMainFormProbe{form}.Starting());
         if (c.Told) {
             ASSERT_FALSE(Messages.empty());
             EXPECT_TRUE(Messages[0].Text.contains(QLatin1String(c.Told))) << Messages[0].Text.toStdString();
@@ -474,8 +474,8 @@ TEST_F(MainFormTest, AnOversizedLanguageFileIsToldAndNotRead)
     TMainForm &form = Start();
     ASSERT_FALSE(Messages.empty());
     EXPECT_TRUE(Messages[0].Text.contains("larger than 4 MB")) << Messages[0].Text.toStdString();
-    EXPECT_NE(form.Texts.ErrorString, "Fehler");
-    EXPECT_TRUE(form.DatabaseOpen);
+    EXPECT_NE(form.Session.Texts.ErrorString, "Fehler");
+    EXPECT_TRUE(form.Session.DatabaseOpen);
     ExitAndDestroy();
 }
 

@@ -86,7 +86,7 @@ TEST_F(OpenDatabaseTest, FailuresToConnectSayWhichFileAndCreateNothing)
         Messages.clear();
         // A bare name is a file of the settings folder.
         Form->OpenDatabase(name.contains('/') ? SettingsDir + name : name);
-        EXPECT_FALSE(Form->DatabaseOpen);
+        EXPECT_FALSE(Form->Session.DatabaseOpen);
         ASSERT_EQ(Messages.size(), 1u);
         // The message names the file; the reason follows on its own line.
         EXPECT_EQ(Messages[0].Text, "Cannot connect to \"" + SettingsDir + name + "\"\n" + reason);
@@ -109,7 +109,7 @@ TEST_F(OpenDatabaseTest, PathsThatLookLikePropertiesOpenThemselves)
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
         Form->CreateDatabaseFile(path);
         Form->OpenDatabase(path);
-        EXPECT_TRUE(Form->DatabaseOpen);
+        EXPECT_TRUE(Form->Session.DatabaseOpen);
         EXPECT_EQ(DM->Connection.DataSource(), path);
         EXPECT_TRUE(QFileInfo::exists(path));
     }
@@ -119,9 +119,9 @@ TEST_F(OpenDatabaseTest, PathsThatLookLikePropertiesOpenThemselves)
 TEST_F(OpenDatabaseTest, EmptyPathClosesTheOpenDatabase)
 {
     Form->OpenDatabase(NewFile("a.mdb"));
-    ASSERT_TRUE(Form->DatabaseOpen);
+    ASSERT_TRUE(Form->Session.DatabaseOpen);
     Form->OpenDatabase(QString());
-    EXPECT_FALSE(Form->DatabaseOpen);
+    EXPECT_FALSE(Form->Session.DatabaseOpen);
     EXPECT_FALSE(DM->Connection.Connected());
     EXPECT_TRUE(Messages.empty());
 }
@@ -134,13 +134,13 @@ TEST_F(OpenDatabaseTest, ClosingWritesCheckStampsOnceAndReopeningReadsThem)
     DM->PlansTable.Append();  // no reminder: never stamped
     DM->PlansTable.Post();
     const int silent = DM->PlansTable.FieldByName("ID")->AsInteger();
-    ASSERT_EQ(Form->AlarmInfos.Count(), 2u);
+    ASSERT_EQ(Form->Session.AlarmInfos.Count(), 2u);
 
     Form->OpenDatabase(path);  // the open file: closed (stamped) and opened again
     EXPECT_EQ(StampOf(id), "2026-12-12-09-30-05");
     EXPECT_EQ(StampOf(silent), "");
-    ASSERT_EQ(Form->AlarmInfos.Count(), 2u);
-    EXPECT_EQ(DateTime::ToDateTime(Form->AlarmInfos.Get(0).LastCheck), FixedNow);
+    ASSERT_EQ(Form->Session.AlarmInfos.Count(), 2u);
+    EXPECT_EQ(DateTime::ToDateTime(Form->Session.AlarmInfos.Get(0).LastCheck), FixedNow);
 
     Form->CloseDatabase();
     DM->Connection.SetConnectionString(DatabaseConnectionString(path));
@@ -155,22 +155,23 @@ TEST_F(OpenDatabaseTest, ClosingWritesCheckStampsOnceAndReopeningReadsThem)
     Form->CloseDatabase();  // closed already: writes nothing
     Form->OpenDatabase(path);
     EXPECT_EQ(StampOf(id), "untouched");
-    EXPECT_EQ(Form->AlarmInfos.Get(0).LastCheck, DateTime::Now());  // not a stamp: now
+    EXPECT_EQ(Form->Session.AlarmInfos.Get(0).LastCheck, DateTime::Now());  // not a stamp: now
 }
 
 TEST_F(OpenDatabaseTest, EarlierFormatIsUpgradedOnOpenAndAFailedUpgradeLeavesItClosed)
 {
     const QString old = SettingsDir + "old.mdb";
-    MakeEarlierFormatFile(old, Form->Settings.DatabaseKey);
+    MakeEarlierFormatFile(old, Form->Session.Settings.DatabaseKey);
     Form->OpenDatabase(old);
-    EXPECT_TRUE(Form->DatabaseOpen);
+    EXPECT_TRUE(Form->Session.DatabaseOpen);
     EXPECT_TRUE(DM->Connection.GetTableNames().contains("Plans"));
     EXPECT_TRUE(QFileInfo::exists(old + ".bak"));
 
     const QString odd = SettingsDir + "odd.mdb";
-    MakeEarlierFormatFile(odd, Form->Settings.DatabaseKey, {QStringLiteral("create table plans([ID] counter)")});
+    MakeEarlierFormatFile(odd, Form->Session.Settings.DatabaseKey,
+                          {QStringLiteral("create table plans([ID] counter)")});
     EXPECT_THROW(Form->OpenDatabase(odd), Exception);
-    EXPECT_FALSE(Form->DatabaseOpen);
+    EXPECT_FALSE(Form->Session.DatabaseOpen);
     Form->CloseDatabase();
     EXPECT_FALSE(DM->Connection.Connected());
 }
@@ -179,9 +180,9 @@ TEST_F(OpenDatabaseTest, AnUpgradeThatHashesPasswordsSaysTheSafetyCopyStillHolds
 {
     const QString old = SettingsDir + "passwords.mdb";
     CopyFilledEarlierFormatFile(old);
-    ASSERT_EQ(Form->Settings.DatabaseKey, EarlierFormatKey);
+    ASSERT_EQ(Form->Session.Settings.DatabaseKey, EarlierFormatKey);
     Form->OpenDatabase(old);
-    ASSERT_TRUE(Form->DatabaseOpen);
+    ASSERT_TRUE(Form->Session.DatabaseOpen);
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtInformation);
     EXPECT_TRUE(Messages[0].Text.contains("\"" + old + ".bak\"")) << Messages[0].Text.toStdString();

@@ -96,23 +96,23 @@ TEST_F(ReminderTimerTest, TicksAreSkippedWhileTheWindowIsBusyAndTheNextOneCatche
 {
     Add(At(9, 0), 2, "Dentist");  // 5 minutes: due from 08:55
     Tick(At(8, 0));
-    EXPECT_EQ(Form->TimerTicks, 1);
+    EXPECT_EQ(TMainFormProbe{*Form}.TimerTicks(), 1);
     EXPECT_EQ(Form->Timer->interval(), 60000);
     EXPECT_TRUE(Windows().empty());
 
     // Each flag alone holds the tick back: not counted, nothing shown.
-    for (int32_t TMainForm::*flag :
-         {&TMainForm::TipWindowOpen, &TMainForm::BuildingTree, &TMainForm::ClosingDatabase}) {
-        (*Form).*flag = 1;
+    const TMainFormProbe probe{*Form};
+    for (int32_t *flag : {&Form->Session.TipWindowOpen, &probe.BuildingTree(), &probe.ClosingDatabase()}) {
+        *flag = 1;
         Tick(At(8, 58));
-        (*Form).*flag = 0;
+        *flag = 0;
     }
-    for (bool TMainForm::*flag : {&TMainForm::Starting, &TMainForm::ChangingSelection}) {
-        (*Form).*flag = true;
+    for (bool *flag : {&probe.Starting(), &probe.ChangingSelection()}) {
+        *flag = true;
         Tick(At(8, 59));
-        (*Form).*flag = false;
+        *flag = false;
     }
-    EXPECT_EQ(Form->TimerTicks, 1);
+    EXPECT_EQ(TMainFormProbe{*Form}.TimerTicks(), 1);
     EXPECT_TRUE(Windows().empty());
 
     // The moment passed while ticks were held back: the next one shows it,
@@ -123,7 +123,7 @@ TEST_F(ReminderTimerTest, TicksAreSkippedWhileTheWindowIsBusyAndTheNextOneCatche
     EXPECT_EQ(Sounds, std::vector<QString>{ExeDir + "ding.wav"});
     Tick(At(9, 11));
     EXPECT_EQ(Windows().size(), 1u);
-    EXPECT_EQ(Form->TimerTicks, 3);
+    EXPECT_EQ(TMainFormProbe{*Form}.TimerTicks(), 3);
 }
 
 TEST_F(ReminderTimerTest, TwoRemindersInOneTickOpenTwoWindowsOnTopAndGoWhenClosed)
@@ -185,18 +185,18 @@ TEST_F(ReminderTimerTest, NothingIsShownWhileNoDatabaseIsOpen)
     Tick(At(8, 57));
     Tick(At(8, 58));
     EXPECT_TRUE(Windows().empty());
-    EXPECT_EQ(Form->TimerTicks, 2);
+    EXPECT_EQ(TMainFormProbe{*Form}.TimerTicks(), 2);
 }
 
 TEST_F(ReminderTimerTest, WhileTicksAreHeldBackAtTheStartTheTimerDoesNotSpin)
 {
     Add(At(9, 0), 2, "Dentist");
-    ASSERT_EQ(Form->TimerTicks, 0);
-    Form->Timer->setInterval(1);  // the first tick comes at once
-    Form->Starting = true;        // a birthday window is up
+    ASSERT_EQ(TMainFormProbe{*Form}.TimerTicks(), 0);
+    Form->Timer->setInterval(1);              // the first tick comes at once
+    TMainFormProbe{*Form}.Starting() = true;  // a birthday window is up
     Tick(At(8, 0));
     EXPECT_GE(Form->Timer->interval(), 1000);
-    Form->Starting = false;
+    TMainFormProbe{*Form}.Starting() = false;
     Tick(At(8, 56));
     EXPECT_EQ(Form->Timer->interval(), 60000);
     EXPECT_EQ(Windows().size(), 1u);

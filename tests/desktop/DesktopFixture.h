@@ -126,9 +126,9 @@ protected:
         }
         writer.Close();
 
-        Form = std::make_unique<TMainForm>();
-        new TContactsForm;
-        new TPhotoForm;
+        Make();
+        new TContactsForm(*Session, *Form);
+        new TPhotoForm(*Form);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         ASSERT_TRUE(QTest::qWaitFor([this] { return HasFrame(Form.get()); }, 20000))

@@ -45,7 +45,7 @@ TEST_F(LockedStartDesktopTest, ThePromptForALockedSavedSelectionTakesTheKeyboard
         prompt->PasswordEdit->setText(QStringLiteral("sesame"));
         prompt->accept();
     });
-    Form = std::make_unique<TMainForm>();
+    Make();
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     EXPECT_TRUE(typedInBox);

@@ -82,8 +82,8 @@ TEST_F(NoteDesktopTest, NotePagesShowTheirBarsAndTheFormattedNote)
 TEST_F(NoteDesktopTest, CtrlFFindsInTheFocusedNoteAndSearchesElsewhere)
 {
     new TNotesForm;
-    new TSearchForm;
     StartWith({{"Ada Lovelace", {{"FirstName", QStringLiteral("Ada")}, {"Memo", QByteArray("Analytical engine")}}}});
+    new TSearchForm(*Session, *Form);
     DragPaneOpen(220);
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get(), 20000));

@@ -20,7 +20,7 @@ protected:
 TEST_F(PropertiesDesktopTest, SetPasswordOpensWithTheKeyboardInThePasswordBox)
 {
     StartWith({{"Ann Lee", {{"FirstName", "Ann"}}}});
-    PropertiesForm = new TPropertiesForm(Form.get());
+    PropertiesForm = new TPropertiesForm(*Session, *Form, Form.get());
     ClickNode(QStringLiteral("Ann Lee"));
     bool typedInBox = false;
     WhenModal<TPropertiesForm>([&typedInBox](TPropertiesForm *form) {

@@ -29,7 +29,7 @@ TEST_F(ReminderDesktopTest, KeysTypedIntoAnotherWindowDoNotDismissAReminderUnrea
     Form->TreeView->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([this] { return Form->TreeView->hasFocus(); }, 3000));
 
-    Form->Settings.SoundFile.clear();
+    Form->Session.Settings.SoundFile.clear();
     TAlarmInfo entry;
     entry.Notes = QStringLiteral("Call the dentist");
     entry.ShownStart = DateTime::Now();

@@ -37,8 +37,8 @@ protected:
 
     void StartWithSkippers(int count, const QByteArray &note)
     {
-        new TSearchForm;
         StartWith({{"Ann Lee", {{"FirstName", "Ann"}}}});
+        new TSearchForm(*Session, *Form);
         const QString path = SettingsDir + QStringLiteral("sample.mdb");
         Form->CloseDatabase();
         {
@@ -50,7 +50,7 @@ protected:
             writer.Close();
         }
         Form->OpenDatabase(path);
-        ASSERT_TRUE(Form->DatabaseOpen);
+        ASSERT_TRUE(Form->Session.DatabaseOpen);
     }
 
     void TearDown() override
@@ -62,10 +62,10 @@ protected:
 
 TEST_F(SearchDesktopTest, CtrlFOpensTheSearchEnterFindsAndADoubleClickOpensTheMatch)
 {
-    new TSearchForm;
     StartWith({{"Ann Lee", {{"FirstName", "Ann"}, {"LastName", "Lee"}, {"PersonalCity", "Leeds"}}},
                {"Bob Stone", {{"FirstName", "Bob"}, {"LastName", "Stone"}}},
                {"Lee Harper", {{"FirstName", "Lee"}, {"LastName", "Harper"}, {"Nickname", "Leeroy"}}}});
+    new TSearchForm(*Session, *Form);
     DragPaneOpen(200);
     // A shortcut reaches only the active window: wait until the manager made it so.
     Form->activateWindow();
@@ -147,9 +147,9 @@ TEST_F(SearchDesktopTest, AClickOnFindDuringTheScanStopsItWithinAFewLongNotes)
 
 TEST_F(SearchDesktopTest, EnterOpensTheSelectedResultAndCtrlFReturnsToTheText)
 {
-    new TSearchForm;
     StartWith({{"Ann Lee", {{"FirstName", "Ann"}, {"LastName", "Lee"}}},
                {"Bob Stone", {{"FirstName", "Bob"}, {"LastName", "Stone"}}}});
+    new TSearchForm(*Session, *Form);
     // A shortcut reaches only the active window: wait until the manager made it so.
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get(), 20000));
@@ -195,7 +195,7 @@ TEST_F(SearchDesktopTest, TheEndOfTheSessionDuringALongSearchEndsItAndClosesTheF
     ASSERT_TRUE(searching) << "the search ended before the session; make it longer";
     EXPECT_LT(sinceEnd.elapsed(), 2000);
     EXPECT_FALSE(SearchForm->Searching);
-    EXPECT_FALSE(Form->DatabaseOpen);
+    EXPECT_FALSE(Form->Session.DatabaseOpen);
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(SearchForm->Results.empty());
 }

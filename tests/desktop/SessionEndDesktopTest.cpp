@@ -232,6 +232,32 @@ TEST_F(SessionEndDesktopTest, WhileThePropertiesWindowIsOpenTheProgramEnds)
     EndSession();
 }
 
+TEST_F(SessionEndDesktopTest, WhileThePhotoViewerIsOpenTheProgramEnds)
+{
+    MakeDatabase({
+        {QStringLiteral(
+             "INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, State) VALUES (1001, 0, ?, 'Ada', 1001, ?)"),
+         {int(ikContact), ItemStateSelected}},
+        {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
+    });
+    ASSERT_TRUE(StartAndType("photo")) << Output.toStdString();
+    EndSession();
+}
+
+// The tip of the day the start shows: the counter stays where its showing
+// put it.
+TEST_F(SessionEndDesktopTest, WhileTheStartUpTipIsOpenTheProgramEnds)
+{
+    MakeDatabase({});
+    TIniFile(SettingsDir + QStringLiteral("Tandrel.ini"))
+        .WriteString(QStringLiteral("Options"), QStringLiteral("ShowTipsOnStartup"), QStringLiteral("1"));
+    ASSERT_TRUE(StartAndType("tip")) << Output.toStdString();
+    EndSession();
+    EXPECT_EQ(TIniFile(SettingsDir + QStringLiteral("Tandrel.ini"))
+                  .ReadString(QStringLiteral("Options"), QStringLiteral("TipNumber"), QStringLiteral("<missing>")),
+              QStringLiteral("1"));
+}
+
 // The end of the session writes the item's tree state; its attachment, read
 // or written again with it, would take the program far past its time.
 TEST_F(SessionEndDesktopTest, WithPropertiesOpenOrConfirmedOnALargeAttachmentTheProgramEndsAndKeepsIt)

@@ -3,6 +3,7 @@
 // every page. A form edited in Designer loses its tab stops silently.
 #include "desktop/DesktopFixture.h"
 #include "editors/Properties.h"
+#include "support/FakeMainWindow.h"
 #include "tools/ImportOutlookContacts.h"
 #include "tools/Search.h"
 
@@ -36,12 +37,12 @@ const TabRoute Routes[] = {
 
 class TabOrderDesktopTest : public DesktopTest {
 protected:
-    static std::unique_ptr<QWidget> MakeWindow(const QString &name)
+    std::unique_ptr<QWidget> MakeWindow(const QString &name)
     {
         if (name == QLatin1String("SearchForm"))
-            return std::make_unique<TSearchForm>();
+            return std::make_unique<TSearchForm>(Alone, MainWindow);
         if (name == QLatin1String("PropertiesForm"))
-            return std::make_unique<TPropertiesForm>();
+            return std::make_unique<TPropertiesForm>(Alone, MainWindow);
         return std::make_unique<TImportOutlookContactsForm>();
     }
 
@@ -72,6 +73,10 @@ protected:
         ASSERT_TRUE(focus);
         QTest::keyClick(focus, key);
     }
+
+    // The windows are made on their own, with no main window behind them.
+    TSession Alone;
+    FakeMainWindow MainWindow;
 };
 
 }  // namespace

@@ -79,9 +79,9 @@ protected:
     const TAlarmInfo *EntryOf(const QString &key)
     {
         const int id = Row(key, "ID")->AsInteger();
-        for (uint32_t i = 0; i < Form->AlarmInfos.Count(); ++i)
-            if (Form->AlarmInfos.Get(i).ID == id)
-                return &Form->AlarmInfos.Get(i);
+        for (uint32_t i = 0; i < Form->Session.AlarmInfos.Count(); ++i)
+            if (Form->Session.AlarmInfos.Get(i).ID == id)
+                return &Form->Session.AlarmInfos.Get(i);
         return nullptr;
     }
 
@@ -221,8 +221,8 @@ TEST_F(AlarmsFormTest, DeleteRemovesTheRowAndItsReminder)
     EXPECT_EQ(DM->PlansTable.RecordCount(), 1);
     EXPECT_FALSE(Calendar->TimeBeforeComboBox->isEnabled());
     EXPECT_EQ(Calendar->TimeBeforeComboBox->currentIndex(), 0);
-    for (uint32_t i = 0; i < Form->AlarmInfos.Count(); ++i)
-        EXPECT_NE(Form->AlarmInfos.Get(i).ID, id);
+    for (uint32_t i = 0; i < Form->Session.AlarmInfos.Count(); ++i)
+        EXPECT_NE(Form->Session.AlarmInfos.Get(i).ID, id);
     Clock.Set(QDateTime(Monday, QTime(9, 57)));
     Form->TimerTimer(Form->Timer);
     EXPECT_NE(EntryOf(kept), nullptr);

@@ -1,7 +1,7 @@
 // The contact card on a real database file: bound fields, the unbound lists
 // that write through, the display name, the birthday, the quick commands and
 // the active page.
-#include "app/Main.h"
+#include "app/Session.h"
 #include "app/TreeView.h"
 #include "editors/Contacts.h"
 #include "editors/ContactsReport.h"
@@ -15,6 +15,7 @@
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/Schema.h"
+#include "support/FakeMainWindow.h"
 #include "support/FixedClock.h"
 #include "support/PrivateHome.h"
 #include "support/RecordedDesktop.h"
@@ -57,24 +58,22 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Home.isValid());
-        TMainForm::ProgramFolderOverride = Home.filePath(QStringLiteral("program/"));
+        ASSERT_TRUE(QDir().mkpath(Home.SettingsDir()));
+        Session.Program.IniFile = std::make_unique<TIniFile>(Home.SettingsDir() + QStringLiteral("Tandrel.ini"));
         DM = new TDM;
         CreateDatabaseFile(DM->TempConnection, DM->TempCommand, Path, QStringLiteral("card key"));
         DM->DatabaseKey = QStringLiteral("card key");
         DM->Connection.SetConnectionString(DatabaseConnectionString(Path));
         OpenDatabase();
-        Main = std::make_unique<TMainForm>();  // created, not shown: no database of its own opens
-        Card = std::make_unique<TContactsForm>();
+        Card = std::make_unique<TContactsForm>(Session, MainWindow);
         Card->resize(582, 489);
     }
 
     void TearDown() override
     {
         Card.reset();
-        Main.reset();
         delete DM;
         DM = nullptr;
-        TMainForm::ProgramFolderOverride.clear();
     }
 
     void OpenDatabase()
@@ -107,17 +106,18 @@ protected:
         Item("LinkID")->SetAsInteger(link);
         DM->ItemsTable.Post();
         const int32_t id = Item("ID")->AsInteger();
-        Main->NodeInfos.Add(TTreeNodeInfo{.ID = id, .LinkID = link, .Mode = ikContact, .Title = title});
-        TTreeNodeInfo &info = Main->NodeInfos.Get(Main->NodeInfos.Count() - 1);
-        info.Node = Main->TreeView->AddChild(nullptr, title, &info);
+        Session.NodeInfos.Add(TTreeNodeInfo{.ID = id, .LinkID = link, .Mode = ikContact, .Title = title});
+        TTreeNodeInfo &info = Session.NodeInfos.Get(Session.NodeInfos.Count() - 1);
+        info.Node = TTreeView::NewNode(title, &info);
+        MainWindow.Tree.addTopLevelItem(info.Node);
         return id;
     }
 
     TTreeNodeInfo &Entry(int32_t id)
     {
-        for (uint32_t i = 0; i < Main->NodeInfos.Count(); ++i)
-            if (Main->NodeInfos.Get(i).ID == id)
-                return Main->NodeInfos.Get(i);
+        for (uint32_t i = 0; i < Session.NodeInfos.Count(); ++i)
+            if (Session.NodeInfos.Get(i).ID == id)
+                return Session.NodeInfos.Get(i);
         throw std::out_of_range("no tree entry for ID " + std::to_string(id));
     }
 
@@ -125,7 +125,7 @@ protected:
     void Select(int32_t id)
     {
         TTreeNodeInfo &info = Entry(id);
-        Main->TreeView->Select(info.Node);
+        MainWindow.Tree.setCurrentItem(info.Node);
         ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), info.LinkID));
         Card->FillFromCurrentRow(info.Node->text(0));
     }
@@ -150,7 +150,8 @@ protected:
     FixedClock Clock{Today};
     PrivateHome Home;
     QString Path = Home.filePath(QStringLiteral("card.mdb"));
-    std::unique_ptr<TMainForm> Main;
+    TSession Session;
+    FakeMainWindow MainWindow;
     std::unique_ptr<TContactsForm> Card;
 };
 
@@ -275,7 +276,7 @@ TEST_F(ContactsFormTest, TypingTheDisplayNameRetitlesTheSelectedItemWhateverRowI
         TypeText(box, typed.right(1));
         EXPECT_EQ(Entry(id).Title, typed);
         EXPECT_EQ(Entry(id).Node->text(0), typed);
-        EXPECT_EQ(Main->windowTitle(), typed + " - Tandrel");
+        EXPECT_EQ(MainWindow.Caption, typed);
         ASSERT_TRUE(DM->ItemsTable.Locate(QStringLiteral("ID"), id));
         EXPECT_EQ(Item("Title")->AsString(), typed);
         ASSERT_TRUE(DM->ItemsTable.Locate(QStringLiteral("ID"), other));
@@ -424,14 +425,16 @@ TEST_F(ContactsFormTest, ActivePageIsKeptAcrossRuns)
     for (const auto &[page, stored, reopened] : cases) {
         SCOPED_TRACE(stored.toStdString());
         Card->ui().PageControl->setCurrentWidget(Card->ui().*page);
+        const int exitWrites = MainWindow.ExitWrites;
         Card.reset();
-        EXPECT_EQ(Main->Program.IniFile->ReadString("ContactsForm", "ActivePage", "<missing>"), stored);
-        Card = std::make_unique<TContactsForm>();
+        EXPECT_EQ(MainWindow.ExitWrites, exitWrites + 1);  // among what is written as the program ends
+        EXPECT_EQ(Session.Program.IniFile->ReadString("ContactsForm", "ActivePage", "<missing>"), stored);
+        Card = std::make_unique<TContactsForm>(Session, MainWindow);
         EXPECT_EQ(Card->ui().PageControl->currentWidget(), Card->ui().*reopened);
     }
     for (const char *garbage : {"Home", "general", "Note"}) {
-        Main->Program.IniFile->WriteString("ContactsForm", "ActivePage", garbage);
-        Card = std::make_unique<TContactsForm>();
+        Session.Program.IniFile->WriteString("ContactsForm", "ActivePage", garbage);
+        Card = std::make_unique<TContactsForm>(Session, MainWindow);
         EXPECT_EQ(Card->ui().PageControl->currentWidget(), Card->ui().GeneralTabSheet) << garbage;
     }
     EXPECT_FALSE(Card->ui().PageControl->isTabVisible(Card->ui().PageControl->indexOf(Card->ui().CompanyTabSheet)));
@@ -517,25 +520,6 @@ TEST_F(ContactsFormTest, QuickButtonsNeverRewriteAnAddress)
             EXPECT_TRUE(Messages.empty());
         }
     }
-}
-
-// The main window's quick commands act on the card's fields through the
-// same opener; its desktop commands open the home folder and the dialer.
-TEST_F(ContactsFormTest, MainWindowQuickCommandsUseTheCardsFields)
-{
-    Select(AddContact(QStringLiteral("Ann")));
-    Card->ui().BusinessEmailDBEdit->setText("ann@example.org");
-    Card->ui().PersonalPhoneDBEdit->setText("555 0100");
-    Card->ui().PersonalWebDBEdit->setText("/usr/bin/xterm");
-    for (TAction *command :
-         {Main->Commands.QuickBusinessEmailAction, Main->Commands.QuickPersonalPhoneAction,
-          Main->Commands.QuickPersonalWebAction, Main->Commands.ExplorerAction, Main->Commands.DialerAction})
-        command->trigger();
-    ASSERT_EQ(Opened.size(), 4u);
-    EXPECT_EQ(Opened[0].toEncoded(), "mailto:ann@example.org");
-    EXPECT_EQ(Opened[1].toEncoded(), "tel:555%200100");
-    EXPECT_EQ(Opened[2], QUrl::fromLocalFile(QDir::homePath()));
-    EXPECT_EQ(Opened[3].toEncoded(), "tel:");
 }
 
 TEST_F(ContactsFormTest, NoteEditorsShareTheNoteAndKeepBold)
@@ -640,7 +624,7 @@ TEST_F(ContactsFormTest, BirthdayShowsAndReadsAFourDigitYearInTheLocalesOrder)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // short dates end in a two-digit year
-    Card = std::make_unique<TContactsForm>();
+    Card = std::make_unique<TContactsForm>(Session, MainWindow);
     QLocale::setDefault(before);
     const int32_t id = AddContact(QStringLiteral("Ann"));
     Select(id);
@@ -676,15 +660,11 @@ int Darkest(const QIcon &icon)
 
 TEST_F(ContactsFormTest, ToolbarAndQuickButtonsShowTheirOwnPicturesAndTheReportIsThere)
 {
-    Card.reset();
-    Main.reset();
-    TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");  // the pictures as installed
-    Main = std::make_unique<TMainForm>();
-    Card = std::make_unique<TContactsForm>();
+    // The card has the pictures as installed, from the main window's list.
     EXPECT_TRUE(Card->PreviewReportAction->isEnabled());
     EXPECT_TRUE(Card->PrintReportAction->isEnabled());
     // Preview is not Find, and no two toolbar commands share a picture.
-    const QIcon find = Main->ImageList->Icon(Main->Commands.FindAction->ImageIndex);
+    const QIcon find = MainWindow.Images()->Icon(Img::Search);
     QSet<qint64> pictures;
     for (TAction *command : {Card->ViewPhotoAction, Card->PreviewReportAction, Card->PrintReportAction}) {
         SCOPED_TRACE(command->objectName().toStdString());

@@ -31,7 +31,7 @@ protected:
         TMainForm::ProgramFolderOverride = Home.filePath(QStringLiteral("program/"));
         SetInternetProbe([this] { return Connected; });
         DM = new TDM;
-        Main = std::make_unique<TMainForm>();  // created, not shown: no database opens
+        Main = std::make_unique<TMainForm>(Session);  // created, not shown: no database opens
         Page = std::make_unique<TLinksForm>();
         View = Views.Last;
         ASSERT_EQ(View, Page->WebBrowser);
@@ -56,6 +56,7 @@ protected:
     PrivateHome Home;
     FakeWebViews Views;
     bool Connected = true;
+    TSession Session;
     std::unique_ptr<TMainForm> Main;
     std::unique_ptr<TLinksForm> Page;
     FakeWebView *View = nullptr;

@@ -74,8 +74,8 @@ protected:
         DM->NotesTable.Post();
         DM->ContactsTable.Append();
         DM->ContactsTable.Post();
-        Main = std::make_unique<TMainForm>();
-        Card = std::make_unique<TContactsForm>();
+        Main = std::make_unique<TMainForm>(Session);
+        Card = std::make_unique<TContactsForm>(Session, *Main);
         Card->FillFromCurrentRow(QString());  // as the main window shows the contact
         Notes = std::make_unique<TNotesForm>();
     }
@@ -117,6 +117,7 @@ protected:
     }
 
     PrivateHome Home;
+    TSession Session;
     std::unique_ptr<TMainForm> Main;
     std::unique_ptr<TContactsForm> Card;
     std::unique_ptr<TNotesForm> Notes;

@@ -1,3 +1,4 @@
+#include "app/Session.h"
 #include "editors/Contacts.h"
 #include "editors/Photo.h"
 #include "platform/forms/Actions.h"
@@ -6,6 +7,7 @@
 #include "store/Datamodule.h"
 #include "store/Schema.h"
 #include "support/ContactPhotoFixture.h"
+#include "support/FakeMainWindow.h"
 #include "support/Files.h"
 #include "support/Pictures.h"
 
@@ -63,9 +65,11 @@ protected:
         if (start)
             start();
         else
-            ShowPhotoForm();
+            ShowPhotoForm(MainWindow);
     }
 
+    TSession Session;
+    FakeMainWindow MainWindow;
     QString ChosenFile;
     QFileDialog *ShownFileDialog = nullptr;
     std::vector<TMessageRecord> Messages;
@@ -124,6 +128,7 @@ TEST_F(PhotoTest, ViewerClearThenOKDeletesThePhoto)
     });
     EXPECT_FALSE(HasPhoto(Contacts()));
     EXPECT_TRUE(Stored().Bytes.isEmpty());
+    EXPECT_EQ(MainWindow.Refreshes, 1);  // the card shows the row again as it now is
 }
 
 TEST_F(PhotoTest, ViewerKeepsThePhotoUnlessClearedAndConfirmed)
@@ -193,7 +198,7 @@ TEST_F(PhotoTest, ViewerOpenPhotoStoresAndShowsTheNewPhoto)
 {
     Add(Copy("tiny.bmp", "face.bmp"));
     ChosenFile = Copy("tiny.jpg", "new.jpg");
-    TContactsForm card;                               // the viewer is opened by the card's own View Photo
+    TContactsForm card(Session, MainWindow);          // the viewer is opened by the card's own View Photo
     card.FillFromCurrentRow(QStringLiteral("Face"));  // as the main window shows the contact
     View(
         [](TPhotoForm *form) {
@@ -210,7 +215,7 @@ TEST_F(PhotoTest, ViewerOpenPhotoStoresAndShowsTheNewPhoto)
 
 TEST_F(PhotoTest, ViewPhotoShowsTheViewerMadeAtStartUpWithItsTranslation)
 {
-    auto *madeAtStartUp = new TPhotoForm;                     // as the entry point makes it, unkept
+    auto *madeAtStartUp = new TPhotoForm(MainWindow);         // as the entry point makes it, unkept
     madeAtStartUp->OKButton->setText(QStringLiteral("Gut"));  // what a language file did to it
     View([madeAtStartUp](TPhotoForm *form) {
         EXPECT_EQ(form, madeAtStartUp);
@@ -221,7 +226,7 @@ TEST_F(PhotoTest, ViewPhotoShowsTheViewerMadeAtStartUpWithItsTranslation)
 
 TEST_F(PhotoTest, ViewerIsTranslatableByComponentName)
 {
-    PhotoForm = new TPhotoForm;
+    PhotoForm = new TPhotoForm(MainWindow);
     const auto &windows = TranslatableWindows();
     const auto window = std::find_if(windows.begin(), windows.end(),
                                      [](const TTranslatableWindow &w) { return w.Window == PhotoForm; });

@@ -1,4 +1,5 @@
-#include "app/MainFormFixture.h"
+#include "app/Session.h"
+#include "app/TreeView.h"
 #include "editors/Properties.h"
 #include "platform/core/Exception.h"
 #include "platform/core/PasswordHash.h"
@@ -6,20 +7,27 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Table.h"
 #include "store/Datamodule.h"
+#include "store/ItemKinds.h"
 #include "store/ItemProperties.h"
 #include "support/EventCounter.h"
+#include "support/FakeMainWindow.h"
+#include "support/NewDatabase.h"
+#include "support/RecordedDesktop.h"
 #include "tools/Wait.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <atomic>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -27,29 +35,37 @@
 
 namespace {
 
-class PropertiesFormTest : public MainFormTest {
+// The dialog on a database file with one contact, selected in the tree of a
+// fake main window whose pane shows contacts.
+class PropertiesFormTest : public ::testing::Test, protected RecordedDesktop {
 protected:
     void SetUp() override
     {
-        MainFormTest::SetUp();
-        Start();
-        Form->TreeView->Select(Form->TreeView->topLevelItem(0));
-        Form->Commands.AddContactAction->trigger();
-        Node = Form->TreeView->Selected();
-        ASSERT_TRUE(Node);
-        Form->TreeView->closePersistentEditor(Node);
-        Id = TTreeView::Data(Node)->ID;
-        PropertiesForm = new TPropertiesForm(Form.get());
+        ASSERT_TRUE(Home.isValid());
+        OpenNewDatabase(Module, Home.filePath("items.mdb"), QStringLiteral("key"));
+        DM = &Module;
+        Module.Connection.Execute(
+            QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID) VALUES (?, 0, ?, 'New contact', ?)"),
+            {Id, int(ikContact), Id});
+        Module.ItemsTable.Open();
+        Info = TTreeNodeInfo{.ID = Id, .LinkID = Id, .Mode = ikContact, .Title = QStringLiteral("New contact")};
+        Node = TTreeView::NewNode(Info.Title, &Info, Img::Contact);
+        Info.Node = Node;
+        MainWindow.Tree.addTopLevelItem(Node);
+        MainWindow.Tree.setCurrentItem(Node);
+        MainWindow.Kind = ikContact;
+        PropertiesForm = new TPropertiesForm(Session, MainWindow);
     }
     void TearDown() override
     {
         delete PropertiesForm;
         PropertiesForm = nullptr;
-        MainFormTest::TearDown();
+        DM = nullptr;
     }
 
-    // Opens the dialog through the command; step plays the user.
-    void Open(const std::function<void()> &step, TAction *command = nullptr)
+    // Opens the dialog for the contact, on the password page as Set
+    // Password does; step plays the user.
+    void Open(const std::function<void()> &step, bool passwordPage = false)
     {
         SetModalScript([step](QDialog *dialog) {
             if (dialog != PropertiesForm)
@@ -58,7 +74,9 @@ protected:
             step();
             return dialog->result();
         });
-        (command ? command : Form->Commands.PropertiesAction)->trigger();
+        if (passwordPage)
+            PropertiesForm->PageControl->setCurrentWidget(PropertiesForm->SecurityTabSheet);
+        PropertiesForm->ShowFor(Node);
     }
     static void Type(QLineEdit *box, const QString &text)
     {
@@ -80,8 +98,13 @@ protected:
         return file.Step() ? file.Column(0) : QVariant();
     }
 
+    QTemporaryDir Home;
+    TDM Module;
+    TSession Session;
+    static constexpr int32_t Id = 1001;
+    TTreeNodeInfo Info;
+    FakeMainWindow MainWindow;  // its tree holds the node
     QTreeWidgetItem *Node = nullptr;
-    int32_t Id = 0;
 };
 
 }  // namespace
@@ -120,13 +143,14 @@ TEST_F(PropertiesFormTest, PasswordSetKeptMismatchedAndRemoved)
             Type(PropertiesForm->ConfirmEdit, "secret");
             PropertiesForm->OKButton->click();
         },
-        Form->Commands.SetPasswordAction);
+        true);
     const QString hash = Column("Password");
     EXPECT_TRUE(IsPasswordHash(hash));
     EXPECT_TRUE(CheckPassword(hash, "secret"));
     EXPECT_TRUE(TTreeView::Data(Node)->HasPassword);
-    ASSERT_EQ(Form->ActivePasswords.Count(), 1u);
-    EXPECT_EQ(Form->ActivePasswords.Get(0).ItemID, Id);
+    ASSERT_EQ(Session.ActivePasswords.Count(), 1u);
+    EXPECT_EQ(Session.ActivePasswords.Get(0).ItemID, Id);
+    EXPECT_EQ(Session.ActivePasswords.Get(0).Kind, ikContact);  // under the pane that shows it
 
     Open([] {
         EXPECT_FALSE(PropertiesForm->PasswordEdit->text().isEmpty());
@@ -274,7 +298,7 @@ TEST_F(PropertiesFormTest, AttachmentsComeOnlyFromRegularFilesThatTheDatabaseCan
         user();
         return dialog->result();
     });
-    Form->Commands.PropertiesAction->trigger();
+    PropertiesForm->ShowFor(Node);
     // What was attached before stays.
     EXPECT_EQ(Column("FileName"), "kept.txt");
     EXPECT_EQ(Attached(), QByteArray("xxxxx"));
@@ -315,7 +339,7 @@ TEST_F(PropertiesFormTest, ALargeAttachmentGoesInAndOutWholeWithTheWaitWindowSho
         user();
         return dialog->result();
     });
-    Form->Commands.PropertiesAction->trigger();
+    PropertiesForm->ShowFor(Node);
     WaitForm = nullptr;
     EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(Column("FileName"), "large.bin");

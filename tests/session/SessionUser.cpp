@@ -32,6 +32,7 @@
 #include "editors/Alarms.h"
 #include "editors/Contacts.h"
 #include "editors/Password.h"
+#include "editors/Photo.h"
 #include "editors/Properties.h"
 #include "editors/RichEditActions.h"
 #include "editors/RichEditDialogs.h"
@@ -45,6 +46,7 @@
 #include "tools/ImportOutlookContacts.h"
 #include "tools/Options.h"
 #include "tools/Search.h"
+#include "tools/Tip.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -183,6 +185,18 @@ void FindInTheCardsNote()
     });
 }
 
+// View Photo on the card of the contact the start shows.
+void OpenThePhotoViewer()
+{
+    Until([] {
+        if (!MainForm || !MainForm->isVisible() || !ContactsForm || !ContactsForm->isVisible())
+            return false;
+        TypeIntoModal<TPhotoForm>([](TPhotoForm *) { return nullptr; }, QString());
+        QTimer::singleShot(0, ContactsForm, [] { ContactsForm->ViewPhotoAction->trigger(); });
+        return true;
+    });
+}
+
 void OpenTheProperties()
 {
     Until([] {
@@ -226,7 +240,7 @@ void ConfirmTheProperties()
 void OpenTheBackupDialog()
 {
     Until([] {
-        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
+        if (!MainForm || !MainForm->isVisible() || !MainForm->Session.DatabaseOpen)
             return false;
         TypeIntoModal<QFileDialog>([](QFileDialog *) { return nullptr; }, QString());
         QTimer::singleShot(0, MainForm, [] { MainForm->Commands.BackupAction->trigger(); });
@@ -280,7 +294,7 @@ void ImportAFile(std::function<void(TImportOutlookContactsForm *)> tell = {})
         file.write("First Name,Last Name\nAda,Lovelace\nCharles,Babbage\n");
     file.close();
     Until([path, tell] {
-        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
+        if (!MainForm || !MainForm->isVisible() || !MainForm->Session.DatabaseOpen)
             return false;
         // Nothing is typed into the import window, so it needs only to be
         // up, not active.
@@ -312,7 +326,7 @@ void BackUpIntoAMissingFolder()
     SetMessageScript({});
     const QString archive = QDir::home().filePath(QStringLiteral("no such folder/backup.zip"));
     Until([archive] {
-        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
+        if (!MainForm || !MainForm->isVisible() || !MainForm->Session.DatabaseOpen)
             return false;
         AnswerFilesWithThenWaitFor<QMessageBox>(archive, [](QMessageBox *box) {
             Say(QStringLiteral("box: ") + box->text().replace(u'\n', u' '));
@@ -365,7 +379,7 @@ void RunAndHold(TAction *TMainCommands::*command, const QString &file)
 {
     HoldTheWorkUntilTheSessionEnds(false);
     Until([command, file] {
-        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen)
+        if (!MainForm || !MainForm->isVisible() || !MainForm->Session.DatabaseOpen)
             return false;
         if (!file.isEmpty())
             Until([file] {
@@ -382,7 +396,7 @@ void RunAndHold(TAction *TMainCommands::*command, const QString &file)
 void SearchAtLength()
 {
     Until([] {
-        if (!MainForm || !MainForm->isVisible() || !MainForm->DatabaseOpen || !SearchForm)
+        if (!MainForm || !MainForm->isVisible() || !MainForm->Session.DatabaseOpen || !SearchForm)
             return false;
         if (!SearchForm->isVisible())
             MainForm->Commands.FindAction->trigger();
@@ -440,7 +454,13 @@ int main(int argc, char **argv)
                                      QStringLiteral("a guess"));
     else if (steps == "properties")
         OpenTheProperties();
-    else if (steps == "propertiesok")
+    else if (steps == "photo")
+        OpenThePhotoViewer();
+    else if (steps == "tip") {
+        // The program folder as built, with the tips file the start shows.
+        TMainForm::ProgramFolderOverride = QStringLiteral(TANDREL_DATA_DIR "/");
+        TypeIntoModal<TTipForm>([](TTipForm *) { return nullptr; }, QString());
+    } else if (steps == "propertiesok")
         ConfirmTheProperties();
     else if (steps == "import")
         ImportAFile();
@@ -461,7 +481,8 @@ int main(int argc, char **argv)
     else if (steps == "restore")
         RunAndHold(&TMainCommands::RestoreAction, QDir::home().filePath(QStringLiteral("backup.zip")));
     int result = 0;
-    CreateWindows();
+    TSession session;
+    CreateWindows(session);
     MainForm->show();
     result = application.Run();
     DestroyWindows();

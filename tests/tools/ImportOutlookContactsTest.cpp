@@ -152,7 +152,7 @@ TEST_F(ImportContactsTest, ContactsGoIntoTheSelectedFolderAndTheLastIsSelected)
     TMainForm &form = Start();
     const int folderId = InsertItem(*DM, ItemFolderFlag, 0, 0).ID;
     form.BuildTree();
-    QTreeWidgetItem *folder = form.RootInfo.Node->child(0);
+    QTreeWidgetItem *folder = form.Session.RootInfo.Node->child(0);
     ASSERT_TRUE(folder);
     form.TreeView->Select(folder);
 
@@ -174,9 +174,9 @@ TEST_F(ImportContactsTest, ContactsGoIntoTheSelectedFolderAndTheLastIsSelected)
     EXPECT_EQ(last->text(0), "Anna Smith");
     EXPECT_EQ(TTreeView::Data(last)->OwnerID, folderId);
     EXPECT_EQ(TTreeView::Data(last)->Title, "Anna Smith");
-    EXPECT_EQ(TTreeView::ImageIndex(last), form.KindImages[ikContact]);
+    EXPECT_EQ(TTreeView::ImageIndex(last), form.KindImage(ikContact));
     // The card's rows are the last contact's.
-    EXPECT_EQ(form.PaneKind, ikContact);
+    EXPECT_EQ(form.ShownKind(), ikContact);
     EXPECT_EQ(DM->ContactsTable.FieldByName("FirstName")->AsString(), "Anna");
     EXPECT_EQ(DM->ItemsTable.FieldByName("Title")->AsString(), "Anna Smith");
 
@@ -197,12 +197,12 @@ TEST_F(ImportContactsTest, ContactsGoIntoTheSelectedFolderAndTheLastIsSelected)
 TEST_F(ImportContactsTest, HeaderOnlyFileStoresNothingAndTooManyColumnsAreRefused)
 {
     TMainForm &form = Start();
-    form.TreeView->Select(form.RootInfo.Node);
+    form.TreeView->Select(form.Session.RootInfo.Node);
     Import(Fixture("header-only.csv"), AutoAndOK);
     EXPECT_EQ(WindowShown, 1);
     EXPECT_TRUE(ContactRows().isEmpty());
-    EXPECT_EQ(form.RootInfo.Node->childCount(), 0);
-    EXPECT_EQ(form.TreeView->Selected(), form.RootInfo.Node);
+    EXPECT_EQ(form.Session.RootInfo.Node->childCount(), 0);
+    EXPECT_EQ(form.TreeView->Selected(), form.Session.RootInfo.Node);
 
     QStringList columns;
     for (int i = 0; i < 201; ++i)
@@ -220,7 +220,7 @@ TEST_F(ImportContactsTest, HeaderOnlyFileStoresNothingAndTooManyColumnsAreRefuse
 TEST_F(ImportContactsTest, ExportsOfOtherProgramsArriveExactly)
 {
     TMainForm &form = Start();
-    form.TreeView->Select(form.RootInfo.Node);
+    form.TreeView->Select(form.Session.RootInfo.Node);
     const QList<QStringList> outlook = {
         {"François", "Dupré", "f@example.com", "555-1234", "", "Says \"hi\", twice"},
         {"Anna", "Smith", "", "", "555-9", "Line one\r\nLine two"},
@@ -241,7 +241,7 @@ TEST_F(ImportContactsTest, ExportsOfOtherProgramsArriveExactly)
 TEST_F(ImportContactsTest, OKWithNothingPairedImportsNothing)
 {
     TMainForm &form = Start();
-    form.TreeView->Select(form.RootInfo.Node);
+    form.TreeView->Select(form.Session.RootInfo.Node);
     bool stayedOpen = false;
     Import(Fixture("semicolon.csv"), [&stayedOpen](TImportOutlookContactsForm &window) {
         window.OKButton->click();
@@ -251,7 +251,7 @@ TEST_F(ImportContactsTest, OKWithNothingPairedImportsNothing)
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtWarning);
     EXPECT_TRUE(ContactRows().isEmpty());
-    EXPECT_EQ(form.RootInfo.Node->childCount(), 0);
+    EXPECT_EQ(form.Session.RootInfo.Node->childCount(), 0);
 }
 
 TEST_F(ImportContactsTest, TheFileIsReadUnderTheWaitWindowAndBadFilesAreRefused)

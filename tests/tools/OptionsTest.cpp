@@ -56,7 +56,7 @@ TEST_F(OptionsTest, StartupWithWindowsWritesAndRemovesTheEntry)
     const bool hide = Form->TrayComp->Hide();
     Options->StartupWithWindowsCheckBox->setChecked(true);
     Options->OKButton->click();
-    EXPECT_TRUE(Form->Settings.StartupWithWindows);
+    EXPECT_TRUE(Form->Session.Settings.StartupWithWindows);
     EXPECT_EQ(Setting("Options", "StartupWithWindows"), "1");
     ASSERT_TRUE(QFile::exists(AutostartEntry()));
     TRegistry registry(SettingsDir);
@@ -75,7 +75,7 @@ TEST_F(OptionsTest, StartupWithWindowsWritesAndRemovesTheEntry)
 TEST_F(OptionsTest, BadBirthdayDaysApplyNothing)
 {
     const QByteArray before = SettingsBytes();
-    Options->XMinimizeCheckBox->setChecked(!Form->Settings.XMinimize);
+    Options->XMinimizeCheckBox->setChecked(!Form->Session.Settings.XMinimize);
     Options->RemindBirthdayEdit->setText("x");
     Options->OKButton->click();
     ASSERT_EQ(Messages.size(), 1u);
@@ -84,12 +84,12 @@ TEST_F(OptionsTest, BadBirthdayDaysApplyNothing)
 
     Options->RemindBirthdayEdit->setText("-3");
     Options->ThemeComboBox->setEditText("NoSuchTheme");
-    Options->MinimizeToTrayCheckBox->setChecked(!Form->Settings.MinimizeToTray);
+    Options->MinimizeToTrayCheckBox->setChecked(!Form->Session.Settings.MinimizeToTray);
     Options->OKButton->click();
-    EXPECT_EQ(Form->Settings.RemindBirthday, -3);
+    EXPECT_EQ(Form->Session.Settings.RemindBirthday, -3);
     EXPECT_EQ(Setting("Options", "RemindBirthday"), "-3");
     EXPECT_EQ(Setting("General", "Theme"), "NoSuchTheme");
-    EXPECT_EQ(Form->TrayComp->Hide(), Form->Settings.MinimizeToTray);
+    EXPECT_EQ(Form->TrayComp->Hide(), Form->Session.Settings.MinimizeToTray);
     EXPECT_NE(Setting("Options", "XMinimize"), "<missing>");
 }
 
@@ -101,10 +101,10 @@ TEST_F(OptionsTest, TreeColourAppliesAtOnceAndStays)
         static_cast<QColorDialog *>(dialog)->setCurrentColor(QColor(0x12, 0x34, 0x56));
         return int(QDialog::Accepted);
     });
-    const int32_t kind = Form->PaneKind;
+    const int32_t kind = Form->ShownKind();
     Options->TreeBackgroundButton->click();
     Options->CancelButton->click();
-    EXPECT_EQ(Form->PaneKind, kind);
+    EXPECT_EQ(Form->ShownKind(), kind);
     EXPECT_EQ(Setting("Options", "TreeBackgroundColor"), QString::number(0x563412));
     EXPECT_EQ(Form->TreeView->palette().color(QPalette::Base), QColor(0x12, 0x34, 0x56));
 }

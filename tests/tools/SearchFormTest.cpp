@@ -1,145 +1,127 @@
-// The search window on a real database file, driven through the main window:
-// what a search lists and what opening a result shows.
-#include "app/MainFormFixture.h"
+// The search window on a real database file, with a fake main window: what
+// a search lists, and what it asks of the main window as a result opens.
+#include "app/Session.h"
+#include "app/TreeView.h"
 #include "editors/Contacts.h"
-#include "editors/Password.h"
 #include "editors/ui_Contacts.h"
 #include "platform/core/PasswordHash.h"
 #include "platform/richtext/RichText.h"
 #include "platform/theme/ImageList.h"
+#include "store/Datamodule.h"
 #include "store/ItemKinds.h"
+#include "store/Items.h"
 #include "store/Schema.h"
 #include "store/Search.h"
+#include "support/FakeMainWindow.h"
+#include "support/NewDatabase.h"
+#include "support/RecordedDesktop.h"
+#include "support/SearchFile.h"
 #include "tools/Search.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QTextCharFormat>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
-// A note as the card stores it: plain text, optionally in a named font.
-QByteArray StoredNote(const QString &text, const QString &fontFamily = {})
-{
-    QTextDocument document;
-    QTextCursor cursor(&document);
-    QTextCharFormat format;
-    if (!fontFamily.isEmpty())
-        format.setFontFamilies({fontFamily});
-    cursor.insertText(text, format);
-    return RichText::SaveDocument(document);
-}
-
-class SearchFormTest : public MainFormTest {
+class SearchFormTest : public ::testing::Test, protected RecordedDesktop, protected SearchWindowUser {
 protected:
     void SetUp() override
     {
-        MainFormTest::SetUp();
-        SetModalScript([this](QDialog *dialog) {
-            if (auto *prompt = qobject_cast<TPasswordForm *>(dialog)) {
-                ++Prompts;
-                prompt->PasswordEdit->setText(Typed);
-            }
-            return int(QDialog::Accepted);
-        });
-        WriteSettings("[General]\nLanguage=English\n[Options]\nShowTipsOnStartup=0\n[Databases]\nDatabaseCount=0\n");
-        Form = std::make_unique<TMainForm>();
-        new TContactsForm;
-        new TPasswordForm;
-        new TSearchForm;
-        Form->show();
-        MakeFile();
-        Form->ActiveDatabasePath = Path;
-        Form->OpenDatabase(Path);
-        ASSERT_TRUE(Form->DatabaseOpen);
+        ASSERT_TRUE(Home.isValid());
+        Path = Home.filePath(QStringLiteral("search.mdb"));
+        DM = new TDM;
+        DM->DatabaseKey = Key;
+        CreateDatabaseFile(DM->TempConnection, DM->TempCommand, Path, Key);
+        {
+            db::Connection writer;
+            ConnectTo(writer, Path, Key);
+            FillSearchFile(writer);
+            writer.Close();
+        }
+        OpenFile();
+        new TContactsForm(Session, MainWindow);
+        new TSearchForm(Session, MainWindow);
+        MainWindow.OnShowNode = [this](QTreeWidgetItem *node) { ShowInPane(*TTreeView::Data(node)); };
     }
 
     void TearDown() override
     {
         delete SearchForm;
-        delete PasswordForm;
-        PasswordForm = nullptr;
-        Form.reset();
         delete ContactsForm;
-        MainFormTest::TearDown();
+        delete DM;
+        DM = nullptr;
     }
 
-    void MakeFile()
+    // The data module on the file with the tables the main window opens, and
+    // the tree's entries, each under its owner, as the main window builds them.
+    void OpenFile()
     {
-        Path = SettingsDir + QStringLiteral("search.mdb");
-        Form->CreateDatabaseFile(Path);
-        db::Connection writer;
-        writer.SetConnectionString(DatabaseConnectionString(Path));
-        writer.SetKey(Form->Settings.DatabaseKey);
-        writer.Open();
-        auto item = [&writer](int id, int mode, const char *title, const QVariant &comment = {},
-                              const QString &password = {}, int link = 0) {
-            writer.Execute(QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, Comment, Password, LinkID, "
-                                          "Flags) VALUES (?, 0, ?, ?, ?, ?, ?, ?)"),
-                           {id, mode, QString::fromUtf8(title), comment, password, link, id});
-        };
-        item(1, ItemFolderFlag, "Harbour folder");
-        item(2, ikContact, "Ann Lee", QByteArray("Met at the harbour"), {}, 20);
-        item(3, ikContact, "Bob", {}, {}, 30);
-        item(4, ikLink, "Port site", {}, {}, 40);
-        item(5, ikContact, "Locked Carl", {}, HashPassword(QStringLiteral("sesame")), 50);
-        auto contact = [&writer](int id, int owner, const char *first, const char *nickname, const QByteArray &memo) {
-            writer.Execute(
-                QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName, Nickname, Memo) VALUES (?, ?, ?, ?, ?)"),
-                {id, owner, QString::fromUtf8(first), QString::fromUtf8(nickname), memo});
-        };
-        contact(20, 2, "Harbourmaster", "the harbour man", StoredNote(QStringLiteral("Lives by the harbour")));
-        // The word is in the note's markup (its font), not in its text.
-        contact(30, 3, "Bob", "", StoredNote(QStringLiteral("Plain words"), QStringLiteral("Harbour")));
-        contact(50, 5, "Harbour Carl", "", {});
-        writer.Execute(
-            QStringLiteral("INSERT INTO Links (ID, OwnerID, Link) VALUES (40, 4, 'https://harbour.example')"));
-        writer.Close();
+        ConnectTo(DM->Connection, Path, Key);
+        DM->ItemsTable.Open();
+        DM->ContactsTable.Open();
+        Session.DatabaseOpen = true;
+        ReadTreeRows(*DM, Session.NodeInfos);
+        for (uint32_t i = 0; i < Session.NodeInfos.Count(); ++i) {
+            TTreeNodeInfo &info = Session.NodeInfos.Get(i);
+            info.Node = TTreeView::NewNode(info.Title, &info);
+            if (QTreeWidgetItem *owner = Node(info.OwnerID))
+                owner->addChild(info.Node);
+            else
+                MainWindow.Tree.addTopLevelItem(info.Node);
+        }
     }
 
-    void Search(const QString &text)
+    QTreeWidgetItem *Node(int32_t id)
     {
-        SearchForm->TextToFindEdit->setText(text);
-        SearchForm->FindButton->click();
+        for (uint32_t i = 0; i < Session.NodeInfos.Count(); ++i)
+            if (Session.NodeInfos.Get(i).ID == id)
+                return Session.NodeInfos.Get(i).Node;
+        return nullptr;
     }
 
-    QStringList Titles() const
+    // What the main window's pane does as an item is shown: its rows made
+    // current and, for a contact, the card filled and shown.
+    void ShowInPane(const TTreeNodeInfo &info)
     {
-        QStringList titles;
-        for (int i = 0; i < SearchForm->ListView->topLevelItemCount(); ++i)
-            titles.append(SearchForm->ListView->topLevelItem(i)->text(0));
-        return titles;
+        ASSERT_TRUE(DM->ItemsTable.Locate(QStringLiteral("ID"), info.ID));
+        const bool contact = !IsFolder(info) && KindOfMode(info.Mode) == ikContact;
+        if (contact) {
+            ASSERT_TRUE(DM->ContactsTable.Locate(QStringLiteral("ID"), info.LinkID));
+            ContactsForm->FillFromCurrentRow(info.Title);
+            ContactsForm->show();
+        } else {
+            ContactsForm->hide();
+        }
+        MainWindow.Page = contact ? ContactsForm : nullptr;
     }
 
     QImage RowImage(int row) const { return SearchForm->ListView->topLevelItem(row)->icon(0).pixmap(16).toImage(); }
-    QImage KindImage(int index) const { return Form->ImageList->Icon(Form->KindImages[index]).pixmap(16).toImage(); }
-
-    void Open(int row)
+    QImage KindImage(int index) const
     {
-        SearchForm->ListView->setCurrentItem(SearchForm->ListView->topLevelItem(row));
-        SearchForm->ListViewDblClick();
+        return MainWindow.Images()->Icon(MainWindow.KindImage(index)).pixmap(16).toImage();
     }
 
     QString SelectedCaption() const
     {
-        return Form->TreeView->Selected() ? Form->TreeView->Selected()->text(0) : QString();
+        return MainWindow.Tree.currentItem() ? MainWindow.Tree.currentItem()->text(0) : QString();
     }
     int ItemsRowID() const { return DM->ItemsTable.FieldByName(QStringLiteral("ID"))->AsInteger(); }
     Ui::TContactsForm &Card() const { return ContactsForm->ui(); }
 
+    const QString Key = QStringLiteral("search key");
+    QTemporaryDir Home;
     QString Path;
-    QString Typed;
-    int Prompts = 0;
+    TSession Session;
+    FakeMainWindow MainWindow;
 };
-
-// Rows of the list for "harbour", in the order they are found.
-enum Row { FolderTitle, ItemComment, FirstName, ContactNote, Nickname, LockedFirstName, LinkAddress };
 
 TEST_F(SearchFormTest, ListsEveryMatchingColumnWithItsItemsTitleAndImageInTableOrder)
 {
@@ -153,6 +135,7 @@ TEST_F(SearchFormTest, ListsEveryMatchingColumnWithItsItemsTitleAndImageInTableO
     EXPECT_EQ(RowImage(FolderTitle), KindImage(5));
     EXPECT_EQ(RowImage(ItemComment), KindImage(ikContact));
     EXPECT_EQ(RowImage(LinkAddress), KindImage(ikLink));
+    EXPECT_NE(KindImage(ikContact), KindImage(ikLink));
     EXPECT_EQ(SearchForm->ProgressBar->value(), SearchForm->ProgressBar->maximum());
     EXPECT_EQ(SearchForm->ProgressBar->maximum(), 5 + 3 + 1);
 
@@ -160,91 +143,77 @@ TEST_F(SearchFormTest, ListsEveryMatchingColumnWithItsItemsTitleAndImageInTableO
     QTest::keyClick(SearchForm->TextToFindEdit, Qt::Key_X);
     EXPECT_TRUE(Titles().isEmpty());
     EXPECT_EQ(SearchForm->ProgressBar->value(), 0);
-    Search(QStringLiteral("harbour"));
-    Form->CloseDatabase();
+    SearchForm->TextToFindEdit->clear();
+    SearchForm->FindButton->click();
     EXPECT_TRUE(Titles().isEmpty());
-    EXPECT_TRUE(SearchForm->Results.empty());
+
+    // Nothing is searched while no database is open.
+    Session.DatabaseOpen = false;
+    Search(QStringLiteral("harbour"));
+    EXPECT_TRUE(Titles().isEmpty());
 }
 
-TEST_F(SearchFormTest, TheFindCommandOpensTheWindowOnlyWhileADatabaseIsOpen)
-{
-    ASSERT_TRUE(Form->Commands.FindAction->isEnabled());
-    Form->Commands.FindAction->trigger();
-    EXPECT_TRUE(SearchForm->isVisible());
-    SearchForm->CloseButton->click();
-    EXPECT_FALSE(SearchForm->isVisible());
-
-    Form->CloseDatabase();
-    Form->Commands.FindAction->trigger();
-    EXPECT_FALSE(SearchForm->isVisible());
-}
-
-TEST_F(SearchFormTest, OpeningAResultSelectsItsItemAndTheMatchOnItsPage)
+TEST_F(SearchFormTest, OpeningAResultShowsItsItemAndSelectsTheMatchOnItsPage)
 {
     Search(QStringLiteral("harbour"));
     Card().PageControl->setCurrentWidget(Card().PersonalTabSheet);
-    Form->TreeView->setFocus();
     SearchForm->show();
 
     Open(FirstName);
     EXPECT_FALSE(SearchForm->isVisible());
+    EXPECT_EQ(MainWindow.UnlockAsked, std::vector<int32_t>{2});
+    ASSERT_EQ(MainWindow.ShownNodes.size(), 1u);
+    EXPECT_EQ(MainWindow.ShownNodes[0], Node(2));
     EXPECT_EQ(SelectedCaption(), QStringLiteral("Ann Lee"));
     EXPECT_EQ(Card().PageControl->currentWidget(), Card().GeneralTabSheet);
     EXPECT_EQ(Card().FirstNameDBEdit->text(), QStringLiteral("Harbourmaster"));
     EXPECT_EQ(Card().FirstNameDBEdit->selectionStart(), 0);
     EXPECT_EQ(Card().FirstNameDBEdit->selectedText(), QStringLiteral("Harbour"));
+    EXPECT_EQ(MainWindow.TreeFocused, 0);  // the focus stays on the card
 
     // A column without its own control only selects the contact.
     Card().PageControl->setCurrentWidget(Card().PersonalTabSheet);
     Card().FirstNameDBEdit->deselect();
     Open(Nickname);
+    EXPECT_EQ(MainWindow.ShownNodes.size(), 2u);
     EXPECT_EQ(SelectedCaption(), QStringLiteral("Ann Lee"));
     EXPECT_EQ(Card().PageControl->currentWidget(), Card().PersonalTabSheet);
     EXPECT_FALSE(Card().FirstNameDBEdit->hasSelectedText());
 
-    // A bookmark has no place in the tree: nothing opens.
+    // A match in the item's own row shows the item with the focus in the tree.
+    Open(ItemComment);
+    EXPECT_EQ(MainWindow.ShownNodes.size(), 3u);
+    EXPECT_EQ(MainWindow.TreeFocused, 1);
+
+    // A bookmark has no place in the tree: nothing opens, nothing is asked.
     Open(LinkAddress);
+    EXPECT_EQ(MainWindow.ShownNodes.size(), 3u);
+    EXPECT_EQ(MainWindow.UnlockAsked.size(), 3u);
     EXPECT_EQ(SelectedCaption(), QStringLiteral("Ann Lee"));
     EXPECT_EQ(ItemsRowID(), 2);
-    EXPECT_EQ(Prompts, 0);
 }
 
-TEST_F(SearchFormTest, ALockedResultOpensOnlyWithItsPasswordAndStaysUnlocked)
+TEST_F(SearchFormTest, AResultIsShownOnlyWhenTheMainWindowUnlocksIt)
 {
     Search(QStringLiteral("harbour"));
     Open(FirstName);
     ASSERT_EQ(SelectedCaption(), QStringLiteral("Ann Lee"));
 
-    Typed.clear();  // the prompt closed without a text
+    MainWindow.Unlock = [](int32_t) { return false; };  // the password was not given
+    SearchForm->show();
     Open(LockedFirstName);
-    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(MainWindow.UnlockAsked, (std::vector<int32_t>{2, 5}));
+    EXPECT_TRUE(SearchForm->isVisible());
+    EXPECT_EQ(MainWindow.ShownNodes.size(), 1u);
     EXPECT_EQ(SelectedCaption(), QStringLiteral("Ann Lee"));
-    EXPECT_EQ(ItemsRowID(), 2);
+    EXPECT_EQ(ItemsRowID(), 2);  // the items stand on the selected one again
 
-    Typed = QStringLiteral("Sesame");
+    MainWindow.Unlock = {};
     Open(LockedFirstName);
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0].Text, QStringLiteral("Access denied"));
-    EXPECT_EQ(Messages[0].Caption, QStringLiteral("Warning"));
-    EXPECT_EQ(SelectedCaption(), QStringLiteral("Ann Lee"));
-    EXPECT_EQ(ItemsRowID(), 2);
-    EXPECT_EQ(Form->ActivePasswords.Count(), 0u);
-
-    Typed = QStringLiteral("sesame");
-    Open(LockedFirstName);
-    EXPECT_EQ(Prompts, 3);  // the tree did not ask again
+    EXPECT_FALSE(SearchForm->isVisible());
     EXPECT_EQ(SelectedCaption(), QStringLiteral("Locked Carl"));
     EXPECT_EQ(ItemsRowID(), 5);
     EXPECT_EQ(Card().FirstNameDBEdit->selectedText(), QStringLiteral("Harbour"));
-    ASSERT_EQ(Form->ActivePasswords.Count(), 1u);
-    EXPECT_EQ(Form->ActivePasswords.Get(0).ItemID, 5);
-    EXPECT_EQ(Form->ActivePasswords.Get(0).LinkID, 50);
-
-    // Unlocked for the rest of the run: no prompt from the search or the tree.
-    Open(FirstName);
-    Open(LockedFirstName);
-    EXPECT_EQ(Prompts, 3);
-    EXPECT_EQ(SelectedCaption(), QStringLiteral("Locked Carl"));
 }
 
 // Notes stored as the program and imports store them, formatted in ways that
@@ -311,35 +280,25 @@ TEST(NoteMayHoldTest, NeverRulesOutANeedleThatTheReadNoteHolds)
 
 class LockedFolderSearchFormTest : public SearchFormTest {
 protected:
-    // Vault (password "sesame") > Inner > Dora, whose card names the harbour,
-    // all folded shut as the last run left them.
+    // The locked folder's rows added and the file opened again.
     void AddLockedFolder()
     {
-        Form->CloseDatabase();
-        db::Connection writer;
-        writer.SetConnectionString(DatabaseConnectionString(Path));
-        writer.SetKey(Form->Settings.DatabaseKey);
-        writer.Open();
-        const auto item = [&writer](int id, int owner, int mode, const char *title, const QString &password, int link) {
-            writer.Execute(QStringLiteral("INSERT INTO Items (ID, OwnerID, Mode, Title, Password, LinkID, Flags, "
-                                          "State) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
-                           {id, owner, mode, QString::fromUtf8(title), password, link, id});
-        };
-        item(10, 0, FolderMode(ikContact), "Vault", HashPassword(QStringLiteral("sesame")), 0);
-        item(11, 10, FolderMode(ikContact), "Inner", {}, 0);
-        item(12, 11, ikContact, "Harbour Dora", {}, 60);
-        writer.Execute(QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName, Memo) VALUES (60, 12, "
-                                      "'Harbourmistress', ?)"),
-                       {StoredNote(QStringLiteral("Keeps the harbour keys"))});
-        writer.Close();
-        Form->OpenDatabase(Path);
-        ASSERT_TRUE(Form->DatabaseOpen);
+        DM->ContactsTable.Close();
+        DM->ItemsTable.Close();
+        DM->Connection.Close();
+        Session.NodeInfos.Clear();
+        MainWindow.Tree.clear();
+        {
+            db::Connection writer;
+            ConnectTo(writer, Path, Key);
+            FillLockedFolder(writer);
+            writer.Close();
+        }
+        OpenFile();
     }
-
-    int RowOf(const QString &title) const { return int(Titles().indexOf(title)); }
 };
 
-TEST_F(LockedFolderSearchFormTest, AResultUnderALockedFolderIsListedByTitleAndOpensOnlyWithItsPassword)
+TEST_F(LockedFolderSearchFormTest, AResultUnderALockedFolderIsListedByTitleAndOpensThroughTheMainWindow)
 {
     AddLockedFolder();
     Search(QStringLiteral("harbour"));
@@ -348,37 +307,24 @@ TEST_F(LockedFolderSearchFormTest, AResultUnderALockedFolderIsListedByTitleAndOp
     const int dora = RowOf(QStringLiteral("Harbour Dora"));
     ASSERT_GE(dora, 0);
     EXPECT_EQ(SearchForm->Results[size_t(dora)].Table, stItems);
-    const QString before = SelectedCaption();
 
-    Typed.clear();
+    // The main window is asked to unlock the item; the folders above it are
+    // its to ask for.
+    MainWindow.Unlock = [](int32_t) { return false; };
     Open(dora);
-    EXPECT_EQ(Prompts, 1);
-    EXPECT_EQ(SelectedCaption(), before);
-    EXPECT_FALSE(ContactsForm->isVisible() && Card().FirstNameDBEdit->text() == QStringLiteral("Harbourmistress"));
-
-    Typed = QStringLiteral("wrong");
+    EXPECT_EQ(MainWindow.UnlockAsked, std::vector<int32_t>{12});
+    EXPECT_TRUE(MainWindow.ShownNodes.empty());
+    MainWindow.Unlock = [this](int32_t) {
+        Session.ActivePasswords.Add(TActivePassword{PaneKindOfMode(FolderMode(ikContact)), 10, 0});
+        return true;
+    };
     Open(dora);
-    EXPECT_EQ(Prompts, 2);
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0].Text, QStringLiteral("Access denied"));
-    EXPECT_EQ(SelectedCaption(), before);
-
-    Typed = QStringLiteral("sesame");
-    Open(dora);
-    EXPECT_EQ(Prompts, 3);
-    ASSERT_EQ(SelectedCaption(), QStringLiteral("Harbour Dora"));
-    EXPECT_EQ(Card().FirstNameDBEdit->text(), QStringLiteral("Harbourmistress"));
-    // Selected where it can be seen: every folder above it is open.
-    QTreeWidgetItem *node = Form->TreeView->Selected();
-    for (QTreeWidgetItem *parent = node->parent(); parent; parent = parent->parent())
-        EXPECT_TRUE(parent->isExpanded()) << parent->text(0).toStdString();
-    EXPECT_FALSE(Form->TreeView->visualItemRect(node).isEmpty());
+    ASSERT_EQ(MainWindow.ShownNodes.size(), 1u);
+    EXPECT_EQ(MainWindow.ShownNodes[0], Node(12));
 
     // Unlocked for the rest of the run: the card and the note are searched.
     Search(QStringLiteral("harbour"));
     EXPECT_EQ(Titles().count(QStringLiteral("Harbour Dora")), 3);
-    Open(RowOf(QStringLiteral("Harbour Dora")));
-    EXPECT_EQ(Prompts, 3);
 }
 
 }  // namespace

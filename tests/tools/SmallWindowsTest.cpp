@@ -16,13 +16,13 @@ TEST_F(MainFormTest, AboutBoxShowsVersionAndCopyrightInTheCurrentLanguage)
     TYetAnotherAboutForm about;
     about.show();
     EXPECT_EQ(about.VersionLabel->text(), "Version 2.1 (Build 4100)");
-    EXPECT_EQ(about.CopyrightLabel->text(), form.Program.LegalCopyright);
+    EXPECT_EQ(about.CopyrightLabel->text(), form.Session.Program.LegalCopyright);
     EXPECT_FALSE(about.CopyrightLabel->text().isEmpty());
     about.OKButton->click();
     EXPECT_FALSE(about.isVisible());
 
-    form.Texts.VersionString = QStringLiteral("Version (de)");
-    form.Texts.BuildString = QStringLiteral("Erstellung");
+    form.Session.Texts.VersionString = QStringLiteral("Version (de)");
+    form.Session.Texts.BuildString = QStringLiteral("Erstellung");
     about.show();
     EXPECT_EQ(about.VersionLabel->text(), "Version (de) 2.1 (Erstellung 4100)");
     EXPECT_TRUE(about.OKButton->hasFocus() || !about.isActiveWindow());

@@ -1,33 +1,46 @@
 #include "tools/Tip.h"
-#include "app/MainFormFixture.h"
+#include "app/Session.h"
+#include "platform/ini/IniFile.h"
 #include "support/Files.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextBrowser>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
-class TipTest : public MainFormTest {
+// The tip window on a session of its own: a program folder with a tips file
+// and a settings file, no main window.
+class TipTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MainFormTest::SetUp();
-        QFile tips(ExeDir + "Tips.txt");
-        ASSERT_TRUE(tips.open(QIODevice::WriteOnly));
-        tips.write("[General]\nTipsCount=3\n[Tips]\nTip0=first\nTip1=second\nTip2=<b>third</b> tip\n");
-        tips.close();
-        Start();
-        Tip = std::make_unique<TTipForm>();
+        ASSERT_TRUE(Dir.isValid());
+        ExeDir = Dir.filePath(QStringLiteral("program/"));
+        ASSERT_TRUE(QDir().mkpath(ExeDir));
+        ASSERT_TRUE(WriteFileBytes(ExeDir + "Tips.txt",
+                                   "[General]\nTipsCount=3\n[Tips]\nTip0=first\nTip1=second\nTip2=<b>third</b> tip\n"));
+        Session.Program.ExeDir = ExeDir;
+        Session.Program.IniFile = std::make_unique<TIniFile>(IniPath());
+        Tip = std::make_unique<TTipForm>(Session);
     }
-    void TearDown() override
+
+    QString IniPath() const { return Dir.filePath(QStringLiteral("Tandrel.ini")); }
+    QString Setting(const char *section, const char *key) const
     {
-        Tip.reset();
-        MainFormTest::TearDown();
+        return TIniFile(IniPath()).ReadString(QString::fromLatin1(section), QString::fromLatin1(key),
+                                              QStringLiteral("<missing>"));
     }
     QString Shown() const { return Tip->WebBrowser->toPlainText(); }
 
+    QTemporaryDir Dir;
+    QString ExeDir;
+    TSession Session;
     std::unique_ptr<TTipForm> Tip;
 };
 
@@ -44,16 +57,16 @@ TEST(TipToShowTest, CounterWrapsToTheFirstTip)
 
 TEST_F(TipTest, EachShowingAndNextTipAdvanceTheCounter)
 {
-    Form->Program.IniFile->WriteInteger("Options", "TipNumber", 2);
+    Session.Program.IniFile->WriteInteger("Options", "TipNumber", 2);
     Tip->show();
-    EXPECT_EQ(Form->TipWindowOpen, 1);
+    EXPECT_EQ(Session.TipWindowOpen, 1);
     EXPECT_EQ(Shown(), "third tip");  // markup rendered, not shown
     EXPECT_EQ(Setting("Options", "TipNumber"), "3");
     Tip->NextTipButton->click();
     EXPECT_EQ(Shown(), "first");
     EXPECT_EQ(Setting("Options", "TipNumber"), "1");
     Tip->close();
-    EXPECT_EQ(Form->TipWindowOpen, 0);
+    EXPECT_EQ(Session.TipWindowOpen, 0);
 }
 
 // The count a tips file states is trusted no further than the tips it holds:
@@ -62,7 +75,7 @@ TEST_F(TipTest, ACountBeyondTheTipsHeldWrapsAtTheTipsHeld)
 {
     ASSERT_TRUE(
         WriteFileBytes(ExeDir + "Tips.txt", "[General]\nTipsCount=2000000000\n[Tips]\nTip0=first\nTip1=second\n"));
-    Form->Program.IniFile->WriteInteger("Options", "TipNumber", 7);
+    Session.Program.IniFile->WriteInteger("Options", "TipNumber", 7);
     Tip->show();
     EXPECT_EQ(Shown(), "first");
     EXPECT_EQ(Setting("Options", "TipNumber"), "1");
@@ -71,7 +84,7 @@ TEST_F(TipTest, ACountBeyondTheTipsHeldWrapsAtTheTipsHeld)
 // Only OK stores the start-up choice, and only when it changed.
 TEST_F(TipTest, StartupChoiceStoredByOkOnly)
 {
-    Form->Settings.ShowTipsOnStartup = true;
+    Session.Settings.ShowTipsOnStartup = true;
     Tip->show();
     Tip->ShowTipsOnStartupCheckBox->setChecked(false);
     Tip->close();
@@ -82,7 +95,7 @@ TEST_F(TipTest, StartupChoiceStoredByOkOnly)
     Tip->ShowTipsOnStartupCheckBox->setChecked(false);
     Tip->OKButton->click();
     EXPECT_FALSE(Tip->isVisible());
-    EXPECT_FALSE(Form->Settings.ShowTipsOnStartup);
+    EXPECT_FALSE(Session.Settings.ShowTipsOnStartup);
     EXPECT_EQ(Setting("Options", "ShowTipsOnStartup"), "0");
 }
 
@@ -95,43 +108,4 @@ TEST(ShippedTipsTest, EveryCountedTipIsThere)
     for (int i = 0; i < count; ++i)
         EXPECT_FALSE(tips.ReadString("Tips", QStringLiteral("Tip%1").arg(i), {}).isEmpty()) << i;
     EXPECT_FALSE(tips.ValueExists("Tips", QStringLiteral("Tip%1").arg(count)));
-}
-
-// Without a tip to show, the start shows no tip window, whatever the setting.
-TEST_F(MainFormTest, TheStartShowsTheTipWindowOnlyWhenTheTipsFileHoldsATip)
-{
-    const struct {
-        const char *File;  // null: no file
-        bool Shown;
-    } cases[] = {
-        {nullptr, false},
-        {"", false},
-        {"[General]\nTipsCount=2\n[Tips]\nTip0=\nTip1=  \n", false},
-        {"[General]\nTipsCount=1\n[Tips]\nTip0=A tip\n", true},
-        {"[General]\nTipsCount=2000000000\n[Tips]\nTip0=\n", false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.File ? c.File : "no file");
-        QFile::remove(ExeDir + "Tips.txt");
-        if (c.File) {
-            QFile tips(ExeDir + "Tips.txt");
-            ASSERT_TRUE(tips.open(QIODevice::WriteOnly));
-            tips.write(c.File);
-        }
-        WriteSettings("[Options]\nShowTipsOnStartup=1\n");
-        bool tipShown = false;
-        SetModalScript([&tipShown](QDialog *dialog) {
-            tipShown = tipShown || dialog == TipForm;
-            return int(QDialog::Accepted);
-        });
-        auto tip = std::make_unique<TTipForm>();
-        TipForm = tip.get();
-        Start();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(tipShown, c.Shown);
-        Form.reset();
-        TipForm = nullptr;
-        tip.reset();
-    }
 }
