@@ -29,6 +29,10 @@ QString rootCaption(const QString &databasePath)
 // What a row takes while the tree is built: its entry, caption, node and
 // the views' records of it.
 constexpr size_t TreeBytesPerRow = 400;
+// What working out the order takes per row in the thread that does it, which
+// allocates from a heap of its own: the rows' links and places, a table of
+// IDs, and the captions' keys.
+constexpr size_t OrderBytesPerRow = 128;
 
 void fillSpecialEntry(TTreeNodeInfo &info, int32_t id, int32_t flags, const QString &title)
 {
@@ -138,6 +142,7 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
     // the collator twenty times each.
     TreeView->TextLess(u"a", u"b");
     std::future<TTreeOrder> ordering = std::async(std::launch::async, [&] {
+        const THeapReserve reserve(size_t(count) * OrderBytesPerRow);
         if (!Settings.Autosort)
             return OrderTreeRows(
                 links, [&](int a, int b) { return uint32_t(entries[a]->Flags) < uint32_t(entries[b]->Flags); });
