@@ -2,7 +2,7 @@
 # Both install the Debian packages that are missing, configure, and build.
 
 PACKAGES := build-essential cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev \
-  qt6-webengine-dev libsqlcipher-dev libzip-dev zipcmp zipmerge ziptool libjpeg62-turbo-dev \
+  qt6-webengine-dev libsqlcipher-dev libssl-dev libzip-dev zlib1g-dev zipcmp zipmerge ziptool libjpeg62-turbo-dev \
   libsodium-dev libmythes-dev googletest libgtest-dev libgmock-dev xvfb xauth openbox libxcb1-dev x11-utils fonts-dejavu-core \
   poppler-utils mythes-en-us qt6-translations-l10n
 

@@ -4,12 +4,14 @@
 
 #include "app/TreeView.h"
 #include "platform/core/HeapReserve.h"
+#include "platform/core/TextOrder.h"
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 #include "store/Items.h"
 #include "store/TreeOrder.h"
 
 #include <QFileInfo>
+#include <functional>
 #include <future>
 #include <span>
 #include <vector>
@@ -27,6 +29,10 @@ QString rootCaption(const QString &databasePath)
 // What a row takes while the tree is built: its entry, caption, node and
 // the views' records of it.
 constexpr size_t TreeBytesPerRow = 400;
+// What working out the order takes per row in the thread that does it, which
+// allocates from a heap of its own: the rows' links and places, a table of
+// IDs, and the captions' keys.
+constexpr size_t OrderBytesPerRow = 128;
 
 void fillSpecialEntry(TTreeNodeInfo &info, int32_t id, int32_t flags, const QString &title)
 {
@@ -127,19 +133,22 @@ void TMainForm::AttachTreeRows(QTreeWidgetItem *root, QTreeWidgetItem *bin)
         links[i] = {entries[i]->ID, entries[i]->OwnerID};
         titles[i] = entries[i]->Title;
     }
-    const auto shownBefore = [&](int a, int b) {
-        if (Session.Settings.Autosort)
-            return TreeView->TextLess(titles[a], titles[b]);
-        return uint32_t(entries[a]->Flags) < uint32_t(entries[b]->Flags);
-    };
     // Working out the order needs no node, and making the nodes needs no
     // order: on a machine with a spare core the two take the time of one.
     // Nothing writes the entries until both are done, and only the sort's
     // threads use the collator meanwhile. It sets itself up on its first
-    // comparison: that is done here, before they share it.
+    // comparison: that is done here, before they share it. The captions'
+    // keys are made once, in the sort's thread, rather than compared through
+    // the collator twenty times each.
     TreeView->TextLess(u"a", u"b");
-    std::future<TTreeOrder> ordering =
-        std::async(std::launch::async, [&] { return OrderTreeRows(links, shownBefore); });
+    std::future<TTreeOrder> ordering = std::async(std::launch::async, [&] {
+        const THeapReserve reserve(size_t(count) * OrderBytesPerRow);
+        if (!Session.Settings.Autosort)
+            return OrderTreeRows(
+                links, [&](int a, int b) { return uint32_t(entries[a]->Flags) < uint32_t(entries[b]->Flags); });
+        const TTextOrder byCaption(TreeView->TextCollator(), titles);
+        return OrderTreeRows(links, std::cref(byCaption));
+    });
     std::vector<QTreeWidgetItem *> made(size_t(count), nullptr);
     for (int i = 0; i < count; ++i) {
         const TTreeNodeInfo &info = *entries[i];

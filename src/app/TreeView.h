@@ -126,6 +126,7 @@ public:
     static int CompareByFlags(QTreeWidgetItem *first, QTreeWidgetItem *second);
     // The order of sort type Text, for captions of nodes not made yet.
     bool TextLess(QStringView first, QStringView second) const;
+    const QCollator &TextCollator() const { return Collator; }
 
     // Expands node and every node below it (null: the whole tree); each
     // expansion is put to OnExpanding.

@@ -6,6 +6,8 @@
 #include "support/Faults.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <functional>
 #include <zip.h>
 
 namespace {
@@ -225,4 +227,50 @@ TEST_F(BackupTest, CompressedAesEntryWithoutCrcReadsBack)
     QFile::remove(extracted);
     EXPECT_THROW(ZipArchive(Archive, ZipArchive::Mode::Read).ExtractEntry(0, Password, extracted), Exception);
     EXPECT_FALSE(QFile::exists(extracted));
+}
+
+// The check that reads a written backup back: an entry that reads back
+// whole passes, and every kind of damage fails it, wherever it sits in an
+// entry of several megabytes and an odd length.
+TEST_F(BackupTest, TheReadBackCheckPassesOnlyAWholeEntry)
+{
+    QByteArray bytes(3 * 1024 * 1024 + 37, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    for (char &byte : bytes)
+        byte = char(random.bounded(256));
+    const struct {
+        const char *damage;
+        std::function<void(ZipPatching &)> patch;
+        QString password;
+        bool passes;
+    } cases[] = {
+        {"none", [](ZipPatching &) {}, Password, true},
+        {"another password", [](ZipPatching &) {}, QStringLiteral("KOPRELTUY"), false},
+        {"a byte near the start", [](ZipPatching &p) { p.FlipByte(p.DataOffset() + 16 + 2 + 3); }, Password, false},
+        {"a byte in the last megabyte",
+         [](ZipPatching &p) { p.FlipByte(p.DataOffset() + 16 + 2 + 3 * 1024 * 1024 + 20); }, Password, false},
+        {"a byte of the authentication code",
+         [](ZipPatching &p) { p.FlipByte(p.DataOffset() + 16 + 2 + 3 * 1024 * 1024 + 37 + 4); }, Password, false},
+        {"the CRC", [](ZipPatching &p) { p.SetCrc(p.Crc() ^ 0x100); }, Password, false},
+        {"the declared size", [](ZipPatching &p) { p.SetDeclaredSize(p.DeclaredSize() - 16); }, Password, false},
+        {"none, with no CRC", [](ZipPatching &p) { p.SetCrc(0); }, Password, true},
+        {"a byte, with no CRC",
+         [](ZipPatching &p) {
+             p.SetCrc(0);
+             p.FlipByte(p.DataOffset() + 16 + 2 + 2 * 1024 * 1024);
+         },
+         Password, false},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.damage);
+        WriteArchive(Archive, {{QStringLiteral("data.mdb"), bytes}});
+        ZipPatching patch(Archive);
+        each.patch(patch);
+        patch.Save();
+        const ZipArchive archive(Archive, ZipArchive::Mode::Read);
+        if (each.passes)
+            EXPECT_NO_THROW(archive.CheckEntry(0, each.password));
+        else
+            EXPECT_THROW(archive.CheckEntry(0, each.password), Exception);
+    }
 }

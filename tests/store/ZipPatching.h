@@ -20,6 +20,7 @@ public:
     }
 
     void SetCrc(quint32 crc) { SetBoth(16, crc); }
+    quint32 Crc() const { return Read32(Central + 16); }
     void SetDeclaredSize(quint32 size) { SetBoth(24, size); }
     quint32 DeclaredSize() const { return Read32(Central + 24); }
     // The first byte of the entry's stored data.

@@ -8,10 +8,15 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMessageAuthenticationCode>
+#include <algorithm>
+#include <cstdint>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
 #include <optional>
 #include <unistd.h>
 #include <vector>
 #include <zip.h>
+#include <zlib.h>
 
 namespace {
 
@@ -55,6 +60,113 @@ QByteArray DeriveAesKeys(const QByteArray &password, const QByteArray &salt, int
     }
     return result.left(length);
 }
+
+// HMAC-SHA1 through OpenSSL, which runs on the processor's SHA instructions
+// where it has them.
+class Sha1Mac {
+public:
+    explicit Sha1Mac(const QByteArray &key)
+        : Mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr)), Context(Mac ? EVP_MAC_CTX_new(Mac) : nullptr)
+    {
+        char digest[] = "SHA1";
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                     OSSL_PARAM_construct_end()};
+        Sound = Context && EVP_MAC_init(Context, reinterpret_cast<const unsigned char *>(key.constData()),
+                                        size_t(key.size()), params) == 1;
+    }
+    ~Sha1Mac()
+    {
+        EVP_MAC_CTX_free(Context);
+        EVP_MAC_free(Mac);
+    }
+    Sha1Mac(const Sha1Mac &) = delete;
+    Sha1Mac &operator=(const Sha1Mac &) = delete;
+
+    bool Add(const unsigned char *data, size_t size)
+    {
+        Sound = Sound && EVP_MAC_update(Context, data, size) == 1;
+        return Sound;
+    }
+    // Empty when any step failed.
+    QByteArray Result()
+    {
+        unsigned char code[EVP_MAX_MD_SIZE];
+        size_t length = 0;
+        if (!Sound || EVP_MAC_final(Context, code, &length, sizeof code) != 1)
+            return {};
+        return QByteArray(reinterpret_cast<const char *>(code), qsizetype(length));
+    }
+
+private:
+    EVP_MAC *Mac;
+    EVP_MAC_CTX *Context;
+    bool Sound = false;
+};
+
+// The key stream of an AES entry: AES in counter mode, the counter a
+// little-endian number counting from 1, encrypted many counters at a time
+// on the processor's AES instructions.
+class AesCounterStream {
+public:
+    explicit AesCounterStream(const QByteArray &key) : Context(EVP_CIPHER_CTX_new())
+    {
+        const EVP_CIPHER *cipher = key.size() == 16   ? EVP_aes_128_ecb()
+                                   : key.size() == 24 ? EVP_aes_192_ecb()
+                                                      : EVP_aes_256_ecb();
+        Sound = Context &&
+                EVP_EncryptInit_ex(Context, cipher, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+                                   nullptr) == 1 &&
+                EVP_CIPHER_CTX_set_padding(Context, 0) == 1;
+    }
+    ~AesCounterStream() { EVP_CIPHER_CTX_free(Context); }
+    AesCounterStream(const AesCounterStream &) = delete;
+    AesCounterStream &operator=(const AesCounterStream &) = delete;
+
+    // Turns the next size bytes of the entry's data between encrypted and
+    // plain, in place.
+    bool Apply(unsigned char *data, size_t size)
+    {
+        while (size > 0) {
+            if (Used == Stream.size() && !Refill())
+                return false;
+            const size_t taken = std::min(size, Stream.size() - Used);
+            const unsigned char *stream = Stream.data() + Used;
+            for (size_t i = 0; i < taken; ++i)
+                data[i] ^= stream[i];
+            data += taken;
+            size -= taken;
+            Used += taken;
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t BlockBytes = 16;
+    static constexpr size_t Blocks = 4096;
+
+    bool Refill()
+    {
+        for (size_t block = 0; block < Blocks; ++block) {
+            ++Counter;
+            unsigned char *counter = Counters.data() + block * BlockBytes;
+            for (size_t i = 0; i < sizeof Counter; ++i)
+                counter[i] = static_cast<unsigned char>(Counter >> (8 * i));
+        }
+        int length = 0;
+        Sound = Sound &&
+                EVP_EncryptUpdate(Context, Stream.data(), &length, Counters.data(), int(Counters.size())) == 1 &&
+                size_t(length) == Stream.size();
+        Used = 0;
+        return Sound;
+    }
+
+    EVP_CIPHER_CTX *Context;
+    bool Sound = false;
+    uint64_t Counter = 0;
+    std::vector<unsigned char> Counters = std::vector<unsigned char>(Blocks * BlockBytes, 0);
+    std::vector<unsigned char> Stream = std::vector<unsigned char>(Blocks * BlockBytes);
+    size_t Used = Blocks * BlockBytes;  // nothing made yet
+};
 
 }  // namespace
 
@@ -231,8 +343,79 @@ bool ZipArchive::ReadEntry(qint64 index, const QString &password,
     return taken && (read == 0 || crcOnly) && total == declared && (closed == 0 || crcOnly);
 }
 
+bool ZipArchive::StoredAesEntryChecksOut(qint64 index, const QString &password) const
+{
+    const int keyLength = AesKeyLength(EncryptionMethod(index));
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    constexpr zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+    if (keyLength == 0 || zip_stat_index(Archive, zip_uint64_t(index), 0, &stat) != 0 ||
+        (stat.valid & needed) != needed || stat.comp_method != ZIP_CM_STORE)
+        return false;
+    // Salt and password check, the encrypted bytes, the authentication code.
+    const quint64 headerLength = quint64(keyLength / 2 + AesVerifierLength);
+    const quint64 dataEnd = headerLength + stat.size;
+    if (stat.comp_size != dataEnd + AesCodeLength)
+        return false;
+    const bool withCrc = stat.crc != 0;  // the second kind of entry may leave it 0
+    zip_file_t *entry = zip_fopen_index(Archive, zip_uint64_t(index), ZIP_FL_ENCRYPTED);
+    if (!entry)
+        return false;
+    std::vector<unsigned char> buffer(Megabyte);
+    QByteArray header, code;
+    std::optional<Sha1Mac> mac;
+    std::optional<AesCounterStream> stream;
+    uLong crc = crc32_z(0, nullptr, 0);
+    quint64 position = 0;
+    bool sound = true;
+    zip_int64_t read = 0;
+    while (sound && (read = zip_fread(entry, buffer.data(), buffer.size())) > 0) {
+        unsigned char *at = buffer.data();
+        quint64 left = quint64(read);
+        if (position < headerLength) {
+            const quint64 taken = std::min(left, headerLength - position);
+            header.append(reinterpret_cast<const char *>(at), qsizetype(taken));
+            at += taken;
+            left -= taken;
+            position += taken;
+            if (position == headerLength) {
+                const QByteArray keys =
+                    DeriveAesKeys(password.toUtf8(), header.left(keyLength / 2), 2 * keyLength + AesVerifierLength);
+                if (keys.right(AesVerifierLength) != header.right(AesVerifierLength)) {
+                    sound = false;
+                    break;
+                }
+                mac.emplace(keys.mid(keyLength, keyLength));
+                if (withCrc)
+                    stream.emplace(keys.left(keyLength));
+            }
+        }
+        if (mac && position < dataEnd && left > 0) {
+            const quint64 taken = std::min(left, dataEnd - position);
+            sound = mac->Add(at, taken) && (!stream || stream->Apply(at, taken));
+            if (stream)
+                crc = crc32_z(crc, at, taken);
+            at += taken;
+            left -= taken;
+            position += taken;
+        }
+        code.append(reinterpret_cast<const char *>(at), qsizetype(left));
+        position += left;
+        sound = sound && !StopRequest::Requested();
+    }
+    // libzip checks a stored entry's CRC even on its encrypted bytes: that
+    // error comes after the last byte and says nothing here.
+    const int closed = zip_fclose(entry);
+    return sound && mac && position == stat.comp_size && (closed == 0 || closed == ZIP_ER_CRC) &&
+           code.size() == AesCodeLength && mac->Result().left(AesCodeLength) == code && (!withCrc || crc == stat.crc);
+}
+
 void ZipArchive::CheckEntry(qint64 index, const QString &password) const
 {
+    // The entries the backups write pass in one quick pass; whatever does
+    // not is read through libzip, which says what is wrong.
+    if (StoredAesEntryChecksOut(index, password))
+        return;
     if (!ReadEntry(index, password, [](const char *, qint64) { return true; }))
         throw Exception(QStringLiteral("The entry of the archive \"%1\" does not read back whole").arg(ShownPath));
 }

@@ -49,6 +49,12 @@ private:
     // Checks the password and the authentication code of an AES entry over
     // its stored bytes; Exception when either is wrong.
     void CheckAuthenticationCode(qint64 index, const QString &password) const;
+    // Checks a stored AES entry in one pass over its stored bytes: the
+    // password, the authentication code and, where the entry keeps one, the
+    // CRC of the decrypted bytes. True only when all of them hold; false for
+    // any other entry and on any doubt, which the reading through libzip
+    // then settles and reports.
+    bool StoredAesEntryChecksOut(qint64 index, const QString &password) const;
     // Reads the whole entry into sink (which returns false to stop); true
     // when it was read to its end and checked.
     bool ReadEntry(qint64 index, const QString &password, const std::function<bool(const char *, qint64)> &sink) const;
