@@ -108,6 +108,19 @@ protected:
         return Output.contains("ready\n");
     }
 
+    // One selected contact, the window the steps open on it, then SIGTERM.
+    void EndWithAContactsWindowOpen(const char *steps)
+    {
+        MakeDatabase({
+            {QStringLiteral(
+                 "INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, State) VALUES (1001, 0, ?, 'Ada', 1001, ?)"),
+             {int(ikContact), ItemStateSelected}},
+            {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
+        });
+        ASSERT_TRUE(StartAndType(steps)) << Output.toStdString();
+        EndSession();
+    }
+
     // SIGTERM, as the session manager sends it; the program must be through
     // with its windows and files within two seconds. The process itself may
     // take longer to go under the sanitizers, which check the heap at exit.
@@ -222,28 +235,13 @@ TEST_F(SessionEndDesktopTest, WhileTheStartUpPasswordPromptIsOpenTheProgramEnds)
 // does, with no box.
 TEST_F(SessionEndDesktopTest, WhileThePropertiesWindowIsOpenTheProgramEnds)
 {
-    MakeDatabase({
-        {QStringLiteral(
-             "INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, State) VALUES (1001, 0, ?, 'Ada', 1001, ?)"),
-         {int(ikContact), ItemStateSelected}},
-        {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
-    });
-    ASSERT_TRUE(StartAndType("properties")) << Output.toStdString();
-    EndSession();
+    EndWithAContactsWindowOpen("properties");
 }
 
 TEST_F(SessionEndDesktopTest, WhileThePhotoViewerIsOpenTheProgramEnds)
 {
-    MakeDatabase({
-        {QStringLiteral(
-             "INSERT INTO Items (ID, OwnerID, Mode, Title, LinkID, State) VALUES (1001, 0, ?, 'Ada', 1001, ?)"),
-         {int(ikContact), ItemStateSelected}},
-        {QStringLiteral("INSERT INTO Contacts (ID, OwnerID, FirstName) VALUES (1001, 1001, 'Ada')"), {}},
-    });
-    ASSERT_TRUE(StartAndType("photo")) << Output.toStdString();
-    EndSession();
+    EndWithAContactsWindowOpen("photo");
 }
-
 // The tip of the day the start shows: the counter stays where its showing
 // put it.
 TEST_F(SessionEndDesktopTest, WhileTheStartUpTipIsOpenTheProgramEnds)
