@@ -81,13 +81,27 @@ double MedianWithSpread(const std::vector<double> &samples)
     return Quantile(sorted, 0.5);
 }
 
+double RatioWithSpread(const std::vector<double> &program, const std::vector<double> &baseline, double floor)
+{
+    if (program.size() != baseline.size())
+        throw BenchFailure("the program and the baseline took different numbers of samples");
+    std::vector<double> ratios;
+    for (size_t i = 0; i < program.size(); ++i) {
+        const double base = std::max(baseline[i], floor);
+        if (!(base > 0))
+            throw BenchFailure("the baseline took no time");
+        ratios.push_back(program[i] / base);
+    }
+    return MedianWithSpread(ratios);
+}
+
 double PairedRatio(const std::function<double()> &program, const std::function<double()> &baseline, PairedRuns runs)
 {
     for (int warmup = 0; warmup < runs.Warmups; ++warmup) {
         Checked(baseline, "baseline");
         Checked(program, "program");
     }
-    std::vector<double> ratios, programTimes, baselineTimes;
+    std::vector<double> programTimes, baselineTimes;
     for (int run = 0; run < runs.Runs; ++run) {
         double programTime = 0, baselineTime = 0;
         // Alternating which side goes first keeps what one leaves behind (a
@@ -99,16 +113,13 @@ double PairedRatio(const std::function<double()> &program, const std::function<d
             baselineTime = Checked(baseline, "baseline");
             programTime = Checked(program, "program");
         }
-        if (baselineTime <= 0)
-            throw BenchFailure("the baseline took no time");
         programTimes.push_back(programTime);
         baselineTimes.push_back(baselineTime);
-        ratios.push_back(programTime / baselineTime);
     }
     if (Verbose())
         qInfo("  program %.3f ms, baseline %.3f ms (medians of %d)", Median(programTimes) / 1e6,
               Median(baselineTimes) / 1e6, runs.Runs);
-    return MedianWithSpread(ratios);
+    return RatioWithSpread(programTimes, baselineTimes);
 }
 
 bool Verbose()

@@ -55,6 +55,13 @@ double PairedRatio(const std::function<double()> &program, const std::function<d
 // with their spread printed beside it as for a ratio.
 double MedianWithSpread(const std::vector<double> &samples);
 
+// Program and baseline samples taken side by side, the same work in the same
+// order on each side: sample i of the one against sample i of the other. Each
+// baseline sample counts as at least floor, so that one too short to time
+// does not blow its ratio up. Answers the median of the per-pair ratios; their
+// spread, from the lower to the upper quartile, is printed beside the figure.
+double RatioWithSpread(const std::vector<double> &program, const std::vector<double> &baseline, double floor = 0);
+
 // The spread printed beside the figure now being measured.
 void ReportSpread(double low, double high);
 

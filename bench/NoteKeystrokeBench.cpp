@@ -179,13 +179,17 @@ double CardAgainstBareEditor(Caret caret, const Measure &measure, const char *wh
     OnCard(QByteArray(), caret, [](QTextEdit *) { return std::vector<double>(); });
     // The bare editor is measured before and after the card, so that a burst
     // of load on the machine weighs on both alike.
-    std::vector<double> bare = OnBareEditor(note, caret, measure);
-    const double card = Median(OnCard(note, caret, measure));
+    const std::vector<double> bareBefore = OnBareEditor(note, caret, measure);
+    const std::vector<double> card = OnCard(note, caret, measure);
     const std::vector<double> bareAfter = OnBareEditor(note, caret, measure);
-    bare.insert(bare.end(), bareAfter.begin(), bareAfter.end());
-    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-        qInfo("%s: card %.3f ms, bare editor %.3f ms", what, card, Median(bare));
-    return card / std::max(Median(bare), 1e-3);
+    // Both editors take the same keys and pauses in the same order: the
+    // card's sample i goes with the mean of the bare editor's two samples i.
+    std::vector<double> bare;
+    for (size_t i = 0; i < bareBefore.size() && i < bareAfter.size(); ++i)
+        bare.push_back((bareBefore[i] + bareAfter[i]) / 2);
+    if (Verbose())
+        qInfo("%s: card %.3f ms, bare editor %.3f ms", what, Median(card), Median(bare));
+    return RatioWithSpread(card, bare, 1e-3);
 }
 
 const BenchFigure KeystrokeAtEnd("note-keystroke-10mb", "ratio", 1.5,
