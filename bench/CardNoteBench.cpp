@@ -62,12 +62,7 @@ double OneLineAgainstLines()
 {
     const QByteArray line = OneLine();
     const QByteArray lines = WordsOnLines();
-    std::vector<double> oneLine, onLines;
-    for (int run = 0; run < 3; ++run) {
-        onLines.push_back(ShowMs(lines));
-        oneLine.push_back(ShowMs(line));
-    }
-    return Median(oneLine) / Median(onLines);
+    return PairedRatio([&] { return ShowMs(line); }, [&] { return ShowMs(lines); }, {.Runs = 7, .Warmups = 1});
 }
 
 const BenchFigure CardOneLineNote("card-one-line-note", "ratio", 2, OneLineAgainstLines);
