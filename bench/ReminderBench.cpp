@@ -47,10 +47,10 @@ double TickRatio()
         const size_t due = TakeDueReminders(list, now + run / 1440.0, now + (run - 1) / 1440.0).size();
         const qint64 tick = timer.nsecsElapsed();
         if (sum == 0 && due == 0)
-            return -1;
+            throw BenchFailure("the pass and the tick both found nothing");
         ratios.push_back(double(tick) / double(std::max<qint64>(pass, 1)));
     }
-    return Median(ratios);
+    return MedianWithSpread(ratios);
 }
 
 const BenchFigure Tick("timer-tick-10k", "ratio", 3, TickRatio);
