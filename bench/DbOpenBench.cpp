@@ -61,9 +61,8 @@ double OpenRatio()
     return PairedRatio([&] { return double(ModuleOpenNs(path)); }, [&] { return double(BaselineOpenNs(path)); });
 }
 
-double OpenMemory()
+double OpenMemoryOnce(const QString &path)
 {
-    const QString &path = ContactsFile100k();
     malloc_trim(0);
     const double before = ResidentMegabytes();
     TDM module;
@@ -71,6 +70,17 @@ double OpenMemory()
     module.ContactsTable.Last();  // a current row with its fields read
     module.ContactsTable.FieldByName(QStringLiteral("Photo"))->AsBytes();
     return ResidentMegabytes() - before;
+}
+
+double OpenMemory()
+{
+    const QString &path = ContactsFile100k();
+    // Each open's memory is given back before the next: the first open also
+    // holds what the process sets up once, a fraction of a megabyte.
+    std::vector<double> samples;
+    for (int run = 0; run < 5; ++run)
+        samples.push_back(OpenMemoryOnce(path));
+    return MedianWithSpread(samples);
 }
 
 const BenchFigure OpenFigure("db-open-100k", "ratio", 3, OpenRatio);
