@@ -198,6 +198,10 @@ TDBRichEdit::TDBRichEdit(QWidget *parent) : TDataAware<QTextEdit>(parent)
     Link.OnDataChange = [this] { Fill(); };
     Link.OnUpdateData = [this] { UpdateRecord(); };
     connect(document(), &QTextDocument::contentsChanged, this, Guarded([this] { ContentsChanged(); }));
+    RichText::FollowChange(Decorations, *document(), 0, document()->characterCount());
+    connect(document(), &QTextDocument::contentsChange, this, Guarded([this](int from, int, int added) {
+                RichText::FollowChange(Decorations, *document(), from, added);
+            }));
 }
 
 void TDBRichEdit::Fill()
@@ -301,7 +305,8 @@ void TDBRichEdit::paintEvent(QPaintEvent *event)
     const QPointF scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
     QPainter painter(viewport());
     painter.translate(-scrolled);
-    RichText::PaintDecorations(painter, *document(), QRectF(event->rect()).translated(scrolled), GridShown);
+    RichText::PaintDecorations(painter, *document(), QRectF(event->rect()).translated(scrolled), GridShown,
+                               Decorations);
 }
 
 QMimeData *TDBRichEdit::createMimeDataFromSelection() const

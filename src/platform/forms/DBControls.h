@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/DataSource.h"
+#include "platform/richtext/Decorations.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -152,6 +153,7 @@ private:
     QByteArray Shown;      // the stored value the document shows
     bool ShownValid = false;
     bool GridShown = true;
+    RichText::DecorationsPresent Decorations;
 };
 
 // A combo box that announces its drop-down before the list opens, so the

@@ -248,12 +248,50 @@ qreal BorderReach(const ParagraphBorder &border)
     return BorderGap + border.Width;
 }
 
-void PaintDecorations(QPainter &painter, const QTextDocument &document, const QRectF &clip, bool tableGrid)
+void FollowChange(DecorationsPresent &present, const QTextDocument &document, int from, int added)
 {
+    const int to = from + std::max(added, 0);
+    // A change over the whole text leaves nothing of what was there.
+    if (from == 0 && to >= document.characterCount() - 1)
+        present = {false, false};
+    const QTextBlock first = document.findBlock(from);
+    QTextBlock last = document.findBlock(to);
+    if (!last.isValid())
+        last = document.lastBlock();
+    for (QTextBlock block = first; block.isValid() && !present.Borders; block = block.next()) {
+        present.Borders = BorderOf(block.blockFormat()).Sides != 0;
+        if (block == last)
+            break;
+    }
+    if (present.BorderlessTables)
+        return;
+    const auto borderless = [](const QTextTable *table) { return table && table->format().border() <= 0; };
+    if (first == last) {
+        // Within one paragraph: only the tables around it can have changed.
+        for (QTextFrame *frame = document.frameAt(from); frame && !present.BorderlessTables;
+             frame = frame->parentFrame())
+            present.BorderlessTables = borderless(qobject_cast<QTextTable *>(frame));
+        return;
+    }
+    for (const QTextTable *table : TablesOf(document)) {
+        if (table->firstPosition() <= to && table->lastPosition() >= from && borderless(table)) {
+            present.BorderlessTables = true;
+            return;
+        }
+    }
+}
+
+void PaintDecorations(QPainter &painter, const QTextDocument &document, const QRectF &clip, bool tableGrid,
+                      const DecorationsPresent &present)
+{
+    const bool grid = tableGrid && present.BorderlessTables;
+    if (!grid && !present.Borders)
+        return;
     painter.save();
-    if (tableGrid)
+    if (grid)
         PaintTableGrids(painter, document, clip);
-    PaintParagraphBorders(painter, document, clip);
+    if (present.Borders)
+        PaintParagraphBorders(painter, document, clip);
     painter.restore();
 }
 

@@ -29,9 +29,23 @@ void SetBorder(QTextBlockFormat &format, const ParagraphBorder &border);
 // How far a border stands out from its paragraph's text, in pixels.
 qreal BorderReach(const ParagraphBorder &border);
 
+// Which decorations a document may hold. Kept up as the document changes,
+// it spares a note without any a walk through its layout on every paint.
+// It errs only towards "may": a border or table removed still counts until
+// the whole text is replaced.
+struct DecorationsPresent {
+    bool Borders = true;
+    bool BorderlessTables = true;
+};
+
+// Takes in a change of the document's text or formats, as its
+// contentsChange signal tells it: added characters from position from.
+void FollowChange(DecorationsPresent &present, const QTextDocument &document, int from, int added);
+
 // Draws the paragraph borders, and with tableGrid the grid of borderless
 // tables, that meet clip; painter and clip are in document coordinates.
-void PaintDecorations(QPainter &painter, const QTextDocument &document, const QRectF &clip, bool tableGrid);
+void PaintDecorations(QPainter &painter, const QTextDocument &document, const QRectF &clip, bool tableGrid,
+                      const DecorationsPresent &present = {});
 
 // Page page (from 0) of a document laid out in pages, with its paragraph
 // borders, at the painter's origin.

@@ -2,6 +2,7 @@
 // stands, and the grid of tables without borders while it is shown.
 #include "platform/forms/DBControls.h"
 #include "platform/richtext/Decorations.h"
+#include "platform/richtext/RichText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -289,4 +290,52 @@ TEST_F(NoteDecorationsTest, CopyAndPasteKeepParagraphBorders)
     ASSERT_EQ(Editor.toPlainText(), QStringLiteral("plain\nbordered\nend\nplain\nbordered\n"));
     EXPECT_EQ(RichText::BorderOf(Editor.document()->findBlockByNumber(3).blockFormat()), Border());
     EXPECT_EQ(RichText::BorderOf(Editor.document()->findBlockByNumber(4).blockFormat()), border);
+}
+
+// The editor keeps track of which decorations the note holds so as to skip
+// looking for them; borders and borderless tables that come after the note
+// is shown, by editing, undo or loading another note, are drawn all the same.
+TEST_F(NoteDecorationsTest, DecorationsThatComeAfterTheNoteIsShownAreDrawn)
+{
+    const QColor red(220, 0, 0);
+    const QColor grid = RichText::TableGridColor();
+    QTextCursor cursor(Editor.document());
+    cursor.insertText(QStringLiteral("a paragraph that gets a border"));
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setBorderBrush(QColor(0, 0, 0));
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    QTextTable *table = cursor.insertTable(3, 2, format);
+    table->cellAt(1, 0).firstCursorPosition().insertText(QStringLiteral("cell"));
+    Editor.SetTableGridShown(true);
+    EXPECT_EQ(PixelsOf(Editor, red), 0);
+    EXPECT_EQ(PixelsOf(Editor, grid), 0);
+
+    QTextBlockFormat bordered;
+    RichText::SetBorder(bordered, {Border::Box, 2, red});
+    QTextCursor(Editor.document()).mergeBlockFormat(bordered);
+    EXPECT_GT(PixelsOf(Editor, red), 0) << "a border given to a paragraph";
+
+    format.setBorder(0);
+    table->setFormat(format);
+    EXPECT_GT(PixelsOf(Editor, grid), 0) << "a table whose border was taken away";
+
+    Editor.document()->undo();
+    EXPECT_EQ(PixelsOf(Editor, grid), 0);
+    Editor.document()->undo();
+    EXPECT_EQ(PixelsOf(Editor, red), 0);
+    Editor.document()->redo();
+    EXPECT_GT(PixelsOf(Editor, red), 0) << "a border given back by redo";
+
+    // Another note replaces the whole text: first one without decorations,
+    // then one with a border.
+    QTextDocument plain;
+    plain.setPlainText(QStringLiteral("plain note"));
+    RichText::LoadDocument(*Editor.document(), RichText::SaveDocument(plain));
+    EXPECT_EQ(PixelsOf(Editor, red), 0);
+    QTextDocument boxed;
+    QTextCursor(&boxed).insertText(QStringLiteral("boxed note"));
+    QTextCursor(&boxed).mergeBlockFormat(bordered);
+    RichText::LoadDocument(*Editor.document(), RichText::SaveDocument(boxed));
+    EXPECT_GT(PixelsOf(Editor, red), 0) << "a border in a note loaded later";
 }
