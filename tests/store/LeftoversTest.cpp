@@ -92,6 +92,13 @@ TEST(LeftoversTest, StartRemovesWhatKilledRunsRecordedAndNothingElse)
     LeftByAKilledRun(settings.path(), archives.filePath("out.zip.Qq12Ww.backup"));
     LeftByAKilledRun(settings.path(), archives.filePath("out.zip.Rr34Tt.backup"));
     Touch(archives.filePath("out.zip.Rr34Tt.backup.p0Oi9u"));
+    // Beside them, the user's files of work-file shapes that no run recorded,
+    // and near the zip library's names: all stay.
+    const QStringList shapedUserFiles{"out.zip.Rr34Tt.backup.p0Oi9u7", "out.zip.Rr34Tt.backup.old",
+                                      "out.zip.Rr34Tt.backup.p0-i9u", "out.zip.Zz99Yy.backup",
+                                      "out.zip.Zz99Yy.backup.p0Oi9u"};
+    for (const QString &name : shapedUserFiles)
+        Touch(archives.filePath(name));
     LeftByAKilledRun(settings.path(), settings.filePath("backup.mdb.Qq12Ww.restore"));
     // Killed after the record was written, before the file was made.
     RecordWorkFile(settings.path(), settings.filePath("other.mdb.Kk12Ll.restore"));
@@ -112,7 +119,9 @@ TEST(LeftoversTest, StartRemovesWhatKilledRunsRecordedAndNothingElse)
     kept.sort();
     EXPECT_EQ(FilesIn(settings.path()), kept);
     EXPECT_EQ(FilesIn(databases.path()), kept);
-    EXPECT_EQ(FilesIn(archives.path()), kept);
+    QStringList keptInArchives = kept + shapedUserFiles;
+    keptInArchives.sort();
+    EXPECT_EQ(FilesIn(archives.path()), keptInArchives);
     // Folders named as an earlier version named its own are nobody's to remove.
     EXPECT_EQ(FilesIn(temporary.Path()), (QStringList{"Other-Ab12Cd", "Tandrel-Ab12Cd", "Tandrel-Xy12Zz"}));
     EXPECT_TRUE(removed.contains(archives.filePath("out.zip.Rr34Tt.backup.p0Oi9u"))) << removed.join(' ').toStdString();
