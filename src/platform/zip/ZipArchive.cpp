@@ -254,7 +254,7 @@ void ZipArchive::CheckAuthenticationCode(qint64 index, const QString &password) 
     QByteArray header;
     QByteArray held;  // the last bytes read, which may be the code itself
     QByteArray keys;
-    std::optional<QMessageAuthenticationCode> mac;
+    std::optional<Sha1Mac> mac;
     zip_int64_t read = 0;
     quint64 total = 0;
     while (!StopRequest::Requested() && (read = zip_fread(entry, buffer.data(), buffer.size())) > 0) {
@@ -270,10 +270,10 @@ void ZipArchive::CheckAuthenticationCode(qint64 index, const QString &password) 
                 close();
                 throw Exception(QStringLiteral("Wrong password for the archive \"%1\"").arg(ShownPath));
             }
-            mac.emplace(QCryptographicHash::Sha1, keys.mid(keyLength, keyLength));
+            mac.emplace(keys.mid(keyLength, keyLength));
         }
         if (held.size() > AesCodeLength) {
-            mac->addData(held.constData(), held.size() - AesCodeLength);
+            mac->Add(reinterpret_cast<const unsigned char *>(held.constData()), size_t(held.size() - AesCodeLength));
             held.remove(0, held.size() - AesCodeLength);
         }
     }
@@ -281,7 +281,7 @@ void ZipArchive::CheckAuthenticationCode(qint64 index, const QString &password) 
     // error comes after the last byte and says nothing here.
     const int closed = close();
     const bool whole = total == stat.comp_size && (closed == 0 || closed == ZIP_ER_CRC);
-    if (!whole || !mac || held.size() != AesCodeLength || mac->result().left(AesCodeLength) != held)
+    if (!whole || !mac || held.size() != AesCodeLength || mac->Result().left(AesCodeLength) != held)
         throw Exception(QStringLiteral("The entry of the archive \"%1\" is damaged").arg(ShownPath));
 }
 
