@@ -18,6 +18,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/QtLanguage.h"
+#include "platform/forms/WindowFrame.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ini/IniSnapshot.h"
 #include "platform/registry/Registry.h"
@@ -885,8 +886,9 @@ void TMainForm::WritePlacement()
     // A minimised window keeps its normal bounds, as the application being
     // minimised leaves the window's own state normal.
     if (!(state & Qt::WindowMaximized)) {
-        Session.Program.IniFile->WriteInteger(section, QStringLiteral("Left"), pos().x());
-        Session.Program.IniFile->WriteInteger(section, QStringLiteral("Top"), pos().y());
+        const QPoint frame = WindowFrameGeometry(this).topLeft();
+        Session.Program.IniFile->WriteInteger(section, QStringLiteral("Left"), frame.x());
+        Session.Program.IniFile->WriteInteger(section, QStringLiteral("Top"), frame.y());
         Session.Program.IniFile->WriteInteger(section, QStringLiteral("Height"), height());
         Session.Program.IniFile->WriteInteger(section, QStringLiteral("Width"), width());
     }

@@ -8,6 +8,7 @@
 #include "platform/forms/Actions.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/WindowFrame.h"
 #include "platform/theme/ImageList.h"
 #include "store/Datamodule.h"
 
@@ -118,14 +119,6 @@ int MinimumWidth(const QWidget *window, const QToolBar *toolbar)
 {
     const int caption = QFontMetrics(QApplication::font()).horizontalAdvance(window->windowTitle()) * 3 / 2;
     return std::max({MinimumClientWidth, toolbar->sizeHint().width(), caption + FrameButtonsWidth});
-}
-
-QMargins FrameOf(const QWidget *window)
-{
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
 }
 
 db::DataSet &Contacts()
@@ -291,10 +284,11 @@ void TPhotoForm::WaitForFrame(int triesLeft)
     QTimer::singleShot(FrameWaitInterval, this, [this, triesLeft] {
         if (!isVisible())
             return;
-        if (frameGeometry() == geometry() && triesLeft > 0)
+        const QMargins frame = WindowFrameMargins(this);
+        if (frame.isNull() && triesLeft > 0)
             return WaitForFrame(triesLeft - 1);
-        KnownFrame = FrameOf(this);
-        if (frameGeometry() != FittedFrame())
+        KnownFrame = frame;
+        if (WindowFrameGeometry(this) != FittedFrame())
             FitToPicture(FittedSize);
     });
 }
@@ -309,12 +303,14 @@ QMargins TPhotoForm::FrameMargins() const
 {
     // Before the manager has framed this window, the main window's frame,
     // drawn by the same manager, is the best guess.
-    if (isVisible() && frameGeometry() != geometry())
-        return FrameOf(this);
+    if (isVisible()) {
+        if (const QMargins frame = WindowFrameMargins(this); !frame.isNull())
+            return frame;
+    }
     if (!KnownFrame.isNull())
         return KnownFrame;
     if (const QWidget *main = MainWindow.Widget(); main && main->isVisible())
-        return FrameOf(main);
+        return WindowFrameMargins(main);
     return {};
 }
 
@@ -371,7 +367,9 @@ void TPhotoForm::FitToPicture(QSize pictureSize)
     PhotoImage->setGeometry(1, 1, shown.width(), shown.height());
     resize(std::max(panel.width(), MinimumWidth(this, TBXToolbar1)),
            ToolbarHeight + panel.height() + ButtonStripHeight);
-    move(FittedFrame().topLeft());
+    // The window's own place, not its frame's: move() would take the frame
+    // from the widget's copy of it, which can be empty on a framed window.
+    setGeometry(FittedFrame().marginsRemoved(FrameMargins()));
     FormResize();
     ApplyResizeRule();
 }

@@ -34,6 +34,7 @@ struct TMainFormProbe {
     int32_t &BuildingTree() const { return Form.BuildingTree; }
     int32_t &ClosingDatabase() const { return Form.ClosingDatabase; }
     int32_t TimerTicks() const { return Form.TimerTicks; }
+    void WritePlacement() const { Form.WritePlacement(); }
 };
 
 class MainFormTest : public ::testing::Test, protected RecordedDesktop {

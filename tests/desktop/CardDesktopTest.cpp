@@ -344,14 +344,14 @@ TEST_F(CardDesktopTest, PhotoViewerFitsTheScreenWithItsFrameOnEveryShowing)
             // Once framed, the whole window settles on the screen, its OK
             // button with it.
             const auto onScreen = [&] {
-                return screen.contains(viewer->frameGeometry()) &&
+                return screen.contains(WindowFrameGeometry(viewer)) &&
                        screen.contains(QRect(viewer->OKButton->mapToGlobal(QPoint(0, 0)), viewer->OKButton->size()));
             };
-            EXPECT_TRUE(QTest::qWaitFor(onScreen, 20000))
-                << "frame " << viewer->frameGeometry().x() << "," << viewer->frameGeometry().y() << " "
-                << viewer->frameGeometry().width() << "x" << viewer->frameGeometry().height() << ", OK at "
-                << viewer->OKButton->mapToGlobal(QPoint(0, 0)).x() << ","
-                << viewer->OKButton->mapToGlobal(QPoint(0, 0)).y();
+            const bool settled = QTest::qWaitFor(onScreen, 20000);
+            const QRect frame = WindowFrameGeometry(viewer);
+            EXPECT_TRUE(settled) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                 << frame.height() << ", OK at " << viewer->OKButton->mapToGlobal(QPoint(0, 0)).x()
+                                 << "," << viewer->OKButton->mapToGlobal(QPoint(0, 0)).y();
             check(viewer);
             Snap(shot);
             QTest::mouseClick(viewer->OKButton, Qt::LeftButton);
@@ -375,12 +375,12 @@ TEST_F(CardDesktopTest, PhotoViewerFitsTheScreenWithItsFrameOnEveryShowing)
         // Read once the manager has settled the frame: a re-framed window
         // passes through sizes of its own on a loaded machine.
         const auto roomForCaption = [viewer, caption] {
-            const int titleBar = viewer->geometry().top() - viewer->frameGeometry().top();
-            return titleBar > 0 && viewer->frameGeometry().width() >= caption + 5 * titleBar;
+            const int titleBar = WindowFrameMargins(viewer).top();
+            return titleBar > 0 && WindowFrameGeometry(viewer).width() >= caption + 5 * titleBar;
         };
         EXPECT_TRUE(QTest::qWaitFor(roomForCaption, 5000))
-            << viewer->frameGeometry().width() << " wide, title bar "
-            << viewer->geometry().top() - viewer->frameGeometry().top() << " high, caption " << caption;
+            << WindowFrameGeometry(viewer).width() << " wide, title bar " << WindowFrameMargins(viewer).top()
+            << " high, caption " << caption;
     });
 }
 

@@ -38,6 +38,19 @@ QString ShownCaption(const QWidget *window)
     return caption;
 }
 
+void ChangeFrameInPlace(const QWidget *window, QMargins frame)
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t *connection = x11->connection();
+    // Left, right, top, bottom, as the property lists them.
+    const uint32_t extents[] = {uint32_t(frame.left()), uint32_t(frame.right()), uint32_t(frame.top()),
+                                uint32_t(frame.bottom())};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()),
+                        Atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, extents);
+    xcb_flush(connection);
+}
+
 namespace {
 
 constexpr int ActionDeadlineMs = 6 * ModalDeadlineMs;

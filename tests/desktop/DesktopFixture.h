@@ -10,6 +10,7 @@
 #include "editors/Photo.h"
 #include "editors/ui_Contacts.h"
 #include "platform/db/Connection.h"
+#include "platform/forms/WindowFrame.h"
 #include "store/Schema.h"
 #include "support/Pictures.h"
 
@@ -27,6 +28,12 @@
 
 // The caption the window manager was given for a window, as it shows it.
 QString ShownCaption(const QWidget *window);
+
+// Announces a frame of another size for a framed window without moving it,
+// as a window manager does when its theme changes, or as when Qt read the
+// frame before the manager had made it: Qt's widget keeps the frame it knew,
+// since no move or resize tells it otherwise.
+void ChangeFrameInPlace(const QWidget *window, QMargins frame);
 
 // How long a modal window may take to show, and to go once the test has
 // acted on it: generous for a loaded machine, short beside the run's timeout.
@@ -145,7 +152,7 @@ protected:
         }
     }
 
-    static bool HasFrame(const QWidget *window) { return window->frameGeometry() != window->geometry(); }
+    static bool HasFrame(const QWidget *window) { return !WindowFrameMargins(window).isNull(); }
 
     // Drags the splitter between the tree and the pane to x, as a user does.
     void DragPaneOpen(int x)

@@ -15,11 +15,11 @@ TEST_F(DesktopTest, AShortMessageLeavesRoomForItsWholeCaption)
         if (QTest::qWaitFor([box] { return HasFrame(box); }, 20000)) {
             // The caption in bold beside an icon and three buttons, each
             // about as wide as the title bar is high, and the gaps between.
-            const int bar = box->geometry().top() - box->frameGeometry().top();
+            const int bar = WindowFrameMargins(box).top();
             QFont font = box->font();
             font.setBold(true);
             needed = QFontMetrics(font).horizontalAdvance(box->windowTitle()) + 6 * bar;
-            width = box->frameGeometry().width();
+            width = WindowFrameGeometry(box).width();
         }
         box->accept();
     });
