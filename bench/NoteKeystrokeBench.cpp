@@ -56,7 +56,8 @@ const QByteArray &TenMegabyteNote()
 
 enum class Caret { Top, Middle, End };
 
-using Measure = std::function<std::vector<double>(QTextEdit *)>;
+// One sample on an editor: the time of a key, or the longest stall of a pause.
+using Sample = std::function<double(QTextEdit *)>;
 
 void PlaceCaret(QTextEdit *editor, Caret caret)
 {
@@ -79,43 +80,13 @@ void ReadyToType(QTextEdit *editor, Caret caret)
     PlaceCaret(editor, caret);
 }
 
-// The size and font of the card's editor, for the bare editor.
-QSize CardEditorSize;
-QFont CardEditorFont;
-
-// Measures the card's General note editor showing the note.
-std::vector<double> OnCard(const QByteArray &note, Caret caret, const Measure &measure)
+// The user types into the window in front: each editor is brought there
+// before its sample, off the clock.
+void BringToFront(QTextEdit *editor)
 {
-    const ContactWithNote file(note);
-    std::vector<double> values;
-    {
-        NoMainWindow alone;
-        TContactsForm card(alone.Session, alone);
-        card.FillFromCurrentRow(QString());  // as the main window shows the contact
-        card.resize(600, 500);
-        card.show();
-        auto *editor = card.findChild<QTextEdit *>(QStringLiteral("GeneralDBRichViewEdit"));
-        CardEditorSize = editor->size();
-        CardEditorFont = editor->document()->defaultFont();
-        ReadyToType(editor, caret);
-        if (!note.isEmpty() && editor->document()->isEmpty())
-            throw BenchFailure("the card's editor does not hold the note");
-        values = measure(editor);
-        DM->ContactsTable.Cancel();
-    }
-    return values;
-}
-
-// Measures a bare QTextEdit of the card editor's size holding the note.
-std::vector<double> OnBareEditor(const QByteArray &note, Caret caret, const Measure &measure)
-{
-    QTextEdit editor;
-    editor.resize(CardEditorSize);
-    editor.document()->setDefaultFont(CardEditorFont);
-    RichText::LoadDocument(*editor.document(), note);
-    editor.show();
-    ReadyToType(&editor, caret);
-    return measure(&editor);
+    editor->activateWindow();
+    editor->setFocus();
+    QApplication::processEvents();
 }
 
 void TypeKey(QTextEdit *editor)
@@ -126,18 +97,14 @@ void TypeKey(QTextEdit *editor)
     QApplication::sendEvent(editor, &release);
 }
 
-// The times of typed keys, in ms.
-std::vector<double> KeyTimes(QTextEdit *editor)
+// The time of a typed key, in ms.
+double KeyTime(QTextEdit *editor)
 {
-    std::vector<double> times;
-    for (int key = 0; key < 200; ++key) {
-        QElapsedTimer timer;
-        timer.start();
-        TypeKey(editor);
-        QApplication::processEvents();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return times;
+    QElapsedTimer timer;
+    timer.start();
+    TypeKey(editor);
+    QApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // A stall shorter than one frame of the screen is not seen: the longest
@@ -145,60 +112,97 @@ std::vector<double> KeyTimes(QTextEdit *editor)
 // a millisecond more or less, does not make the figure.
 constexpr double FrameMs = 1000.0 / 60;
 
-// The longest time, in ms, the event loop is held during each of five
-// one-second pauses after a few keys.
-std::vector<double> PauseStalls(QTextEdit *editor)
+// The longest time, in ms, the event loop is held during a one-second pause
+// after a few keys.
+double PauseStall(QTextEdit *editor)
 {
-    std::vector<double> stalls;
-    for (int pause = 0; pause < 5; ++pause) {
-        for (int key = 0; key < 5; ++key) {
-            TypeKey(editor);
-            QApplication::processEvents();
-        }
-        double longest = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 1000) {
-            QElapsedTimer step;
-            step.start();
-            QApplication::processEvents();
-            longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
-            QThread::msleep(1);
-        }
-        if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
-            qInfo("longest stall of a pause: %.3f ms", longest);
-        stalls.push_back(std::max(longest, FrameMs));
+    for (int key = 0; key < 5; ++key) {
+        TypeKey(editor);
+        QApplication::processEvents();
     }
-    return stalls;
+    double longest = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000) {
+        QElapsedTimer step;
+        step.start();
+        QApplication::processEvents();
+        longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+        QThread::msleep(1);
+    }
+    if (qEnvironmentVariableIsSet("BENCH_VERBOSE"))
+        qInfo("longest stall of a pause: %.3f ms", longest);
+    return std::max(longest, FrameMs);
 }
 
-double CardAgainstBareEditor(Caret caret, const Measure &measure, const char *what)
+// The card's General note editor and a bare QTextEdit of its size and font
+// hold the same note side by side and take their samples in turns of a few,
+// the first turn alternating, so that a burst of load on the machine weighs
+// on both alike. The card's sample i goes with the bare editor's sample i.
+double CardAgainstBareEditor(Caret caret, const Sample &sample, int samples, int turnLength, const char *what)
 {
     const QByteArray &note = TenMegabyteNote();
-    // The card's editor on an empty note gives the bare editor its size.
-    OnCard(QByteArray(), caret, [](QTextEdit *) { return std::vector<double>(); });
-    // The bare editor is measured before and after the card, so that a burst
-    // of load on the machine weighs on both alike.
-    const std::vector<double> bareBefore = OnBareEditor(note, caret, measure);
-    const std::vector<double> card = OnCard(note, caret, measure);
-    const std::vector<double> bareAfter = OnBareEditor(note, caret, measure);
-    // Both editors take the same keys and pauses in the same order: the
-    // card's sample i goes with the mean of the bare editor's two samples i.
-    std::vector<double> bare;
-    for (size_t i = 0; i < bareBefore.size() && i < bareAfter.size(); ++i)
-        bare.push_back((bareBefore[i] + bareAfter[i]) / 2);
+    const ContactWithNote file(note);
+    NoMainWindow alone;
+    TContactsForm card(alone.Session, alone);
+    card.FillFromCurrentRow(QString());  // as the main window shows the contact
+    card.resize(600, 500);
+    card.show();
+    auto *onCard = card.findChild<QTextEdit *>(QStringLiteral("GeneralDBRichViewEdit"));
+    QTextEdit bare;
+    bare.resize(onCard->size());
+    bare.document()->setDefaultFont(onCard->document()->defaultFont());
+    RichText::LoadDocument(*bare.document(), note);
+    bare.show();
+    ReadyToType(onCard, caret);
+    ReadyToType(&bare, caret);
+    if (onCard->document()->isEmpty())
+        throw BenchFailure("the card's editor does not hold the note");
+
+    std::vector<double> cardSamples;
+    std::vector<double> bareSamples;
+    // Off the clock before a turn: what the other editor's layout left for
+    // later is done, and the editor comes to the front and takes a first
+    // key, which paints its window anew.
+    const auto turn = [&](QTextEdit *editor, std::vector<double> &into) {
+        onCard->document()->documentLayout()->documentSize();
+        bare.document()->documentLayout()->documentSize();
+        BringToFront(editor);
+        TypeKey(editor);
+        QApplication::processEvents();
+        for (int i = 0; i < turnLength; ++i)
+            into.push_back(sample(editor));
+    };
+    for (int round = 0; round * turnLength < samples; ++round) {
+        if (round % 2 == 0) {
+            turn(onCard, cardSamples);
+            turn(&bare, bareSamples);
+        } else {
+            turn(&bare, bareSamples);
+            turn(onCard, cardSamples);
+        }
+    }
+    DM->ContactsTable.Cancel();
     if (Verbose())
-        qInfo("%s: card %.3f ms, bare editor %.3f ms", what, Median(card), Median(bare));
-    return RatioWithSpread(card, bare, 1e-3);
+        qInfo("%s: card %.3f ms, bare editor %.3f ms", what, Median(cardSamples), Median(bareSamples));
+    return RatioWithSpread(cardSamples, bareSamples, 1e-3);
 }
 
-const BenchFigure KeystrokeAtEnd("note-keystroke-10mb", "ratio", 1.5,
-                                 [] { return CardAgainstBareEditor(Caret::End, KeyTimes, "key at the end"); });
-const BenchFigure KeystrokeAtMiddle("note-keystroke-10mb-middle", "ratio", 1.5,
-                                    [] { return CardAgainstBareEditor(Caret::Middle, KeyTimes, "key in the middle"); });
-const BenchFigure KeystrokeAtTop("note-keystroke-10mb-top", "ratio", 1.5,
-                                 [] { return CardAgainstBareEditor(Caret::Top, KeyTimes, "key at the top"); });
-const BenchFigure Pause("note-pause-10mb", "ratio", 2,
-                        [] { return CardAgainstBareEditor(Caret::End, PauseStalls, "longest stall in a pause"); });
+constexpr int Keys = 200;
+constexpr int KeysATurn = 20;
+constexpr int Pauses = 5;
+
+const BenchFigure KeystrokeAtEnd("note-keystroke-10mb", "ratio", 1.5, [] {
+    return CardAgainstBareEditor(Caret::End, KeyTime, Keys, KeysATurn, "key at the end");
+});
+const BenchFigure KeystrokeAtMiddle("note-keystroke-10mb-middle", "ratio", 1.5, [] {
+    return CardAgainstBareEditor(Caret::Middle, KeyTime, Keys, KeysATurn, "key in the middle");
+});
+const BenchFigure KeystrokeAtTop("note-keystroke-10mb-top", "ratio", 1.5, [] {
+    return CardAgainstBareEditor(Caret::Top, KeyTime, Keys, KeysATurn, "key at the top");
+});
+const BenchFigure Pause("note-pause-10mb", "ratio", 2, [] {
+    return CardAgainstBareEditor(Caret::End, PauseStall, Pauses, 1, "longest stall in a pause");
+});
 
 }  // namespace
